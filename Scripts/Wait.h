@@ -1,0 +1,37 @@
+#pragma once
+// Cached wait objects for routines that wait across frames: one object per
+// exact number of seconds, so a routine waiting in a loop allocates nothing
+// after its first wait.
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/routine/Routine.h"
+
+class Wait {
+public:
+    // The shared wait of `seconds` on game (scaled) time.
+    static const engine::WaitInstruction* For(float seconds);
+    // The same on real time, from its own table.
+    static const engine::WaitInstruction* Realtime(float seconds);
+    static const engine::WaitInstruction* EndOfFrame();
+    static const engine::WaitInstruction* FixedUpdate();
+    // Yields `count` times; zero or less ends at once.
+    static engine::Routine Frames(int count);
+    // Makes the missing entries of both tables for each value; nothing for
+    // an absent list.
+    static void Warmup(const std::vector<float>* secondsList);
+    // Empties both tables; the two shared objects stay.
+    static void Clear();
+
+private:
+    using Table = std::unordered_map<float, const engine::WaitInstruction*>;
+    // Keys are exact float values: 0.5 and 0.50001 are two entries.
+    static Table& Seconds();
+    static Table& RealSeconds();
+    // Every wait object ever handed out. Clear only empties the tables: a
+    // caller may still hold a pointer it got before, and it must stay valid
+    // (and never be mistaken for the object made after the Clear).
+    static const engine::WaitInstruction* Make(engine::WaitKind kind, float seconds);
+    static const engine::WaitInstruction* Lookup(Table& table, engine::WaitKind kind, float seconds);
+};

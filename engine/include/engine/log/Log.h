@@ -1,0 +1,42 @@
+#pragma once
+// The log sink: every info, warning and error line of the engine and the game
+// goes through here. Tests read the captured lines; the runner prints them or
+// writes them to a file.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel : uint8_t { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void Info(std::string_view text);
+    static void Warning(std::string_view text);
+    static void Error(std::string_view text);
+    static void Write(LogLevel level, std::string_view text);
+
+    // Lines kept in memory (tests read them). Capture is on by default and
+    // bounded: the oldest lines are dropped past the limit.
+    static const std::vector<LogLine>& Lines();
+    static void ClearLines();
+    static bool Contains(std::string_view fragment);
+    static size_t Count(std::string_view fragment);
+
+    // One extra sink (the runner's console or file). Empty function = none.
+    static void SetSink(std::function<void(const LogLine&)> sink);
+    // Echo lines to standard error (off by default; tests keep it off).
+    static void SetEcho(bool echo);
+};
+
+const char* ToString(LogLevel level);
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+#include "engine/core/Transform.h"
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+namespace {
+Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
+    auto d = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {d(v.x, s.x), d(v.y, s.y), d(v.z, s.z)};
+}
+}  // namespace
+
+Transform* Transform::Parent() const {
+    Object* p = owner_->Parent();
+    return p ? &p->GetTransform() : nullptr;
+}
+
+Vector3 Transform::Position() const {
+    const Transform* p = Parent();
+    return p ? p->TransformPoint(localPosition_) : localPosition_;
+}
+
+Quaternion Transform::Rotation() const {
+    const Transform* p = Parent();
+    return p ? p->Rotation() * localRotation_ : localRotation_;
+}
+
+Vector3 Transform::LossyScale() const {
+    const Transform* p = Parent();
+    return p ? Vector3::Scale(p->LossyScale(), localScale_) : localScale_;
+}
+
+void Transform::SetPosition(const Vector3& world) {
+    const Transform* p = Parent();
+    SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
+}
+
+void Transform::SetRotation(const Quaternion& world) {
+    const Transform* p = Parent();
+    SetLocalRotation(p ? Quaternion::Inverse(p->Rotation()) * world : world);
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
+    SetPosition(p);
+    SetRotation(r);
+}
+
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    Vector3 own = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
+    const Transform* p = Parent();
+    return p ? p->TransformPoint(own) : own;
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    const Transform* p = Parent();
+    Vector3 inParent = p ? p->InverseTransformPoint(world) : world;
+    return SafeDivide(Quaternion::Inverse(localRotation_) * (inParent - localPosition_), localScale_);
+}
+
+Vector3 Transform::TransformVector(const Vector3& local) const {
+    Vector3 own = localRotation_ * Vector3::Scale(localScale_, local);
+    const Transform* p = Parent();
+    return p ? p->TransformVector(own) : own;
+}
+
+Vector3 Transform::InverseTransformVector(const Vector3& world) const {
+    const Transform* p = Parent();
+    Vector3 inParent = p ? p->InverseTransformVector(world) : world;
+    return SafeDivide(Quaternion::Inverse(localRotation_) * inParent, localScale_);
+}
+
+void Transform::Translate(const Vector3& delta, Space space) {
+    if (space == Space::World)
+        SetPosition(Position() + delta);
+    else
+        SetPosition(Position() + TransformDirection(delta));
+}
+
+void Transform::Rotate(const Vector3& eulerDegrees, Space space) {
+    Quaternion q = Quaternion::Euler(eulerDegrees);
+    if (space == Space::Self)
+        SetLocalRotation(localRotation_ * q);
+    else
+        SetRotation(q * Rotation());
+}
+
+void Transform::Rotate(const Vector3& axis, float degrees, Space space) {
+    if (space == Space::Self)
+        SetLocalRotation(localRotation_ * Quaternion::AngleAxis(degrees, axis));
+    else
+        SetRotation(Quaternion::AngleAxis(degrees, axis) * Rotation());
+}
+
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
+    Quaternion q = Quaternion::AngleAxis(degrees, axis);
+    Vector3 pos = Position();
+    SetPosition(point + q * (pos - point));
+    SetRotation(q * Rotation());
+}
+
+void Transform::LookAt(const Vector3& worldTarget, const Vector3& worldUp) {
+    Vector3 dir = worldTarget - Position();
+    if (dir.SqrMagnitude() < 1e-12f) return;
+    SetRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
+}  // namespace engine

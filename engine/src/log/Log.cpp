@@ -1,0 +1,60 @@
+#include "engine/log/Log.h"
+
+#include <cstdio>
+
+namespace engine {
+namespace {
+
+constexpr size_t kMaxKeptLines = 20000;
+
+struct LogState {
+    std::vector<LogLine> lines;
+    std::function<void(const LogLine&)> sink;
+    bool echo = false;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+}  // namespace
+
+const char* ToString(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "info";
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+    LogState& s = State();
+    if (s.lines.size() >= kMaxKeptLines) s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxKeptLines / 2);
+    s.lines.push_back(LogLine{level, std::string(text)});
+    const LogLine& line = s.lines.back();
+    if (s.sink) s.sink(line);
+    if (s.echo) std::fprintf(stderr, "[%s] %s\n", ToString(level), line.text.c_str());
+}
+
+void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+const std::vector<LogLine>& Log::Lines() { return State().lines; }
+void Log::ClearLines() { State().lines.clear(); }
+
+bool Log::Contains(std::string_view fragment) { return Count(fragment) > 0; }
+
+size_t Log::Count(std::string_view fragment) {
+    size_t n = 0;
+    for (const LogLine& l : State().lines)
+        if (l.text.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+void Log::SetSink(std::function<void(const LogLine&)> sink) { State().sink = std::move(sink); }
+void Log::SetEcho(bool echo) { State().echo = echo; }
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+// The engine side of scene loading: pending loads, their progress and the
+// switch in step 2 of the frame.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+class SceneLoading {
+public:
+    static void Reset();
+    static void Step();
+    static std::shared_ptr<AsyncLoad> Queue(const LoadRequest& request);
+    // Builds and activates at once; false when the scene cannot be read.
+    static bool LoadNow(const std::string& name, int buildIndex, LoadMode mode);
+    static bool ReadSceneFile(const std::string& name, nlohmann::json& out, std::string& file);
+};
+
+// Builds an object tree from its definition (no creation steps yet).
+// References are collected and resolved by ResolveReferences.
+struct SceneBuild {
+    std::string file;
+    SceneHandle scene = 0;
+    std::vector<std::function<void()>> resolvers;
+    // Finds the object a reference path names.
+    std::function<Object*(const std::string&)> resolveBase;
+    int errors = 0;
+};
+Object* BuildObject(const nlohmann::json& def, Object* parent, SceneHandle scene, SceneBuild& build,
+                    const std::string& parentPath);
+// Resolves the collected references against the roots given.
+void ResolveReferences(SceneBuild& build);
+// A path from any root of the build's scene, inactive objects included.
+Object* FindInScene(SceneHandle scene, std::string_view path);
+
+}  // namespace engine

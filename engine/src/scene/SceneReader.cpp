@@ -1,0 +1,385 @@
+// Reads object trees from scene and template data. Every number is checked
+// here, before any engine module sees it: the physics and navigation
+// libraries take NaN and absurd values silently or crash on them.
+#include <cmath>
+#include <set>
+
+#include "SceneLoading.h"
+#include "core/World.h"
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Template.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+class JsonFieldReader final : public FieldVisitor {
+public:
+    JsonFieldReader(const json& data, SceneBuild& build, std::string where, bool isElement)
+        : data_(data), build_(build), where_(std::move(where)), isElement_(isElement) {}
+
+    void Field(std::string_view name, bool& value) override {
+        const json* j = Lookup(name);
+        if (!j) return;
+        if (j->is_boolean())
+            value = j->get<bool>();
+        else if (j->is_number_integer())
+            value = j->get<int64_t>() != 0;
+        else
+            Bad(name, "expected true or false");
+    }
+    void Field(std::string_view name, int& value, FieldLimits limits) override {
+        double d;
+        if (!Number(name, d, limits)) return;
+        if (d != std::floor(d)) return Bad(name, "expected a whole number");
+        value = static_cast<int>(d);
+    }
+    void Field(std::string_view name, float& value, FieldLimits limits) override {
+        double d;
+        if (Number(name, d, limits)) value = static_cast<float>(d);
+    }
+    void Field(std::string_view name, double& value, FieldLimits limits) override {
+        double d;
+        if (Number(name, d, limits)) value = d;
+    }
+    void Field(std::string_view name, std::string& value) override {
+        const json* j = Lookup(name);
+        if (!j) return;
+        if (j->is_string())
+            value = j->get<std::string>();
+        else
+            Bad(name, "expected a text");
+    }
+    void Field(std::string_view name, Vector2& value) override {
+        float v[2];
+        if (Floats(name, v, 2, kMaxCoordinate)) value = {v[0], v[1]};
+    }
+    void Field(std::string_view name, Vector3& value) override {
+        float v[3];
+        if (Floats(name, v, 3, kMaxCoordinate)) value = {v[0], v[1], v[2]};
+    }
+    void Field(std::string_view name, Quaternion& value) override {
+        const json* j = Lookup(name);
+        if (!j) return;
+        if (j->is_array() && j->size() == 4) {
+            float v[4];
+            if (Floats(name, v, 4, 1e6)) {
+                Quaternion q{v[0], v[1], v[2], v[3]};
+                value = q.Normalized();
+            }
+            return;
+        }
+        float e[3];
+        if (Floats(name, e, 3, 1e6)) value = Quaternion::Euler(e[0], e[1], e[2]);
+    }
+    void Field(std::string_view name, Color& value) override {
+        const json* j = Lookup(name);
+        if (!j) return;
+        if (j->is_string()) {
+            // "#rrggbb" or "#rrggbbaa".
+            std::string s = j->get<std::string>();
+            if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+                auto hex = [&](size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.f; };
+                try {
+                    value = Color(hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.f);
+                    return;
+                } catch (...) {
+                }
+            }
+            return Bad(name, "expected a colour");
+        }
+        float v[4] = {1, 1, 1, 1};
+        if (j->is_array() && (j->size() == 3 || j->size() == 4)) {
+            if (Floats(name, v, j->size(), 1e6)) value = Color(v[0], v[1], v[2], j->size() == 4 ? v[3] : 1.f);
+            return;
+        }
+        Bad(name, "expected a colour");
+    }
+    void Field(std::string_view name, ObjectRef& value) override {
+        std::string path;
+        if (!Path(name, path)) return;
+        SceneBuild& b = build_;
+        std::string where = where_;
+        std::string field(name);
+        auto resolveBase = b.resolveBase;
+        b.resolvers.push_back([&value, path, &b, where, field, resolveBase] {
+            Object* o = resolveBase(path);
+            if (!o) {
+                ++b.errors;
+                Log::Error(where + ", field '" + field + "': no object at '" + path + "'");
+            }
+            value = o;
+        });
+    }
+    void Field(std::string_view name, TemplateRef& value) override {
+        const json* j = Lookup(name);
+        if (!j || j->is_null()) return;
+        if (!j->is_string()) return Bad(name, "expected a template name");
+        std::string tname = j->get<std::string>();
+        if (tname.empty()) return;
+        value = Template::Load(tname);
+        if (!value) {
+            ++build_.errors;
+            Log::Error(where_ + ", field '" + std::string(name) + "': no template named '" + tname + "'");
+        }
+    }
+    void ComponentField(std::string_view name, std::function<void(Object*)> resolve) override {
+        std::string path;
+        if (!Path(name, path)) return;
+        SceneBuild& b = build_;
+        std::string where = where_;
+        std::string field(name);
+        auto resolveBase = b.resolveBase;
+        b.resolvers.push_back([resolve = std::move(resolve), path, &b, where, field, resolveBase] {
+            Object* o = resolveBase(path);
+            if (!o) {
+                ++b.errors;
+                Log::Error(where + ", field '" + field + "': no object at '" + path + "'");
+            }
+            resolve(o);
+        });
+    }
+    void List(std::string_view name, const std::function<void(size_t)>& resize,
+              const std::function<void(size_t, FieldVisitor&)>& element) override {
+        const json* j = Lookup(name);
+        if (!j) return;
+        if (!j->is_array()) return Bad(name, "expected a list");
+        if (j->size() > static_cast<size_t>(kCount.max)) return Bad(name, "list too long");
+        resize(j->size());
+        for (size_t i = 0; i < j->size(); ++i) {
+            JsonFieldReader sub((*j)[i], build_, where_ + ", field '" + std::string(name) + "[" + std::to_string(i) + "]'",
+                                true);
+            element(i, sub);
+        }
+    }
+    void Record(std::string_view name, const std::function<void(FieldVisitor&)>& fields) override {
+        const json* j = Lookup(name);
+        if (!j) return;
+        if (!j->is_object()) return Bad(name, "expected a record");
+        JsonFieldReader sub(*j, build_, name.empty() ? where_ : where_ + ", field '" + std::string(name) + "'", false);
+        fields(sub);
+        sub.ReportUnknown({});
+    }
+
+    // Keys nobody read are most likely typing errors in the data.
+    void ReportUnknown(std::initializer_list<std::string_view> ignore) {
+        if (!data_.is_object()) return;
+        for (auto it = data_.begin(); it != data_.end(); ++it) {
+            bool skip = false;
+            for (auto ig : ignore) skip |= it.key() == ig;
+            if (skip || seen_.count(it.key())) continue;
+            Log::Warning(where_ + ": unknown field '" + it.key() + "'");
+        }
+    }
+
+private:
+    const json* Lookup(std::string_view name) {
+        if (name.empty()) return isElement_ ? &data_ : (data_.is_object() ? &data_ : nullptr);
+        if (!data_.is_object()) return nullptr;
+        auto it = data_.find(std::string(name));
+        if (it == data_.end()) return nullptr;
+        seen_.insert(std::string(name));
+        return &*it;
+    }
+    void Bad(std::string_view name, const std::string& what) {
+        ++build_.errors;
+        Log::Error(where_ + (name.empty() ? "" : ", field '" + std::string(name) + "'") + ": " + what);
+    }
+    bool Number(std::string_view name, double& out, FieldLimits limits) {
+        const json* j = Lookup(name);
+        if (!j) return false;
+        if (!j->is_number()) {
+            Bad(name, "expected a number");
+            return false;
+        }
+        double d = j->get<double>();
+        if (!std::isfinite(d)) {
+            Bad(name, "not a finite number");
+            return false;
+        }
+        if (d < limits.min || d > limits.max) {
+            Bad(name, "value " + std::to_string(d) + " out of range");
+            return false;
+        }
+        out = d;
+        return true;
+    }
+    bool Floats(std::string_view name, float* out, size_t n, double maxAbs) {
+        const json* j = Lookup(name);
+        if (!j) return false;
+        if (!j->is_array() || j->size() != n) {
+            Bad(name, "expected a list of " + std::to_string(n) + " numbers");
+            return false;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const json& e = (*j)[i];
+            if (!e.is_number()) {
+                Bad(name, "expected a list of " + std::to_string(n) + " numbers");
+                return false;
+            }
+            double d = e.get<double>();
+            if (!std::isfinite(d)) {
+                Bad(name, "not a finite number");
+                return false;
+            }
+            if (std::fabs(d) > maxAbs) {
+                Bad(name, "coordinate " + std::to_string(d) + " beyond " + std::to_string(static_cast<long>(maxAbs)));
+                return false;
+            }
+            out[i] = static_cast<float>(d);
+        }
+        return true;
+    }
+    bool Path(std::string_view name, std::string& path) {
+        const json* j = Lookup(name);
+        if (!j || j->is_null()) return false;
+        if (!j->is_string()) {
+            Bad(name, "expected an object path");
+            return false;
+        }
+        path = j->get<std::string>();
+        return !path.empty();
+    }
+
+    const json& data_;
+    SceneBuild& build_;
+    std::string where_;
+    bool isElement_;
+    std::set<std::string> seen_;
+};
+
+const json* Member(const json& def, const char* key) {
+    auto it = def.find(key);
+    return it == def.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+Object* FindInScene(SceneHandle scene, std::string_view path) {
+    World& w = TheWorld();
+    SceneRecord* rec = w.Scene(scene);
+    if (!rec || path.empty()) return nullptr;
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (Object* r : rec->roots) {
+        if (r->IsDestroyed() || r->Name() != rootName) continue;
+        if (slash == std::string_view::npos) return r;
+        if (Object* hit = r->FindChild(path.substr(slash + 1))) return hit;
+    }
+    return nullptr;
+}
+
+Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneBuild& build,
+                    const std::string& parentPath) {
+    World& w = TheWorld();
+    if (!defIn.is_object()) {
+        ++build.errors;
+        Log::Error(build.file + ": object under '" + parentPath + "' is not a record");
+        return nullptr;
+    }
+    // A template instance: the template's definition, overridden here.
+    json merged;
+    const json* defp = &defIn;
+    if (const json* t = Member(defIn, "template"); t && t->is_string()) {
+        TemplateRef tpl = Template::Load(t->get<std::string>());
+        if (!tpl) {
+            ++build.errors;
+            Log::Error(build.file + ": object under '" + parentPath + "': no template named '" + t->get<std::string>() +
+                       "'");
+            return nullptr;
+        }
+        merged = tpl.tpl->Definition();
+        for (auto it = defIn.begin(); it != defIn.end(); ++it) {
+            if (it.key() == "template") continue;
+            if (it.key() == "children" && merged.contains("children") && it->is_array()) {
+                for (auto& c : *it) merged["children"].push_back(c);
+                continue;
+            }
+            merged[it.key()] = *it;
+        }
+        defp = &merged;
+    }
+    const json& def = *defp;
+
+    std::string name = "Object";
+    if (const json* n = Member(def, "name"); n && n->is_string()) name = n->get<std::string>();
+    std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    std::string where = build.file + ": object '" + path + "'";
+
+    Object* o = w.NewObject(name, parent, scene);
+    o->SetSourceData(std::make_shared<const json>(def));
+
+    JsonFieldReader reader(def, build, where, false);
+    std::string tag = o->Tag();
+    reader.Field("tag", tag);
+    o->SetTag(tag);
+    int layer = 0;
+    reader.Field("layer", layer, FieldLimits{0, 31});
+    o->SetLayer(layer);
+    bool active = true;
+    reader.Field("active", active);
+    Vector3 pos, scale{1, 1, 1};
+    Quaternion rot;
+    reader.Field("position", pos);
+    reader.Field("rotation", rot);
+    reader.Field("scale", scale);
+    Transform& t = o->GetTransform();
+    t.SetLocalPosition(pos);
+    t.SetLocalRotation(rot);
+    t.SetLocalScale(scale);
+    if (!active) {
+        // Not yet active; the caller's activation walks past it.
+        w.SetActiveSelfQuiet(o, false);
+    }
+
+    if (const json* comps = Member(def, "components")) {
+        if (!comps->is_array()) {
+            ++build.errors;
+            Log::Error(where + ": 'components' is not a list");
+        } else {
+            for (size_t i = 0; i < comps->size(); ++i) {
+                const json& cdef = (*comps)[i];
+                const json* type = cdef.is_object() ? Member(cdef, "type") : nullptr;
+                if (!type || !type->is_string()) {
+                    ++build.errors;
+                    Log::Error(where + ": component " + std::to_string(i) + " has no type");
+                    continue;
+                }
+                const ComponentType* ct = ComponentRegistry::Find(type->get<std::string>());
+                if (!ct) {
+                    ++build.errors;
+                    Log::Error(where + ": unknown component type '" + type->get<std::string>() + "'");
+                    continue;
+                }
+                Component* c = w.AddComponent(o, *ct, false);
+                JsonFieldReader fields(cdef, build, where + ", component '" + ct->name + "'", false);
+                bool enabled = true;
+                fields.Field("enabled", enabled);
+                c->SetEnabled(enabled);
+                c->Fields(fields);
+                fields.ReportUnknown({"type"});
+            }
+        }
+    }
+    if (const json* kids = Member(def, "children")) {
+        if (!kids->is_array()) {
+            ++build.errors;
+            Log::Error(where + ": 'children' is not a list");
+        } else {
+            for (const json& k : *kids) BuildObject(k, o, scene, build, path);
+        }
+    }
+    reader.ReportUnknown({"name", "components", "children", "template"});
+    return o;
+}
+
+void ResolveReferences(SceneBuild& build) {
+    auto resolvers = std::move(build.resolvers);
+    build.resolvers.clear();
+    for (auto& r : resolvers) r();
+}
+
+}  // namespace engine

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/log/Log.h"
+#include "engine/routine/Routine.h"
+
+using namespace engine;
+
+namespace {
+struct Counter : Component {
+    int creates = 0, enables = 0, disables = 0, starts = 0, updates = 0, destroys = 0;
+    bool sawSelfInCreate = false;
+    void OnCreate() override {
+        ++creates;
+        sawSelfInCreate = GetObject()->GetComponent<Counter>() == this;
+    }
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { ++disables; }
+    void OnStart() override { ++starts; }
+    void OnUpdate() override { ++updates; }
+    void OnDestroy() override { ++destroys; }
+};
+
+struct Order : Component {
+    static std::vector<std::string>* log;
+    std::string id;
+    void OnUpdate() override { log->push_back(id); }
+};
+std::vector<std::string>* Order::log = nullptr;
+struct EarlyOrder : Order {};
+}  // namespace
+
+TEST(Objects, CreationRunsInsideAddComponentAndFindsItself) {
+    Engine e;
+    Object* o = Object::Create("o");
+    auto* c = o->AddComponent<Counter>();
+    EXPECT_EQ(c->creates, 1);
+    EXPECT_EQ(c->enables, 1);
+    EXPECT_TRUE(c->sawSelfInCreate);
+    EXPECT_EQ(c->starts, 0);
+    e.Frame();
+    EXPECT_EQ(c->starts, 1);
+    EXPECT_EQ(c->updates, 1);
+}
+
+TEST(Objects, InactiveObjectDefersCreationUntilActivated) {
+    Engine e;
+    Object* o = Object::Create("o");
+    o->SetActive(false);
+    auto* c = o->AddComponent<Counter>();
+    e.Frame();
+    EXPECT_EQ(c->creates, 0);
+    EXPECT_EQ(c->updates, 0);
+    o->SetActive(true);
+    EXPECT_EQ(c->creates, 1);
+    EXPECT_EQ(c->enables, 1);
+    e.Frame();
+    EXPECT_EQ(c->starts, 1);
+    EXPECT_EQ(c->updates, 1);
+}
+
+TEST(Objects, ActivationRunsEnableAndDisableThroughChildren) {
+    Engine e;
+    Object* parent = Object::Create("p");
+    Object* child = Object::Create("c", parent);
+    auto* c = child->AddComponent<Counter>();
+    parent->SetActive(false);
+    EXPECT_EQ(c->disables, 1);
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_TRUE(child->ActiveSelf());
+    parent->SetActive(true);
+    EXPECT_EQ(c->enables, 2);
+    // A disabled component on an active object gets no updates.
+    c->SetEnabled(false);
+    EXPECT_EQ(c->disables, 2);
+    e.Frame();
+    EXPECT_EQ(c->updates, 0);
+    EXPECT_EQ(c->starts, 0);
+}
+
+TEST(Objects, DestroyIsDeferredAndHandlesTestMissingAfterwards) {
+    Engine e;
+    Object* o = Object::Create("gone");
+    auto* c = o->AddComponent<Counter>();
+    ObjectRef ref = o;
+    Ref<Counter> cref = c;
+    Object::Destroy(o);
+    // Same frame: still there.
+    EXPECT_TRUE(ref);
+    EXPECT_EQ(c->destroys, 0);
+    e.Frame();
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(cref);
+    EXPECT_EQ(ref.Get(), nullptr);
+    // A new object in the freed slot is not the old handle's target.
+    Object* again = Object::Create("new");
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(ObjectRef(again));
+}
+
+TEST(Objects, DelayedDestroyRunsOnScaledTime) {
+    EngineConfig cfg;
+    cfg.frameTime = 0.1f;
+    Engine e(cfg);
+    ObjectRef ref = Object::Create("later");
+    Object::Destroy(ref.Get(), 0.35f);
+    e.RunFrames(3);
+    EXPECT_TRUE(ref);
+    e.RunFrames(1);
+    EXPECT_FALSE(ref);
+}
+
+TEST(Objects, GlobalFindSeesActiveOnlyRelativeFindSeesInactive) {
+    Engine e;
+    Object* root = Object::Create("GameManager");
+    Object* canvas = Object::Create("Canvas", root);
+    Object* panel = Object::Create("Transition", canvas);
+    panel->SetActive(false);
+    EXPECT_EQ(Object::Find("GameManager/Canvas"), canvas);
+    EXPECT_EQ(Object::Find("Canvas"), canvas);
+    EXPECT_EQ(Object::Find("GameManager/Canvas/Transition"), nullptr);
+    EXPECT_EQ(Object::Find("Transition"), nullptr);
+    EXPECT_EQ(root->FindChild("Canvas/Transition"), panel);
+    EXPECT_EQ(canvas->FindChild("Transition"), panel);
+    EXPECT_EQ(root->Child(0), canvas);
+    EXPECT_EQ(root->Child(5), nullptr);
+    EXPECT_EQ(panel->Root(), root);
+    EXPECT_EQ(panel->Path(), "GameManager/Canvas/Transition");
+}
+
+TEST(Objects, FindFirstAndAllSeeActiveEnabledComponents) {
+    Engine e;
+    Object* a = Object::Create("a");
+    Object* b = Object::Create("b");
+    auto* ca = a->AddComponent<Counter>();
+    auto* cb = b->AddComponent<Counter>();
+    EXPECT_EQ(Object::FindFirst<Counter>(), ca);
+    a->SetActive(false);
+    EXPECT_EQ(Object::FindFirst<Counter>(), cb);
+    EXPECT_EQ(Object::FindAll<Counter>().size(), 1u);
+    EXPECT_EQ(Object::FindAll<Counter>(true).size(), 2u);
+}
+
+TEST(Objects, ExecutionOrderThenCreationOrder) {
+    ComponentRegistry::Register<Order>("OrderLate", 10);
+    ComponentRegistry::Register<EarlyOrder>("OrderEarly", -10);
+    std::vector<std::string> log;
+    Order::log = &log;
+    Engine e;
+    Object* o = Object::Create("o");
+    o->AddComponent<Order>()->id = "late1";
+    o->AddComponent<EarlyOrder>()->id = "early1";
+    o->AddComponent<Order>()->id = "late2";
+    o->AddComponent<EarlyOrder>()->id = "early2";
+    e.Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"early1", "early2", "late1", "late2"}));
+    Order::log = nullptr;
+}
+
+TEST(Objects, ParentingKeepsWorldPose) {
+    Engine e;
+    Object* p = Object::Create("p");
+    p->GetTransform().SetPosition({10, 0, 0});
+    p->GetTransform().SetRotation(Quaternion::Euler(0, 90, 0));
+    Object* c = Object::Create("c");
+    c->GetTransform().SetPosition({10, 0, 5});
+    c->SetParent(p);
+    EXPECT_TRUE(Vector3::Approximately(c->GetTransform().Position(), {10, 0, 5}));
+    // A yaw of +90 maps +Z to +X: the child sits at local -X of the parent.
+    EXPECT_TRUE(Vector3::Approximately(c->GetTransform().LocalPosition(), {-5, 0, 0}));
+    c->SetParent(nullptr);
+    EXPECT_TRUE(Vector3::Approximately(c->GetTransform().Position(), {10, 0, 5}));
+    // Refuses a cycle.
+    c->SetParent(p);
+    p->SetParent(c);
+    EXPECT_EQ(p->Parent(), nullptr);
+    EXPECT_TRUE(Log::Contains("under its own child"));
+}
+
+TEST(Objects, SurvivingObjectsOutliveSceneUnload) {
+    Engine e;
+    Object* keep = Object::Create("keep");
+    keep->DontDestroyOnLoad();
+    ObjectRef k = keep;
+    ObjectRef gone = Object::Create("gone");
+    EXPECT_NE(Object::Find("keep"), nullptr);
+    EXPECT_NE(k->Scene(), gone->Scene());
+}
+
+TEST(Messages, DeliveredAtNextFrameStartToNamedObject) {
+    struct Listener : Component {
+        std::string got;
+        void OnCreate() override {
+            RegisterMessage("OnAdLoaded", [this](const std::string& a) { got = a; });
+        }
+    };
+    Engine e;
+    auto* l = Object::Create("banner")->AddComponent<Listener>();
+    e.SendMessageTo("banner", "OnAdLoaded", "ok");
+    e.SendMessageTo("nobody", "OnAdLoaded", "x");
+    e.SendMessageTo("banner", "Missing", "x");
+    EXPECT_EQ(l->got, "");
+    e.Frame();
+    EXPECT_EQ(l->got, "ok");
+    EXPECT_TRUE(Log::Contains("no object named 'nobody'"));
+    EXPECT_TRUE(Log::Contains("has no such handler"));
+}
+
+TEST(Quit, QuitCallbacksRunBeforeDestruction) {
+    std::vector<std::string> log;
+    struct Q : Component {
+        std::vector<std::string>* log = nullptr;
+        void OnQuit() override { log->push_back("quit"); }
+        void OnDestroy() override { log->push_back("destroy"); }
+    };
+    {
+        Engine e;
+        auto* q = Object::Create("q")->AddComponent<Q>();
+        q->log = &log;
+        e.Frame();
+        e.Quit();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"quit", "destroy"}));
+}
