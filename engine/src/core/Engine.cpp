@@ -6,6 +6,8 @@
 #include "World.h"
 #include "engine/log/Log.h"
 #include "engine/routine/RoutineScheduler.h"
+#include "engine/resource/Resources.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/time/Random.h"
 #include "engine/time/Time.h"
 #include "scene/SceneLoading.h"
@@ -24,6 +26,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     clock_->fixedStep = config_.fixedStep;
     clock_->maxStepsPerFrame = config_.maxStepsPerFrame;
     scheduler_ = std::make_unique<RoutineScheduler>(clock_.get());
+    if (!config_.contentDir.empty()) Resources::SetContentFolder(config_.contentDir);
     world_ = std::make_unique<World>();
     Random::Seed(config_.seed);
     SceneLoading::Reset();
@@ -179,6 +182,8 @@ void Engine::Quit() {
     quitting_ = true;
     world_->QuitAll();
     world_->DestroyEverything();
+    // Values written without an explicit save are kept too.
+    Settings::SaveIfOpen();
     quitDone_ = true;
 }
 

@@ -185,6 +185,7 @@ Object* Object::Instantiate(const Object* original, const Vector3& position, con
 // ---- loading ---------------------------------------------------------------
 
 void SceneLoading::Reset() {
+    RegisterEngineSections();
     LoadingState& s = L();
     s.pending.clear();
     s.entry = nullptr;

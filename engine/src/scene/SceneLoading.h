@@ -33,6 +33,12 @@ struct SceneBuild {
 };
 Object* BuildObject(const nlohmann::json& def, Object* parent, SceneHandle scene, SceneBuild& build,
                     const std::string& parentPath);
+// Reads a data section through a field visitor, with the same checks and
+// log lines as component fields; false when anything was wrong.
+bool ReadFields(const nlohmann::json& data, const std::string& where, const std::function<void(FieldVisitor&)>& fields);
+// Section handlers of the engine's own modules.
+void RegisterEngineSections();
+
 // Resolves the collected references against the roots given.
 void ResolveReferences(SceneBuild& build);
 // A path from any root of the build's scene, inactive objects included.

@@ -376,6 +376,20 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
     return o;
 }
 
+bool ReadFields(const json& data, const std::string& where, const std::function<void(FieldVisitor&)>& fields) {
+    SceneBuild build;
+    build.file = where;
+    build.resolveBase = [](const std::string&) -> Object* { return nullptr; };
+    if (!data.is_object()) {
+        Log::Error(where + ": expected a record");
+        return false;
+    }
+    JsonFieldReader reader(data, build, where, false);
+    fields(reader);
+    reader.ReportUnknown({});
+    return build.errors == 0;
+}
+
 void ResolveReferences(SceneBuild& build) {
     auto resolvers = std::move(build.resolvers);
     build.resolvers.clear();

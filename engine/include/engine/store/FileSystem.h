@@ -1,0 +1,50 @@
+#pragma once
+// The persistent data folder and whole-file reads and writes in it.
+//
+// Failures are logged and answered with false or an empty path; nothing is
+// thrown.
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class DataFolder {
+public:
+    // The folder named by the runner's --data. An empty dir forgets it, so the
+    // next Path() resolves the default again.
+    static void SetPath(std::string_view dir);
+
+    // The folder in use, created if missing: the one given to SetPath, else
+    // $BEARWORLD_DATA, else $XDG_DATA_HOME/bearworld, else
+    // ~/.local/share/bearworld.
+    static std::string Path();
+};
+
+class Files {
+public:
+    // Reads the whole file into out (cleared first). Logs and answers false
+    // when the file cannot be read.
+    static bool ReadText(const std::string& path, std::string& out);
+
+    // Replaces the file with text so that, whatever moment the process or the
+    // machine dies at, the file holds either its old or its new content in
+    // full. The folder must exist.
+    static bool WriteTextAtomic(const std::string& path, std::string_view text);
+
+    static bool Exists(const std::string& path);
+    // True when the file is gone afterwards (also when it never existed).
+    static bool Remove(const std::string& path);
+    // Creates the folder and its parents; true when it exists afterwards.
+    static bool EnsureFolder(const std::string& path);
+
+    // folder + "/" + name for a name that stays inside folder: a relative
+    // path without ".." parts. Any other name is logged and answered with an
+    // empty path.
+    static std::string Join(std::string_view folder, std::string_view name);
+
+    // A file in the data folder. A leading "/" stands for the data folder
+    // itself, so the game's "/cosmeticData.json" names a file inside it.
+    static std::string InDataFolder(std::string_view name);
+};
+
+}  // namespace engine

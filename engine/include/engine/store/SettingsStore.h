@@ -1,0 +1,123 @@
+#pragma once
+// The stored key-value settings: integers, floats and texts by key.
+//
+// Values live in memory; Save() writes what changed since the last save to
+// "settings.db" in the store's folder, all of it or none of it. A Save that
+// answered true survives a crash; a crash during a Save leaves the previous
+// contents. Values not saved explicitly are saved by Close() (at quit).
+//
+// Game code uses the static facade Settings, which works on one store in the
+// data folder, opened on first use.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace engine {
+
+enum class SettingType : uint8_t { Int = 0, Float = 1, String = 2 };
+
+const char* ToString(SettingType type);
+
+struct SettingsEntry {
+    std::string key;
+    SettingType type = SettingType::Int;
+    std::variant<int32_t, float, std::string> value;
+
+    // The value as the runner's report prints it; floats in the shortest
+    // form that reads back.
+    std::string ValueText() const;
+};
+
+class SettingsStore {
+public:
+    static constexpr const char* kFileName = "settings.db";
+
+    SettingsStore() = default;
+    ~SettingsStore();  // saves and closes
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // Opens folder/settings.db, creating it when missing, and loads every
+    // value. A file that is not a sound settings database is logged, renamed
+    // to settings.db.bad-<time> (kept, never deleted) and the store starts
+    // empty. Answers false when no database could be opened at all; the
+    // store then still works in memory and every Save logs its failure.
+    bool Open(const std::string& folder);
+    // Saves pending changes and closes. The values stay readable in memory.
+    void Close();
+    bool IsOpen() const { return db_ != nullptr; }
+    const std::string& FilePath() const { return path_; }
+
+    int32_t GetInt(std::string_view key, int32_t def = 0) const;
+    float GetFloat(std::string_view key, float def = 0.0f) const;
+    std::string GetString(std::string_view key, std::string_view def = {}) const;
+    void SetInt(std::string_view key, int32_t value);
+    // NaN cannot be stored (the database would keep no value); it is logged
+    // and the key keeps its previous value.
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Writes every change since the last successful Save in one transaction.
+    // On failure nothing of it is written, the changes stay pending and the
+    // failure is logged.
+    bool Save();
+    bool HasUnsavedChanges() const { return deleteAll_ || !dirty_.empty(); }
+
+    // Every key with its type and value, in key order.
+    std::vector<SettingsEntry> All() const;
+
+private:
+    using Value = std::variant<int32_t, float, std::string>;
+
+    bool OpenDatabase(std::string& problem, bool& unsound);
+    bool LoadRows(std::string& problem);
+    void MoveBadFileAside();
+    void Put(std::string_view key, Value value);
+
+    sqlite3* db_ = nullptr;
+    std::string path_;
+    std::map<std::string, Value, std::less<>> values_;
+    // Keys written or deleted since the last successful Save.
+    std::set<std::string, std::less<>> dirty_;
+    bool deleteAll_ = false;
+};
+
+// The process's settings, in DataFolder::Path() unless Open() names another
+// folder. Main thread only.
+class Settings {
+public:
+    static int32_t GetInt(std::string_view key, int32_t def = 0);
+    static float GetFloat(std::string_view key, float def = 0.0f);
+    static std::string GetString(std::string_view key, std::string_view def = {});
+    static void SetInt(std::string_view key, int32_t value);
+    static void SetFloat(std::string_view key, float value);
+    static void SetString(std::string_view key, std::string_view value);
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    static bool Save();
+    static std::vector<SettingsEntry> All();
+
+    // Saves and closes the current store, then opens the one in folder.
+    static bool Open(const std::string& folder);
+    // Saves and closes; the next use opens the data folder's store again.
+    static void Close();
+    // At quit: the same as Close().
+    static void Shutdown();
+    // Saves the open store, if any; opens none (the application quit).
+    static bool SaveIfOpen();
+    // The current store, opened in the data folder if none is.
+    static SettingsStore& Store();
+};
+
+}  // namespace engine

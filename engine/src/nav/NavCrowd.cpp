@@ -1,0 +1,336 @@
+#include "engine/nav/NavCrowd.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/log/Log.h"
+#include "nav/NavMeshImpl.h"
+
+namespace engine {
+
+namespace {
+
+// Steering slows to a crawl over the last few centimetres; an agent this
+// close to the end of its path has arrived.
+constexpr float kArrivalTolerance = 0.05f;
+// A new destination closer than this to the current one is the same.
+constexpr float kSameDestinationSq = 1e-6f;
+
+bool Pending(const dtCrowdAgent& ag) {
+    return ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+           ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+bool ValidParams(const NavAgentParams& p) {
+    auto ok = [](float v) { return std::isfinite(v) && v >= 0.0f && v <= 1e5f; };
+    return ok(p.radius) && ok(p.height) && p.height > 0.0f && ok(p.speed) && ok(p.acceleration) &&
+           ok(p.stoppingDistance);
+}
+
+std::string Format(const Vector3& v) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%g, %g, %g)", v.x, v.y, v.z);
+    return buf;
+}
+
+}  // namespace
+
+struct NavCrowd::Agent {
+    bool live = false;
+    int index = -1;  // in the library's crowd; changes on warp
+    NavAgentParams params;
+    Vector3 destination;
+    dtPolyRef destinationRef = 0;
+    bool hasDestination = false;
+    bool stopped = false;
+    bool arrived = false;
+    float remaining = 0.0f;
+    float appliedSpeed = -1.0f;
+};
+
+void NavCrowd::CrowdDeleter::operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+
+std::unique_ptr<NavCrowd> NavCrowd::Create(NavMesh& mesh, const NavCrowdSettings& settings) {
+    if (settings.maxAgents < 1 || settings.maxAgents > 10000 || !std::isfinite(settings.maxAgentRadius) ||
+        settings.maxAgentRadius < 0.0f || !std::isfinite(settings.maxStep) || settings.maxStep <= 0.0f) {
+        Log::Error("NavCrowd: bad settings (maxAgents " + std::to_string(settings.maxAgents) + ", maxAgentRadius " +
+                   std::to_string(settings.maxAgentRadius) + ", maxStep " + std::to_string(settings.maxStep) + ")");
+        return nullptr;
+    }
+    std::unique_ptr<NavCrowd> crowd(new NavCrowd());
+    crowd->mesh_ = &mesh;
+    crowd->settings_ = settings;
+    float radius = settings.maxAgentRadius > 0.0f ? settings.maxAgentRadius : mesh.Settings().agentRadius;
+    crowd->crowd_.reset(dtAllocCrowd());
+    if (!crowd->crowd_ || !crowd->crowd_->init(settings.maxAgents, std::max(radius, 0.1f), mesh.impl_->mesh.get())) {
+        Log::Error("NavCrowd: could not make a crowd of " + std::to_string(settings.maxAgents) + " agents");
+        return nullptr;
+    }
+    crowd->agents_.resize(settings.maxAgents);
+    return crowd;
+}
+
+NavCrowd::~NavCrowd() = default;
+
+NavCrowd::Agent* NavCrowd::Find(NavAgentId id) {
+    if (id < 0 || id >= static_cast<int>(agents_.size()) || !agents_[id].live) return nullptr;
+    return &agents_[id];
+}
+
+const NavCrowd::Agent* NavCrowd::Find(NavAgentId id) const {
+    return const_cast<NavCrowd*>(this)->Find(id);
+}
+
+void NavCrowd::ApplyParams(Agent& a) {
+    const float speed = (a.stopped || a.arrived) ? 0.0f : a.params.speed;
+    dtCrowdAgentParams p;
+    std::memset(&p, 0, sizeof p);
+    p.radius = a.params.radius;
+    p.height = a.params.height;
+    p.maxAcceleration = a.params.acceleration;
+    // Braking through the speed limit keeps the corridor and the move request
+    // intact; a velocity request would drop the target.
+    p.maxSpeed = speed;
+    p.collisionQueryRange = std::max(a.params.radius, 0.1f) * 12.0f;
+    p.pathOptimizationRange = std::max(a.params.radius, 0.1f) * 30.0f;
+    p.separationWeight = 2.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (a.params.avoidance) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    if (a.index >= 0) crowd_->updateAgentParameters(a.index, &p);
+    a.appliedSpeed = speed;
+}
+
+NavAgentId NavCrowd::AddAgent(const Vector3& position, const NavAgentParams& params) {
+    if (!position.IsFinite() || !ValidParams(params)) {
+        Log::Error("NavCrowd: agent at " + Format(position) + " refused: bad position or parameters");
+        return kNoNavAgent;
+    }
+    auto slot = std::find_if(agents_.begin(), agents_.end(), [](const Agent& a) { return !a.live; });
+    if (slot == agents_.end()) {
+        Log::Error("NavCrowd: full (" + std::to_string(agents_.size()) + " agents); agent not added");
+        return kNoNavAgent;
+    }
+    float placed[3] = {position.x, position.y, position.z};
+    float distance;
+    if (!mesh_->impl_->Nearest(&position.x, kNavSnapExtents, placed, distance))
+        Log::Warning("NavCrowd: no navigation mesh near " + Format(position) + "; the agent stands still");
+    Agent a;
+    a.live = true;
+    a.params = params;
+    dtCrowdAgentParams p;
+    std::memset(&p, 0, sizeof p);
+    p.radius = params.radius;
+    p.height = params.height;
+    a.index = crowd_->addAgent(placed, &p);
+    if (a.index < 0) {
+        Log::Error("NavCrowd: the library refused an agent at " + Format(position));
+        return kNoNavAgent;
+    }
+    ApplyParams(a);
+    *slot = a;
+    return static_cast<NavAgentId>(slot - agents_.begin());
+}
+
+void NavCrowd::RemoveAgent(NavAgentId id) {
+    Agent* a = Find(id);
+    if (!a) return;
+    crowd_->removeAgent(a->index);
+    *a = Agent{};
+}
+
+bool NavCrowd::HasAgent(NavAgentId id) const { return Find(id) != nullptr; }
+
+int NavCrowd::AgentCount() const {
+    return static_cast<int>(std::count_if(agents_.begin(), agents_.end(), [](const Agent& a) { return a.live; }));
+}
+
+bool NavCrowd::Request(Agent& a) {
+    a.arrived = false;
+    if (a.appliedSpeed != (a.stopped ? 0.0f : a.params.speed)) ApplyParams(a);
+    return crowd_->requestMoveTarget(a.index, a.destinationRef, &a.destination.x);
+}
+
+bool NavCrowd::SetDestination(NavAgentId id, const Vector3& destination) {
+    Agent* a = Find(id);
+    if (!a) return false;
+    if (!destination.IsFinite()) {
+        Log::Warning("NavCrowd: destination " + Format(destination) + " refused");
+        return false;
+    }
+    float snapped[3], distance;
+    dtPolyRef ref = mesh_->impl_->Nearest(&destination.x, kNavSnapExtents, snapped, distance);
+    if (!ref) return false;
+    Vector3 target{snapped[0], snapped[1], snapped[2]};
+    const dtCrowdAgent* ag = crowd_->getAgent(a->index);
+    // Game code sets the same destination every frame; asking again would
+    // keep the path pending forever.
+    if (a->hasDestination && (target - a->destination).SqrMagnitude() < kSameDestinationSq &&
+        ag->targetState != DT_CROWDAGENT_TARGET_FAILED && ag->targetState != DT_CROWDAGENT_TARGET_NONE)
+        return true;
+    a->destination = target;
+    a->destinationRef = ref;
+    a->hasDestination = true;
+    return Request(*a);
+}
+
+bool NavCrowd::HasDestination(NavAgentId id) const {
+    const Agent* a = Find(id);
+    return a && a->hasDestination;
+}
+
+Vector3 NavCrowd::Destination(NavAgentId id) const {
+    const Agent* a = Find(id);
+    return a && a->hasDestination ? a->destination : Position(id);
+}
+
+void NavCrowd::ResetPath(NavAgentId id) {
+    Agent* a = Find(id);
+    if (!a) return;
+    crowd_->resetMoveTarget(a->index);
+    a->hasDestination = false;
+    a->arrived = false;
+    a->remaining = 0.0f;
+    ApplyParams(*a);
+}
+
+const NavAgentParams& NavCrowd::Params(NavAgentId id) const {
+    static const NavAgentParams kNone{};
+    const Agent* a = Find(id);
+    return a ? a->params : kNone;
+}
+
+void NavCrowd::SetParams(NavAgentId id, const NavAgentParams& params) {
+    Agent* a = Find(id);
+    if (!a) return;
+    if (!ValidParams(params)) {
+        Log::Warning("NavCrowd: bad agent parameters ignored (negative or not finite)");
+        return;
+    }
+    a->params = params;
+    ApplyParams(*a);
+}
+
+void NavCrowd::SetSpeed(NavAgentId id, float speed) {
+    NavAgentParams p = Params(id);
+    p.speed = speed;
+    SetParams(id, p);
+}
+
+void NavCrowd::SetAcceleration(NavAgentId id, float acceleration) {
+    NavAgentParams p = Params(id);
+    p.acceleration = acceleration;
+    SetParams(id, p);
+}
+
+void NavCrowd::SetStoppingDistance(NavAgentId id, float distance) {
+    NavAgentParams p = Params(id);
+    p.stoppingDistance = distance;
+    SetParams(id, p);
+}
+
+void NavCrowd::SetStopped(NavAgentId id, bool stopped) {
+    Agent* a = Find(id);
+    if (!a || a->stopped == stopped) return;
+    a->stopped = stopped;
+    ApplyParams(*a);
+}
+
+bool NavCrowd::IsStopped(NavAgentId id) const {
+    const Agent* a = Find(id);
+    return a && a->stopped;
+}
+
+bool NavCrowd::Warp(NavAgentId id, const Vector3& position) {
+    Agent* a = Find(id);
+    if (!a) return false;
+    float placed[3], distance;
+    if (!position.IsFinite() || !mesh_->impl_->Nearest(&position.x, kNavSnapExtents, placed, distance)) {
+        Log::Warning("NavCrowd: warp to " + Format(position) + " refused: no navigation mesh near it");
+        return false;
+    }
+    // The library owns positions: the only teleport is a new agent.
+    dtCrowdAgentParams p = crowd_->getAgent(a->index)->params;
+    crowd_->removeAgent(a->index);
+    a->index = crowd_->addAgent(placed, &p);
+    a->remaining = 0.0f;
+    a->arrived = false;
+    ApplyParams(*a);
+    if (a->hasDestination) Request(*a);
+    return true;
+}
+
+Vector3 NavCrowd::Position(NavAgentId id) const {
+    const Agent* a = Find(id);
+    if (!a) return {};
+    const float* p = crowd_->getAgent(a->index)->npos;
+    return {p[0], p[1], p[2]};
+}
+
+Vector3 NavCrowd::Velocity(NavAgentId id) const {
+    const Agent* a = Find(id);
+    if (!a) return {};
+    const float* v = crowd_->getAgent(a->index)->vel;
+    return {v[0], v[1], v[2]};
+}
+
+bool NavCrowd::PathPending(NavAgentId id) const {
+    const Agent* a = Find(id);
+    return a && a->hasDestination && Pending(*crowd_->getAgent(a->index));
+}
+
+float NavCrowd::RemainingDistance(NavAgentId id) const {
+    const Agent* a = Find(id);
+    if (!a || !a->hasDestination) return 0.0f;
+    if (Pending(*crowd_->getAgent(a->index))) return std::numeric_limits<float>::infinity();
+    return a->remaining;
+}
+
+bool NavCrowd::HasPath(NavAgentId id) const {
+    const Agent* a = Find(id);
+    return a && a->hasDestination && crowd_->getAgent(a->index)->targetState == DT_CROWDAGENT_TARGET_VALID;
+}
+
+bool NavCrowd::IsOnMesh(NavAgentId id) const {
+    const Agent* a = Find(id);
+    return a && crowd_->getAgent(a->index)->state != DT_CROWDAGENT_STATE_INVALID;
+}
+
+void NavCrowd::Update(float dt) {
+    if (!(dt > 0.0f)) return;
+    crowd_->update(std::min(dt, settings_.maxStep), nullptr);
+    for (Agent& a : agents_) {
+        if (!a.live || !a.hasDestination) continue;
+        const dtCrowdAgent& ag = *crowd_->getAgent(a.index);
+        if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) {
+            a.remaining = 0.0f;
+            continue;
+        }
+        // The corridor's corners reach only a few turns ahead; past the last
+        // one, the rest of the way is counted as a straight line.
+        float d = 0.0f;
+        const float* prev = ag.npos;
+        for (int i = 0; i < ag.ncorners; ++i) {
+            d += dtVdist(prev, &ag.cornerVerts[i * 3]);
+            prev = &ag.cornerVerts[i * 3];
+        }
+        if (ag.ncorners == 0 || !(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END))
+            d += dtVdist(prev, ag.corridor.getTarget());
+        a.remaining = d <= kArrivalTolerance ? 0.0f : d;
+        const bool arrived = a.remaining <= a.params.stoppingDistance;
+        if (arrived != a.arrived) {
+            a.arrived = arrived;
+            ApplyParams(a);
+        }
+    }
+}
+
+}  // namespace engine

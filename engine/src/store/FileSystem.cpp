@@ -1,0 +1,208 @@
+#include "engine/store/FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/log/Log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string& ExplicitDataPath() {
+    static std::string path;
+    return path;
+}
+
+std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+std::string EnvOrEmpty(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string ResolveDataPath() {
+    if (!ExplicitDataPath().empty()) return ExplicitDataPath();
+    std::string env = EnvOrEmpty("BEARWORLD_DATA");
+    if (!env.empty()) return env;
+    // The base directory rules ignore a relative XDG_DATA_HOME.
+    std::string xdg = EnvOrEmpty("XDG_DATA_HOME");
+    if (!xdg.empty() && xdg.front() == '/') return xdg + "/bearworld";
+    std::string home = EnvOrEmpty("HOME");
+    if (!home.empty()) return home + "/.local/share/bearworld";
+    Log::Warning("DataFolder: neither BEARWORLD_DATA, XDG_DATA_HOME nor HOME is set; using ./bearworld-data");
+    return "bearworld-data";
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Two writers of the same file (two threads, or a process that died and left
+// its temporary behind) never share a temporary.
+std::string TemporaryNameFor(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+    std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(counter.fetch_add(1));
+    return (target.parent_path() / name).string();
+}
+
+}  // namespace
+
+void DataFolder::SetPath(std::string_view dir) { ExplicitDataPath() = std::string(dir); }
+
+std::string DataFolder::Path() {
+    std::string path = ResolveDataPath();
+    Files::EnsureFolder(path);
+    return path;
+}
+
+bool Files::ReadText(const std::string& path, std::string& out) {
+    out.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        Log::Error("Files: cannot read '" + path + "': " + ErrnoText(err));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) out.reserve(static_cast<size_t>(st.st_size));
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            out.clear();
+            Log::Error("Files: cannot read '" + path + "': " + ErrnoText(err));
+            return false;
+        }
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool Files::WriteTextAtomic(const std::string& path, std::string_view text) {
+    if (path.empty()) {
+        Log::Error("Files: cannot write a file with an empty path");
+        return false;
+    }
+    fs::path target(path);
+    const std::string temporary = TemporaryNameFor(target);
+    auto fail = [&](const char* step, int err, bool unlinkTemporary) {
+        if (unlinkTemporary) ::unlink(temporary.c_str());
+        Log::Error("Files: cannot write '" + path + "' (" + step + "): " + ErrnoText(err));
+        return false;
+    };
+
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("create temporary", errno, false);
+    if (!WriteAll(fd, text)) {
+        int err = errno;
+        ::close(fd);
+        return fail("write", err, true);
+    }
+    // The data must be on disk before the rename makes it the file, or a
+    // power cut could leave the new name pointing at empty blocks.
+    if (::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        return fail("flush", err, true);
+    }
+    if (::close(fd) != 0) return fail("close", errno, true);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("replace", errno, true);
+
+    // The rename itself lives in the folder's entries; until those are
+    // synced a power cut may bring the old file back.
+    std::string folder = target.parent_path().empty() ? std::string(".") : target.parent_path().string();
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0 || ::fsync(dirFd) != 0) {
+        int err = errno;
+        // The new content is already in place; only its survival of a power
+        // cut is in doubt.
+        Log::Warning("Files: wrote '" + path + "' but could not sync its folder: " + ErrnoText(err));
+    }
+    if (dirFd >= 0) ::close(dirFd);
+    return true;
+}
+
+bool Files::Exists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::exists(path, ec);
+}
+
+bool Files::Remove(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (ec) {
+        Log::Error("Files: cannot remove '" + path + "': " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+bool Files::EnsureFolder(const std::string& path) {
+    if (path.empty()) {
+        Log::Error("Files: cannot create a folder with an empty path");
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec || !fs::is_directory(path, ec)) {
+        Log::Error("Files: cannot create folder '" + path + "': " + (ec ? ec.message() : "not a folder"));
+        return false;
+    }
+    return true;
+}
+
+std::string Files::Join(std::string_view folder, std::string_view name) {
+    auto refuse = [&](const char* why) {
+        Log::Error("Files: refused file name '" + std::string(name) + "' in '" + std::string(folder) + "': " + why);
+        return std::string();
+    };
+    if (folder.empty()) return refuse("no folder");
+    if (name.empty()) return refuse("empty name");
+    if (name.find('\0') != std::string_view::npos) return refuse("contains a NUL byte");
+    if (name.front() == '/') return refuse("absolute path");
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return refuse("leaves the folder");
+        start = end + 1;
+    }
+    std::string joined(folder);
+    while (joined.size() > 1 && joined.back() == '/') joined.pop_back();
+    if (joined != "/") joined += '/';
+    joined += name;
+    return joined;
+}
+
+std::string Files::InDataFolder(std::string_view name) {
+    if (!name.empty() && name.front() == '/') name.remove_prefix(1);
+    return Join(DataFolder::Path(), name);
+}
+
+}  // namespace engine

@@ -1,0 +1,446 @@
+#include "engine/store/SettingsStore.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "engine/log/Log.h"
+#include "engine/store/FileSystem.h"
+
+namespace engine {
+namespace {
+
+// Owns one prepared statement; finalised on every path out of a function.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Ok() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
+    sqlite3_stmt* Get() const { return stmt_; }
+    void BindText(int index, std::string_view text) {
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step() { return sqlite3_step(stmt_); }
+    void Reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+// Whether the failure lies in the file itself, as opposed to a passing
+// condition (busy, out of memory, out of descriptors, a failing disk) where
+// the file must be left exactly where it is.
+bool IsUnsoundFile(int rc, const std::string& path) {
+    switch (rc & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return true;
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+        case SQLITE_READONLY:
+            return ::access(path.c_str(), R_OK | W_OK) != 0;
+        default:
+            return false;
+    }
+}
+
+std::string DbError(sqlite3* db) { return db ? std::string(sqlite3_errmsg(db)) : std::string("out of memory"); }
+
+std::string TimeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    return text;
+}
+
+}  // namespace
+
+const char* ToString(SettingType type) {
+    switch (type) {
+        case SettingType::Int: return "int";
+        case SettingType::Float: return "float";
+        case SettingType::String: return "string";
+    }
+    return "int";
+}
+
+std::string SettingsEntry::ValueText() const {
+    if (const auto* i = std::get_if<int32_t>(&value)) return std::to_string(*i);
+    if (const auto* f = std::get_if<float>(&value)) {
+        char text[64];
+        auto result = std::to_chars(text, text + sizeof text, *f);
+        return std::string(text, result.ptr);
+    }
+    return std::get<std::string>(value);
+}
+
+SettingsStore::~SettingsStore() { Close(); }
+
+bool SettingsStore::Open(const std::string& folder) {
+    Close();
+    values_.clear();
+    dirty_.clear();
+    deleteAll_ = false;
+    Files::EnsureFolder(folder);
+    path_ = Files::Join(folder, kFileName);
+    if (path_.empty()) return false;
+
+    std::string problem;
+    bool unsound = false;
+    if (OpenDatabase(problem, unsound)) return true;
+
+    if (!unsound) {
+        Log::Error("Settings: cannot open '" + path_ + "': " + problem +
+                   "; the file is left untouched and settings will not be saved this run");
+        return false;
+    }
+    Log::Error("Settings: '" + path_ + "' is not a usable settings database (" + problem + ")");
+    MoveBadFileAside();
+    values_.clear();
+    if (OpenDatabase(problem, unsound)) return true;
+    Log::Error("Settings: cannot create a new '" + path_ + "': " + problem +
+               "; settings will not be saved this run");
+    return false;
+}
+
+bool SettingsStore::OpenDatabase(std::string& problem, bool& unsound) {
+    const bool fileExisted = Files::Exists(path_);
+    auto fail = [&](int rc, std::string what) {
+        problem = std::move(what);
+        unsound = fileExisted && IsUnsoundFile(rc, path_);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        return false;
+    };
+
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, DbError(db_));
+    // Another process of the game could hold the file for a moment.
+    sqlite3_busy_timeout(db_, 1000);
+    // The library falls back to read-only without saying so when the file
+    // cannot be written; every later Save would then fail.
+    if (sqlite3_db_readonly(db_, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
+
+    // Everything that can find the file unusable runs before anything writes
+    // to it, so a file moved aside is exactly what was found.
+    {
+        // A damaged page may sit where a plain read of the rows never looks
+        // (an index); the check is cheap on a file this small.
+        Statement check(db_, "PRAGMA quick_check");
+        if (!check.Ok()) return fail(sqlite3_errcode(db_), DbError(db_));
+        rc = check.Step();
+        if (rc != SQLITE_ROW) return fail(rc, DbError(db_));
+        const unsigned char* verdict = sqlite3_column_text(check.Get(), 0);
+        std::string text = verdict ? reinterpret_cast<const char*>(verdict) : "";
+        if (text != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + text);
+    }
+    {
+        Statement table(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'settings'");
+        if (!table.Ok()) return fail(sqlite3_errcode(db_), DbError(db_));
+        rc = table.Step();
+        if (rc == SQLITE_ROW) {
+            Statement shape(db_, "SELECT key, type, value FROM settings LIMIT 0");
+            if (!shape.Ok()) return fail(SQLITE_CORRUPT, "a settings table of another shape: " + DbError(db_));
+        } else if (rc != SQLITE_DONE) {
+            return fail(rc, DbError(db_));
+        }
+    }
+
+    // WAL with synchronous=FULL: a commit appends to the log and syncs it
+    // before Save() returns, which the library documents as durable across a
+    // power cut, and a torn append is ignored on the next open, so a save cut
+    // short leaves the previous contents. In DELETE mode the commit point is
+    // the journal's unlink, whose durability depends on a folder sync.
+    {
+        Statement mode(db_, "PRAGMA journal_mode=WAL");
+        if (!mode.Ok()) return fail(sqlite3_errcode(db_), DbError(db_));
+        rc = mode.Step();
+        if (rc != SQLITE_ROW) return fail(rc, DbError(db_));
+        const unsigned char* name = sqlite3_column_text(mode.Get(), 0);
+        if (!name || std::string_view(reinterpret_cast<const char*>(name)) != "wal") {
+            // Still atomic and durable with FULL sync, only slower to commit.
+            Log::Warning("Settings: '" + path_ + "' keeps its rollback journal (no WAL on this file system)");
+        }
+    }
+    rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, DbError(db_));
+    rc = sqlite3_exec(db_,
+                      "CREATE TABLE IF NOT EXISTS settings("
+                      "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, DbError(db_));
+
+    if (!LoadRows(problem)) {
+        // The rows could not be read: a table of another shape, or damage.
+        return fail(SQLITE_CORRUPT, problem);
+    }
+    return true;
+}
+
+bool SettingsStore::LoadRows(std::string& problem) {
+    Statement rows(db_, "SELECT key, type, value FROM settings");
+    if (!rows.Ok()) {
+        problem = DbError(db_);
+        return false;
+    }
+    int rc;
+    while ((rc = rows.Step()) == SQLITE_ROW) {
+        sqlite3_stmt* s = rows.Get();
+        if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
+            Log::Warning("Settings: ignored a stored value whose key is not text in '" + path_ + "'");
+            continue;
+        }
+        const char* keyData = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        std::string key(keyData ? keyData : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+        const sqlite3_int64 type = sqlite3_column_int64(s, 1);
+        const int storage = sqlite3_column_type(s, 2);
+        // A row this version cannot read stays in the file untouched: it is
+        // only replaced when the game writes that key again.
+        auto ignore = [&](const char* why) {
+            Log::Warning("Settings: ignored stored key '" + key + "' in '" + path_ + "': " + why);
+        };
+        if (type == static_cast<int>(SettingType::Int)) {
+            if (storage != SQLITE_INTEGER) {
+                ignore("integer key without an integer value");
+                continue;
+            }
+            sqlite3_int64 v = sqlite3_column_int64(s, 2);
+            if (v < INT32_MIN || v > INT32_MAX) {
+                ignore("integer out of range");
+                continue;
+            }
+            values_[key] = static_cast<int32_t>(v);
+        } else if (type == static_cast<int>(SettingType::Float)) {
+            if (storage != SQLITE_FLOAT && storage != SQLITE_INTEGER) {
+                ignore("float key without a number");
+                continue;
+            }
+            values_[key] = static_cast<float>(sqlite3_column_double(s, 2));
+        } else if (type == static_cast<int>(SettingType::String)) {
+            if (storage != SQLITE_TEXT) {
+                ignore("text key without a text value");
+                continue;
+            }
+            const char* data = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+            values_[key] = std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(s, 2)));
+        } else {
+            ignore("unknown value type");
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        problem = DbError(db_);
+        values_.clear();
+        return false;
+    }
+    return true;
+}
+
+void SettingsStore::MoveBadFileAside() {
+    std::string aside = path_ + ".bad-" + TimeStamp();
+    for (int n = 2; Files::Exists(aside); ++n) aside = path_ + ".bad-" + TimeStamp() + "-" + std::to_string(n);
+    if (std::rename(path_.c_str(), aside.c_str()) != 0) {
+        Log::Error("Settings: could not move the bad '" + path_ + "' aside; it is left in place");
+        return;
+    }
+    // The log and journal belong to the bad file; next to a new database they
+    // would be replayed into it.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        std::string side = path_ + suffix;
+        if (Files::Exists(side) && std::rename(side.c_str(), (aside + suffix).c_str()) != 0)
+            Log::Error("Settings: could not move '" + side + "' aside");
+    }
+    Log::Error("Settings: kept the bad file as '" + aside + "' and started with empty settings");
+}
+
+void SettingsStore::Close() {
+    if (!db_) return;
+    Save();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+int32_t SettingsStore::GetInt(std::string_view key, int32_t def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* v = std::get_if<int32_t>(&it->second);
+    return v ? *v : def;
+}
+
+float SettingsStore::GetFloat(std::string_view key, float def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* v = std::get_if<float>(&it->second);
+    return v ? *v : def;
+}
+
+std::string SettingsStore::GetString(std::string_view key, std::string_view def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::string(def);
+    const auto* v = std::get_if<std::string>(&it->second);
+    return v ? *v : std::string(def);
+}
+
+void SettingsStore::Put(std::string_view key, Value value) {
+    auto it = values_.find(key);
+    if (it != values_.end()) {
+        if (it->second == value) return;
+        it->second = std::move(value);
+    } else {
+        values_.emplace(std::string(key), std::move(value));
+    }
+    dirty_.emplace(key);
+}
+
+void SettingsStore::SetInt(std::string_view key, int32_t value) { Put(key, value); }
+
+void SettingsStore::SetFloat(std::string_view key, float value) {
+    if (std::isnan(value)) {
+        Log::Warning("Settings: refused NaN for key '" + std::string(key) + "'");
+        return;
+    }
+    Put(key, value);
+}
+
+void SettingsStore::SetString(std::string_view key, std::string_view value) { Put(key, std::string(value)); }
+
+bool SettingsStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void SettingsStore::DeleteKey(std::string_view key) {
+    if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+    // Also when the key is not in memory: a stored row this version ignored
+    // is removed by an explicit delete.
+    dirty_.emplace(key);
+}
+
+void SettingsStore::DeleteAll() {
+    values_.clear();
+    dirty_.clear();
+    deleteAll_ = true;
+}
+
+bool SettingsStore::Save() {
+    if (!HasUnsavedChanges()) return true;
+    if (!db_) {
+        Log::Error("Settings: cannot save " + std::to_string(dirty_.size()) + " changed keys: '" + path_ +
+                   "' is not open");
+        return false;
+    }
+    auto fail = [&](const std::string& step) {
+        std::string error = DbError(db_);
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        Log::Error("Settings: save to '" + path_ + "' failed (" + step + "): " + error +
+                   "; the previous contents are kept");
+        return false;
+    };
+
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("begin");
+    if (deleteAll_ && sqlite3_exec(db_, "DELETE FROM settings", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail("delete all");
+    {
+        Statement upsert(db_, "INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)");
+        Statement remove(db_, "DELETE FROM settings WHERE key = ?1");
+        if (!upsert.Ok() || !remove.Ok()) return fail("prepare");
+        for (const std::string& key : dirty_) {
+            auto it = values_.find(key);
+            Statement& statement = it == values_.end() ? remove : upsert;
+            statement.BindText(1, key);
+            if (it != values_.end()) {
+                const Value& value = it->second;
+                sqlite3_bind_int(upsert.Get(), 2, static_cast<int>(value.index()));
+                if (const auto* i = std::get_if<int32_t>(&value))
+                    sqlite3_bind_int64(upsert.Get(), 3, *i);
+                else if (const auto* f = std::get_if<float>(&value))
+                    sqlite3_bind_double(upsert.Get(), 3, static_cast<double>(*f));
+                else
+                    upsert.BindText(3, std::get<std::string>(value));
+            }
+            int rc = statement.Step();
+            statement.Reset();
+            if (rc != SQLITE_DONE) return fail("write '" + key + "'");
+        }
+    }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("commit");
+    dirty_.clear();
+    deleteAll_ = false;
+    return true;
+}
+
+std::vector<SettingsEntry> SettingsStore::All() const {
+    std::vector<SettingsEntry> entries;
+    entries.reserve(values_.size());
+    for (const auto& [key, value] : values_)
+        entries.push_back(SettingsEntry{key, static_cast<SettingType>(value.index()), value});
+    return entries;
+}
+
+namespace {
+
+std::unique_ptr<SettingsStore>& CurrentStore() {
+    // The store saves from its destructor when the process ends without a
+    // Shutdown(); the log must outlive it, so its state is built first.
+    Log::Lines();
+    static std::unique_ptr<SettingsStore> store;
+    return store;
+}
+
+}  // namespace
+
+SettingsStore& Settings::Store() {
+    auto& store = CurrentStore();
+    if (!store) {
+        store = std::make_unique<SettingsStore>();
+        store->Open(DataFolder::Path());
+    }
+    return *store;
+}
+
+bool Settings::Open(const std::string& folder) {
+    Close();
+    auto& store = CurrentStore();
+    store = std::make_unique<SettingsStore>();
+    return store->Open(folder);
+}
+
+void Settings::Close() {
+    auto& store = CurrentStore();
+    if (store) store->Close();
+    store.reset();
+}
+
+void Settings::Shutdown() { Close(); }
+
+bool Settings::SaveIfOpen() {
+    auto& store = CurrentStore();
+    return store ? store->Save() : true;
+}
+
+int32_t Settings::GetInt(std::string_view key, int32_t def) { return Store().GetInt(key, def); }
+float Settings::GetFloat(std::string_view key, float def) { return Store().GetFloat(key, def); }
+std::string Settings::GetString(std::string_view key, std::string_view def) { return Store().GetString(key, def); }
+void Settings::SetInt(std::string_view key, int32_t value) { Store().SetInt(key, value); }
+void Settings::SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
+void Settings::SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+bool Settings::HasKey(std::string_view key) { return Store().HasKey(key); }
+void Settings::DeleteKey(std::string_view key) { Store().DeleteKey(key); }
+void Settings::DeleteAll() { Store().DeleteAll(); }
+bool Settings::Save() { return Store().Save(); }
+std::vector<SettingsEntry> Settings::All() { return Store().All(); }
+
+}  // namespace engine

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "engine/log/Log.h"
+#include "engine/nav/NavCrowd.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavTestGeometry.h"
+
+using engine::Log;
+using engine::NavAgentId;
+using engine::NavAgentParams;
+using engine::NavCrowd;
+using engine::NavMesh;
+using engine::Vector3;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct CrowdFixture {
+    std::unique_ptr<NavMesh> mesh;
+    std::unique_ptr<NavCrowd> crowd;
+    explicit CrowdFixture(const navtest::Geometry& g, engine::NavCrowdSettings s = {}) {
+        mesh = NavMesh::Build(g.vertices, g.triangles);
+        if (mesh) crowd = NavCrowd::Create(*mesh, s);
+    }
+    // Frames run until `done` holds, or -1 after maxFrames.
+    int RunUntil(const std::function<bool()>& done, int maxFrames = 1200) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return i;
+            crowd->Update(kFrame);
+        }
+        return done() ? maxFrames : -1;
+    }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) crowd->Update(kFrame);
+    }
+};
+
+float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+}  // namespace
+
+TEST(NavCrowd, ArrivesWithinItsStoppingDistance) {
+    for (float stopping : {0.0f, 1.5f}) {
+        SCOPED_TRACE(testing::Message() << "stopping distance " << stopping);
+        CrowdFixture f(navtest::FloorWithPit());
+        ASSERT_TRUE(f.crowd);
+        NavAgentParams p;
+        p.stoppingDistance = stopping;
+        NavAgentId id = f.crowd->AddAgent({4, 0, 4}, p);
+        ASSERT_NE(id, engine::kNoNavAgent);
+        const Vector3 goal{16, 0, 4};
+        ASSERT_TRUE(f.crowd->SetDestination(id, goal));
+        int frames = f.RunUntil([&] {
+            return !f.crowd->PathPending(id) && f.crowd->RemainingDistance(id) <= f.crowd->Params(id).stoppingDistance;
+        });
+        ASSERT_GT(frames, 60) << "it went round the pit, which takes seconds";
+        // It stays arrived: braked, not drifting off or past the goal.
+        f.Run(120);
+        EXPECT_LE(f.crowd->RemainingDistance(id), stopping);
+        EXPECT_LT(f.crowd->Velocity(id).Magnitude(), 0.05f);
+        EXPECT_LE(Flat(f.crowd->Position(id), goal), stopping + 0.1f);
+        EXPECT_GE(Flat(f.crowd->Position(id), goal), stopping - 0.9f);
+    }
+}
+
+TEST(NavCrowd, PathIsPendingUntilTheNextUpdate) {
+    CrowdFixture f(navtest::OpenFloor());
+    ASSERT_TRUE(f.crowd);
+    NavAgentId id = f.crowd->AddAgent({2, 0, 2});
+    EXPECT_FALSE(f.crowd->PathPending(id));
+    EXPECT_EQ(f.crowd->RemainingDistance(id), 0.0f);
+    ASSERT_TRUE(f.crowd->SetDestination(id, {18, 0, 2}));
+    EXPECT_TRUE(f.crowd->PathPending(id));
+    EXPECT_TRUE(std::isinf(f.crowd->RemainingDistance(id)));
+    f.crowd->Update(kFrame);
+    EXPECT_FALSE(f.crowd->PathPending(id));
+    EXPECT_TRUE(f.crowd->HasPath(id));
+    EXPECT_NEAR(f.crowd->RemainingDistance(id), 16.0f, 0.2f);
+
+    // No mesh near the point: refused, the old destination stays.
+    EXPECT_FALSE(f.crowd->SetDestination(id, {2, 0, 60}));
+    EXPECT_FALSE(f.crowd->SetDestination(id, {NAN, 0, 2}));
+    EXPECT_TRUE(Vector3::Approximately(f.crowd->Destination(id), {18, 0, 2}, 0.3f));
+}
+
+TEST(NavCrowd, SameDestinationEveryFrameStillArrives) {
+    CrowdFixture f(navtest::OpenFloor());
+    ASSERT_TRUE(f.crowd);
+    NavAgentId id = f.crowd->AddAgent({2, 0, 2});
+    int frames = f.RunUntil([&] {
+        f.crowd->SetDestination(id, {15, 0, 12});
+        return !f.crowd->PathPending(id) && f.crowd->RemainingDistance(id) <= 0.0f;
+    });
+    EXPECT_GT(frames, 0);
+}
+
+TEST(NavCrowd, StopKeepsThePathAndResumeContinuesIt) {
+    CrowdFixture f(navtest::FloorWithPit());
+    ASSERT_TRUE(f.crowd);
+    NavAgentId id = f.crowd->AddAgent({4, 0, 4});
+    ASSERT_TRUE(f.crowd->SetDestination(id, {16, 0, 4}));
+    f.Run(60);
+    const float before = f.crowd->RemainingDistance(id);
+    ASSERT_GT(before, 5.0f);
+
+    f.crowd->SetStopped(id, true);
+    f.Run(120);
+    const Vector3 held = f.crowd->Position(id);
+    f.Run(60);
+    EXPECT_TRUE(f.crowd->IsStopped(id));
+    EXPECT_LT(f.crowd->Velocity(id).Magnitude(), 1e-3f);
+    EXPECT_LT(Flat(f.crowd->Position(id), held), 1e-3f);
+    EXPECT_TRUE(f.crowd->HasPath(id));
+    EXPECT_FALSE(f.crowd->PathPending(id));
+    EXPECT_GT(f.crowd->RemainingDistance(id), before - 2.0f);
+
+    f.crowd->SetStopped(id, false);
+    EXPECT_FALSE(f.crowd->PathPending(id)) << "resuming needs no new path";
+    f.crowd->Update(kFrame);
+    EXPECT_GT(f.crowd->Velocity(id).Magnitude(), 0.0f);
+    EXPECT_GT(f.RunUntil([&] { return f.crowd->RemainingDistance(id) <= 0.0f; }), 0);
+}
+
+TEST(NavCrowd, WarpMovesTheAgentAndKeepsItsDestination) {
+    CrowdFixture f(navtest::TwoIslands());
+    ASSERT_TRUE(f.crowd);
+    NavAgentId id = f.crowd->AddAgent({2, 0, 2});
+    ASSERT_TRUE(f.crowd->SetDestination(id, {8, 0, 8}));
+    f.Run(10);
+
+    ASSERT_TRUE(f.crowd->Warp(id, {5, 0.3f, 2}));
+    EXPECT_LT(Flat(f.crowd->Position(id), {5, 0, 2}), 1e-3f);
+    EXPECT_TRUE(f.crowd->PathPending(id));
+    EXPECT_TRUE(f.crowd->IsOnMesh(id));
+    EXPECT_GT(f.RunUntil([&] { return f.crowd->RemainingDistance(id) <= 0.0f; }), 0);
+    EXPECT_LT(Flat(f.crowd->Position(id), {8, 0, 8}), 0.1f);
+
+    // Onto the other island: the old goal cannot be reached from there, and
+    // it is the id that stays the same, not the library's slot.
+    ASSERT_TRUE(f.crowd->Warp(id, {20, 0, 5}));
+    EXPECT_LT(Flat(f.crowd->Position(id), {20, 0, 5}), 1e-3f);
+    f.Run(120);
+    EXPECT_GT(f.crowd->Position(id).x, 15.0f);
+
+    Log::ClearLines();
+    EXPECT_FALSE(f.crowd->Warp(id, {12.5f, 0, 50}));
+    EXPECT_TRUE(Log::Contains("warp"));
+    EXPECT_GT(f.crowd->Position(id).x, 15.0f);
+}
+
+TEST(NavCrowd, HugeStepIsClamped) {
+    CrowdFixture f(navtest::OpenFloor());
+    ASSERT_TRUE(f.crowd);
+    NavAgentParams p;
+    p.acceleration = 1000.0f;
+    NavAgentId id = f.crowd->AddAgent({2, 0, 10}, p);
+    ASSERT_TRUE(f.crowd->SetDestination(id, {18, 0, 10}));
+    f.crowd->Update(kFrame);
+    const Vector3 before = f.crowd->Position(id);
+    f.crowd->Update(30.0f);
+    EXPECT_LE(Flat(f.crowd->Position(id), before), p.speed * 0.1f + 1e-3f);
+    f.crowd->Update(NAN);
+    f.crowd->Update(-1.0f);
+    EXPECT_TRUE(f.crowd->Position(id).IsFinite());
+}
+
+TEST(NavCrowd, RefusesAgentsPastCapacityAndBadNumbers) {
+    engine::NavCrowdSettings s;
+    s.maxAgents = 2;
+    CrowdFixture f(navtest::OpenFloor(), s);
+    ASSERT_TRUE(f.crowd);
+    NavAgentId a = f.crowd->AddAgent({2, 0, 2});
+    EXPECT_NE(f.crowd->AddAgent({4, 0, 2}), engine::kNoNavAgent);
+    Log::ClearLines();
+    EXPECT_EQ(f.crowd->AddAgent({6, 0, 2}), engine::kNoNavAgent);
+    EXPECT_TRUE(Log::Contains("full"));
+    f.crowd->RemoveAgent(a);
+    EXPECT_FALSE(f.crowd->HasAgent(a));
+    NavAgentParams bad;
+    bad.speed = NAN;
+    EXPECT_EQ(f.crowd->AddAgent({6, 0, 2}, bad), engine::kNoNavAgent);
+    NavAgentId b = f.crowd->AddAgent({6, 0, 2});
+    EXPECT_NE(b, engine::kNoNavAgent);
+    f.crowd->RemoveAgent(b);
+
+    // Off the mesh: kept, but not on it, and it does not move.
+    Log::ClearLines();
+    NavAgentId lost = f.crowd->AddAgent({50, 0, 50});
+    ASSERT_NE(lost, engine::kNoNavAgent);
+    EXPECT_TRUE(Log::Contains("no navigation mesh near"));
+    EXPECT_FALSE(f.crowd->IsOnMesh(lost));
+    f.crowd->SetDestination(lost, {10, 0, 10});
+    f.Run(30);
+    EXPECT_EQ(f.crowd->Position(lost), Vector3(50, 0, 50));
+}
+
+TEST(NavCrowd, SameRunGivesTheSamePositions) {
+    auto run = [] {
+        CrowdFixture f(navtest::FloorWithPit());
+        std::vector<NavAgentId> ids;
+        for (int i = 0; i < 6; ++i) {
+            ids.push_back(f.crowd->AddAgent({2.0f + i * 0.9f, 0, 2}));
+            f.crowd->SetDestination(ids.back(), {18.0f - i * 0.9f, 0, 3});
+        }
+        uint64_t hash = 1469598103934665603ull;
+        for (int frame = 0; frame < 600; ++frame) {
+            f.crowd->Update(kFrame);
+            for (NavAgentId id : ids) {
+                Vector3 p = f.crowd->Position(id);
+                uint32_t bits[3];
+                std::memcpy(bits, &p, sizeof bits);
+                for (uint32_t b : bits) hash = (hash ^ b) * 1099511628211ull;
+            }
+        }
+        return hash;
+    };
+    EXPECT_EQ(run(), run());
+}

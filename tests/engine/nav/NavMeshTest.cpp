@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <functional>
+#include <unistd.h>
+
+#include "engine/log/Log.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavTestGeometry.h"
+
+using engine::Log;
+using engine::NavMesh;
+using engine::Vector3;
+
+namespace {
+
+std::unique_ptr<NavMesh> BuildOrFail(const navtest::Geometry& g) {
+    auto nav = NavMesh::Build(g.vertices, g.triangles);
+    EXPECT_NE(nav, nullptr);
+    return nav;
+}
+
+std::string TempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("bw_nav_" + name + "_" + std::to_string(::getpid()))).string();
+}
+
+}  // namespace
+
+TEST(NavMeshBuild, RefusesBadGeometryWithALogLine) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<Vector3> vertices;
+        std::vector<int> triangles;
+        const char* logged;
+    };
+    const std::vector<Vector3> quad = {{0, 0, 0}, {0, 0, 10}, {10, 0, 10}, {10, 0, 0}};
+    const Case cases[] = {
+        {"index past the end", quad, {0, 1, 2, 0, 2, 4}, "uses vertex index 4"},
+        {"negative index", quad, {0, 1, -1}, "uses vertex index -1"},
+        {"count not a multiple of 3", quad, {0, 1, 2, 0}, "not a multiple of 3"},
+        {"NaN coordinate", {{0, 0, 0}, {0, nan, 10}, {10, 0, 10}}, {0, 1, 2}, "vertex 1"},
+        {"infinite coordinate", {{0, 0, 0}, {0, 0, 10}, {INFINITY, 0, 10}}, {0, 1, 2}, "vertex 2"},
+        {"absurd coordinate", {{0, 0, 0}, {0, 0, 10}, {100001, 0, 10}}, {0, 1, 2}, "beyond 100000"},
+        {"no triangles", quad, {}, "no geometry"},
+        {"only a wall", {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}}, {0, 1, 2}, "no walkable surface"},
+        {"only a steep slope", {{0, 0, 0}, {0, 10, 2}, {10, 10, 2}}, {0, 1, 2}, "no walkable surface"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::ClearLines();
+        EXPECT_EQ(NavMesh::Build(c.vertices, c.triangles), nullptr);
+        EXPECT_TRUE(Log::Contains(c.logged)) << (Log::Lines().empty() ? "" : Log::Lines().back().text);
+    }
+}
+
+TEST(NavMeshBuild, RefusesBadSettings) {
+    navtest::Geometry g = navtest::OpenFloor();
+    engine::NavBuildSettings s;
+    s.cellSize = 0.0f;
+    Log::ClearLines();
+    EXPECT_EQ(NavMesh::Build(g.vertices, g.triangles, s), nullptr);
+    EXPECT_TRUE(Log::Contains("cellSize"));
+
+    // A huge level at a fine cell size would need gigabytes of voxels.
+    navtest::Geometry wide;
+    wide.Quad(-90000, -90000, 90000, 90000);
+    Log::ClearLines();
+    EXPECT_EQ(NavMesh::Build(wide.vertices, wide.triangles), nullptr);
+    EXPECT_TRUE(Log::Contains("larger cell size"));
+}
+
+TEST(NavMeshQuery, NearestPointUsesTrueDistance) {
+    auto nav = BuildOrFail(navtest::OpenFloor());
+    ASSERT_TRUE(nav);
+    // The walkable edge lies inside the floor's edge by about the agent
+    // radius; find it rather than guess it.
+    Vector3 edge;
+    ASSERT_TRUE(nav->NearestPoint({-5, 0, 10}, 10, edge));
+    EXPECT_GT(edge.x, 0.0f);
+    EXPECT_NEAR(edge.z, 10.0f, 0.01f);
+
+    struct Case {
+        Vector3 offset;
+        float search;
+        bool found;
+    };
+    const Case cases[] = {
+        {{-2.5f, 0, 0}, 2.0f, false},     // outside the search box
+        {{-2.5f, 0, 0}, 3.0f, true},
+        {{-1.8f, 1.8f, 0}, 2.0f, false},  // inside the box, 2.55 away
+        {{-1.8f, 1.8f, 0}, 2.6f, true},
+        {{0, 0, 0}, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset (" << c.offset.x << ", " << c.offset.y << "), search " << c.search);
+        Vector3 out{99, 99, 99};
+        EXPECT_EQ(nav->NearestPoint(edge + c.offset, c.search, out), c.found);
+        if (c.found) {
+            EXPECT_TRUE(Vector3::Approximately(out, edge, 0.05f));
+        }
+    }
+}
+
+TEST(NavMeshQuery, PositionsCrossAsTheyAre) {
+    // A floor on the positive Z side only: a mirrored Z would find nothing.
+    navtest::Geometry g;
+    g.Quad(0, 10, 10, 20);
+    auto nav = BuildOrFail(g);
+    ASSERT_TRUE(nav);
+    Vector3 out;
+    ASSERT_TRUE(nav->NearestPoint({5, 0.5f, 15}, 1.0f, out));
+    EXPECT_NEAR(out.x, 5.0f, 1e-3f);
+    EXPECT_NEAR(out.z, 15.0f, 1e-3f);
+    EXPECT_FALSE(nav->NearestPoint({5, 0.5f, -15}, 1.0f, out));
+    EXPECT_TRUE(nav->IsOnMesh({5, 0, 15}));
+    EXPECT_FALSE(nav->IsOnMesh({5, 3, 15}));
+
+    Log::ClearLines();
+    EXPECT_FALSE(nav->NearestPoint({NAN, 0, 0}, 1.0f, out));
+    EXPECT_FALSE(nav->NearestPoint({5, 0, 15}, -1.0f, out));
+    EXPECT_TRUE(Log::Contains("nearest point asked"));
+}
+
+TEST(NavMeshQuery, PathBetweenIslandsIsEmpty) {
+    auto nav = BuildOrFail(navtest::TwoIslands());
+    ASSERT_TRUE(nav);
+    EXPECT_TRUE(nav->FindPath({5, 0, 5}, {20, 0, 5}).empty());
+    EXPECT_GE(nav->FindPath({2, 0, 2}, {8, 0, 8}).size(), 2u);
+    // Ends far from any mesh.
+    EXPECT_TRUE(nav->FindPath({5, 0, 5}, {5, 50, 5}).empty());
+    EXPECT_TRUE(nav->FindPath({NAN, 0, 5}, {5, 0, 5}).empty());
+}
+
+TEST(NavMeshQuery, PathGoesRoundAPit) {
+    auto nav = BuildOrFail(navtest::FloorWithPit());
+    ASSERT_TRUE(nav);
+    const Vector3 from{4, 0, 4}, to{16, 0, 4};
+    std::vector<Vector3> path = nav->FindPath(from, to);
+    ASSERT_GE(path.size(), 4u);
+    EXPECT_NEAR(path.front().x, from.x, 0.01f);
+    EXPECT_NEAR(path.back().x, to.x, 0.01f);
+    float far = 0.0f;
+    for (const Vector3& c : path) far = std::max(far, c.z);
+    EXPECT_GT(far, 16.0f);
+
+    Vector3 hit;
+    EXPECT_TRUE(nav->Raycast(from, to, hit));
+    EXPECT_LT(hit.x, 8.0f);
+    EXPECT_FALSE(nav->Raycast(from, {4, 0, 18}, hit));
+    EXPECT_TRUE(Vector3::Approximately(hit, {4, 0, 18}));
+}
+
+TEST(NavMeshBake, RoundTripKeepsTheMesh) {
+    navtest::Geometry g = navtest::FloorWithPit();
+    auto built = BuildOrFail(g);
+    ASSERT_TRUE(built);
+    const std::string path = TempPath("roundtrip");
+    ASSERT_TRUE(built->Save(path));
+    auto loaded = NavMesh::Load(path);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->SourceHash(), built->SourceHash());
+    EXPECT_EQ(loaded->SourceHash(), NavMesh::HashSource(g.vertices, g.triangles, {}));
+    EXPECT_EQ(loaded->PolygonCount(), built->PolygonCount());
+    EXPECT_EQ(loaded->ToBytes(), built->ToBytes());
+    EXPECT_EQ(loaded->Settings().agentRadius, built->Settings().agentRadius);
+    auto a = built->FindPath({4, 0, 4}, {16, 0, 4});
+    auto b = loaded->FindPath({4, 0, 4}, {16, 0, 4});
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]);
+    std::filesystem::remove(path);
+}
+
+TEST(NavMeshBake, LoadOrBakeRebuildsAStaleBake) {
+    const std::string path = TempPath("stale");
+    std::filesystem::remove(path);
+    navtest::Geometry g = navtest::OpenFloor();
+
+    Log::ClearLines();
+    auto first = NavMesh::LoadOrBake(path, g.vertices, g.triangles);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    Log::ClearLines();
+    auto again = NavMesh::LoadOrBake(path, g.vertices, g.triangles);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(Log::Contains("stale"));
+
+    // Moved geometry, then changed settings: each makes the bake stale.
+    g.vertices[0].x = -4.0f;
+    Log::ClearLines();
+    auto moved = NavMesh::LoadOrBake(path, g.vertices, g.triangles);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(Log::Count("stale"), 1u);
+    EXPECT_EQ(NavMesh::Load(path)->SourceHash(), moved->SourceHash());
+
+    engine::NavBuildSettings wider;
+    wider.agentRadius = 1.0f;
+    Log::ClearLines();
+    auto resized = NavMesh::LoadOrBake(path, g.vertices, g.triangles, wider);
+    ASSERT_TRUE(resized);
+    EXPECT_EQ(Log::Count("stale"), 1u);
+    EXPECT_EQ(resized->Settings().agentRadius, 1.0f);
+    std::filesystem::remove(path);
+}
+
+TEST(NavMeshBake, DamagedBytesAreRefused) {
+    auto nav = BuildOrFail(navtest::OpenFloor());
+    ASSERT_TRUE(nav);
+    const std::vector<uint8_t> good = nav->ToBytes();
+    ASSERT_TRUE(NavMesh::FromBytes(good));
+
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"bad magic", [](auto& b) { b[0] = 'X'; }, "bad magic"},
+        {"other version", [](auto& b) { b[4] = 99; }, "format version"},
+        {"flipped payload byte", [](auto& b) { b[b.size() / 2] ^= 0x5a; }, "corrupt"},
+        {"truncated", [](auto& b) { b.resize(b.size() - 10); }, "truncated"},
+        {"header only", [](auto& b) { b.resize(12); }, "too short"},
+        {"empty", [](auto& b) { b.clear(); }, "too short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = good;
+        c.damage(bytes);
+        Log::ClearLines();
+        EXPECT_EQ(NavMesh::FromBytes(bytes), nullptr);
+        EXPECT_TRUE(Log::Contains(c.logged));
+    }
+
+    Log::ClearLines();
+    EXPECT_EQ(NavMesh::Load(TempPath("missing")), nullptr);
+    EXPECT_TRUE(Log::Contains("cannot open"));
+}

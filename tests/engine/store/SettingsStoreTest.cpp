@@ -1,0 +1,301 @@
+#include "engine/store/SettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "TempFolder.h"
+#include "engine/log/Log.h"
+#include "engine/store/FileSystem.h"
+
+using engine::Files;
+using engine::Log;
+using engine::Settings;
+using engine::SettingsStore;
+using engine::SettingType;
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        Log::ClearLines();
+        ASSERT_TRUE(store.Open(dir.Path()));
+    }
+
+    // A second store on the same folder, as the next run of the game sees it.
+    void Reopen() {
+        store.Close();
+        ASSERT_TRUE(store.Open(dir.Path()));
+    }
+
+    // Runs SQL straight on the file, the way another program could have
+    // left it.
+    void RawSql(const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+
+    std::string dbPath() const { return dir.File(SettingsStore::kFileName); }
+
+    std::vector<std::string> BadFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            std::string name = entry.path().filename().string();
+            if (name.find(".bad-") != std::string::npos && name.find("-wal") == std::string::npos &&
+                name.find("-shm") == std::string::npos)
+                names.push_back(name);
+        }
+        return names;
+    }
+
+    TempFolder dir;
+    SettingsStore store;
+};
+
+}  // namespace
+
+TEST_F(SettingsStoreTest, ValuesRoundTripThroughTheFileExactly) {
+    const std::string injection = "x'); DROP TABLE settings; --";
+    const std::string withNul("a\0b", 3);
+    store.SetInt("Ticket", 7);
+    store.SetInt("min", std::numeric_limits<int32_t>::min());
+    store.SetInt("max", std::numeric_limits<int32_t>::max());
+    store.SetFloat("VolMusic", 0.1f);
+    store.SetFloat("negZero", -0.0f);
+    store.SetFloat("inf", std::numeric_limits<float>::infinity());
+    store.SetString("lang", "vietnamese");
+    store.SetString("unicode", "Tiếng Việt 日本語");
+    store.SetString(injection, injection);
+    store.SetString(withNul, withNul);
+    store.SetString("empty", "");
+    ASSERT_TRUE(store.Save());
+    Reopen();
+
+    EXPECT_EQ(store.GetInt("Ticket"), 7);
+    EXPECT_EQ(store.GetInt("min"), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(store.GetInt("max"), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(store.GetFloat("VolMusic"), 0.1f);
+    EXPECT_TRUE(std::signbit(store.GetFloat("negZero")));
+    EXPECT_EQ(store.GetFloat("inf"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(store.GetString("lang"), "vietnamese");
+    EXPECT_EQ(store.GetString("unicode"), "Tiếng Việt 日本語");
+    EXPECT_EQ(store.GetString(injection), injection);
+    EXPECT_EQ(store.GetString(withNul), withNul);
+    EXPECT_TRUE(store.HasKey("empty"));
+    EXPECT_EQ(store.GetString("empty", "def"), "");
+    EXPECT_EQ(store.All().size(), 11u);
+    EXPECT_FALSE(Log::Contains("Settings"));
+}
+
+TEST_F(SettingsStoreTest, AbsentKeysAndTypeMismatchesAnswerTheDefault) {
+    store.SetInt("i", 5);
+    store.SetFloat("f", 2.5f);
+    store.SetString("s", "text");
+    EXPECT_EQ(store.GetInt("absent"), 0);
+    EXPECT_EQ(store.GetInt("absent", 3), 3);
+    EXPECT_EQ(store.GetFloat("absent"), 0.0f);
+    EXPECT_EQ(store.GetFloat("absent", 1.0f), 1.0f);
+    EXPECT_EQ(store.GetString("absent"), "");
+    EXPECT_EQ(store.GetString("absent", "english"), "english");
+
+    EXPECT_EQ(store.GetInt("f", -1), -1);
+    EXPECT_EQ(store.GetInt("s", -1), -1);
+    EXPECT_EQ(store.GetFloat("i", -1.0f), -1.0f);
+    EXPECT_EQ(store.GetFloat("s", -1.0f), -1.0f);
+    EXPECT_EQ(store.GetString("i", "def"), "def");
+    EXPECT_EQ(store.GetString("f", "def"), "def");
+
+    // A write of another type replaces the value and its type.
+    store.SetString("i", "now text");
+    EXPECT_EQ(store.GetInt("i", -1), -1);
+    EXPECT_EQ(store.GetString("i"), "now text");
+}
+
+TEST_F(SettingsStoreTest, DeletesAreSavedLikeWrites) {
+    store.SetInt("keep", 1);
+    store.SetInt("drop", 2);
+    ASSERT_TRUE(store.Save());
+    store.DeleteKey("drop");
+    store.DeleteKey("never-there");
+    EXPECT_FALSE(store.HasKey("drop"));
+    EXPECT_EQ(store.GetInt("drop", 9), 9);
+    ASSERT_TRUE(store.Save());
+    Reopen();
+    EXPECT_TRUE(store.HasKey("keep"));
+    EXPECT_FALSE(store.HasKey("drop"));
+
+    store.DeleteAll();
+    store.SetInt("afterwards", 3);
+    ASSERT_TRUE(store.Save());
+    Reopen();
+    ASSERT_EQ(store.All().size(), 1u);
+    EXPECT_EQ(store.GetInt("afterwards"), 3);
+}
+
+TEST_F(SettingsStoreTest, UnsavedValuesAreSavedAtClose) {
+    store.SetInt("shadows", 2);
+    store.SetFloat("VolMusic", 0.25f);
+    EXPECT_TRUE(store.HasUnsavedChanges());
+    Reopen();
+    EXPECT_EQ(store.GetInt("shadows"), 2);
+    EXPECT_EQ(store.GetFloat("VolMusic"), 0.25f);
+    EXPECT_FALSE(store.HasUnsavedChanges());
+}
+
+TEST_F(SettingsStoreTest, NanIsRefusedAndTheOldValueKept) {
+    store.SetFloat("VolMusic", 0.5f);
+    store.SetFloat("VolMusic", std::nanf(""));
+    EXPECT_EQ(store.GetFloat("VolMusic"), 0.5f);
+    EXPECT_TRUE(Log::Contains("VolMusic"));
+}
+
+TEST_F(SettingsStoreTest, AllListsEveryKeyInOrderWithTypeAndPrintableValue) {
+    store.SetString("lang", "english");
+    store.SetInt("Ticket", 60);
+    store.SetFloat("VolMusic", 0.5f);
+    store.SetFloat("whole", 1.0f);
+    auto all = store.All();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].key, "Ticket");
+    EXPECT_EQ(all[0].type, SettingType::Int);
+    EXPECT_EQ(all[0].ValueText(), "60");
+    EXPECT_EQ(all[1].key, "VolMusic");
+    EXPECT_EQ(all[1].type, SettingType::Float);
+    EXPECT_EQ(all[1].ValueText(), "0.5");
+    EXPECT_EQ(all[2].key, "lang");
+    EXPECT_EQ(all[2].type, SettingType::String);
+    EXPECT_EQ(all[2].ValueText(), "english");
+    EXPECT_EQ(all[3].ValueText(), "1");
+}
+
+TEST_F(SettingsStoreTest, BadFilesAreMovedAsideKeptAndTheStoreStartsEmpty) {
+    struct Case {
+        const char* what;
+        std::function<void(SettingsStoreTest&)> make;
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](SettingsStoreTest& t) { ASSERT_TRUE(Files::WriteTextAtomic(t.dbPath(), std::string(5000, 'x'))); }},
+        {"a table of another shape",
+         [](SettingsStoreTest& t) {
+             t.RawSql("CREATE TABLE settings(name TEXT, data BLOB); INSERT INTO settings VALUES('a', x'00');");
+         }},
+        {"damaged pages",
+         [](SettingsStoreTest& t) {
+             SettingsStore full;
+             ASSERT_TRUE(full.Open(t.dir.Path()));
+             for (int i = 0; i < 500; ++i) full.SetString("key" + std::to_string(i), std::string(100, 'v'));
+             full.Close();
+             std::string bytes;
+             ASSERT_TRUE(Files::ReadText(t.dbPath(), bytes));
+             ASSERT_GT(bytes.size(), 20000u);
+             for (size_t i = 8192; i < 16384; ++i) bytes[i] = static_cast<char>(i * 7);
+             ASSERT_TRUE(Files::WriteTextAtomic(t.dbPath(), bytes));
+         }},
+    };
+    store.Close();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) Files::Remove(entry.path());
+        c.make(*this);
+        std::string damaged;
+        ASSERT_TRUE(Files::ReadText(dbPath(), damaged));
+
+        Log::ClearLines();
+        EXPECT_TRUE(store.Open(dir.Path()));
+        EXPECT_TRUE(store.All().empty());
+        EXPECT_TRUE(Log::Contains("is not a usable settings database"));
+        auto bad = BadFiles();
+        ASSERT_EQ(bad.size(), 1u);
+        EXPECT_TRUE(Log::Contains(bad[0]));
+        std::string kept;
+        ASSERT_TRUE(Files::ReadText(dir.File(bad[0]), kept));
+        EXPECT_TRUE(kept == damaged) << "the file moved aside differs from the one found";
+
+        store.SetInt("fresh", 1);
+        ASSERT_TRUE(store.Save());
+        Reopen();
+        EXPECT_EQ(store.GetInt("fresh"), 1);
+        store.Close();
+    }
+}
+
+TEST_F(SettingsStoreTest, RowsThisVersionCannotReadAreSkippedButKept) {
+    store.SetInt("good", 1);
+    store.Close();
+    RawSql(
+        "INSERT INTO settings VALUES('future', 7, 'x');"
+        "INSERT INTO settings VALUES('huge', 0, 9999999999);"
+        "INSERT INTO settings VALUES('textAsInt', 0, 'five');");
+
+    Log::ClearLines();
+    ASSERT_TRUE(store.Open(dir.Path()));
+    EXPECT_EQ(store.GetInt("good"), 1);
+    for (const char* key : {"future", "huge", "textAsInt"}) {
+        EXPECT_FALSE(store.HasKey(key)) << key;
+        EXPECT_TRUE(Log::Contains(std::string("'") + key + "'")) << key;
+    }
+    store.SetInt("good", 2);
+    ASSERT_TRUE(store.Save());
+    store.Close();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM settings", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 4);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+}
+
+TEST_F(SettingsStoreTest, AFolderThatCannotHoldTheFileLeavesAWorkingInMemoryStore) {
+    store.Close();
+    const std::string blocker = dir.File("blocker");
+    ASSERT_TRUE(Files::WriteTextAtomic(blocker, "a file, not a folder"));
+    Log::ClearLines();
+    SettingsStore inMemory;
+    EXPECT_FALSE(inMemory.Open(blocker));
+    inMemory.SetInt("Ticket", 3);
+    EXPECT_EQ(inMemory.GetInt("Ticket"), 3);
+    EXPECT_FALSE(inMemory.Save());
+    EXPECT_TRUE(inMemory.HasUnsavedChanges());
+    EXPECT_TRUE(Log::Contains("cannot save"));
+    std::string text;
+    ASSERT_TRUE(Files::ReadText(blocker, text));
+    EXPECT_EQ(text, "a file, not a folder");
+}
+
+TEST(Settings, FacadeOpensTheDataFolderOnFirstUseAndSavesAtShutdown) {
+    TempFolder dir;
+    Settings::Close();
+    engine::DataFolder::SetPath(dir.Path());
+    Settings::SetInt("tutorial", 1);
+    Settings::SetString("lang", "germany");
+    EXPECT_EQ(Settings::Store().FilePath(), dir.File(SettingsStore::kFileName));
+    Settings::Shutdown();
+
+    EXPECT_EQ(Settings::GetInt("tutorial"), 1);
+    EXPECT_EQ(Settings::GetString("lang"), "germany");
+    Settings::DeleteKey("lang");
+    EXPECT_FALSE(Settings::HasKey("lang"));
+    EXPECT_TRUE(Settings::Save());
+
+    TempFolder other;
+    EXPECT_TRUE(Settings::Open(other.Path()));
+    EXPECT_FALSE(Settings::HasKey("tutorial"));
+    EXPECT_TRUE(Settings::All().empty());
+    EXPECT_TRUE(Settings::Open(dir.Path()));
+    ASSERT_EQ(Settings::All().size(), 1u);
+    EXPECT_EQ(Settings::All()[0].key, "tutorial");
+    Settings::Close();
+    engine::DataFolder::SetPath("");
+}
