@@ -1,11 +1,236 @@
 #include "Runner.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "InputTimeline.h"
+#include "RunnerOptions.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/log/Log.h"
+#include "engine/math/TextUtil.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/FileSystem.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/time/Time.h"
+
+#ifndef BEARWORLD_CONTENT_DIR
+#define BEARWORLD_CONTENT_DIR "content"
+#endif
 
 namespace bearworld {
-int RunMain(int, char**) {
-    engine::Engine e;
-    e.RunFrames(10);
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "bearworld: %s\n", message.c_str());
+    return 2;
+}
+
+std::string ContentDir(const RunnerOptions& o) {
+    if (!o.contentDir.empty()) return o.contentDir;
+    if (const char* env = std::getenv("BEARWORLD_CONTENT")) return env;
+    return BEARWORLD_CONTENT_DIR;
+}
+
+bool ReadBuildList(const std::string& content, std::vector<std::string>& out, std::string& error) {
+    std::ifstream in(content + "/build.json");
+    if (!in) {
+        error = "cannot read the build list " + content + "/build.json";
+        return false;
+    }
+    json j = json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+        error = content + "/build.json: expected {\"scenes\": [names...]}";
+        return false;
+    }
+    for (auto& s : j["scenes"]) {
+        if (!s.is_string()) {
+            error = content + "/build.json: scene names must be texts";
+            return false;
+        }
+        out.push_back(s.get<std::string>());
+    }
+    if (out.empty()) {
+        error = content + "/build.json: the build list is empty";
+        return false;
+    }
+    return true;
+}
+
+// Integers stay integers, other numbers are floats, the rest is text.
+void ApplySetting(const std::string& key, const std::string& value) {
+    char* end = nullptr;
+    long n = std::strtol(value.c_str(), &end, 10);
+    if (!value.empty() && end && *end == '\0' && n >= INT32_MIN && n <= INT32_MAX) {
+        engine::Settings::SetInt(key, static_cast<int32_t>(n));
+        return;
+    }
+    double d = std::strtod(value.c_str(), &end);
+    if (!value.empty() && end && *end == '\0' && std::isfinite(d)) {
+        engine::Settings::SetFloat(key, static_cast<float>(d));
+        return;
+    }
+    engine::Settings::SetString(key, value);
+}
+
+json Vec(const engine::Vector3& v) { return json::array({v.x, v.y, v.z}); }
+
+json WatchReport(const std::vector<std::string>& watch) {
+    json out = json::object();
+    for (const std::string& name : watch) {
+        engine::Object* o = engine::Object::Find(name);
+        if (!o) {
+            // Inactive objects are reported too: look through every scene.
+            engine::detail::ForEachObject([&](engine::Object* x) {
+                if (!o && (x->Name() == name || x->Path() == name)) o = x;
+            });
+        }
+        if (!o) {
+            out[name] = nullptr;
+            continue;
+        }
+        const engine::Transform& t = o->GetTransform();
+        out[name] = {{"position", Vec(t.Position())},
+                     {"rotation", Vec(t.EulerAngles())},
+                     {"active", o->ActiveInHierarchy()},
+                     {"activeSelf", o->ActiveSelf()}};
+    }
+    return out;
+}
+
+}  // namespace
+
+int RunMain(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    RunnerOptions o;
+    std::string error;
+    if (!ParseOptions(args, o, error)) return Fail(error);
+    if (o.help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+
+    // Everything is checked before the data folder is touched.
+    InputTimeline timeline;
+    if (!o.inputFile.empty() && !timeline.Load(o.inputFile, error)) return Fail(error);
+    std::string content = ContentDir(o);
+    std::vector<std::string> buildList;
+    if (!ReadBuildList(content, buildList, error)) return Fail(error);
+
+    std::string firstScene = buildList.front();
+    if (!o.scene.empty()) {
+        char* end = nullptr;
+        long index = std::strtol(o.scene.c_str(), &end, 10);
+        if (end && *end == '\0') {
+            if (index < 0 || index >= static_cast<long>(buildList.size()))
+                return Fail("--scene " + o.scene + ": no scene at that build index");
+            firstScene = buildList[static_cast<size_t>(index)];
+        } else {
+            firstScene = o.scene;
+        }
+        if (firstScene.find('/') != std::string::npos || firstScene.find("..") != std::string::npos ||
+            !fs::exists(content + "/scenes/" + firstScene + ".json"))
+            return Fail("--scene " + o.scene + ": unknown scene");
+    }
+    for (auto& [key, value] : o.settings)
+        if (key.empty()) return Fail("--set needs a key");
+
+    std::unique_ptr<std::ofstream> logFile;
+    if (!o.logFile.empty()) {
+        logFile = std::make_unique<std::ofstream>(o.logFile, std::ios::trunc);
+        if (!*logFile) return Fail("cannot write the log file '" + o.logFile + "'");
+    }
+    std::unique_ptr<std::ofstream> eventsFile;
+    if (!o.eventsFile.empty()) {
+        eventsFile = std::make_unique<std::ofstream>(o.eventsFile, std::ios::trunc);
+        if (!*eventsFile) return Fail("cannot write the events file '" + o.eventsFile + "'");
+    }
+
+    // The data folder.
+    if (!o.dataDir.empty()) engine::DataFolder::SetPath(o.dataDir);
+    std::string data = engine::DataFolder::Path();
+    if (o.fresh) {
+        std::error_code ec;
+        for (auto& entry : fs::directory_iterator(data, ec)) fs::remove_all(entry.path(), ec);
+    }
+    engine::Settings::Open(data);
+    for (auto& [key, value] : o.settings) ApplySetting(key, value);
+    if (!o.settings.empty()) engine::Settings::Save();
+
+    engine::Log::SetSink([&](const engine::LogLine& line) {
+        if (logFile) *logFile << "[" << engine::ToString(line.level) << "] " << line.text << "\n";
+        else if (!o.quiet) std::fprintf(stderr, "[%s] %s\n", engine::ToString(line.level), line.text.c_str());
+    });
+
+    json report;
+    {
+        engine::EngineConfig cfg;
+        cfg.frameTime = o.frameTime;
+        cfg.seed = o.seed;
+        cfg.contentDir = content;
+        cfg.dataDir = data;
+        engine::Engine e(cfg);
+        engine::SceneManager::SetBuildList(buildList);
+        if (!engine::SceneManager::LoadFirstScene(firstScene)) {
+            engine::Log::SetSink(nullptr);
+            return Fail("scene '" + firstScene + "' could not be loaded");
+        }
+
+        long frames = 0;
+        long maxFrames = o.frames ? *o.frames : -1;
+        double seconds = o.seconds ? *o.seconds : (o.frames ? -1 : 10.0);
+        auto& clock = e.GetClock();
+        while (!e.QuitRequested()) {
+            if (maxFrames >= 0 && frames >= maxFrames) break;
+            if (seconds >= 0 && clock.realTime + 1e-9 >= seconds) break;
+            timeline.Apply(clock.realTime);
+            e.Frame();
+            ++frames;
+        }
+
+        engine::SceneInfo active = engine::SceneManager::ActiveScene();
+        report["scene"] = active.name;
+        report["buildIndex"] = active.buildIndex;
+        report["frames"] = frames;
+        report["seconds"] = clock.time;
+        report["realSeconds"] = clock.realTime;
+        report["watch"] = WatchReport(o.watch);
+        if (!o.quiet)
+            std::fprintf(stderr, "bearworld: %ld frames, %s s, scene '%s'\n", frames,
+                         engine::TextUtil::FormatNumber(std::round(clock.realTime * 100) / 100).c_str(), active.name.c_str());
+        e.Quit();
+    }
+    engine::Settings::Shutdown();
+    json settings = json::object();
+    engine::Settings::Open(data);
+    for (const auto& entry : engine::Settings::All()) {
+        if (entry.type == engine::SettingType::Int)
+            settings[entry.key] = std::get<int32_t>(entry.value);
+        else if (entry.type == engine::SettingType::Float)
+            settings[entry.key] = std::get<float>(entry.value);
+        else
+            settings[entry.key] = std::get<std::string>(entry.value);
+    }
+    engine::Settings::Close();
+    report["settings"] = settings;
+    engine::Log::SetSink(nullptr);
+
+    if (!o.reportFile.empty()) {
+        if (!engine::Files::WriteTextAtomic(o.reportFile, report.dump(2) + "\n"))
+            return Fail("cannot write the report '" + o.reportFile + "'");
+        if (!o.quiet) std::fprintf(stderr, "bearworld: report written to %s\n", o.reportFile.c_str());
+    }
     return 0;
 }
+
 }  // namespace bearworld

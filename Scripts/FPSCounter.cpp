@@ -1,0 +1,53 @@
+#include "Scripts/FPSCounter.h"
+
+#include "Scripts/EngineLifetime.h"
+#include "engine/core/Object.h"
+#include "engine/core/Registry.h"
+#include "engine/math/MathUtil.h"
+#include "engine/math/TextUtil.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Overlay.h"
+#include "engine/time/Time.h"
+
+BW_REGISTER_COMPONENT(FPSCounter);
+
+engine::ObjectRef FPSCounter::instance;
+
+void FPSCounter::OnCreate() {
+    if (instance) {
+        engine::Object::Destroy(GetObject());
+        return;
+    }
+    engine::Time::SetTargetFrameRate(60);
+    instance = GetObject();
+    EngineLifetime::AtShutdown(&instance, [] { instance.Reset(); });
+    GetObject()->DontDestroyOnLoad();
+    RegisterRoutine("CalculateFPS", [this] { return CalculateFPS(); });
+    StartRoutine("CalculateFPS");
+}
+
+void FPSCounter::OnUpdate() {
+    // Real time: the counter measures frames, whatever the time scale.
+    deltaTime += (engine::Time::RealDeltaTime() - deltaTime) * 0.1f;
+}
+
+engine::Routine FPSCounter::CalculateFPS() {
+    for (;;) {
+        // A clock that reports no time would make the rate infinite.
+        if (deltaTime <= 0) {
+            co_await engine::WaitSeconds(0.25f);
+            continue;
+        }
+        float value = engine::Mathf::Round(lastFps + (1.0f / deltaTime - lastFps) * 0.5f);
+        fps = value;
+        lastFps = value;
+        co_await engine::WaitSeconds(0.25f);
+    }
+}
+
+void FPSCounter::OnOverlay() {
+    float width = static_cast<float>(engine::Platform::ScreenWidth());
+    float height = static_cast<float>(engine::Platform::ScreenHeight());
+    engine::Overlay::Label(engine::Rect(width - 100, height - 32, 100, 32),
+                           engine::TextUtil::FormatNumber(lastFps) + " FPS", 28);
+}

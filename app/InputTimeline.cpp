@@ -1,0 +1,234 @@
+#include "InputTimeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Object.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
+
+namespace bearworld {
+
+using engine::Vector2;
+
+namespace {
+constexpr int kTapTouchId = 9;
+constexpr int kJoystickTouchId = 8;
+
+bool ReadFloat(std::istringstream& in, double& out) {
+    std::string word;
+    if (!(in >> word)) return false;
+    char* end = nullptr;
+    out = std::strtod(word.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+
+std::string Rest(std::istringstream& in) {
+    std::string rest;
+    std::getline(in, rest);
+    size_t a = rest.find_first_not_of(" \t");
+    if (a == std::string::npos) return {};
+    size_t b = rest.find_last_not_of(" \t\r");
+    return rest.substr(a, b - a + 1);
+}
+}  // namespace
+
+bool InputTimeline::Parse(const std::string& text, std::string& error) {
+    events_.clear();
+    next_ = 0;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(number) + ": " + what;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream in(line);
+        double t;
+        std::string first;
+        {
+            std::istringstream probe(line);
+            if (!(probe >> first)) continue;  // blank
+        }
+        if (!ReadFloat(in, t) || t < 0) return fail("expected a time in seconds, got '" + first + "'");
+        InputEvent e;
+        e.time = t;
+        e.line = number;
+        std::string cmd;
+        if (!(in >> cmd)) return fail("missing command");
+        if (cmd == "key") {
+            std::string dir, name;
+            if (!(in >> dir >> name) || (dir != "down" && dir != "up")) return fail("expected 'key down|up NAME'");
+            if (engine::KeyCodeFromName(name) == engine::KeyCode::None) return fail("unknown key '" + name + "'");
+            e.kind = dir == "down" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+            e.target = name;
+        } else if (cmd == "joystick") {
+            double x, y;
+            if (!ReadFloat(in, x) || !ReadFloat(in, y)) return fail("expected 'joystick X Y [for S]'");
+            e.kind = InputEvent::Kind::Joystick;
+            e.vector = Vector2(static_cast<float>(std::clamp(x, -1.0, 1.0)), static_cast<float>(std::clamp(y, -1.0, 1.0)));
+            std::string word;
+            if (in >> word) {
+                double d;
+                if (word != "for" || !ReadFloat(in, d) || d < 0) return fail("expected 'for SECONDS'");
+                e.duration = static_cast<float>(d);
+            }
+        } else if (cmd == "button") {
+            std::string dir;
+            if (!(in >> dir) || (dir != "press" && dir != "release")) return fail("expected 'button press|release NAME'");
+            e.kind = dir == "press" ? InputEvent::Kind::ButtonPress : InputEvent::Kind::ButtonRelease;
+            e.target = Rest(in);
+            if (e.target.empty()) return fail("missing button name");
+        } else if (cmd == "tap") {
+            double x, y;
+            if (!ReadFloat(in, x) || !ReadFloat(in, y)) return fail("expected 'tap X Y'");
+            e.kind = InputEvent::Kind::Tap;
+            e.vector = Vector2(static_cast<float>(x), static_cast<float>(y));
+        } else if (cmd == "click") {
+            e.kind = InputEvent::Kind::Click;
+            e.target = Rest(in);
+            if (e.target.empty()) return fail("missing object path");
+        } else if (cmd == "touch") {
+            std::string dir;
+            double id;
+            if (!(in >> dir) || !ReadFloat(in, id) || id < 0 || id > 64) return fail("expected 'touch down|move|up ID ...'");
+            e.id = static_cast<int>(id);
+            if (dir == "up") {
+                e.kind = InputEvent::Kind::TouchUp;
+            } else {
+                double x, y;
+                if ((dir != "down" && dir != "move") || !ReadFloat(in, x) || !ReadFloat(in, y))
+                    return fail("expected 'touch down|move ID X Y'");
+                e.kind = dir == "down" ? InputEvent::Kind::TouchDown : InputEvent::Kind::TouchMove;
+                e.vector = Vector2(static_cast<float>(x), static_cast<float>(y));
+            }
+        } else if (cmd == "network") {
+            std::string v;
+            if (!(in >> v) || (v != "online" && v != "offline")) return fail("expected 'network online|offline'");
+            e.kind = InputEvent::Kind::Network;
+            e.flag = v == "online";
+        } else if (cmd == "focus") {
+            std::string v;
+            if (!(in >> v) || (v != "on" && v != "off")) return fail("expected 'focus on|off'");
+            e.kind = InputEvent::Kind::Focus;
+            e.flag = v == "on";
+        } else if (cmd == "background") {
+            e.kind = InputEvent::Kind::Background;
+        } else if (cmd == "foreground") {
+            e.kind = InputEvent::Kind::Foreground;
+        } else {
+            return fail("unknown command '" + cmd + "'");
+        }
+        std::string extra;
+        if (e.kind != InputEvent::Kind::ButtonPress && e.kind != InputEvent::Kind::ButtonRelease &&
+            e.kind != InputEvent::Kind::Click && (in >> extra))
+            return fail("unexpected '" + extra + "'");
+        events_.push_back(std::move(e));
+    }
+    // Same times keep their file order.
+    std::stable_sort(events_.begin(), events_.end(),
+                     [](const InputEvent& a, const InputEvent& b) { return a.time < b.time; });
+    return true;
+}
+
+bool InputTimeline::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read input file '" + path + "'";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (!Parse(ss.str(), error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+void InputTimeline::Apply(double now) {
+    for (auto it = pendingEnds_.begin(); it != pendingEnds_.end();) {
+        if (it->time <= now) {
+            engine::Input::EndTouch(it->touchId);
+            it = pendingEnds_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (next_ < events_.size() && events_[next_].time <= now + 1e-9) Run(events_[next_++], now);
+}
+
+void InputTimeline::Run(const InputEvent& e, double now) {
+    using K = InputEvent::Kind;
+    using engine::Log;
+    switch (e.kind) {
+        case K::KeyDown:
+        case K::KeyUp:
+            engine::Input::SetKey(engine::KeyCodeFromName(e.target), e.kind == K::KeyDown);
+            break;
+        case K::Tap:
+            engine::Input::BeginTouch(kTapTouchId, e.vector);
+            pendingEnds_.push_back({now + 1e-6, kTapTouchId});
+            break;
+        case K::TouchDown: engine::Input::BeginTouch(e.id, e.vector); break;
+        case K::TouchMove: engine::Input::MoveTouch(e.id, e.vector); break;
+        case K::TouchUp: engine::Input::EndTouch(e.id); break;
+        case K::Click:
+        case K::ButtonPress:
+        case K::ButtonRelease: {
+            engine::Object* target = engine::Object::Find(e.target);
+            if (!target) {
+                Log::Warning("input line " + std::to_string(e.line) + ": no active object '" + e.target + "'");
+                break;
+            }
+            if (e.kind == K::Click)
+                engine::UI::Click(target);
+            else {
+                auto* rect = target->GetComponent<engine::RectTransform>();
+                Vector2 at = rect ? rect->Center() : Vector2();
+                if (e.kind == K::ButtonPress)
+                    engine::UI::PointerDown(target, at);
+                else
+                    engine::UI::PointerUp(target, at);
+            }
+            break;
+        }
+        case K::Joystick: {
+            // A real drag: from the joystick's centre towards the vector.
+            engine::Object* stick = engine::Object::Find("Joystick");
+            if (!stick) {
+                Log::Warning("input line " + std::to_string(e.line) + ": no active object 'Joystick'");
+                break;
+            }
+            auto* rect = stick->GetComponent<engine::RectTransform>();
+            if (!rect) {
+                Log::Warning("input line " + std::to_string(e.line) + ": 'Joystick' has no screen rectangle");
+                break;
+            }
+            Vector2 center = rect->Center();
+            Vector2 half = rect->ScaledSize() * 0.5f;
+            engine::Input::BeginTouch(kJoystickTouchId, center);
+            engine::Input::MoveTouch(kJoystickTouchId,
+                                     center + Vector2(e.vector.x * half.x, e.vector.y * half.y));
+            pendingEnds_.push_back({now + e.duration, kJoystickTouchId});
+            break;
+        }
+        case K::Network:
+            engine::Platform::SetReachability(e.flag ? engine::NetworkReachability::ViaLocalArea
+                                                     : engine::NetworkReachability::NotReachable);
+            break;
+        case K::Focus: engine::Platform::SetFocused(e.flag); break;
+        case K::Background: engine::Platform::SetInForeground(false); break;
+        case K::Foreground: engine::Platform::SetInForeground(true); break;
+    }
+}
+
+}  // namespace bearworld

@@ -1,0 +1,58 @@
+#pragma once
+// The runner's input timeline: one input a line, at a time in real seconds
+// from the start of the run.
+//
+//   # comment
+//   0.5  key down Space          key down|up <KeyName>
+//   1.0  joystick 0 1 for 2      the on-screen joystick pushed to (x, y) for s seconds
+//   1.5  button press Jump       button press|release <object name or path>
+//   2.0  tap 960 540             a touch at a screen point, lifted a frame later
+//   2.5  click GameManager/Canvas/Pause Button
+//   3.0  touch down 3 100 200    touch down|move <id> <x> <y>, touch up <id>
+//   4.0  network offline         network online|offline
+//   4.5  focus off               focus on|off
+//   5.0  background              background | foreground
+#include <string>
+#include <vector>
+
+#include "engine/math/Vector2.h"
+
+namespace bearworld {
+
+struct InputEvent {
+    enum class Kind { KeyDown, KeyUp, Joystick, ButtonPress, ButtonRelease, Tap, Click, TouchDown, TouchMove, TouchUp,
+                      Network, Focus, Background, Foreground };
+    double time = 0;
+    Kind kind = Kind::KeyDown;
+    std::string target;  // key name, object path
+    engine::Vector2 vector;
+    float duration = 0;
+    int id = 0;
+    bool flag = false;
+    int line = 0;
+};
+
+class InputTimeline {
+public:
+    // False with `error` naming the line and what was wrong.
+    bool Parse(const std::string& text, std::string& error);
+    bool Load(const std::string& path, std::string& error);
+    const std::vector<InputEvent>& Events() const { return events_; }
+
+    // Applies every event due by `now` (real seconds), before the frame runs.
+    void Apply(double now);
+    bool Finished() const { return next_ >= events_.size() && pendingEnds_.empty(); }
+
+private:
+    struct PendingEnd {
+        double time;
+        int touchId;
+    };
+    void Run(const InputEvent& e, double now);
+
+    std::vector<InputEvent> events_;
+    size_t next_ = 0;
+    std::vector<PendingEnd> pendingEnds_;
+};
+
+}  // namespace bearworld

@@ -1,0 +1,128 @@
+#pragma once
+// A simulated body: dynamic (moved by the world) or kinematic (moved by code,
+// pushing dynamic bodies). Its shape is the compound of its colliders and of
+// the colliders of its children that have no body of their own. Sleeping is
+// always off.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+class btRigidBody;
+class btCompoundShape;
+class btCollisionShape;
+
+namespace engine {
+
+class Collider;
+struct PhysicsImpl;
+struct PhysicsEntry;
+
+enum class ForceMode : uint8_t {
+    Force,           // newtons, over the step
+    Impulse,         // newton-seconds, at once
+    Acceleration,    // ignores mass, over the step
+    VelocityChange,  // ignores mass, at once
+};
+
+class Body : public Component {
+public:
+    Body();
+    ~Body() override;
+
+    float mass = 1;
+    float drag = 0;
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    bool isKinematic = false;
+    bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
+    // World-axis rotation locks.
+    bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
+    // Off: the centre of mass is the volume-weighted centre of the colliders.
+    bool useCustomCenterOfMass = false;
+    Vector3 centerOfMass;  // object-local, used when useCustomCenterOfMass
+    bool continuousCollision = false;
+    int solverIterations = 10;  // recorded; the world solves with its own count
+    bool interpolate = false;   // recorded; nothing is rendered
+
+    void Fields(FieldVisitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    bool InWorld() const { return registered_; }
+    void SetKinematic(bool kinematic) { isKinematic = kinematic; }
+    void SetCenterOfMass(const Vector3& local) {
+        centerOfMass = local;
+        useCustomCenterOfMass = true;
+    }
+    void ResetCenterOfMass() { useCustomCenterOfMass = false; }
+
+    // Reads and writes go straight to the simulation: a written velocity
+    // reads back exactly.
+    Vector3 Velocity() const;
+    void SetVelocity(const Vector3& v);
+    Vector3 AngularVelocity() const;  // radians per second
+    void SetAngularVelocity(const Vector3& w);
+
+    void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
+    void AddRelativeForce(const Vector3& localForce, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const Vector3& force, const Vector3& worldPoint, ForceMode mode = ForceMode::Force);
+    void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
+    void AddRelativeTorque(const Vector3& localTorque, ForceMode mode = ForceMode::Force);
+    Vector3 PointVelocity(const Vector3& worldPoint) const;
+
+    // Kinematic bodies move there during the next step (pushing what they
+    // meet); dynamic bodies are placed there before it.
+    void MovePosition(const Vector3& position);
+    void MoveRotation(const Quaternion& rotation);
+
+    // The pose of the object as the simulation holds it.
+    Vector3 Position() const;
+    Quaternion Rotation() const;
+    Vector3 WorldCenterOfMass() const;
+    // Object-local centre of mass in use (custom or automatic).
+    Vector3 LocalCenterOfMass() const;
+    // Diagonal of the inertia tensor about the centre of mass.
+    Vector3 InertiaTensor() const;
+
+    void Sleep() {}
+    void WakeUp() {}
+    bool IsSleeping() const { return false; }
+
+    const std::vector<Collider*>& Colliders() const { return children_; }
+
+private:
+    friend struct PhysicsImpl;
+    struct Applied {
+        float mass, drag, angularDrag;
+        bool useGravity, isKinematic, custom, ccd;
+        bool freeze[6];
+        Vector3 com;
+        bool operator==(const Applied&) const = default;
+    };
+    Applied Snapshot() const;
+
+    btRigidBody* rb_ = nullptr;
+    btCompoundShape* compound_ = nullptr;
+    btCollisionShape* empty_ = nullptr;
+    PhysicsEntry* entry_ = nullptr;
+    std::vector<Collider*> children_;
+    Applied applied_{};
+    Vector3 comOffset_;    // object origin to centre of mass, in the object's rigid frame
+    Vector3 localCom_;     // object-local centre of mass
+    Vector3 inertia_;
+    Vector3 builtScale_{1, 1, 1};
+    Vector3 lastPos_;
+    Quaternion lastRot_;
+    Vector3 moveTarget_;
+    Quaternion rotTarget_;
+    Vector3 pendingAngularAccel_;
+    Vector3 preVelocity_, preAngular_;
+    uint32_t serial_ = 0;
+    bool hasMoveTarget_ = false, hasRotTarget_ = false;
+    bool registered_ = false;
+    bool inBullet_ = false;
+    bool dirty_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,177 @@
+#pragma once
+// Colliders: the shapes of the physics world. A collider on an object with a
+// Body (or under one, with no nearer Body) is part of that body; one with no
+// body anywhere above it is static. Triggers report overlaps and push nothing.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Bounds.h"
+
+class btCollisionShape;
+class btCollisionObject;
+class btStridingMeshInterface;
+
+namespace engine {
+
+class Body;
+struct PhysicsImpl;
+struct PhysicsEntry;
+
+enum class ColliderKind : uint8_t { Box, Sphere, Capsule, Mesh };
+
+// One point of a contact, seen from the side that receives the callback:
+// the normal points away from the other collider, towards this one.
+struct ContactPoint {
+    Vector3 point;
+    Vector3 normal;
+    float separation = 0;  // negative while penetrating
+    Collider* thisCollider = nullptr;
+    Collider* otherCollider = nullptr;
+};
+
+// A collision as one participant sees it. Pointers are valid during the
+// callback only.
+struct Collision {
+    static constexpr int kMaxContacts = 8;
+    Collider* collider = nullptr;  // the other collider
+    Body* body = nullptr;          // the other collider's body, if any
+    Object* object = nullptr;      // the other collider's object
+    // The other side's velocity minus this side's at the first contact,
+    // taken before the step resolved the contact (impact speed).
+    Vector3 relativeVelocity;
+    ContactPoint contacts[kMaxContacts];
+    int contactCount = 0;
+
+    int ContactCount() const { return contactCount; }
+    const ContactPoint& Contact(int i) const { return contacts[i]; }
+};
+
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    bool isTrigger = false;
+
+    virtual ColliderKind Kind() const = 0;
+    void SetTrigger(bool trigger);
+
+    // The body this collider moves with (nullptr: static).
+    Body* AttachedBody() const { return body_; }
+    // Registered with the physics world (enabled and active).
+    bool InWorld() const { return registered_; }
+
+    // World-space axis-aligned bounds (empty when out of the world and
+    // without a valid shape).
+    Bounds WorldBounds() const;
+    // The nearest point of the collider to `point`; the point itself when it
+    // is inside. Triangle meshes answer the nearest point on their surface.
+    Vector3 ClosestPoint(const Vector3& point) const;
+    bool Contains(const Vector3& point) const;
+
+    void Fields(FieldVisitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+protected:
+    // A shape at the object's lossy scale, in the collider's own frame (the
+    // object's rotation, origin at the collider centre); nullptr when the
+    // data is invalid.
+    virtual btCollisionShape* MakeShape(const Vector3& scale) = 0;
+    // Local offset of the shape from the object origin (unscaled).
+    virtual Vector3 LocalCenter() const = 0;
+    // A compact snapshot of the designer fields; a change rebuilds the shape.
+    virtual uint64_t ShapeKey() const = 0;
+    // Volume at unit scale, for the automatic centre of mass.
+    virtual float Volume(const Vector3& scale) const = 0;
+
+private:
+    friend struct PhysicsImpl;
+
+    Body* body_ = nullptr;
+    PhysicsEntry* own_ = nullptr;  // a collision object of its own (static or trigger)
+    btCollisionShape* shape_ = nullptr;
+    uint64_t builtKey_ = 0;
+    Vector3 builtScale_{1, 1, 1};
+    uint32_t serial_ = 0;
+    int childIndex_ = -1;  // index in the body's compound
+    int ignoreCount_ = 0;
+    bool registered_ = false;
+    bool builtTrigger_ = false;
+    bool shapeFailed_ = false;
+    Vector3 lastPos_;
+    Quaternion lastRot_;
+};
+
+class BoxCollider : public Collider {
+public:
+    Vector3 center;
+    Vector3 size{1, 1, 1};
+    ColliderKind Kind() const override { return ColliderKind::Box; }
+    void Fields(FieldVisitor& v) override;
+
+protected:
+    btCollisionShape* MakeShape(const Vector3& scale) override;
+    Vector3 LocalCenter() const override { return center; }
+    uint64_t ShapeKey() const override;
+    float Volume(const Vector3& scale) const override;
+};
+
+class SphereCollider : public Collider {
+public:
+    Vector3 center;
+    float radius = 0.5f;
+    ColliderKind Kind() const override { return ColliderKind::Sphere; }
+    void Fields(FieldVisitor& v) override;
+
+protected:
+    btCollisionShape* MakeShape(const Vector3& scale) override;
+    Vector3 LocalCenter() const override { return center; }
+    uint64_t ShapeKey() const override;
+    float Volume(const Vector3& scale) const override;
+};
+
+class CapsuleCollider : public Collider {
+public:
+    Vector3 center;
+    float radius = 0.5f;
+    float height = 2.0f;  // end to end, caps included
+    int direction = 1;    // axis: 0 = X, 1 = Y, 2 = Z
+    ColliderKind Kind() const override { return ColliderKind::Capsule; }
+    void Fields(FieldVisitor& v) override;
+
+protected:
+    btCollisionShape* MakeShape(const Vector3& scale) override;
+    Vector3 LocalCenter() const override { return center; }
+    uint64_t ShapeKey() const override;
+    float Volume(const Vector3& scale) const override;
+};
+
+// A static triangle mesh. Under a body it follows the body's object but adds
+// no mass. The front face of a triangle is the side of
+// (v1 - v0) x (v2 - v0); rays and casts ignore back faces.
+class MeshCollider : public Collider {
+public:
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;  // three vertex indices per triangle
+    ~MeshCollider() override;
+    ColliderKind Kind() const override { return ColliderKind::Mesh; }
+    void Fields(FieldVisitor& v) override;
+    // Checks the data the way the world does before using it.
+    bool Validate(bool log) const;
+
+protected:
+    btCollisionShape* MakeShape(const Vector3& scale) override;
+    Vector3 LocalCenter() const override { return {}; }
+    uint64_t ShapeKey() const override;
+    float Volume(const Vector3& scale) const override { return 0; }
+
+private:
+    friend struct PhysicsImpl;
+    btStridingMeshInterface* mesh_ = nullptr;
+    btCollisionShape* unscaled_ = nullptr;
+    std::vector<float> flatVertices_;
+    uint64_t meshKey_ = 0;
+};
+
+}  // namespace engine

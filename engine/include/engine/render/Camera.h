@@ -1,0 +1,28 @@
+#pragma once
+// Cameras: a simple perspective projection over the platform's screen size,
+// with a vertical field of view.
+#include "engine/core/Component.h"
+#include "engine/math/Bounds.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000;
+
+    void Fields(FieldVisitor& v) override;
+
+    // The first enabled camera on an active object tagged "MainCamera".
+    static Camera* Main();
+
+    // Screen pixels (origin bottom left) and, in z, the depth in front of the
+    // camera; a point behind the camera has z <= 0 and its x, y mean nothing.
+    Vector3 WorldToScreenPoint(const Vector3& world) const;
+    // The ray from the camera through a screen point (z ignored).
+    Ray ScreenPointToRay(const Vector3& screen) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#include "engine/render/Camera.h"
+
+#include <cmath>
+
+#include "engine/core/Object.h"
+#include "engine/math/MathUtil.h"
+#include "engine/platform/Platform.h"
+
+namespace engine {
+
+BW_REGISTER_COMPONENT(Camera);
+
+void Camera::Fields(FieldVisitor& v) {
+    v.Field("fieldOfView", fieldOfView, {1, 179});
+    v.Field("nearClip", nearClip, {0, 1e6});
+    v.Field("farClip", farClip, {0, 1e7});
+}
+
+Camera* Camera::Main() {
+    for (Camera* c : Object::FindAll<Camera>())
+        if (c->GetObject()->CompareTag("MainCamera")) return c;
+    return nullptr;
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+    const Transform& t = GetTransform();
+    // Camera space ignores scale: a scaled camera object sees the same.
+    Vector3 local = Quaternion::Inverse(t.Rotation()) * (world - t.Position());
+    float w = static_cast<float>(Platform::ScreenWidth());
+    float h = static_cast<float>(Platform::ScreenHeight());
+    float focal = (h * 0.5f) / std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    if (std::fabs(local.z) < 1e-6f) return {w * 0.5f, h * 0.5f, local.z};
+    return {w * 0.5f + local.x / local.z * focal, h * 0.5f + local.y / local.z * focal, local.z};
+}
+
+Ray Camera::ScreenPointToRay(const Vector3& screen) const {
+    const Transform& t = GetTransform();
+    float w = static_cast<float>(Platform::ScreenWidth());
+    float h = static_cast<float>(Platform::ScreenHeight());
+    float focal = (h * 0.5f) / std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    Vector3 dir{(screen.x - w * 0.5f) / focal, (screen.y - h * 0.5f) / focal, 1};
+    return Ray(t.Position(), t.Rotation() * dir);
+}
+
+}  // namespace engine

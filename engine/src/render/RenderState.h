@@ -1,0 +1,33 @@
+#pragma once
+// The engine's render state: one per engine, so every test starts clean.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Overlay.h"
+
+namespace engine {
+
+class RenderState : public EngineModule {
+public:
+    std::vector<std::string> qualityNames{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+    int qualityLevel = 3;
+    float shadowDistance = 50;
+    ShadowQuality shadows = ShadowQuality::All;
+    Color ambientLight{0.2f, 0.2f, 0.2f, 1};
+    Color ambientSky{0.2f, 0.2f, 0.2f, 1};
+    Color ambientEquator{0.1f, 0.1f, 0.1f, 1};
+    Color ambientGround{0.05f, 0.05f, 0.05f, 1};
+    std::unordered_map<std::string, std::shared_ptr<Material>> materials;
+    std::vector<OverlayLabel> labels;
+
+    void BeginOverlay() override { labels.clear(); }
+
+    static RenderState& Get() { return Engine::Get().Module<RenderState>(); }
+};
+
+}  // namespace engine

@@ -1,0 +1,223 @@
+#include "engine/ui/Controls.h"
+
+#include <cmath>
+
+#include "engine/core/Object.h"
+#include "engine/math/MathUtil.h"
+#include "engine/math/TextUtil.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+BW_REGISTER_COMPONENT(Button);
+BW_REGISTER_COMPONENT(Slider);
+BW_REGISTER_COMPONENT(Toggle);
+BW_REGISTER_COMPONENT(ToggleGroup);
+BW_REGISTER_COMPONENT(Dropdown);
+BW_REGISTER_COMPONENT(ScrollRect);
+
+// ---- Button ------------------------------------------------------------------
+
+void Button::Fields(FieldVisitor& v) {
+    v.Field("interactable", interactable);
+    v.Field("onClick", onClickCalls);
+}
+
+bool Button::IsInteractable() const {
+    return interactable && IsActiveAndEnabled() && UI::GroupsInteractable(GetObject());
+}
+
+bool Button::Click() {
+    if (!IsInteractable()) return false;
+    InvokeUiCalls(onClickCalls, {}, GetObject());
+    onClick.Invoke();
+    return true;
+}
+
+void Button::OnPointerDown(const PointerEvent&) { pressed_ = IsInteractable(); }
+
+void Button::OnPointerUp(const PointerEvent& e) {
+    bool wasPressed = pressed_;
+    pressed_ = false;
+    // Released off the button: no click.
+    auto* rect = GetObject()->GetComponent<RectTransform>();
+    if (wasPressed && (!rect || rect->Contains(e.position))) Click();
+}
+
+// ---- Slider ------------------------------------------------------------------
+
+void Slider::Fields(FieldVisitor& v) {
+    v.Field("interactable", interactable);
+    v.Field("minValue", min_);
+    v.Field("maxValue", max_);
+    v.Field("wholeNumbers", wholeNumbers);
+    v.Field("value", value_);
+    v.Field("onValueChanged", onValueChangedCalls);
+}
+
+void Slider::OnCreate() { value_ = Clamp(value_); }
+
+float Slider::Clamp(float v) const {
+    if (!Mathf::IsFinite(v)) v = min_;
+    float lo = Mathf::Min(min_, max_), hi = Mathf::Max(min_, max_);
+    v = Mathf::Clamp(v, lo, hi);
+    if (wholeNumbers) v = std::round(v);
+    return v;
+}
+
+void Slider::Set(float v, bool notify) {
+    v = Clamp(v);
+    if (v == value_) return;
+    value_ = v;
+    if (!notify) return;
+    onValueChanged.Invoke(value_);
+    InvokeUiCalls(onValueChangedCalls, TextUtil::FormatNumber(value_), GetObject());
+}
+
+void Slider::SetValue(float v) { Set(v, true); }
+void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+
+void Slider::SetMinValue(float v) {
+    if (!Mathf::IsFinite(v)) return;
+    min_ = v;
+    Set(value_, true);
+}
+
+void Slider::SetMaxValue(float v) {
+    if (!Mathf::IsFinite(v)) return;
+    max_ = v;
+    Set(value_, true);
+}
+
+float Slider::NormalizedValue() const { return max_ == min_ ? 0.0f : Mathf::InverseLerp(min_, max_, value_); }
+void Slider::SetNormalizedValue(float t) { SetValue(Mathf::Lerp(min_, max_, t)); }
+
+void Slider::FromPointer(Vector2 p) {
+    if (!interactable || !IsActiveAndEnabled() || !UI::GroupsInteractable(GetObject())) return;
+    auto* rect = GetObject()->GetComponent<RectTransform>();
+    if (!rect) return;
+    Rect r = rect->ScreenRect();
+    if (r.width <= 0) return;
+    SetNormalizedValue((p.x - r.XMin()) / r.width);
+}
+
+void Slider::OnPointerDown(const PointerEvent& e) { FromPointer(e.position); }
+void Slider::OnDrag(const PointerEvent& e) { FromPointer(e.position); }
+
+// ---- Toggle ------------------------------------------------------------------
+
+void Toggle::Fields(FieldVisitor& v) {
+    v.Field("interactable", interactable);
+    v.Field("isOn", isOn_);
+    v.Field("group", group);
+    v.Field("onValueChanged", onValueChangedCalls);
+}
+
+void Toggle::Set(bool on, bool notify) {
+    if (on == isOn_) return;
+    if (on)
+        if (ToggleGroup* g = group.Get()) g->TurnOthersOff(this, notify);
+    isOn_ = on;
+    if (!notify) return;
+    onValueChanged.Invoke(isOn_);
+    InvokeUiCalls(onValueChangedCalls, isOn_ ? "true" : "false", GetObject());
+}
+
+void Toggle::SetIsOn(bool on) { Set(on, true); }
+void Toggle::SetIsOnWithoutNotify(bool on) { Set(on, false); }
+
+void Toggle::OnPointerUp(const PointerEvent& e) {
+    if (!interactable || !IsActiveAndEnabled() || !UI::GroupsInteractable(GetObject())) return;
+    auto* rect = GetObject()->GetComponent<RectTransform>();
+    if (rect && !rect->Contains(e.position)) return;
+    ToggleGroup* g = group.Get();
+    if (isOn_ && g && !g->allowSwitchOff) return;
+    SetIsOn(!isOn_);
+}
+
+void ToggleGroup::Fields(FieldVisitor& v) { v.Field("allowSwitchOff", allowSwitchOff); }
+
+std::vector<Toggle*> ToggleGroup::Toggles() const {
+    std::vector<Toggle*> out;
+    for (Toggle* t : Object::FindAll<Toggle>(true))
+        if (t->group.Get() == this) out.push_back(t);
+    return out;
+}
+
+bool ToggleGroup::AnyOn() const {
+    for (Toggle* t : Toggles())
+        if (t->IsOn()) return true;
+    return false;
+}
+
+void ToggleGroup::SetAllOff() {
+    for (Toggle* t : Toggles()) t->SetIsOn(false);
+}
+
+void ToggleGroup::TurnOthersOff(Toggle* keep, bool notify) {
+    for (Toggle* t : Toggles())
+        if (t != keep && t->IsOn()) t->Set(false, notify);
+}
+
+// ---- Dropdown ----------------------------------------------------------------
+
+void Dropdown::Fields(FieldVisitor& v) {
+    v.Field("interactable", interactable);
+    v.Field("options", options);
+    v.Field("value", value_, kCount);
+    v.Field("captionText", captionText);
+    v.Field("onValueChanged", onValueChangedCalls);
+}
+
+void Dropdown::OnCreate() {
+    value_ = options.empty() ? 0 : Mathf::Clamp(value_, 0, static_cast<int>(options.size()) - 1);
+    RefreshCaption();
+}
+
+void Dropdown::Set(int v, bool notify) {
+    v = options.empty() ? 0 : Mathf::Clamp(v, 0, static_cast<int>(options.size()) - 1);
+    if (v == value_) return;
+    value_ = v;
+    RefreshCaption();
+    if (!notify) return;
+    onValueChanged.Invoke(value_);
+    InvokeUiCalls(onValueChangedCalls, std::to_string(value_), GetObject());
+}
+
+void Dropdown::SetValue(int v) { Set(v, true); }
+void Dropdown::SetValueWithoutNotify(int v) { Set(v, false); }
+
+void Dropdown::ClearOptions() {
+    options.clear();
+    value_ = 0;
+    RefreshCaption();
+}
+
+void Dropdown::AddOptions(const std::vector<std::string>& more) {
+    options.insert(options.end(), more.begin(), more.end());
+    RefreshCaption();
+}
+
+void Dropdown::RefreshCaption() {
+    if (Text* t = captionText.Get())
+        t->text = value_ < static_cast<int>(options.size()) ? options[static_cast<size_t>(value_)] : std::string();
+}
+
+// ---- ScrollRect --------------------------------------------------------------
+
+void ScrollRect::Fields(FieldVisitor& v) {
+    v.Field("horizontal", horizontal);
+    v.Field("vertical", vertical);
+    v.Field("normalizedPosition", position_);
+}
+
+void ScrollRect::SetNormalizedPosition(Vector2 p) {
+    auto clamp = [](float v) { return Mathf::IsFinite(v) ? Mathf::Clamp01(v) : 0.0f; };
+    Vector2 next{clamp(p.x), clamp(p.y)};
+    if (next == position_) return;
+    position_ = next;
+    onValueChanged.Invoke(position_);
+}
+
+}  // namespace engine

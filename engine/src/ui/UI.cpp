@@ -1,0 +1,215 @@
+#include "engine/ui/UI.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+namespace {
+
+// Which object each live touch went down on, so its drags and its release
+// reach that object and no other.
+class PointerState : public EngineModule {
+public:
+    struct Press {
+        int pointerId;
+        ObjectRef receiver;
+        ObjectRef pressed;
+        Vector2 pressPosition;
+        Vector2 lastPosition;
+    };
+    std::vector<Press> presses;
+
+    Press* Find(int id) {
+        for (Press& p : presses)
+            if (p.pointerId == id) return &p;
+        return nullptr;
+    }
+    void Erase(int id) {
+        std::erase_if(presses, [id](const Press& p) { return p.pointerId == id; });
+    }
+};
+
+std::vector<PointerHandler*> HandlersOn(const Object* o) {
+    std::vector<PointerHandler*> out;
+    if (!o || o->IsDestroyed() || !o->ActiveInHierarchy()) return out;
+    for (auto& c : o->Components())
+        if (c->Enabled())
+            if (auto* h = dynamic_cast<PointerHandler*>(c.get())) out.push_back(h);
+    return out;
+}
+
+Object* Receiver(Object* element) {
+    for (Object* o = element; o; o = o->Parent())
+        if (!HandlersOn(o).empty()) return o;
+    return nullptr;
+}
+
+enum class Kind { Down, Drag, Up };
+
+void Deliver(Object* receiver, Kind kind, const PointerEvent& e) {
+    for (PointerHandler* h : HandlersOn(receiver)) {
+        switch (kind) {
+            case Kind::Down: h->OnPointerDown(e); break;
+            case Kind::Drag: h->OnDrag(e); break;
+            case Kind::Up: h->OnPointerUp(e); break;
+        }
+    }
+}
+
+bool Hittable(const Graphic& g, int& sortOrder) {
+    if (!g.raycastTarget || !g.IsActiveAndEnabled()) return false;
+    const Object* o = g.GetObject();
+    if (!o->GetComponent<RectTransform>()) return false;
+    for (const Object* p = o; p; p = p->Parent())
+        if (auto* group = p->GetComponent<CanvasGroup>(); group && group->Enabled() && !group->blocksRaycasts)
+            return false;
+    sortOrder = 0;
+    if (const Canvas* canvas = o->GetComponentInParent<Canvas>()) {
+        if (!canvas->Enabled() || canvas->renderMode == CanvasRenderMode::World) return false;
+        sortOrder = canvas->sortOrder;
+    }
+    return true;
+}
+
+bool DeliverDirect(Object* element, Kind kind, Vector2 position, Vector2 delta, int pointerId) {
+    if (!element || element->IsDestroyed() || !element->ActiveInHierarchy()) {
+        Log::Warning(std::string("UI event for an inactive or missing element '") +
+                     (element ? element->Path() : std::string("null")) + "'");
+        return false;
+    }
+    Object* receiver = Receiver(element);
+    if (!receiver) {
+        Log::Warning("UI event on '" + element->Path() + "' reached no pointer handler");
+        return false;
+    }
+    PointerEvent e{pointerId, position, delta, position, ObjectRef(element)};
+    Deliver(receiver, kind, e);
+    return true;
+}
+
+Vector2 CentreOf(Object* element) {
+    if (auto* r = element->GetComponent<RectTransform>()) return r->Center();
+    Vector3 p = element->GetTransform().Position();
+    return {p.x, p.y};
+}
+
+}  // namespace
+
+Object* UI::Raycast(Vector2 point) {
+    Object* best = nullptr;
+    int bestOrder = 0;
+    // Later in the depth-first walk lies on top, within one sort order.
+    detail::ForEachObject([&](Object* o) {
+        if (o->IsDestroyed() || !o->ActiveInHierarchy()) return;
+        for (auto& c : o->Components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            int order = 0;
+            if (!g || !Hittable(*g, order)) continue;
+            if (!o->GetComponent<RectTransform>()->Contains(point)) continue;
+            if (!best || order >= bestOrder) {
+                best = o;
+                bestOrder = order;
+            }
+            break;
+        }
+    });
+    return best;
+}
+
+bool UI::Click(Object* element) {
+    if (!element || element->IsDestroyed() || !element->ActiveInHierarchy()) {
+        Log::Warning(std::string("UI click on an inactive or missing element '") +
+                     (element ? element->Path() : std::string("null")) + "'");
+        return false;
+    }
+    Vector2 at = CentreOf(element);
+    if (!DeliverDirect(element, Kind::Down, at, {}, -1)) return false;
+    return DeliverDirect(element, Kind::Up, at, {}, -1);
+}
+
+bool UI::PointerDown(Object* element, Vector2 position, int pointerId) {
+    return DeliverDirect(element, Kind::Down, position, {}, pointerId);
+}
+bool UI::Drag(Object* element, Vector2 position, Vector2 delta, int pointerId) {
+    return DeliverDirect(element, Kind::Drag, position, delta, pointerId);
+}
+bool UI::PointerUp(Object* element, Vector2 position, int pointerId) {
+    return DeliverDirect(element, Kind::Up, position, {}, pointerId);
+}
+
+bool UI::GroupsInteractable(const Object* object) {
+    for (const Object* p = object; p; p = p->Parent())
+        if (auto* g = p->GetComponent<CanvasGroup>(); g && g->Enabled() && !g->interactable) return false;
+    return true;
+}
+
+float UI::GroupAlpha(const Object* object) {
+    float a = 1;
+    for (const Object* p = object; p; p = p->Parent())
+        if (auto* g = p->GetComponent<CanvasGroup>(); g && g->Enabled()) a *= g->alpha;
+    return a;
+}
+
+void UI::HandleTouch(const Touch& touch) {
+    PointerState& state = Engine::Get().Module<PointerState>();
+    switch (touch.phase) {
+        case TouchPhase::Began: {
+            state.Erase(touch.id);
+            Object* hit = Raycast(touch.position);
+            Object* receiver = Receiver(hit);
+            state.presses.push_back({touch.id, ObjectRef(receiver), ObjectRef(hit), touch.position, touch.position});
+            if (receiver) Deliver(receiver, Kind::Down, {touch.id, touch.position, {}, touch.position, ObjectRef(hit)});
+            break;
+        }
+        case TouchPhase::Moved: {
+            PointerState::Press* p = state.Find(touch.id);
+            if (!p) break;
+            Vector2 delta = touch.position - p->lastPosition;
+            p->lastPosition = touch.position;
+            if (Object* r = p->receiver.Get())
+                Deliver(r, Kind::Drag, {touch.id, touch.position, delta, p->pressPosition, p->pressed});
+            break;
+        }
+        case TouchPhase::Ended: {
+            PointerState::Press* p = state.Find(touch.id);
+            if (!p) break;
+            PointerState::Press press = *p;
+            state.Erase(touch.id);
+            if (Object* r = press.receiver.Get())
+                Deliver(r, Kind::Up, {touch.id, touch.position, touch.position - press.lastPosition,
+                                      press.pressPosition, press.pressed});
+            break;
+        }
+        case TouchPhase::Stationary: break;
+    }
+}
+
+void InvokeUiCalls(const std::vector<UiCall>& calls, const std::string& value, const Object* owner) {
+    for (const UiCall& call : calls) {
+        Object* target = call.target.Get();
+        const std::string& arg = call.argument.empty() ? value : call.argument;
+        bool called = false;
+        if (target && !target->IsDestroyed()) {
+            for (auto& c : target->Components()) {
+                if (c->HasMethod(call.method)) {
+                    c->CallMethod(call.method, arg);
+                    called = true;
+                    break;
+                }
+            }
+        }
+        if (!called)
+            Log::Warning("UI call '" + call.method + "' of '" + (owner ? owner->Path() : std::string("?")) +
+                         "' found no " + (target ? "such method on '" + target->Path() + "'" : std::string("target")));
+    }
+}
+
+}  // namespace engine

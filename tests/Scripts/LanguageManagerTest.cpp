@@ -1,0 +1,160 @@
+#include "Scripts/LanguageManager.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "FrameworkTestEnv.h"
+#include "Scripts/GameData.h"
+#include "engine/log/Log.h"
+#include "engine/math/TextUtil.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/SettingsStore.h"
+
+using engine::Log;
+using engine::Object;
+using engine::SceneManager;
+using engine::Settings;
+
+namespace {
+
+class LanguageManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env.PutLanguage("english",
+                        "play;Play\n"
+                        ";empty key\n"
+                        "a;one\n"
+                        "a;two\n"
+                        "hint;Left; right\n"
+                        " padded ; kept \n"
+                        "windows;line\r\n"
+                        "broken line\n"
+                        "\n"
+                        "last;no line feed");
+        env.PutLanguage("japanese", "play;プレイ\nonly_ja;日本語\n");
+        env.PutLanguage("german", "play;Spielen\n");
+        Log::ClearLines();
+    }
+
+    LanguageManager* Make(const std::string& name = "Language") {
+        return Object::Create(name)->AddComponent<LanguageManager>();
+    }
+
+    FrameworkTestEnv env;
+};
+
+}  // namespace
+
+TEST_F(LanguageManagerTest, AnswersTextsKeysAndNothingForAnEmptyKey) {
+    LanguageManager* m = Make();
+    struct Case {
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {"play", "Play"},
+        {"", ""},
+        {"missing", "missing"},
+        {"a", "one"},
+        {"hint", "Left; right"},
+        {" padded ", " kept "},
+        {"padded", "padded"},
+        {"windows", "line"},
+        {"last", "no line feed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(m->GetText(c.key), c.text) << "key '" << c.key << "'";
+}
+
+TEST_F(LanguageManagerTest, BadLinesAreLoggedWithFileAndLineAndSkipped) {
+    Make();
+    EXPECT_TRUE(Log::Contains("languages/english line 2: empty key"));
+    EXPECT_TRUE(Log::Contains("languages/english line 8: no ';'"));
+    // The blank line and the final line feed are not faults.
+    EXPECT_FALSE(Log::Contains("line 9"));
+    EXPECT_EQ(Log::Count("line skipped"), 2u);
+}
+
+TEST_F(LanguageManagerTest, SwitchingLanguagesReplacesTheTableAndStoresTheName) {
+    LanguageManager* m = Make();
+    m->SetLanguage("japanese");
+    EXPECT_EQ(m->GetText("play"), "プレイ");
+    EXPECT_EQ(m->languageId, 3);
+    EXPECT_EQ(Settings::GetString("lang"), "japanese");
+    m->SetLanguage("english");
+    EXPECT_EQ(m->GetText("only_ja"), "only_ja");
+    EXPECT_EQ(m->lang.count("only_ja"), 0u);
+
+    m->SetLanguage("germany");
+    EXPECT_EQ(m->GetText("play"), "Spielen");
+    EXPECT_EQ(m->languageId, 4);
+    EXPECT_EQ(Settings::GetString("lang"), "germany");
+}
+
+TEST_F(LanguageManagerTest, StartsInTheStoredLanguage) {
+    Settings::SetString("lang", "japanese");
+    LanguageManager* m = Make();
+    EXPECT_EQ(m->GetText("play"), "プレイ");
+    EXPECT_EQ(m->languageId, 3);
+}
+
+TEST_F(LanguageManagerTest, AnUnknownStoredLanguageFallsBackToEnglishAndKeepsTheStoredName) {
+    Settings::SetString("lang", "klingon");
+    LanguageManager* m = Make();
+    EXPECT_TRUE(Log::Contains("unknown language 'klingon'"));
+    EXPECT_EQ(m->languageId, 0);
+    EXPECT_EQ(m->GetText("play"), "Play");
+    EXPECT_EQ(Settings::GetString("lang"), "klingon");
+}
+
+TEST_F(LanguageManagerTest, AMissingResourceKeepsTheCurrentLanguage) {
+    LanguageManager* m = Make();
+    m->SetLanguage("chinese");
+    EXPECT_TRUE(Log::Contains("cannot read 'languages/chinese'"));
+    EXPECT_EQ(m->GetText("play"), "Play");
+    EXPECT_EQ(m->languageId, 0);
+    EXPECT_EQ(Settings::GetString("lang", "english"), "english");
+}
+
+TEST_F(LanguageManagerTest, ASecondManagerInTheSceneRemovesItsObject) {
+    LanguageManager* first = Make("First");
+    Make("Second");
+    env.Run().Frame();
+    EXPECT_EQ(Object::Find("Second"), nullptr);
+    EXPECT_EQ(LanguageManager::instance.Get(), first);
+    EXPECT_EQ(LanguageManager::Translate("play"), "Play");
+}
+
+TEST_F(LanguageManagerTest, TheNextScenesManagerTakesOver) {
+    const char* scene = R"({"objects":[{"name":"Language","components":[{"type":"LanguageManager"}]}]})";
+    SceneManager::SetSceneData("hub", scene);
+    SceneManager::SetSceneData("level_1", scene);
+    ASSERT_TRUE(SceneManager::LoadFirstScene("hub"));
+    env.Run().Frame();
+    LanguageManager* hubManager = LanguageManager::instance.Get();
+    ASSERT_NE(hubManager, nullptr);
+    SceneManager::LoadScene("level_1");
+    env.Run().RunFrames(2);
+    ASSERT_TRUE(LanguageManager::instance);
+    EXPECT_EQ(SceneManager::SceneOf(LanguageManager::instance->GetObject()).name, "level_1");
+    EXPECT_EQ(LanguageManager::Translate("play"), "Play");
+}
+
+TEST(LanguageFiles, EveryLanguageParsesCleanlyAndHasEveryEnglishKey) {
+    FrameworkTestEnv env;
+    engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
+    LanguageManager* m = Object::Create("Language")->AddComponent<LanguageManager>();
+    std::set<std::string> englishKeys;
+    for (auto& [key, text] : m->lang) englishKeys.insert(key);
+    ASSERT_FALSE(englishKeys.empty());
+    for (const char* name : {"vietnamese", "chinese", "japanese", "germany", "english"}) {
+        Log::ClearLines();
+        m->SetLanguage(name);
+        EXPECT_EQ(Log::Count("LanguageManager"), 0u) << name;
+        std::set<std::string> keys;
+        for (auto& [key, text] : m->lang) {
+            keys.insert(key);
+            EXPECT_FALSE(text.empty()) << name << " " << key;
+        }
+        EXPECT_EQ(keys, englishKeys) << name;
+    }
+}
