@@ -8,6 +8,7 @@
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/platform/AdNetwork.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
@@ -120,6 +121,13 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
             if (!(in >> v) || (v != "on" && v != "off")) return fail("expected 'focus on|off'");
             e.kind = InputEvent::Kind::Focus;
             e.flag = v == "on";
+        } else if (cmd == "ad") {
+            std::string v;
+            if (!(in >> v) || (v != "close" && v != "reward" && v != "fail"))
+                return fail("expected 'ad close|reward|fail'");
+            e.kind = v == "close" ? InputEvent::Kind::AdClose
+                     : v == "reward" ? InputEvent::Kind::AdReward
+                                     : InputEvent::Kind::AdFail;
         } else if (cmd == "background") {
             e.kind = InputEvent::Kind::Background;
         } else if (cmd == "foreground") {
@@ -228,6 +236,15 @@ void InputTimeline::Run(const InputEvent& e, double now) {
         case K::Focus: engine::Platform::SetFocused(e.flag); break;
         case K::Background: engine::Platform::SetInForeground(false); break;
         case K::Foreground: engine::Platform::SetInForeground(true); break;
+        case K::AdClose:
+        case K::AdReward:
+        case K::AdFail: {
+            bool acted = e.kind == K::AdClose    ? engine::AdNetworkSim::CloseShownAd()
+                         : e.kind == K::AdReward ? engine::AdNetworkSim::RewardShownAd()
+                                                 : engine::AdNetworkSim::FailShownAd();
+            if (!acted) Log::Warning("input line " + std::to_string(e.line) + ": no ad on screen");
+            break;
+        }
     }
 }
 

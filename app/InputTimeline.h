@@ -12,6 +12,7 @@
 //   4.0  network offline         network online|offline
 //   4.5  focus off               focus on|off
 //   5.0  background              background | foreground
+//   6.0  ad close                ad close|reward|fail: the ad on screen
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ namespace bearworld {
 
 struct InputEvent {
     enum class Kind { KeyDown, KeyUp, Joystick, ButtonPress, ButtonRelease, Tap, Click, TouchDown, TouchMove, TouchUp,
-                      Network, Focus, Background, Foreground };
+                      Network, Focus, Background, Foreground, AdClose, AdReward, AdFail };
     double time = 0;
     Kind kind = Kind::KeyDown;
     std::string target;  // key name, object path

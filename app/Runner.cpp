@@ -14,6 +14,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
+#include "engine/platform/AdNetwork.h"
+#include "engine/platform/AnalyticsService.h"
+#include "engine/platform/RemoteConfigService.h"
+#include "engine/platform/Consent.h"
+#include "engine/platform/Platform.h"
 #include "engine/math/TextUtil.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/FileSystem.h"
@@ -181,6 +186,17 @@ int RunMain(int argc, char** argv) {
         cfg.dataDir = data;
         engine::Engine e(cfg);
         engine::SceneManager::SetBuildList(buildList);
+        engine::AdFillMode adMode;
+        engine::ParseAdFillMode(o.ads, adMode);
+        engine::AdNetworkSim::SetDefaultMode(adMode);
+        engine::ConsentScenario consent;
+        engine::ParseConsentScenario(o.consent, consent);
+        engine::ConsentSim::SetScenario(consent);
+        engine::Platform::SetReachability(o.network == "online" ? engine::NetworkReachability::ViaLocalArea
+                                                                : engine::NetworkReachability::NotReachable);
+        for (auto& [key, value] : o.remote) engine::RemoteConfigService::SetServerValue(key, value);
+        if (eventsFile)
+            engine::AnalyticsService::SetEventsSink([&](const std::string& line) { *eventsFile << line << '\n'; });
         if (!engine::SceneManager::LoadFirstScene(firstScene)) {
             engine::Log::SetSink(nullptr);
             return Fail("scene '" + firstScene + "' could not be loaded");
@@ -229,6 +245,10 @@ int RunMain(int argc, char** argv) {
         if (!engine::Files::WriteTextAtomic(o.reportFile, report.dump(2) + "\n"))
             return Fail("cannot write the report '" + o.reportFile + "'");
         if (!o.quiet) std::fprintf(stderr, "bearworld: report written to %s\n", o.reportFile.c_str());
+    }
+    if (eventsFile) {
+        eventsFile->flush();
+        if (!o.quiet) std::fprintf(stderr, "bearworld: events written to %s\n", o.eventsFile.c_str());
     }
     return 0;
 }

@@ -93,6 +93,32 @@ bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& o, std::s
         } else if (a == "--watch") {
             if (!value(v)) return false;
             o.watch.push_back(v);
+        } else if (a == "--ads") {
+            if (!value(o.ads)) return false;
+            if (o.ads != "fill" && o.ads != "nofill" && o.ads != "never") {
+                error = "--ads takes fill, nofill or never, not '" + o.ads + "'";
+                return false;
+            }
+        } else if (a == "--consent") {
+            if (!value(o.consent)) return false;
+            if (o.consent != "allowed" && o.consent != "required-accept" && o.consent != "required-decline") {
+                error = "--consent takes allowed, required-accept or required-decline, not '" + o.consent + "'";
+                return false;
+            }
+        } else if (a == "--network") {
+            if (!value(o.network)) return false;
+            if (o.network != "online" && o.network != "offline") {
+                error = "--network takes online or offline, not '" + o.network + "'";
+                return false;
+            }
+        } else if (a == "--remote") {
+            if (!value(v)) return false;
+            size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                error = "--remote takes KEY=VALUE, not '" + v + "'";
+                return false;
+            }
+            o.remote.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else if (a == "--quiet") {
             o.quiet = true;
         } else {

@@ -20,6 +20,10 @@ struct RunnerOptions {
     std::string eventsFile;
     std::string reportFile;
     std::vector<std::string> watch;
+    std::string ads = "fill";        // fill | nofill | never
+    std::string consent = "allowed"; // allowed | required-accept | required-decline
+    std::string network = "online";  // online | offline
+    std::vector<std::pair<std::string, std::string>> remote;
     bool quiet = false;
     bool help = false;
     std::string contentDir;

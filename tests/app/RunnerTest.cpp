@@ -48,6 +48,10 @@ TEST(RunnerOptions, RejectsBadArguments) {
         {{"--frame-time", "0"}, "--frame-time takes"},
         {{"--scene"}, "--scene needs a value"},
         {{"--what"}, "unknown argument '--what'"},
+        {{"--ads", "some"}, "--ads takes fill, nofill or never"},
+        {{"--consent", "yes"}, "--consent takes"},
+        {{"--network", "wifi"}, "--network takes online or offline"},
+        {{"--remote", "x"}, "--remote takes KEY=VALUE"},
     };
     for (const Case& c : cases) {
         RunnerOptions o;
@@ -73,7 +77,7 @@ TEST(Runner, ReportHoldsSceneFramesSettingsAndWatchedObjects) {
     fs::path report = data.path / "report.json";
     ASSERT_EQ(RunBearworld({"--data", (data.path / "d").string(), "--fresh", "--scene", "sandbox", "--frames", "12", "--set",
                    "tutorial=2", "--set", "lang=german", "--set", "VolMusic=0.5", "--report", report.string(),
-                   "--watch", "Crate"}),
+                   "--watch", "Crate", "--watch", "Main Camera"}),
               0);
     std::ifstream in(report);
     nlohmann::json j = nlohmann::json::parse(in);
@@ -84,7 +88,9 @@ TEST(Runner, ReportHoldsSceneFramesSettingsAndWatchedObjects) {
     EXPECT_EQ(j["settings"]["lang"], "german");
     EXPECT_FLOAT_EQ(j["settings"]["VolMusic"].get<float>(), 0.5f);
     EXPECT_TRUE(j["watch"]["Crate"]["active"].get<bool>());
-    EXPECT_EQ(j["watch"]["Crate"]["position"][1], 2.0);
+    // The crate has started to fall; the camera stays where the scene put it.
+    EXPECT_LT(j["watch"]["Crate"]["position"][1].get<double>(), 2.0);
+    EXPECT_EQ(j["watch"]["Main Camera"]["position"], nlohmann::json::array({0.0, 3.0, -8.0}));
 }
 
 TEST(InputTimeline, ParsesEveryCommandAndNamesTheBadLine) {
@@ -101,10 +107,11 @@ TEST(InputTimeline, ParsesEveryCommandAndNamesTheBadLine) {
                         "3.1 touch up 2\n"
                         "4 network offline\n"
                         "4 focus off\n"
-                        "5 background\n",
+                        "5 background\n"
+                        "6 ad reward\n",
                         error))
         << error;
-    ASSERT_EQ(t.Events().size(), 11u);
+    ASSERT_EQ(t.Events().size(), 12u);
     // Sorted by time; equal times keep file order.
     EXPECT_EQ(t.Events()[0].target, "Space");
     EXPECT_EQ(t.Events()[1].kind, bearworld::InputEvent::Kind::Joystick);
@@ -118,6 +125,7 @@ TEST(InputTimeline, ParsesEveryCommandAndNamesTheBadLine) {
              {"\n\n1 key sideways A", "line 3"},
              {"1 joystick 1", "joystick X Y"},
              {"1 network maybe", "network online|offline"},
+             {"1 ad skip", "ad close|reward|fail"},
              {"1 tap 1 2 3", "unexpected '3'"}}) {
         EXPECT_FALSE(t.Parse(text, error)) << text;
         EXPECT_NE(error.find(where), std::string::npos) << error;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/AnimatorStateMachine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
@@ -98,7 +99,7 @@ bool AnimatorParameters::ConsumeTrigger(std::string_view n) {
 }
 
 Animator::Animator() {
-    if (Factory()) controller_ = Factory()();
+    controller_ = Factory() ? Factory()() : std::make_unique<AnimatorStateMachine>();
 }
 
 void Animator::Fields(FieldVisitor& v) {

@@ -34,7 +34,7 @@ void Object::Destroy(Object* object, float delay) {
     World& w = TheWorld();
     World::DelayedCall call;
     call.object = object->id_;
-    call.method = "\x01destroy";
+    call.method = "\x01" "destroy";
     call.due = Engine::Get().GetClock().time + delay;
     w.DelayedCalls().push_back(std::move(call));
 }

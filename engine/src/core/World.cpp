@@ -276,9 +276,15 @@ std::vector<World::UpdateEntry>& World::ListFor(uint32_t kind) {
 }
 
 void World::RemoveFromLists(Component* c) {
-    for (auto* list : {&updates_, &physics_, &late_, &preRender_, &overlay_})
-        for (auto& e : *list)
-            if (e.component == c) e.component = nullptr;
+    // Lists are sorted by (order, creation): a binary search finds the entry.
+    const UpdateEntry key{c->executionOrder_, c->creationSeq_, nullptr};
+    auto less = [](const UpdateEntry& a, const UpdateEntry& b) {
+        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+    };
+    for (auto* list : {&updates_, &physics_, &late_, &preRender_, &overlay_}) {
+        auto it = std::lower_bound(list->begin(), list->end(), key, less);
+        if (it != list->end() && it->component == c) it->component = nullptr;
+    }
     for (auto& p : pendingInserts_)
         if (p.second == c) p.second = nullptr;
     for (auto& q : startQueue_)

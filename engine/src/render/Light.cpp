@@ -12,7 +12,8 @@ namespace engine {
 BW_REGISTER_COMPONENT(Light);
 
 void Light::Fields(FieldVisitor& v) {
-    v.Field("type", type);
+    // "type" names the component in scene data.
+    v.Field("lightType", type);
     v.Field("range", range, {0, 1e6});
     v.Field("intensity", intensity, {0, 1e6});
     v.Field("color", color);

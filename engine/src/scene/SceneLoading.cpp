@@ -34,7 +34,8 @@ LoadingState& L() {
 }
 
 struct ProcessState {
-    std::vector<std::function<void()>> startupHooks;
+    std::vector<std::pair<uint64_t, std::function<void()>>> startupHooks;
+    uint64_t nextHook = 0;
     bool startupRan = false;
 };
 ProcessState& P() {
@@ -387,11 +388,20 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(int buildIndex, LoadMode
 void SceneManager::SetLoadingEntry(LoadingEntry entry) { L().entry = std::move(entry); }
 void SceneManager::ResetLoadingEntry() { L().entry = nullptr; }
 
-void SceneManager::AddStartupHook(std::function<void()> hook) { P().startupHooks.push_back(std::move(hook)); }
+uint64_t SceneManager::AddStartupHook(std::function<void()> hook) {
+    uint64_t id = ++P().nextHook;
+    P().startupHooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void SceneManager::RemoveStartupHook(uint64_t id) {
+    std::erase_if(P().startupHooks, [id](const auto& h) { return h.first == id; });
+}
 
 bool SceneManager::LoadFirstScene(std::string_view name) {
     // Once per engine: a new engine (a test) runs the hooks again.
-    for (auto& hook : P().startupHooks) hook();
+    auto hooks = P().startupHooks;
+    for (auto& [id, hook] : hooks) hook();
     std::string first(name);
     if (first.empty()) {
         if (L().buildList.empty()) {

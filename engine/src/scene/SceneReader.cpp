@@ -3,6 +3,7 @@
 // libraries take NaN and absurd values silently or crash on them.
 #include <cmath>
 #include <set>
+#include <sstream>
 
 #include "SceneLoading.h"
 #include "core/World.h"
@@ -15,6 +16,12 @@ namespace engine {
 using nlohmann::json;
 
 namespace {
+
+std::string Num(double d) {
+    std::ostringstream out;
+    out << d;
+    return out.str();
+}
 
 class JsonFieldReader final : public FieldVisitor {
 public:
@@ -201,7 +208,7 @@ private:
             return false;
         }
         if (d < limits.min || d > limits.max) {
-            Bad(name, "value " + std::to_string(d) + " out of range");
+            Bad(name, "value " + Num(d) + " out of range");
             return false;
         }
         out = d;
@@ -226,7 +233,7 @@ private:
                 return false;
             }
             if (std::fabs(d) > maxAbs) {
-                Bad(name, "coordinate " + std::to_string(d) + " beyond " + std::to_string(static_cast<long>(maxAbs)));
+                Bad(name, "coordinate " + Num(d) + " beyond " + Num(maxAbs));
                 return false;
             }
             out[i] = static_cast<float>(d);

@@ -6,6 +6,7 @@
 #include "engine/log/Log.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -96,6 +97,7 @@ void RegisterEngineSections() {
     if (done) return;
     done = true;
     SceneManager::SetSectionHandler("navigation", LoadNavigation);
+    RegisterPhysicsSceneSection();
 }
 
 }  // namespace engine

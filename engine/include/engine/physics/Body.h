@@ -93,6 +93,7 @@ public:
 
 private:
     friend struct PhysicsImpl;
+    friend class PhysicsWorld;
     struct Applied {
         float mass, drag, angularDrag;
         bool useGravity, isKinematic, custom, ccd;

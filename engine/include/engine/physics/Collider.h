@@ -68,6 +68,8 @@ public:
     // is inside. Triangle meshes answer the nearest point on their surface.
     Vector3 ClosestPoint(const Vector3& point) const;
     bool Contains(const Vector3& point) const;
+    // The library's shape at the current scale (nullptr until built).
+    btCollisionShape* LibraryShape() const { return shape_; }
 
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;
@@ -84,9 +86,13 @@ protected:
     virtual uint64_t ShapeKey() const = 0;
     // Volume at unit scale, for the automatic centre of mass.
     virtual float Volume(const Vector3& scale) const = 0;
+    // Leaves the world and drops the shape (derived destructors whose data
+    // the shape refers to).
+    void ReleaseShape();
 
 private:
     friend struct PhysicsImpl;
+    friend class PhysicsWorld;
 
     Body* body_ = nullptr;
     PhysicsEntry* own_ = nullptr;  // a collision object of its own (static or trigger)
@@ -171,6 +177,7 @@ private:
     btStridingMeshInterface* mesh_ = nullptr;
     btCollisionShape* unscaled_ = nullptr;
     std::vector<float> flatVertices_;
+    std::vector<int> flatIndices_;
     uint64_t meshKey_ = 0;
 };
 

@@ -31,6 +31,8 @@ class AsyncLoad {
 public:
     float Progress() const { return progress_; }
     bool IsDone() const { return done_; }
+    // The scene could not be loaded (unknown or unreadable).
+    bool Failed() const { return failed_; }
     bool AllowActivation() const { return allowActivation_; }
     void SetAllowActivation(bool allow) { allowActivation_ = allow; }
     const std::string& SceneName() const { return name_; }
@@ -82,7 +84,8 @@ public:
     static void ResetLoadingEntry();
 
     // Hooks run once, before the first scene loads (process-wide).
-    static void AddStartupHook(std::function<void()> hook);
+    static uint64_t AddStartupHook(std::function<void()> hook);
+    static void RemoveStartupHook(uint64_t id);
     // Runs the start-up hooks, then loads build index 0 (or `name`) at once.
     static bool LoadFirstScene(std::string_view name = {});
 

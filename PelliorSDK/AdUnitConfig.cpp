@@ -1,0 +1,33 @@
+#include "PelliorSDK/AdUnitConfig.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+const char* const kTypeNames[AdUnitConfig::kTypeCount] = {"Banner",  "MREC",   "Interstitial",  "InterstitialOpen",
+                                                          "Rewarded", "AppOpen", "Native", "NativeOverlay",
+                                                          "RewardedInter"};
+
+}  // namespace
+
+const char* AdUnitConfig::TypeName(AdType type) {
+    int i = static_cast<int>(type);
+    return i >= 0 && i < kTypeCount ? kTypeNames[i] : "Unknown";
+}
+
+bool AdUnitConfig::ParseType(const nlohmann::json& value, AdType& out) {
+    if (value.is_number_integer()) {
+        int i = value.get<int>();
+        if (i < 0 || i >= kTypeCount) return false;
+        out = static_cast<AdType>(i);
+        return true;
+    }
+    if (value.is_string()) {
+        for (int i = 0; i < kTypeCount; ++i)
+            if (value.get<std::string>() == kTypeNames[i]) {
+                out = static_cast<AdType>(i);
+                return true;
+            }
+    }
+    return false;
+}
+

@@ -1,0 +1,198 @@
+#include "Scripts/CameraController.h"
+
+#include <cmath>
+
+#include "Scripts/GameManager.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/TouchButton.h"
+#include "engine/core/Object.h"
+#include "engine/math/MathUtil.h"
+#include "engine/physics/Physics.h"
+#include "engine/time/Random.h"
+#include "engine/time/Time.h"
+
+BW_REGISTER_COMPONENT(CameraController);
+
+using engine::Mathf;
+using engine::Object;
+using engine::Quaternion;
+using engine::Vector3;
+
+void CameraController::Fields(engine::FieldVisitor& v) {
+    v.Field("mode", mode);
+    v.Field("player", player);
+    v.Field("focusTarget", focusTarget);
+    v.Field("wallCheckLayers", wallCheckLayers);
+    v.Field("focusOffset", focusOffset);
+}
+
+void CameraController::OnStart() {
+    if (Object* p = player.Get())
+        if (Object* model = p->Child(0)) playerHead = model->FindChild("head");
+}
+
+void CameraController::OnUpdate() {
+    switch (mode) {
+        case CameraMode::Free: HandleFreeCamera(); break;
+        case CameraMode::Fixed: HandleFixedCamera(); break;
+        case CameraMode::Focus: HandleFocusCamera(); break;
+        case CameraMode::Wait: return;
+        case CameraMode::FixedFocusPlayer: HandleFixedFocus(); break;
+        case CameraMode::TopDown: HandleTopDown(); break;
+    }
+    ApplyShake();
+    if (GameManager* gm = GameManager::instance.Get())
+        gm->ShowWaterFilter(PlayerController::waterBounds.Contains(GetTransform().Position()));
+}
+
+void CameraController::HandleFreeCamera() {
+    HandleFirstPersonToggle();
+    Object* p = player.Get();
+    if (firstPerson || !p) return;
+    const float dt = engine::Time::DeltaTime();
+    if (TouchButton::cameraDrag_x != 0) yaw += TouchButton::cameraDrag_x * accel * dt;
+    if (TouchButton::cameraDrag_y != 0) pitch -= TouchButton::cameraDrag_y * accel * dt;
+    pitch = Mathf::Clamp(pitch, pitchMin, pitchMax);
+    distance = Mathf::Clamp(distance, minDistance, maxDistance);
+
+    const engine::Transform& bear = p->GetTransform();
+    Vector3 bearPos = bear.Position();
+    _smoothedAim = Vector3::SmoothDamp(_smoothedAim, bearPos, _aimVel, 0.05f, dt);
+    Vector3 desired = _smoothedAim + (Quaternion::Euler(pitch, yaw, 0) * Vector3(0, 0, -1)) * distance;
+    if (Vector3::Distance(desired, bearPos) < minDistance + 0.1f) {
+        Vector3 fromBear = (desired - bearPos).Normalized();
+        Vector3 blended = Vector3::Slerp(fromBear, bear.Forward(), 0.5f);
+        desired = bearPos + blended * (minDistance + 0.5f);
+    }
+    Vector3 allowed = WallCheck(desired);
+    engine::Transform& t = GetTransform();
+    float k = Mathf::Clamp(1.0f - std::exp(-smoothSpeed * dt), 0.0f, 1.0f);
+    t.SetPosition(Vector3::LerpUnclamped(t.Position(), allowed, k));
+    SmoothLookAt(_smoothedAim);
+}
+
+void CameraController::HandleFixedCamera() {
+    Object* p = player.Get();
+    if (!firstPerson && p) {
+        Vector3 bearPos = p->GetTransform().Position();
+        Vector3 flat = GetTransform().Forward();
+        flat.y = 0;
+        flat = flat.Normalized();
+        // Only the probe's smoothing state advances; the pose is held.
+        WallCheck(bearPos - flat * maxDistance + Vector3(0, height, 0));
+    }
+    HandleFirstPersonToggle();
+}
+
+void CameraController::HandleFocusCamera() {
+    Object* p = player.Get();
+    Object* target = focusTarget.Get();
+    if (!p || !target) return;
+    Vector3 bearPos = p->GetTransform().Position();
+    Vector3 toTarget = target->GetTransform().Position() - bearPos;
+    toTarget.y = 0;
+    Quaternion facing = Quaternion::LookRotation(toTarget);
+    Vector3 allowed = WallCheck(bearPos + facing * focusOffset);
+    engine::Transform& t = GetTransform();
+    t.SetPosition(Vector3::SmoothDamp(t.Position(), allowed, velocity, 1.0f / smoothSpeed, engine::Time::DeltaTime()));
+    SmoothLookAt(target->GetTransform().Position());
+}
+
+void CameraController::HandleFixedFocus() {
+    Object* p = player.Get();
+    if (!firstPerson && p) SmoothLookAt(p->GetTransform().Position());
+    HandleFirstPersonToggle();
+}
+
+void CameraController::HandleTopDown() {
+    Object* p = player.Get();
+    if (!p) return;
+    const engine::Transform& bear = p->GetTransform();
+    engine::Transform& t = GetTransform();
+    Vector3 goal = bear.Position() + Vector3(0, 15, 0) - bear.Forward();
+    t.SetPosition(Vector3::SmoothDamp(t.Position(), goal, velocity, 1.0f / smoothSpeed, engine::Time::DeltaTime()));
+    Vector3 look = bear.Position() - t.Position();
+    if (look.SqrMagnitude() < 1e-12f) return;
+    // The picture always turns the same way: the yaw is fixed.
+    Vector3 e = Quaternion::LookRotation(look).EulerAngles();
+    Quaternion wanted = Quaternion::Euler(e.x, 180.0f, e.z);
+    t.SetRotation(Quaternion::Slerp(t.Rotation(), wanted, rotationSmoothSpeed * engine::Time::DeltaTime()));
+}
+
+void CameraController::HandleFirstPersonToggle() {
+    Object* p = player.Get();
+    Object* self = GetObject();
+    GameManager* gm = GameManager::instance.Get();
+    Object* dragArea = gm ? gm->fpsCameraDrag.Get() : nullptr;
+    if (firstPerson) {
+        if (TouchButton::_camera || PlayerController::isMoving) {
+            firstPerson = false;
+            self->SetParent(nullptr, true);
+            GetTransform().SetPosition(lastCameraPos);
+            if (Object* head = playerHead.Get()) head->SetActive(true);
+            if (dragArea) dragArea->SetActive(false);
+            return;
+        }
+    } else if (TouchButton::_camera && !PlayerController::isMoving && p) {
+        firstPerson = true;
+        lastCameraPos = GetTransform().Position();
+        const engine::Transform& bear = p->GetTransform();
+        lookRotation = engine::Vector2(bear.EulerAngles().y, 0);
+        GetTransform().SetPosition(bear.Position() + bear.Rotation() * Vector3(0, 0.68f, 0.35f));
+        self->SetParent(p, true);
+        if (Object* head = playerHead.Get()) head->SetActive(false);
+        if (dragArea) dragArea->SetActive(true);
+    }
+    if (firstPerson && p) {
+        lookRotation.x -= TouchButton::fpsCameraDrag.x;
+        lookRotation.y = Mathf::Clamp(lookRotation.y + TouchButton::fpsCameraDrag.y, -70.0f, 70.0f);
+        GetTransform().SetLocalRotation(Quaternion::Euler(lookRotation.y, 0, 0));
+        p->GetTransform().SetRotation(Quaternion::Euler(0, lookRotation.x, 0));
+    }
+}
+
+void CameraController::ApplyShake() {
+    if (shake <= 0.01f) return;
+    const float dt = engine::Time::DeltaTime();
+    Vector3 r;
+    // A point inside the unit sphere, by rejection.
+    do {
+        r = Vector3(engine::Random::Range(-1.0f, 1.0f), engine::Random::Range(-1.0f, 1.0f),
+                    engine::Random::Range(-1.0f, 1.0f));
+    } while (r.SqrMagnitude() > 1.0f);
+    GetTransform().SetPosition(GetTransform().Position() + r * shake * dt);
+    shake -= shake * Mathf::Clamp(2.0f * dt, 0.0f, 1.0f);
+}
+
+void CameraController::SmoothLookAt(const Vector3& target) { GetTransform().LookAt(target); }
+
+Vector3 CameraController::WallCheck(const Vector3& desiredPos) {
+    Object* p = player.Get();
+    if (!p) return desiredPos;
+    const float dt = engine::Time::DeltaTime();
+    Vector3 bearPos = p->GetTransform().Position();
+    Vector3 offset = desiredPos - bearPos;
+    float full = offset.Magnitude();
+    Vector3 direction = offset.Normalized();
+    float wanted;
+    engine::RaycastHit hit;
+    if (full > 0 && engine::Physics::SphereCast(bearPos, 0.2f, direction, hit, full,
+                                                static_cast<uint32_t>(wallCheckLayers), engine::QueryTriggers::Ignore)) {
+        _unoccludeTimer = 0.15f;
+        wanted = std::max(hit.distance - 0.15f, 0.2f);
+        _tgtDist = wanted;
+    } else {
+        if (_unoccludeTimer > 0) _unoccludeTimer -= dt;
+        if (_unoccludeTimer <= 0) {
+            wanted = full;
+            _tgtDist = wanted;
+        } else {
+            wanted = _tgtDist;
+        }
+    }
+    float maxStep = (wanted < _currDist ? 20.0f : 5.0f) * dt;
+    _currDist = Mathf::MoveTowards(_currDist, wanted, maxStep);
+    Vector3 allowed = bearPos + direction * _currDist;
+    if (allowed.y < bearPos.y) allowed.y = bearPos.y;
+    return allowed;
+}

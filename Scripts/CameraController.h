@@ -1,0 +1,67 @@
+#pragma once
+// Moves the main camera: orbits the bear under the player's drags, keeps out
+// of walls and smooths every motion; holds poses for cinematics, triggers
+// and teleports; faces a boss; looks down from above; or waits while a
+// scripted move runs. After placing the camera it shakes it when asked and
+// tells the game manager whether the camera is under water.
+#include "Scripts/Singleton.h"
+#include "engine/core/Handle.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+
+class CameraController : public Singleton<CameraController> {
+public:
+    enum class CameraMode : int { Free = 0, Fixed = 1, Focus = 2, Wait = 3, FixedFocusPlayer = 4, TopDown = 5 };
+
+    CameraMode mode = CameraMode::Free;
+    engine::ObjectRef player;
+    engine::ObjectRef focusTarget;
+    int wallCheckLayers = 0;
+    engine::Vector3 focusOffset{0, 2, -6};
+
+    void Fields(engine::FieldVisitor& v) override;
+    void OnStart() override;
+    void OnUpdate() override;
+
+    void ShakeScreen(float intensity) { shake = intensity; }
+
+    // Read-outs for tests and the runner's report.
+    float CurrentDistance() const { return _currDist; }
+    float Yaw() const { return yaw; }
+    float Pitch() const { return pitch; }
+    bool FirstPerson() const { return firstPerson; }
+    float Shake() const { return shake; }
+
+private:
+    void HandleFreeCamera();
+    void HandleFixedCamera();
+    void HandleFocusCamera();
+    void HandleFixedFocus();
+    void HandleTopDown();
+    void HandleFirstPersonToggle();
+    void ApplyShake();
+    void SmoothLookAt(const engine::Vector3& target);
+    engine::Vector3 WallCheck(const engine::Vector3& desiredPos);
+
+    float maxDistance = 7;
+    float minDistance = 4;
+    float height = 2;
+    float smoothSpeed = 10;
+    float rotationSmoothSpeed = 40;
+    float accel = 50;
+    bool firstPerson = false;
+    engine::Vector2 lookRotation;
+    engine::ObjectRef playerHead;
+    engine::Vector3 lastCameraPos;
+    float shake = 0;
+    engine::Vector3 velocity;
+    float distance = 10;
+    float pitchMin = 10, pitchMax = 70;
+    float yaw = 0, pitch = 0;
+    engine::Vector3 _smoothedAim;
+    engine::Vector3 _aimVel;
+    float _distVel = 0;
+    float _currDist = 0;
+    float _tgtDist = 0;
+    float _unoccludeTimer = 0;
+};

@@ -1,0 +1,109 @@
+#include "Scripts/Collectible.h"
+
+#include "Scripts/GameManager.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/Wait.h"
+#include "engine/core/Object.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Material.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Tween.h"
+
+BW_REGISTER_COMPONENT(Collectible);
+
+using engine::Object;
+using engine::Quaternion;
+using engine::Vector3;
+
+void Collectible::Fields(engine::FieldVisitor& v) {
+    v.Field("collectFX", collectFX);
+    v.Field("keyID", keyID);
+    v.Field("euler", euler, {-1e6, 1e6});
+}
+
+void Collectible::OnCreate() {
+    RegisterRoutine("CollectAnimation", [this] { return CollectAnimation(); });
+}
+
+void Collectible::OnStart() { StartRoutine(IdleTurn()); }
+
+void Collectible::Collect() {
+    if (collecting_) return;
+    collecting_ = true;
+    StartRoutine("CollectAnimation");
+}
+
+engine::Routine Collectible::IdleTurn() {
+    engine::Transform& t = GetTransform();
+    for (;;) {
+        const float yaw = euler + 90;
+        const Quaternion target = Quaternion::Euler(0, yaw, 0);
+        while (Quaternion::Angle(t.Rotation(), target) > 0.1f) {
+            t.SetRotation(Quaternion::RotateTowards(t.Rotation(), target, 50 * engine::Time::DeltaTime()));
+            co_await engine::NextFrame();
+        }
+        t.SetRotation(target);
+        euler = yaw;
+        co_await Wait::For(0);
+    }
+}
+
+engine::Routine Collectible::CollectAnimation() {
+    engine::ObjectRef target = Object::Find("Player");
+    if (!target) {
+        engine::Log::Warning("Collectible " + GetObject()->Path() + ": no Player to fly to");
+        collecting_ = false;
+        co_return;
+    }
+    engine::Transform& t = GetTransform();
+    float timer = 1;
+    do {
+        const float dt = engine::Time::DeltaTime();
+        if (Object* player = target.Get()) {
+            const Vector3 point = player->GetTransform().Position() + Vector3(0, 1, 0);
+            t.SetPosition(t.Position() + (point - t.Position()) * (6 * dt));
+        }
+        t.SetLocalScale({timer, timer, timer});
+        timer -= 2 * dt;
+        co_await Wait::EndOfFrame();
+    } while (timer > 0.1f);
+
+    Object* self = GetObject();
+    if (collectFX) Object::Instantiate(collectFX, t.Position(), Quaternion::Identity());
+    if (self->CompareTag("Coin")) {
+        if (GameManager* gm = GameManager::instance.Get()) gm->OnCoinCollected();
+        else engine::Log::Warning("Collectible: no game manager counts the coin");
+        Object::Destroy(self);
+    } else if (self->CompareTag("Key")) {
+        Object* player = target.Get();
+        if (auto* controller = player ? player->GetComponent<PlayerController>() : nullptr)
+            controller->ShowKey(keyID);
+        else engine::Log::Warning("Collectible: no player carries the key");
+        Object::Destroy(self);
+    } else if (self->CompareTag("Heart")) {
+        StartRoutine(HeartReturn());
+    } else {
+        engine::Log::Warning("Collectible " + self->Path() + ": tag '" + self->Tag() + "' is no pickup");
+        collecting_ = false;
+    }
+}
+
+engine::Routine Collectible::HeartReturn() {
+    Object* self = GetObject();
+    engine::Ref<engine::SphereCollider> sphere = self->GetComponent<engine::SphereCollider>();
+    if (sphere) sphere->SetEnabled(false);
+    GetTransform().SetLocalScale({0, 0, 0});
+    std::shared_ptr<engine::Material> material;
+    if (auto* renderer = self->GetComponent<engine::Renderer>()) {
+        material = renderer->GetMaterial();
+        if (material) material->color = engine::Color(1, 1, 1, 0);
+    }
+    co_await Wait::For(5);
+    if (material) engine::Tween::Fade(material, 1, 5).SetEase(engine::Ease::Linear);
+    engine::Ref<Collectible> self_ = this;
+    engine::Tween::Scale(self, 1.0f, 5).SetEase(engine::Ease::Linear).OnComplete([sphere, self_] {
+        if (auto* s = sphere.Get()) s->SetEnabled(true);
+        if (auto* c = self_.Get()) c->collecting_ = false;
+    });
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The scene's game controller, on the scene object "GameManager" that also
+// holds the in-play canvas: frame rate, graphics quality and music volume,
+// the coins of the run, the level timer, the pause menu on the back button,
+// the options panel, music fades and the underwater mix.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Handle.h"
+
+namespace engine {
+class Text;
+}
+
+class GameManager : public engine::Component {
+public:
+    // The newest game manager; never cleared by its scene's end.
+    static inline engine::Ref<GameManager> instance;
+    // Wraps to 0 after 255, as the run's coin counter always has.
+    static inline uint8_t coinCount = 0;
+    // Whole seconds; -1 until the level timer starts.
+    static inline int32_t timer = -1;
+
+    bool pause = false;
+    bool waterCamera = false;
+    engine::ObjectRef playerUI;
+    engine::ObjectRef inputs;
+    engine::ObjectRef pauseMenu;
+    engine::ObjectRef waterFilter;
+    engine::ObjectRef fpsCameraDrag;
+    engine::ObjectRef qualityLabel;
+    engine::Ref<engine::Text> timerDisplay;
+    engine::Ref<engine::Text> coinUI;
+    // Mixer snapshot names.
+    std::string normalAudio = "Normal";
+    std::string underwaterAudio = "Underwater";
+    // Clip names: track 1 is musics[0].
+    std::vector<std::string> musics;
+    int32_t targetMusic = 0;
+
+    void Fields(engine::FieldVisitor& v) override;
+    void OnCreate() override;
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnQuit() override;
+
+    // Fades the music out and, unless id is 0, fades track id in.
+    void SwitchMusic(int id);
+    void OnCoinCollected();
+    void ShowWaterFilter(bool show);
+    void StopTimer();
+    // "MM:SS"; minutes are not limited to two digits.
+    static std::string SecondToTime(int seconds);
+    void Pause();
+
+    // Canvas handlers.
+    void RestartLevel();
+    void GoToHub();
+    void ExitGame();
+    void LoadLevel();
+    void CancelLevelStart();
+    void ShowOptions();
+    void ChangeShadowQuality(float newQuality);
+    void VolummnMusic(float music);
+    void ChangeLanguage(int id);
+    void ShowTimer(bool show);
+    void ToggleProjectors(bool active);
+
+    static void ResetStatics();
+
+private:
+    engine::Routine MusicTransition();
+    void RaiseBestCoin();
+
+    // Bindings of the options panel, replaced at each opening.
+    engine::Subscription graphicBinding_, musicBinding_, languageBinding_;
+};

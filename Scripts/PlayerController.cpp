@@ -1,0 +1,362 @@
+#include "Scripts/PlayerController.h"
+
+#include <cmath>
+
+#include "Scripts/AutoDestroy.h"
+#include "Scripts/EngineLifetime.h"
+#include "Scripts/LaunchPlateform.h"
+#include "Scripts/Joystick.h"
+#include "Scripts/TouchButton.h"
+#include "Scripts/Wait.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Object.h"
+#include "engine/log/Log.h"
+#include "engine/math/MathUtil.h"
+#include "engine/physics/Body.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Controls.h"
+
+BW_REGISTER_COMPONENT(PlayerController);
+
+using engine::Mathf;
+using engine::Object;
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace {
+struct StateRow {
+    uint8_t speed, jumpForce, gravity;
+};
+constexpr StateRow kRows[] = {{9, 10, 25}, {5, 10, 0}, {5, 4, 5}, {4, 10, 0}};
+// Fall speed that hurts on reaching the ground, and the gravity clamp.
+constexpr float kFatalFallSpeed = -40.0f;
+}  // namespace
+
+void PlayerController::Fields(engine::FieldVisitor& v) {
+    v.Field("attackTrigger", attackTrigger);
+    v.Field("groundCheckLayers", groundCheckLayers);
+    v.Field("waterSplashFX", waterSplashFX);
+    v.Field("playerMaterial", playerMaterial);
+    v.Field("jumpSound", jumpSound);
+    v.Field("attackSound", attackSound);
+    v.Field("damageSound", damageSound);
+    v.Field("footstepSound", footstepSound);
+    v.Field("swimSound", swimSound);
+    v.Field("cosmeticMeshes", cosmeticMeshes);
+    v.Field("cosmeticMaterials", cosmeticMaterials);
+}
+
+void PlayerController::OnCreate() {
+    EngineLifetime::AtShutdown(&isMoving, &PlayerController::ResetStatics);
+    RegisterRoutine("DoubleJumpAnimation", [this] { return DoubleJumpAnimation(); });
+    RegisterRoutine("AttackCooldown", [this] { return AttackCooldown(); });
+    RegisterRoutine("JumpClimbCooldown", [this] { return JumpClimbCooldown(); });
+    RegisterRoutine("SwimAnimation", [this] { return SwimAnimation(); });
+    RegisterMethod("Revive", [this] { Revive(); });
+    RegisterMethod("EndGame", [this] { EndGame(); });
+    RegisterMethod("ReloadScene", [this] { ReloadScene(); });
+    RegisterMethod("DisplayCosmetic", [this] { DisplayCosmetic(); });
+    RegisterMethod("Die", [this] { Die(); });
+}
+
+void PlayerController::ResetStatics() {
+    isMoving = false;
+    waterBounds = engine::Bounds();
+}
+
+Object* PlayerController::Model() const { return GetObject()->Child(0); }
+
+Object* PlayerController::UiObject(const char* path) const {
+    // Relative to the manager's object, so hidden panels are found too.
+    Object* manager = Object::Find("GameManager");
+    return manager ? manager->FindChild(path) : nullptr;
+}
+
+std::shared_ptr<engine::Material> PlayerController::Material() const {
+    return engine::Material::Shared(playerMaterial);
+}
+
+void PlayerController::OnStart() {
+    StartRoutine(Transition());
+    body = GetObject()->GetComponent<engine::Body>();
+    if (!body) engine::Log::Error("PlayerController: '" + GetObject()->Name() + "' has no body");
+    Object* model = Model();
+    anim = model ? model->GetComponent<engine::Animator>() : nullptr;
+    if (Object* hit = GetObject()->FindChild("bear/Attack Trigger")) {
+        if (!attackTrigger) attackTrigger = hit;
+        hit->SetActive(false);
+    }
+    Sun = Object::Find("Sun");
+    FX_cloud = Object::Find("Player/Run clouds");
+    healthIndicator = UiObject("Canvas/Player UI/Health");
+    if (Object* anchor = UiObject("Canvas/Player UI/Oxygen Anchor"))
+        oxygenIndicatior = anchor->GetComponentInChildren<engine::Slider>(true);
+    UIUpgrade = UiObject("Canvas/Player UI/UpgradeHealth");
+    if (Object* up = UIUpgrade.Get()) {
+        up->SetActive(true);
+        if (auto* button = up->GetComponent<engine::Button>()) {
+            button->onClick.Clear();
+            button->onClickCalls.clear();
+            button->onClick.Add([this] { UpgradeHealth(); });
+        } else if (auto* touch = up->GetComponent<TouchButton>()) {
+            touch->onClick = [this] { UpgradeHealth(); };
+        }
+    }
+    CoinDetectUI = UiObject("Canvas/Player UI/DetectCoin");
+    if (Object* detect = CoinDetectUI.Get()) detect->SetActive(engine::SceneManager::ActiveScene().name != "hub");
+    if (auto* bar = oxygenIndicatior.Get()) {
+        bar->SetMaxValue(oxygen);
+        bar->SetValue(oxygen);
+        bar->GetObject()->SetActive(false);
+    }
+    SetState(PlayerState::Normal);
+    Material()->color = engine::Color::White();
+    SetLayer8Collisions(true);
+    startPos = GetTransform().Position();
+    UpdateHealth();
+    waterBounds = engine::Bounds();
+    if (engine::SceneManager::ActiveScene().buildIndex == 0) isInvulnerable = true;
+}
+
+void PlayerController::SetState(PlayerState state) {
+    playerState = state;
+    int i = static_cast<int>(state);
+    if (i < 0 || i > 3) return;
+    speed = kRows[i].speed;
+    jumpForce = kRows[i].jumpForce;
+    gravity = kRows[i].gravity;
+}
+
+void PlayerController::ChangePlayerState(PlayerState newState) { SetState(newState); }
+
+void PlayerController::SetLayer8Collisions(bool on) {
+    engine::PhysicsWorld::Get().SetLayerCollision(8, 8, on);
+}
+
+void PlayerController::Sound(const engine::TemplateRef& sound, uint8_t min, uint8_t max) {
+    AutoDestroy::PlayAt(sound, GetTransform().Position(), min, max);
+}
+
+void PlayerController::SetDash(const Vector3& direction) {
+    dashDirection = direction;
+    if (direction.x == 0 && direction.z == 0) yVelocity = direction.y;
+}
+
+void PlayerController::StopVelocity() {
+    yVelocity = 0;
+    dashDirection = Vector3();
+    if (auto* b = body.Get()) b->SetVelocity(Vector3());
+}
+
+void PlayerController::OnUpdate() {
+    engine::Vector2 input = Joystick::input;
+    if (input.SqrMagnitude() < 1e-10f && playerState == PlayerState::Normal)
+        isMoving = !isGrounded;
+    else
+        isMoving = true;
+    if (auto* b = body.Get()) b->interpolate = isMoving;
+    auto* a = anim.Get();
+    if (!a) return;
+    a->SetFloat("speed", input.Magnitude());
+    if (Object* cloud = FX_cloud.Get()) {
+        float s = a->GetFloat("speed");
+        if (s > 0 && a->GetInt("jump") <= 0)
+            cloud->SetActive(true);
+        else if (s < 0.1f)
+            cloud->SetActive(a->GetBool("attack"));
+        else
+            cloud->SetActive(false);
+    }
+}
+
+void PlayerController::GroundCheck() {
+    lastGrounded = isGrounded;
+    if (!(yVelocity > Mathf::Epsilon)) {
+        engine::RaycastHit hit;
+        if (engine::Physics::SphereCast(GetTransform().Position(), groundCheckRadius, Vector3::Down(), hit,
+                                        groundCheckDistance, static_cast<uint32_t>(groundCheckLayers),
+                                        engine::QueryTriggers::Ignore)) {
+            isGrounded = true;
+            if (hit.layer == 9) {
+                if (platform.Get() != hit.object) {
+                    platform = hit.object;
+                    platformPrevPos = hit.object->GetTransform().Position();
+                    platformPrevRot = hit.object->GetTransform().Rotation();
+                }
+            } else {
+                platform = nullptr;
+            }
+            return;
+        }
+    }
+    isGrounded = false;
+    platform = nullptr;
+    if (GetObject()->Parent()) GetObject()->SetParent(nullptr);
+}
+
+Vector3 PlayerController::GetGroundAngle() {
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(GetTransform().Position(), Vector3::Down(), hit, groundCheckDistance,
+                                 static_cast<uint32_t>(groundCheckLayers), engine::QueryTriggers::Ignore) &&
+        hit.layer == 0)
+        return hit.normal;
+    return Vector3();
+}
+
+void PlayerController::NormalStep(bool jumpPressed, bool attackPressed) {
+    engine::Animator* a = anim.Get();
+    engine::Vector2 input = Joystick::input;
+    if (isGrounded) {
+        if (!lastGrounded) {
+            doubleJumped = false;
+            yVelocity = -10;
+        }
+        if (a && a->GetInt("jump") != 0) a->SetInt("jump", 0);
+        canAttack = true;
+        if (jumpPressed && !isAttacking) {
+            yVelocity = jumpForce;
+            if (a) a->SetInt("jump", 1);
+            Sound(jumpSound, 90, 110);
+        } else if (jumpPressed && input.SqrMagnitude() > 0.5f) {
+            // The attack leap: a jump pressed during an attack throws the bear
+            // forward instead.
+            dashDirection = GetTransform().Rotation() * Vector3(0, 0.1f, static_cast<float>(speed));
+            canAttack = false;
+            doubleJumped = true;
+            yVelocity = jumpForce;
+            if (a) a->SetInt("jump", 1);
+            Sound(jumpSound, 80, 90);
+        } else if (!jumpPressed && lastGrounded) {
+            yVelocity = 0;
+        }
+        Vector3 pos = GetTransform().Position();
+        if ((pos - lastFootstepPos).SqrMagnitude() > 6 && input.SqrMagnitude() >= 1e-10f) {
+            lastFootstepPos = pos;
+            Sound(footstepSound, 90, 250);
+        }
+    } else {
+        if (a && a->GetInt("jump") == 0) a->SetInt("jump", -1);
+        if (jumpPressed && !doubleJumped && !isAttacking) {
+            doubleJumped = true;
+            yVelocity = static_cast<float>(jumpForce) + 3.0f;
+            StartRoutine("DoubleJumpAnimation");
+            Sound(jumpSound, 120, 140);
+        }
+        yVelocity -= static_cast<float>(gravity) * engine::Time::DeltaTime();
+        yVelocity = std::max(yVelocity, kFatalFallSpeed);
+    }
+    if (attackPressed && canAttack && !isAttacking) StartAttack();
+}
+
+void PlayerController::OnPhysicsStep() {
+    if (InCar || LaunchPlateform::animateActive) return;
+    engine::Body* b = body.Get();
+    if (!b) return;
+    const bool jumpPressed = TouchButton::jump;
+    const bool attackPressed = TouchButton::attack;
+    const float dt = engine::Time::DeltaTime();
+    engine::Transform& t = GetTransform();
+    engine::Vector2 input = Joystick::input;
+    const bool stickAtRest = input.SqrMagnitude() < 1e-10f;
+
+    t.SetLocalScale({1, 1, 1});
+    GroundCheck();
+
+    switch (playerState) {
+        case PlayerState::Normal: NormalStep(jumpPressed, attackPressed); break;
+        case PlayerState::Swimming: SwimmingStep(jumpPressed, attackPressed); break;
+        case PlayerState::Underwater: UnderwaterStep(jumpPressed); break;
+        case PlayerState::Climbing: ClimbingStep(jumpPressed); break;
+    }
+
+    if (jumpedOnEnemy) {
+        jumpedOnEnemy = false;
+        yVelocity = jumpForce;
+        if (auto* a = anim.Get()) a->SetInt("jump", 1);
+        doubleJumped = false;
+    }
+
+    if (playerState != PlayerState::Climbing) {
+        float yaw = 0;
+        if (engine::Camera* cam = engine::Camera::Main()) yaw = cam->GetTransform().EulerAngles().y;
+        dir = Quaternion::Euler(0, yaw, 0) *
+              Vector3(input.x * static_cast<float>(speed), yVelocity, input.y * static_cast<float>(speed));
+        if (playerState == PlayerState::Normal && isGrounded) {
+            Vector3 n = GetGroundAngle();
+            if ((n - Vector3::Up()).SqrMagnitude() >= 1e-10f && n.SqrMagnitude() >= 1e-10f)
+                dir = dir - n * (Vector3::Dot(dir, n) / Vector3::Dot(n, n));
+        }
+    }
+
+    if (dashDirection.SqrMagnitude() >= 1e-10f) {
+        dir += dashDirection;
+        dashDirection -= dashDirection.Normalized() * static_cast<float>(speed) * dt;
+        if ((isGrounded && !isAttacking) || dashDirection.SqrMagnitude() < 0.1f) dashDirection = Vector3();
+    }
+
+    if (!GetObject()->Parent()) {
+        b->SetVelocity(dir);
+        if (playerState == PlayerState::Normal) CheckGrabLedge();
+    } else {
+        float step = engine::Time::FixedStep();
+        t.SetPosition(t.Position() + Vector3(dir.x * step, 0, dir.z * step));
+    }
+
+    if (playerState == PlayerState::Swimming || playerState == PlayerState::Underwater)
+        b->SetVelocity(b->Velocity() + Vector3(waterMovement.x, 0, waterMovement.y));
+
+    if (!stickAtRest && playerState != PlayerState::Climbing)
+        t.SetRotation(Quaternion::Euler(0, std::atan2(dir.x, dir.z) * Mathf::Rad2Deg, 0));
+
+    if (t.Position().y < -100) t.SetPosition(startPos);
+
+    if (b->Velocity().y <= kFatalFallSpeed) {
+        if (!FallingDame &&
+            engine::Physics::Raycast(t.Position(), Vector3::Down(), groundCheckDistance + 1,
+                                     static_cast<uint32_t>(groundCheckLayers), engine::QueryTriggers::Ignore)) {
+            health -= 1;
+            UpdateHealth();
+            FallingDame = true;
+            Sound(damageSound, 120, 140);
+        }
+    } else {
+        FallingDame = false;
+    }
+
+    TouchButton::jump = false;
+    TouchButton::attack = false;
+}
+
+void PlayerController::OnLateUpdate() {
+    engine::Vector2 input = Joystick::input;
+    auto* a = anim.Get();
+    Object* model = Model();
+    if (model && (playerState == PlayerState::Normal || playerState == PlayerState::Climbing) &&
+        !(a && a->CurrentStateName() == "double_jump"))
+        model->GetTransform().SetLocalRotation(Quaternion::Euler(0, 0, -10.0f * input.x));
+
+    Object* p = platform.Get();
+    if (!p) return;
+    engine::Transform& t = GetTransform();
+    const engine::Transform& pt = p->GetTransform();
+    // The translation is scaled by the frame time while the turn is whole:
+    // platforms that carry the bear also parent it, which does the rest.
+    t.SetPosition(t.Position() + (pt.Position() - platformPrevPos) * engine::Time::DeltaTime());
+    Quaternion delta = pt.Rotation() * Quaternion::Inverse(platformPrevRot);
+    float yaw = Mathf::Repeat(delta.EulerAngles().y, 360.0f);
+    t.RotateAround(pt.Position(), Vector3::Up(), yaw);
+    platformPrevPos = pt.Position();
+    platformPrevRot = pt.Rotation();
+}
+
+engine::Routine PlayerController::DoubleJumpAnimation() {
+    if (auto* a = anim.Get()) a->SetInt("jump", 2);
+    co_await Wait::For(0.5f);
+    if (auto* a = anim.Get()) a->SetInt("jump", -1);
+}

@@ -1,0 +1,175 @@
+#pragma once
+// The animator's state machine, built from the animator's scene data:
+//
+//   "states": [{"name":"Idle","length":1,"loop":true,"speed":1,"behaviours":["IdleState"]}],
+//   "defaultState": "Idle",
+//   "transitions": [{"from":"Idle" or "Any","to":"Run",
+//                    "conditions":[{"parameter":"speed","mode":"Greater","threshold":0.1}],
+//                    "hasExitTime":false,"exitTime":0.9,"duration":0}]
+//
+// Parameters are the animator's own "parameters" list. Condition modes: If and
+// IfNot (bool or trigger), Greater, Less, Equals and NotEqual (int or float).
+// A trigger named by a transition that is taken is consumed.
+//
+// Normalised time is the state's time over its length and is not wrapped: for
+// a looping state the integer part counts the loops done and the fractional
+// part is the position in the current loop; for a state that does not loop a
+// value of 1 or more means it has played to its end and holds there.
+//
+// A transition with a duration blends: the destination is entered and played
+// at once, while the current state stays the source until the blend ends and
+// the source exits. Nothing interrupts a blend but Play().
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+
+namespace engine {
+
+struct AnimatorStateData {
+    std::string name;
+    float length = 1;  // seconds at speed 1
+    bool loop = true;
+    float speed = 1;
+    std::vector<std::string> behaviours;
+
+    void Fields(FieldVisitor& v);
+};
+
+struct AnimatorConditionData {
+    std::string parameter;
+    std::string mode = "If";
+    float threshold = 0;
+
+    void Fields(FieldVisitor& v);
+};
+
+struct AnimatorTransitionData {
+    std::string from;  // a state name, or "Any" for every state
+    std::string to;
+    std::vector<AnimatorConditionData> conditions;
+    bool hasExitTime = false;
+    // Normalised time of the source. Below 1 on a looping state it is met in
+    // the tail of every loop; otherwise once the whole time is reached.
+    float exitTime = 1;
+    float duration = 0;  // blend length in seconds
+
+    void Fields(FieldVisitor& v);
+};
+
+// What a state behaviour is told about its state.
+struct StateInfo {
+    std::string_view name;
+    float time = 0;            // seconds into the state, speed applied
+    float length = 1;
+    float normalizedTime = 0;  // time / length, not wrapped
+    float speed = 1;
+    bool loop = true;
+
+    bool IsName(std::string_view n) const { return name == n; }
+};
+
+// Game code attached to a state by name. Each animator gets its own instance
+// per state that names it. Callbacks run inside the animator step.
+class StateBehaviour {
+public:
+    virtual ~StateBehaviour() = default;
+    virtual void OnStateEnter(Animator& animator, const StateInfo& state) {}
+    virtual void OnStateUpdate(Animator& animator, const StateInfo& state) {}
+    virtual void OnStateExit(Animator& animator, const StateInfo& state) {}
+};
+
+class StateBehaviourRegistry {
+public:
+    using Factory = std::unique_ptr<StateBehaviour> (*)();
+    static bool Register(std::string name, Factory make);
+    template <class T>
+    static bool Register(std::string name) {
+        return Register(std::move(name), [] { return std::unique_ptr<StateBehaviour>(new T()); });
+    }
+    // Null for an unknown name; each unknown name is logged once.
+    static std::unique_ptr<StateBehaviour> Make(std::string_view name);
+};
+
+// Registers a state behaviour under its class name, at static initialisation.
+#define BW_REGISTER_STATE_BEHAVIOUR(Type) \
+    static const bool bwStateBehaviour_##Type = ::engine::StateBehaviourRegistry::Register<Type>(#Type)
+
+class AnimatorStateMachine : public AnimatorController {
+public:
+    std::vector<AnimatorStateData> states;
+    std::string defaultState;
+    std::vector<AnimatorTransitionData> transitions;
+
+    // The state machine of an animator, or null when it runs another kind.
+    static AnimatorStateMachine* Of(Animator& animator);
+
+    void Fields(FieldVisitor& v) override;
+    void OnCreate(Animator& animator) override;
+    void Advance(Animator& animator, float deltaTime) override;
+    std::string CurrentStateName() const override;
+    float NormalizedTime() const override;
+
+    // Checks the data above and starts over in the default state; for
+    // machines set up in code after creation.
+    void Rebuild();
+
+    bool IsInState(std::string_view name) const;
+    StateInfo CurrentStateInfo() const;
+    bool InTransition() const { return next_ >= 0; }
+    // The destination of a blend in progress, else empty.
+    std::string NextStateName() const;
+    // Jumps to a state at once (ending any blend); false for an unknown name.
+    bool Play(std::string_view stateName, float normalizedTime = 0);
+
+private:
+    enum class Mode { If, IfNot, Greater, Less, Equals, NotEqual };
+    struct Condition {
+        std::string parameter;
+        Mode mode = Mode::If;
+        float threshold = 0;
+    };
+    struct Transition {
+        int from = -1;  // -1: any state
+        int to = 0;
+        std::vector<Condition> conditions;
+        bool hasExitTime = false;
+        float exitTime = 1;
+        float duration = 0;
+    };
+    struct State {
+        std::string name;
+        float length = 1;
+        bool loop = true;
+        float speed = 1;
+        float time = 0;
+        std::vector<std::unique_ptr<StateBehaviour>> behaviours;
+    };
+
+    int FindState(std::string_view name) const;
+    StateInfo Info(int state) const;
+    const Transition* FindTransition(Animator& animator) const;
+    bool Holds(const Animator& animator, const Transition& t) const;
+    void Take(Animator& animator, const Transition& t);
+    void Enter(Animator& animator, int state, float time);
+    void CallEnter(Animator& animator, int state);
+    void CallUpdate(Animator& animator, int state);
+    void CallExit(Animator& animator, int state);
+    std::string Where() const;
+
+    Animator* animator_ = nullptr;
+    std::vector<State> runtime_;
+    std::vector<Transition> compiled_;
+    int current_ = -1;
+    int next_ = -1;
+    float blendElapsed_ = 0;
+    float blendDuration_ = 0;
+    bool entered_ = false;
+    int callbackDepth_ = 0;
+    int exiting_ = -1;
+    unsigned jumps_ = 0;  // counts Play() calls, to see one made from a callback
+};
+
+}  // namespace engine

@@ -1,0 +1,360 @@
+#include "engine/anim/AnimatorStateMachine.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "engine/core/Object.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+namespace {
+std::map<std::string, StateBehaviourRegistry::Factory, std::less<>>& Behaviours() {
+    static std::map<std::string, StateBehaviourRegistry::Factory, std::less<>> m;
+    return m;
+}
+
+bool IsBoolLike(AnimatorParameterType t) {
+    return t == AnimatorParameterType::Bool || t == AnimatorParameterType::Trigger;
+}
+}  // namespace
+
+void AnimatorStateData::Fields(FieldVisitor& v) {
+    v.Field("name", name);
+    v.Field("length", length, {0, 1e6});
+    v.Field("loop", loop);
+    v.Field("speed", speed, {-100, 100});
+    v.Field("behaviours", behaviours);
+}
+
+void AnimatorConditionData::Fields(FieldVisitor& v) {
+    v.Field("parameter", parameter);
+    v.Field("mode", mode);
+    v.Field("threshold", threshold);
+}
+
+void AnimatorTransitionData::Fields(FieldVisitor& v) {
+    v.Field("from", from);
+    v.Field("to", to);
+    v.Field("conditions", conditions);
+    v.Field("hasExitTime", hasExitTime);
+    v.Field("exitTime", exitTime, {0, 1e6});
+    v.Field("duration", duration, {0, 1e6});
+}
+
+bool StateBehaviourRegistry::Register(std::string name, Factory make) {
+    Behaviours()[std::move(name)] = make;
+    return true;
+}
+
+std::unique_ptr<StateBehaviour> StateBehaviourRegistry::Make(std::string_view name) {
+    auto it = Behaviours().find(name);
+    if (it != Behaviours().end()) return it->second();
+    // A scene may name the same missing behaviour on many animators.
+    static std::set<std::string, std::less<>> reported;
+    if (reported.insert(std::string(name)).second)
+        Log::Error("No state behaviour named '" + std::string(name) + "' (is it registered?)");
+    return nullptr;
+}
+
+AnimatorStateMachine* AnimatorStateMachine::Of(Animator& animator) {
+    return dynamic_cast<AnimatorStateMachine*>(animator.Controller());
+}
+
+void AnimatorStateMachine::Fields(FieldVisitor& v) {
+    v.Field("states", states);
+    v.Field("defaultState", defaultState);
+    v.Field("transitions", transitions);
+}
+
+void AnimatorStateMachine::OnCreate(Animator& animator) {
+    animator_ = &animator;
+    Rebuild();
+}
+
+std::string AnimatorStateMachine::Where() const {
+    if (animator_ && animator_->GetObject()) return "Animator on '" + animator_->GetObject()->Name() + "'";
+    return "Animator";
+}
+
+int AnimatorStateMachine::FindState(std::string_view name) const {
+    for (size_t i = 0; i < runtime_.size(); ++i)
+        if (runtime_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+void AnimatorStateMachine::Rebuild() {
+    if (callbackDepth_ > 0) {
+        Log::Error(Where() + ": state machine rebuilt from a state behaviour (ignored)");
+        return;
+    }
+    runtime_.clear();
+    compiled_.clear();
+    current_ = next_ = -1;
+    blendElapsed_ = blendDuration_ = 0;
+    entered_ = false;
+
+    for (const auto& d : states) {
+        if (FindState(d.name) >= 0) {
+            Log::Error(Where() + ": two states named '" + d.name + "' (the second is ignored)");
+            continue;
+        }
+        State s;
+        s.name = d.name;
+        s.loop = d.loop;
+        s.length = d.length;
+        if (!(s.length > 0) || !std::isfinite(s.length)) {
+            Log::Error(Where() + ", state '" + d.name + "': length must be above 0 (using 1)");
+            s.length = 1;
+        }
+        s.speed = std::isfinite(d.speed) ? d.speed : 1.0f;
+        for (const auto& b : d.behaviours)
+            if (auto made = StateBehaviourRegistry::Make(b)) s.behaviours.push_back(std::move(made));
+        runtime_.push_back(std::move(s));
+    }
+
+    if (runtime_.empty()) {
+        if (!transitions.empty() || !defaultState.empty())
+            Log::Error(Where() + ": transitions or a default state but no states");
+        return;
+    }
+    current_ = 0;
+    if (!defaultState.empty()) {
+        int d = FindState(defaultState);
+        if (d < 0)
+            Log::Error(Where() + ": no default state '" + defaultState + "' (using '" + runtime_[0].name + "')");
+        else
+            current_ = d;
+    }
+
+    for (size_t i = 0; i < transitions.size(); ++i) {
+        const auto& d = transitions[i];
+        std::string where = Where() + ", transition " + std::to_string(i) + " (" + d.from + " -> " + d.to + ")";
+        Transition t;
+        t.from = d.from == "Any" ? -1 : FindState(d.from);
+        t.to = FindState(d.to);
+        if (d.from != "Any" && t.from < 0) {
+            Log::Error(where + ": no state '" + d.from + "' (transition dropped)");
+            continue;
+        }
+        if (t.to < 0) {
+            Log::Error(where + ": no state '" + d.to + "' (transition dropped)");
+            continue;
+        }
+        t.hasExitTime = d.hasExitTime;
+        t.exitTime = d.exitTime;
+        t.duration = d.duration;
+        bool ok = true;
+        for (const auto& cd : d.conditions) {
+            static const std::pair<const char*, Mode> kModes[] = {{"If", Mode::If},         {"IfNot", Mode::IfNot},
+                                                                   {"Greater", Mode::Greater}, {"Less", Mode::Less},
+                                                                   {"Equals", Mode::Equals}, {"NotEqual", Mode::NotEqual}};
+            Condition c;
+            c.parameter = cd.parameter;
+            c.threshold = cd.threshold;
+            bool known = false;
+            for (const auto& [text, mode] : kModes)
+                if (cd.mode == text) c.mode = mode, known = true;
+            if (!known) {
+                Log::Error(where + ": unknown condition mode '" + cd.mode + "' (transition dropped)");
+                ok = false;
+                break;
+            }
+            if (c.parameter.empty()) {
+                Log::Error(where + ": a condition names no parameter (transition dropped)");
+                ok = false;
+                break;
+            }
+            // Parameters first written by code are only known later; those
+            // declared in the data are checked now.
+            const AnimatorParameter* p = animator_ ? animator_->Parameters().Find(c.parameter) : nullptr;
+            bool wantsBool = c.mode == Mode::If || c.mode == Mode::IfNot;
+            if (p && wantsBool != IsBoolLike(p->type)) {
+                Log::Error(where + ": mode '" + cd.mode + "' does not fit parameter '" + c.parameter +
+                           "' (transition dropped)");
+                ok = false;
+                break;
+            }
+            t.conditions.push_back(std::move(c));
+        }
+        if (!ok) continue;
+        // It would fire on every frame.
+        if (t.conditions.empty() && !t.hasExitTime) {
+            Log::Error(where + ": neither conditions nor an exit time (transition dropped)");
+            continue;
+        }
+        compiled_.push_back(std::move(t));
+    }
+}
+
+StateInfo AnimatorStateMachine::Info(int state) const {
+    StateInfo info;
+    if (state < 0 || state >= static_cast<int>(runtime_.size())) return info;
+    const State& s = runtime_[state];
+    info.name = s.name;
+    info.time = s.time;
+    info.length = s.length;
+    info.normalizedTime = s.time / s.length;
+    info.speed = s.speed;
+    info.loop = s.loop;
+    return info;
+}
+
+std::string AnimatorStateMachine::CurrentStateName() const {
+    return current_ >= 0 ? runtime_[current_].name : std::string();
+}
+
+float AnimatorStateMachine::NormalizedTime() const { return Info(current_).normalizedTime; }
+
+StateInfo AnimatorStateMachine::CurrentStateInfo() const { return Info(current_); }
+
+std::string AnimatorStateMachine::NextStateName() const {
+    return next_ >= 0 ? runtime_[next_].name : std::string();
+}
+
+bool AnimatorStateMachine::IsInState(std::string_view name) const {
+    return current_ >= 0 && runtime_[current_].name == name;
+}
+
+bool AnimatorStateMachine::Holds(const Animator& animator, const Transition& t) const {
+    if (t.hasExitTime) {
+        float n = Info(current_).normalizedTime;
+        bool perLoop = runtime_[current_].loop && t.exitTime < 1;
+        if ((perLoop ? n - std::floor(n) : n) < t.exitTime) return false;
+    }
+    for (const auto& c : t.conditions) {
+        const AnimatorParameter* p = animator.Parameters().Find(c.parameter);
+        bool flag = p && IsBoolLike(p->type) && p->boolValue;
+        float value = 0;
+        if (p && p->type == AnimatorParameterType::Float) value = p->floatValue;
+        if (p && p->type == AnimatorParameterType::Int) value = static_cast<float>(p->intValue);
+        bool numeric = !p || !IsBoolLike(p->type);
+        bool intParam = p && p->type == AnimatorParameterType::Int;
+        bool equal = intParam ? p->intValue == static_cast<int>(std::lround(c.threshold)) : value == c.threshold;
+        bool holds = false;
+        switch (c.mode) {
+            case Mode::If: holds = flag; break;
+            case Mode::IfNot: holds = !flag && (!p || IsBoolLike(p->type)); break;
+            case Mode::Greater: holds = numeric && value > c.threshold; break;
+            case Mode::Less: holds = numeric && value < c.threshold; break;
+            case Mode::Equals: holds = numeric && equal; break;
+            case Mode::NotEqual: holds = numeric && !equal; break;
+        }
+        if (!holds) return false;
+    }
+    return true;
+}
+
+const AnimatorStateMachine::Transition* AnimatorStateMachine::FindTransition(Animator& animator) const {
+    // Any-state transitions come first. One leading back into the current
+    // state would restart it on every frame its condition holds.
+    for (const auto& t : compiled_)
+        if (t.from < 0 && t.to != current_ && Holds(animator, t)) return &t;
+    for (const auto& t : compiled_)
+        if (t.from == current_ && Holds(animator, t)) return &t;
+    return nullptr;
+}
+
+void AnimatorStateMachine::Take(Animator& animator, const Transition& t) {
+    for (const auto& c : t.conditions)
+        if (c.mode == Mode::If) {
+            const AnimatorParameter* p = animator.Parameters().Find(c.parameter);
+            if (p && p->type == AnimatorParameterType::Trigger) animator.ConsumeTrigger(c.parameter);
+        }
+    // A state cannot blend with itself: its time is restarted at once.
+    if (t.duration <= 0 || t.to == current_) {
+        unsigned jumps = jumps_;
+        CallExit(animator, current_);
+        // An exit callback may have jumped somewhere itself; that jump stands.
+        if (jumps == jumps_) Enter(animator, t.to, 0);
+        return;
+    }
+    next_ = t.to;
+    blendElapsed_ = 0;
+    blendDuration_ = t.duration;
+    runtime_[next_].time = 0;
+    CallEnter(animator, next_);
+}
+
+void AnimatorStateMachine::Enter(Animator& animator, int state, float time) {
+    current_ = state;
+    next_ = -1;
+    runtime_[state].time = time;
+    CallEnter(animator, state);
+}
+
+void AnimatorStateMachine::Advance(Animator& animator, float deltaTime) {
+    animator_ = &animator;
+    if (current_ < 0) return;
+    if (!entered_) {
+        entered_ = true;
+        CallEnter(animator, current_);
+    }
+    runtime_[current_].time += deltaTime * runtime_[current_].speed;
+    if (next_ >= 0) {
+        runtime_[next_].time += deltaTime * runtime_[next_].speed;
+        blendElapsed_ += std::abs(deltaTime);
+        if (blendElapsed_ >= blendDuration_) {
+            int from = current_;
+            current_ = next_;
+            next_ = -1;
+            CallExit(animator, from);
+        }
+    }
+    if (next_ < 0)
+        if (const Transition* t = FindTransition(animator)) Take(animator, *t);
+    if (current_ >= 0) CallUpdate(animator, current_);
+    if (next_ >= 0) CallUpdate(animator, next_);
+}
+
+bool AnimatorStateMachine::Play(std::string_view stateName, float normalizedTime) {
+    int target = FindState(stateName);
+    if (target < 0) {
+        Log::Warning(Where() + ": Play of unknown state '" + std::string(stateName) + "'");
+        return false;
+    }
+    float time = normalizedTime * runtime_[target].length;
+    if (!entered_ || !animator_) {
+        current_ = target;
+        next_ = -1;
+        runtime_[target].time = time;
+        return true;
+    }
+    unsigned jumps = ++jumps_;
+    int from = current_, blending = next_;
+    next_ = -1;
+    // A jump made from an exit callback does not exit that state twice.
+    if (blending >= 0 && blending != exiting_) CallExit(*animator_, blending);
+    if (jumps == jumps_ && from != exiting_) CallExit(*animator_, from);
+    if (jumps == jumps_) Enter(*animator_, target, time);
+    return true;
+}
+
+void AnimatorStateMachine::CallEnter(Animator& animator, int state) {
+    ++callbackDepth_;
+    for (size_t i = 0; i < runtime_[state].behaviours.size(); ++i)
+        runtime_[state].behaviours[i]->OnStateEnter(animator, Info(state));
+    --callbackDepth_;
+}
+
+void AnimatorStateMachine::CallUpdate(Animator& animator, int state) {
+    ++callbackDepth_;
+    // Stops early when a behaviour has moved the machine off this state.
+    for (size_t i = 0; i < runtime_[state].behaviours.size() && (current_ == state || next_ == state); ++i)
+        runtime_[state].behaviours[i]->OnStateUpdate(animator, Info(state));
+    --callbackDepth_;
+}
+
+void AnimatorStateMachine::CallExit(Animator& animator, int state) {
+    if (state < 0) return;
+    ++callbackDepth_;
+    int outer = exiting_;
+    exiting_ = state;
+    for (size_t i = 0; i < runtime_[state].behaviours.size(); ++i)
+        runtime_[state].behaviours[i]->OnStateExit(animator, Info(state));
+    exiting_ = outer;
+    --callbackDepth_;
+}
+
+}  // namespace engine

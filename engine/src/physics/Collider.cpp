@@ -1,0 +1,272 @@
+#include "engine/physics/Collider.h"
+
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "engine/log/Log.h"
+#include "physics/PhysicsImpl.h"
+#include "physics/PhysicsShapes.h"
+
+namespace engine {
+
+namespace {
+
+uint64_t Mix(uint64_t h, float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    h ^= bits;
+    return h * 1099511628211ull;
+}
+uint64_t Mix(uint64_t h, const Vector3& v) { return Mix(Mix(Mix(h, v.x), v.y), v.z); }
+constexpr uint64_t kSeed = 1469598103934665603ull;
+
+Vector3 Abs(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+float MaxOf(float a, float b) { return a > b ? a : b; }
+
+bool CheckDimension(const Collider* c, const char* what, float value) {
+    if (std::isfinite(value) && value >= 0 && value <= kMaxCoordinate) return true;
+    Log::Error(std::string(c->TypeName()) + " on '" + c->GetObject()->Path() + "': " + what +
+               " must be from 0 to 100000; left out of the world");
+    return false;
+}
+
+bool CheckCenter(const Collider* c, const Vector3& center) {
+    if (center.IsFinite() && std::fabs(center.x) <= kMaxCoordinate && std::fabs(center.y) <= kMaxCoordinate &&
+        std::fabs(center.z) <= kMaxCoordinate)
+        return true;
+    Log::Error(std::string(c->TypeName()) + " on '" + c->GetObject()->Path() +
+               "': center is not a finite coordinate; left out of the world");
+    return false;
+}
+
+}  // namespace
+
+// ---- the base --------------------------------------------------------------
+
+Collider::~Collider() { ReleaseShape(); }
+
+void Collider::ReleaseShape() {
+    if (registered_)
+        if (PhysicsImpl* p = ActivePhysics()) p->RemoveCollider(this);
+    delete shape_;
+    shape_ = nullptr;
+}
+
+void Collider::Fields(FieldVisitor& v) { v.Field("isTrigger", isTrigger); }
+
+void Collider::SetTrigger(bool trigger) { isTrigger = trigger; }
+
+void Collider::OnEnable() {
+    RegisterPhysicsSceneSection();
+    EnsurePhysics().AddCollider(this);
+}
+
+void Collider::OnDisable() {
+    if (PhysicsImpl* p = ActivePhysics()) p->RemoveCollider(this);
+}
+
+Bounds Collider::WorldBounds() const {
+    PhysicsImpl* p = ActivePhysics();
+    if (!p) return {};
+    auto* self = const_cast<Collider*>(this);
+    if (!shape_ && !p->EnsureShape(self)) return {};
+    btVector3 lo, hi;
+    shape_->getAabb(p->ColliderWorld(this), lo, hi);
+    return Bounds::FromMinMax(FromBt(lo), FromBt(hi));
+}
+
+Vector3 Collider::ClosestPoint(const Vector3& point) const {
+    PhysicsImpl* p = ActivePhysics();
+    if (!p) return point;
+    auto* self = const_cast<Collider*>(this);
+    if (!shape_ && !p->EnsureShape(self)) return point;
+    btTransform t = p->ColliderWorld(this);
+    bool inside = false;
+    btVector3 local = t.invXform(ToBt(point));
+    btVector3 closest = ShapeClosestPoint(shape_, local, inside);
+    if (inside) return point;
+    return FromBt(t * closest);
+}
+
+bool Collider::Contains(const Vector3& point) const {
+    if (Kind() == ColliderKind::Mesh) return false;
+    PhysicsImpl* p = ActivePhysics();
+    if (!p) return false;
+    auto* self = const_cast<Collider*>(this);
+    if (!shape_ && !p->EnsureShape(self)) return false;
+    bool inside = false;
+    ShapeClosestPoint(shape_, p->ColliderWorld(this).invXform(ToBt(point)), inside);
+    return inside;
+}
+
+// ---- box -------------------------------------------------------------------
+
+void BoxCollider::Fields(FieldVisitor& v) {
+    Collider::Fields(v);
+    v.Field("center", center);
+    v.Field("size", size);
+}
+
+btCollisionShape* BoxCollider::MakeShape(const Vector3& scale) {
+    Vector3 s = Vector3::Scale(size, Abs(scale));
+    if (!CheckCenter(this, center) || !CheckDimension(this, "size.x", s.x) || !CheckDimension(this, "size.y", s.y) ||
+        !CheckDimension(this, "size.z", s.z))
+        return nullptr;
+    auto* box = new btBoxShape(ToBt(s * 0.5f));
+    float minHalf = std::min({s.x, s.y, s.z}) * 0.5f;
+    // The library keeps the margin inside the box; a thin box needs a thin one.
+    box->setMargin(std::min(0.04f, minHalf * 0.5f));
+    return box;
+}
+
+uint64_t BoxCollider::ShapeKey() const { return Mix(Mix(kSeed, center), size); }
+float BoxCollider::Volume(const Vector3& scale) const {
+    Vector3 s = Vector3::Scale(size, Abs(scale));
+    return s.x * s.y * s.z;
+}
+
+// ---- sphere ----------------------------------------------------------------
+
+void SphereCollider::Fields(FieldVisitor& v) {
+    Collider::Fields(v);
+    v.Field("center", center);
+    v.Field("radius", radius, {0, kMaxCoordinate});
+}
+
+btCollisionShape* SphereCollider::MakeShape(const Vector3& scale) {
+    Vector3 a = Abs(scale);
+    float r = radius * MaxOf(a.x, MaxOf(a.y, a.z));
+    if (!CheckCenter(this, center) || !CheckDimension(this, "radius", r)) return nullptr;
+    return new btSphereShape(r);
+}
+
+uint64_t SphereCollider::ShapeKey() const { return Mix(Mix(kSeed, center), radius); }
+float SphereCollider::Volume(const Vector3& scale) const {
+    Vector3 a = Abs(scale);
+    float r = radius * MaxOf(a.x, MaxOf(a.y, a.z));
+    return 4.18879f * r * r * r;
+}
+
+// ---- capsule ---------------------------------------------------------------
+
+void CapsuleCollider::Fields(FieldVisitor& v) {
+    Collider::Fields(v);
+    v.Field("center", center);
+    v.Field("radius", radius, {0, kMaxCoordinate});
+    v.Field("height", height, {0, kMaxCoordinate});
+    v.Field("direction", direction, {0, 2});
+}
+
+namespace {
+void CapsuleDims(const CapsuleCollider& c, const Vector3& scale, float& r, float& cylinder) {
+    Vector3 a = Abs(scale);
+    int axis = c.direction < 0 || c.direction > 2 ? 1 : c.direction;
+    float radial = axis == 0 ? MaxOf(a.y, a.z) : axis == 1 ? MaxOf(a.x, a.z) : MaxOf(a.x, a.y);
+    r = c.radius * radial;
+    float h = c.height * a[axis];
+    cylinder = h - 2 * r;
+    if (cylinder < 0) cylinder = 0;
+}
+}  // namespace
+
+btCollisionShape* CapsuleCollider::MakeShape(const Vector3& scale) {
+    float r, cyl;
+    CapsuleDims(*this, scale, r, cyl);
+    if (!CheckCenter(this, center) || !CheckDimension(this, "radius", r) || !CheckDimension(this, "height", cyl))
+        return nullptr;
+    switch (direction) {
+        case 0: return new btCapsuleShapeX(r, cyl);
+        case 2: return new btCapsuleShapeZ(r, cyl);
+        default: return new btCapsuleShape(r, cyl);
+    }
+}
+
+uint64_t CapsuleCollider::ShapeKey() const {
+    return Mix(Mix(Mix(Mix(kSeed, center), radius), height), static_cast<float>(direction));
+}
+
+float CapsuleCollider::Volume(const Vector3& scale) const {
+    float r, cyl;
+    CapsuleDims(*this, scale, r, cyl);
+    return 3.14159265f * r * r * cyl + 4.18879f * r * r * r;
+}
+
+// ---- mesh ------------------------------------------------------------------
+
+MeshCollider::~MeshCollider() {
+    // The scaled shape refers to the unscaled one, which refers to the mesh.
+    ReleaseShape();
+    delete unscaled_;
+    delete mesh_;
+}
+
+void MeshCollider::Fields(FieldVisitor& v) {
+    Collider::Fields(v);
+    v.Field("vertices", vertices);
+    v.Field("triangles", triangles);
+}
+
+bool MeshCollider::Validate(bool log) const {
+    auto fail = [&](const std::string& why) {
+        if (log) Log::Error("MeshCollider on '" + (GetObject() ? GetObject()->Path() : std::string("?")) + "': " + why +
+                            "; left out of the world");
+        return false;
+    };
+    if (triangles.empty() || triangles.size() % 3 != 0) return fail("triangles must be a non-empty multiple of 3");
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const Vector3& p = vertices[i];
+        if (!p.IsFinite() || std::fabs(p.x) > kMaxCoordinate || std::fabs(p.y) > kMaxCoordinate ||
+            std::fabs(p.z) > kMaxCoordinate)
+            return fail("vertex " + std::to_string(i) + " is not a finite coordinate within 100000");
+    }
+    for (size_t i = 0; i < triangles.size(); ++i)
+        if (triangles[i] < 0 || triangles[i] >= static_cast<int>(vertices.size()))
+            return fail("triangle index " + std::to_string(i) + " is out of range");
+    return true;
+}
+
+uint64_t MeshCollider::ShapeKey() const {
+    uint64_t h = kSeed;
+    h = Mix(h, static_cast<float>(vertices.size()));
+    h = Mix(h, static_cast<float>(triangles.size()));
+    // The data itself only when small; large meshes are rebuilt by assigning new lists.
+    if (vertices.size() <= 64)
+        for (const Vector3& v : vertices) h = Mix(h, v);
+    if (triangles.size() <= 192)
+        for (int t : triangles) h = (h ^ static_cast<uint32_t>(t)) * 1099511628211ull;
+    uintptr_t a = reinterpret_cast<uintptr_t>(vertices.data()), b = reinterpret_cast<uintptr_t>(triangles.data());
+    h ^= static_cast<uint64_t>(a) * 31 + static_cast<uint64_t>(b);
+    return h;
+}
+
+btCollisionShape* MeshCollider::MakeShape(const Vector3& scale) {
+    uint64_t key = ShapeKey();
+    if (!unscaled_ || meshKey_ != key) {
+        // The old scaled shape (if any) was deleted by the caller.
+        delete unscaled_;
+        delete mesh_;
+        unscaled_ = nullptr;
+        mesh_ = nullptr;
+        if (!Validate(true)) return nullptr;
+        flatVertices_.resize(vertices.size() * 3);
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            flatVertices_[i * 3] = vertices[i].x;
+            flatVertices_[i * 3 + 1] = vertices[i].y;
+            flatVertices_[i * 3 + 2] = vertices[i].z;
+        }
+        flatIndices_ = triangles;
+        auto* array = new btTriangleIndexVertexArray(static_cast<int>(flatIndices_.size() / 3),
+                                                     flatIndices_.data(), 3 * sizeof(int),
+                                                     static_cast<int>(vertices.size()), flatVertices_.data(),
+                                                     3 * sizeof(float));
+        mesh_ = array;
+        unscaled_ = new btBvhTriangleMeshShape(array, true);
+        meshKey_ = key;
+    }
+    return new btScaledBvhTriangleMeshShape(static_cast<btBvhTriangleMeshShape*>(unscaled_), ToBt(scale));
+}
+
+}  // namespace engine

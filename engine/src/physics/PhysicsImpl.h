@@ -1,0 +1,150 @@
+#pragma once
+// Private state of the physics world, shared by its source files.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/physics/Body.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joints.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+// One collision object of the library: a body's compound, or a collider with
+// an object of its own (static, a trigger, a mesh).
+struct PhysicsEntry {
+    btCollisionObject* co = nullptr;
+    Body* body = nullptr;          // set for a body's compound
+    Collider* collider = nullptr;  // set for a collider's own object
+    Body* owner = nullptr;         // the body a collider's own object follows
+    Object* layerObject = nullptr;
+    uint32_t id = 0;
+    bool trigger = false;
+    bool dynamic = false;
+    bool hasBody = false;
+};
+
+inline PhysicsEntry* EntryOf(const btCollisionObject* co) {
+    return co ? static_cast<PhysicsEntry*>(co->getUserPointer()) : nullptr;
+}
+
+struct PairRecord {
+    uint64_t key = 0;
+    PhysicsEntry* a = nullptr;  // lower id
+    PhysicsEntry* b = nullptr;
+    Collider* ca = nullptr;
+    Collider* cb = nullptr;
+    // The bodies' objects, kept so that exits still reach them after a
+    // collider has let go of its body.
+    Object* bodyObjectA = nullptr;
+    Object* bodyObjectB = nullptr;
+    bool trigger = false;
+    float depth = 0;
+    int count = 0;
+    btVector3 pointA[Collision::kMaxContacts];
+    btVector3 pointB[Collision::kMaxContacts];
+    btVector3 normalToA[Collision::kMaxContacts];
+    float distance[Collision::kMaxContacts];
+};
+
+enum class ContactPhase : uint8_t { Enter, Stay, Exit };
+
+struct ContactEvent {
+    ContactPhase phase;
+    PairRecord pair;
+};
+
+struct FilterCallback : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct PhysicsImpl {
+    PhysicsImpl();
+    ~PhysicsImpl();
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    FilterCallback filter;
+
+    std::vector<Collider*> colliders;  // registration order
+    std::vector<Body*> bodies;         // registration order
+    std::vector<ConfigurableJoint*> joints;
+    std::vector<SpringJoint*> springs;
+    uint32_t masks[32];
+    std::unordered_set<uint64_t> ignores;
+    bool queriesHitTriggers = true;
+    bool structureDirty = false;
+    std::vector<PairRecord> pairs;  // touching after the last step, by key
+    std::vector<PairRecord> scratch;
+    std::vector<ContactEvent> events;
+    uint32_t nextSerial = 0;
+    uint32_t nextEntry = 0;
+    uint64_t steps = 0;
+    float lastStep = 0.02f;
+
+    // Registration (components' enable and disable).
+    void AddCollider(Collider* c);
+    void RemoveCollider(Collider* c);
+    void AddBody(Body* b);
+    void RemoveBody(Body* b);
+    void AddJoint(ConfigurableJoint* j);
+    void RemoveJoint(ConfigurableJoint* j);
+    void DropJointsOf(Body* b);
+
+    // Structure and poses.
+    void Sync();
+    void CheckChanges();
+    void SyncPoses();
+    void SyncOwnPoses(bool followersOnly);
+    void Prepare();
+    void Step(float dt);
+
+    // Helpers.
+    static bool StaticAllows(const PhysicsEntry* a, const PhysicsEntry* b);
+    bool DynamicAllows(const PhysicsEntry* a, const PhysicsEntry* b) const;
+    Collider* ColliderOf(const PhysicsEntry* e, int index) const;
+    bool EnsureShape(Collider* c);
+    btTransform ColliderWorld(const Collider* c) const;
+    btTransform ObjectColliderPose(const Collider* c) const;
+    bool Accept(const Collider* c, uint32_t mask, QueryTriggers triggers) const;
+
+private:
+    Body* FindBody(Collider* c) const;
+    void Detach(Collider* c);
+    void Attach(Collider* c, Body* b, bool own);
+    void RebuildBody(Body* b);
+    void ApplyProps(Body* b);
+    void EnsureRigid(Body* b);
+    void StepJoints(float dt);
+    void BuildJoint(ConfigurableJoint* j);
+    void ComputeEvents();
+    void Deliver(std::vector<ContactEvent>& list);
+    void Send(const ContactEvent& ev, bool sideA);
+    template <class Pred>
+    std::vector<ContactEvent> TakePairs(Pred pred);
+    Vector3 VelocityAt(const PhysicsEntry* e, const btVector3& point) const;
+
+    friend class Body;
+    friend class ConfigurableJoint;
+};
+
+PhysicsImpl* ActivePhysics();
+PhysicsImpl& EnsurePhysics();
+inline uint64_t PairKey(uint32_t a, uint32_t b) {
+    return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
+}
+
+}  // namespace engine

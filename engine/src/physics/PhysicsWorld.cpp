@@ -1,0 +1,880 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/log/Log.h"
+#include "physics/PhysicsImpl.h"
+
+namespace engine {
+
+namespace {
+
+// Resting contacts hover around zero separation; a small slop keeps them
+// from flickering between touching and not.
+constexpr float kCollisionSlop = 0.005f;
+
+PhysicsImpl* g_active = nullptr;
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* a = EntryOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+    auto* b = EntryOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+    if (g_active && a && b && !g_active->DynamicAllows(a, b)) {
+        // The pair stays in the broadphase but its contacts vanish, so a
+        // matrix change also takes hold for bodies already touching.
+        if (pair.m_algorithm) {
+            btManifoldArray manifolds;
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+bool SamePose(const Vector3& a, const Vector3& b) { return a == b; }
+
+}  // namespace
+
+PhysicsImpl* ActivePhysics() { return g_active; }
+PhysicsImpl& EnsurePhysics() { return PhysicsWorld::Get().Impl(); }
+
+bool FilterCallback::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    auto* a = EntryOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+    auto* b = EntryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+    if (!a || !b) return false;
+    return PhysicsImpl::StaticAllows(a, b);
+}
+
+// ---- construction ----------------------------------------------------------
+
+PhysicsImpl::PhysicsImpl() : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    dispatcher.setNearCallback(&NearCallback);
+    // Static objects never move by themselves; their bounds are refreshed
+    // when the world moves them.
+    world.setForceUpdateAllAabbs(false);
+    world.getSolverInfo().m_numIterations = 10;
+    for (auto& m : masks) m = 0xffffffffu;
+    g_active = this;
+}
+
+PhysicsImpl::~PhysicsImpl() {
+    for (Collider* c : std::vector<Collider*>(colliders)) {
+        Detach(c);
+        c->registered_ = false;
+    }
+    for (ConfigurableJoint* j : joints) {
+        if (j->constraint_) {
+            world.removeConstraint(j->constraint_);
+            delete j->constraint_;
+            j->constraint_ = nullptr;
+        }
+        j->registered_ = false;
+    }
+    for (SpringJoint* s : springs) s->registered_ = false;
+    for (Body* b : bodies) {
+        if (b->inBullet_) world.removeRigidBody(b->rb_);
+        b->inBullet_ = false;
+        b->registered_ = false;
+    }
+    if (g_active == this) g_active = nullptr;
+}
+
+// ---- filtering -------------------------------------------------------------
+
+bool PhysicsImpl::StaticAllows(const PhysicsEntry* a, const PhysicsEntry* b) {
+    // A body never meets its own triggers, nor its triggers each other.
+    if (a->body && a->body == b->owner) return false;
+    if (b->body && b->body == a->owner) return false;
+    if (a->owner && a->owner == b->owner) return false;
+    if (a->trigger || b->trigger) return a->hasBody || b->hasBody;
+    return a->dynamic || b->dynamic;
+}
+
+bool PhysicsImpl::DynamicAllows(const PhysicsEntry* a, const PhysicsEntry* b) const {
+    int la = a->layerObject ? a->layerObject->Layer() : 0;
+    int lb = b->layerObject ? b->layerObject->Layer() : 0;
+    if (!(masks[la] & (1u << lb))) return false;
+    if (ignores.empty()) return true;
+    auto each = [](const PhysicsEntry* e, auto&& fn) {
+        if (e->collider) {
+            fn(e->collider);
+        } else if (e->body) {
+            for (Collider* c : e->body->children_) fn(c);
+        }
+    };
+    bool ignored = false;
+    each(a, [&](Collider* ca) {
+        if (ca->ignoreCount_ == 0) return;
+        each(b, [&](Collider* cb) {
+            if (cb->ignoreCount_ > 0 && ignores.count(PairKey(ca->serial_, cb->serial_))) ignored = true;
+        });
+    });
+    return !ignored;
+}
+
+Collider* PhysicsImpl::ColliderOf(const PhysicsEntry* e, int index) const {
+    if (!e) return nullptr;
+    if (e->collider) return e->collider;
+    if (!e->body || e->body->children_.empty()) return nullptr;
+    auto& ch = e->body->children_;
+    if (index >= 0 && index < static_cast<int>(ch.size())) return ch[static_cast<size_t>(index)];
+    return ch.front();
+}
+
+bool PhysicsImpl::Accept(const Collider* c, uint32_t mask, QueryTriggers triggers) const {
+    if (!c || !c->registered_ || !c->shape_ || !c->GetObject()) return false;
+    if (c->isTrigger) {
+        bool hit = triggers == QueryTriggers::Collide ||
+                   (triggers == QueryTriggers::UseGlobal && queriesHitTriggers);
+        if (!hit) return false;
+    }
+    return (mask >> c->GetObject()->Layer()) & 1u;
+}
+
+// ---- registration ----------------------------------------------------------
+
+void PhysicsImpl::AddCollider(Collider* c) {
+    if (c->registered_) return;
+    if (c->serial_ == 0) c->serial_ = ++nextSerial;
+    c->registered_ = true;
+    colliders.push_back(c);
+    structureDirty = true;
+}
+
+template <class Pred>
+std::vector<ContactEvent> PhysicsImpl::TakePairs(Pred pred) {
+    std::vector<ContactEvent> gone;
+    for (auto& r : pairs)
+        if (pred(r)) gone.push_back({ContactPhase::Exit, r});
+    if (!gone.empty()) std::erase_if(pairs, pred);
+    return gone;
+}
+
+void PhysicsImpl::RemoveCollider(Collider* c) {
+    if (!c->registered_) return;
+    PhysicsEntry* own = c->own_;
+    auto gone = TakePairs([&](const PairRecord& r) {
+        return r.ca == c || r.cb == c || (own && (r.a == own || r.b == own));
+    });
+    c->registered_ = false;
+    std::erase(colliders, c);
+    Detach(c);
+    structureDirty = true;
+    Deliver(gone);
+}
+
+void PhysicsImpl::EnsureRigid(Body* b) {
+    if (b->rb_) return;
+    b->empty_ = new btEmptyShape();
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b->empty_, btVector3(1, 1, 1));
+    info.m_friction = 0.6f;
+    b->rb_ = new btRigidBody(info);
+    b->entry_ = new PhysicsEntry();
+    b->entry_->co = b->rb_;
+    b->entry_->body = b;
+    b->entry_->hasBody = true;
+    b->rb_->setUserPointer(b->entry_);
+    b->rb_->forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void PhysicsImpl::AddBody(Body* b) {
+    if (b->registered_) return;
+    EnsureRigid(b);
+    if (b->serial_ == 0) b->serial_ = ++nextSerial;
+    b->entry_->id = ++nextEntry;
+    b->entry_->layerObject = b->GetObject();
+    b->registered_ = true;
+    b->dirty_ = true;
+    bodies.push_back(b);
+    structureDirty = true;
+}
+
+void PhysicsImpl::RemoveBody(Body* b) {
+    if (!b->registered_) return;
+    PhysicsEntry* e = b->entry_;
+    auto gone = TakePairs([&](const PairRecord& r) { return r.a == e || r.b == e; });
+    b->registered_ = false;
+    std::erase(bodies, b);
+    DropJointsOf(b);
+    if (b->inBullet_) world.removeRigidBody(b->rb_);
+    b->inBullet_ = false;
+    structureDirty = true;
+    Deliver(gone);
+}
+
+// ---- structure -------------------------------------------------------------
+
+Body* PhysicsImpl::FindBody(Collider* c) const {
+    for (Object* o = c->GetObject(); o; o = o->Parent())
+        for (auto& comp : o->Components())
+            if (auto* b = dynamic_cast<Body*>(comp.get()); b && b->registered_) return b;
+    return nullptr;
+}
+
+bool PhysicsImpl::EnsureShape(Collider* c) {
+    Vector3 scale = c->GetTransform().LossyScale();
+    uint64_t key = c->ShapeKey();
+    if (c->shape_ && key == c->builtKey_ && scale == c->builtScale_) return true;
+    if (c->shapeFailed_ && key == c->builtKey_ && scale == c->builtScale_) return false;
+    // The compound or the collision object holding the old shape lets go first.
+    if (c->shape_ && (c->own_ || c->childIndex_ >= 0)) Detach(c);
+    delete c->shape_;
+    c->shape_ = nullptr;
+    c->builtKey_ = key;
+    c->builtScale_ = scale;
+    c->shapeFailed_ = false;
+    if (!scale.IsFinite()) {
+        Log::Error("Collider on '" + c->GetObject()->Path() + "': scale is not finite");
+        c->shapeFailed_ = true;
+        return false;
+    }
+    c->shape_ = c->MakeShape(scale);
+    if (!c->shape_) c->shapeFailed_ = true;
+    return c->shape_ != nullptr;
+}
+
+btTransform PhysicsImpl::ObjectColliderPose(const Collider* c) const {
+    const Transform& t = c->GetTransform();
+    return btTransform(ToBt(t.Rotation()), ToBt(t.TransformPoint(c->LocalCenter())));
+}
+
+btTransform PhysicsImpl::ColliderWorld(const Collider* c) const {
+    if (c->own_) return c->own_->co->getWorldTransform();
+    Body* b = c->body_;
+    if (b && b->inBullet_ && b->compound_ && c->childIndex_ >= 0 && c->childIndex_ < b->compound_->getNumChildShapes())
+        return b->rb_->getWorldTransform() * b->compound_->getChildTransform(c->childIndex_);
+    return ObjectColliderPose(c);
+}
+
+void PhysicsImpl::Detach(Collider* c) {
+    if (c->own_) {
+        world.removeCollisionObject(c->own_->co);
+        delete c->own_->co;
+        delete c->own_;
+        c->own_ = nullptr;
+    } else if (c->body_) {
+        Body* b = c->body_;
+        if (b->compound_ && c->shape_) b->compound_->removeChildShape(c->shape_);
+        std::erase(b->children_, c);
+        for (Collider* o : b->children_) o->childIndex_ = -1;
+        b->dirty_ = true;
+        structureDirty = true;
+    }
+    c->body_ = nullptr;
+    c->childIndex_ = -1;
+}
+
+void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
+    if (!EnsureShape(c)) return;
+    c->builtTrigger_ = c->isTrigger;
+    c->body_ = b;
+    if (!own) {
+        b->dirty_ = true;
+        return;
+    }
+    auto* e = new PhysicsEntry();
+    e->collider = c;
+    e->owner = b;
+    e->layerObject = c->GetObject();
+    e->id = ++nextEntry;
+    e->trigger = c->isTrigger;
+    e->hasBody = b != nullptr;
+    auto* co = new btCollisionObject();
+    co->setCollisionShape(c->shape_);
+    co->setUserPointer(e);
+    co->setFriction(0.6f);
+    int flags = c->isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+    flags |= b ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    co->setCollisionFlags(flags);
+    btTransform pose = ObjectColliderPose(c);
+    co->setWorldTransform(pose);
+    co->setInterpolationWorldTransform(pose);
+    c->lastPos_ = FromBt(pose.getOrigin());
+    c->lastRot_ = c->GetTransform().Rotation();
+    co->forceActivationState(b ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    e->co = co;
+    c->own_ = e;
+    world.addCollisionObject(co, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsImpl::ApplyProps(Body* b) {
+    btRigidBody* rb = b->rb_;
+    float mass = std::max(b->mass, 1e-7f);
+    if (b->isKinematic) {
+        rb->setCollisionFlags((rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                              ~btCollisionObject::CF_STATIC_OBJECT);
+        rb->setMassProps(0, btVector3(0, 0, 0));
+    } else {
+        rb->setCollisionFlags(rb->getCollisionFlags() &
+                              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+        btVector3 inertia = ToBt(b->inertia_);
+        rb->setMassProps(mass, inertia);
+    }
+    rb->setLinearFactor(btVector3(b->freezePositionX ? 0 : 1, b->freezePositionY ? 0 : 1, b->freezePositionZ ? 0 : 1));
+    rb->setAngularFactor(btVector3(b->freezeRotationX ? 0 : 1, b->freezeRotationY ? 0 : 1, b->freezeRotationZ ? 0 : 1));
+    if (b->useGravity) {
+        rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rb->setGravity(world.getGravity());
+    } else {
+        rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rb->setGravity(btVector3(0, 0, 0));
+    }
+    if (b->continuousCollision) {
+        btVector3 lo, hi;
+        rb->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+        btVector3 ext = hi - lo;
+        float minExtent = std::max(0.01f, std::min({ext.x(), ext.y(), ext.z()}));
+        rb->setCcdMotionThreshold(minExtent * 0.5f);
+        rb->setCcdSweptSphereRadius(minExtent * 0.4f);
+    } else {
+        rb->setCcdMotionThreshold(0);
+    }
+    rb->updateInertiaTensor();
+    b->applied_ = b->Snapshot();
+    b->entry_->dynamic = !b->isKinematic;
+}
+
+void PhysicsImpl::RebuildBody(Body* b) {
+    EnsureRigid(b);
+    btRigidBody* rb = b->rb_;
+    // Joint frames are relative to the centre of mass, which may move.
+    DropJointsOf(b);
+    if (b->inBullet_) world.removeRigidBody(rb);
+    b->inBullet_ = false;
+    Transform& t = b->GetTransform();
+    Vector3 pos = t.Position();
+    Quaternion rot = t.Rotation();
+    if (!pos.IsFinite() || !rot.IsFinite()) {
+        Log::Error("Body on '" + b->GetObject()->Path() + "': pose is not finite; left out of the world");
+        b->dirty_ = false;
+        return;
+    }
+    b->children_.clear();
+    for (Collider* c : colliders)
+        if (c->body_ == b && !c->own_ && c->shape_) b->children_.push_back(c);
+    delete b->compound_;
+    b->compound_ = nullptr;
+
+    // Centre of mass, world space.
+    std::vector<Vector3> centers;
+    std::vector<float> weights;
+    float total = 0;
+    for (Collider* c : b->children_) {
+        centers.push_back(c->GetTransform().TransformPoint(c->LocalCenter()));
+        float w = c->Volume(c->builtScale_);
+        weights.push_back(w);
+        total += w;
+    }
+    Vector3 com = pos;
+    if (b->useCustomCenterOfMass && b->centerOfMass.IsFinite()) {
+        com = t.TransformPoint(b->centerOfMass);
+    } else if (!b->children_.empty()) {
+        Vector3 sum;
+        for (size_t i = 0; i < centers.size(); ++i)
+            sum += centers[i] * (total > 0 ? weights[i] / total : 1.0f / static_cast<float>(centers.size()));
+        com = sum;
+    }
+    Quaternion inv = Quaternion::Inverse(rot);
+    b->comOffset_ = inv * (com - pos);
+    b->localCom_ = t.InverseTransformPoint(com);
+
+    btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    float mass = std::max(b->mass, 1e-7f);
+    if (!b->children_.empty()) {
+        b->compound_ = new btCompoundShape(b->children_.size() > 8);
+        for (size_t i = 0; i < b->children_.size(); ++i) {
+            Collider* c = b->children_[i];
+            Quaternion localRot = inv * c->GetTransform().Rotation();
+            Vector3 localPos = inv * (centers[i] - com);
+            btTransform child(ToBt(localRot), ToBt(localPos));
+            b->compound_->addChildShape(child, c->shape_);
+            c->childIndex_ = static_cast<int>(i);
+            float mi = mass * (total > 0 ? weights[i] / total : 1.0f / static_cast<float>(centers.size()));
+            btVector3 li;
+            c->shape_->calculateLocalInertia(mi, li);
+            btMatrix3x3 r(ToBt(localRot));
+            btMatrix3x3 diag(li.x(), 0, 0, 0, li.y(), 0, 0, 0, li.z());
+            btMatrix3x3 rotated = r * diag * r.transpose();
+            btVector3 d = ToBt(localPos);
+            float dd = d.length2();
+            btMatrix3x3 shift(dd - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(), -d.y() * d.x(),
+                              dd - d.y() * d.y(), -d.y() * d.z(), -d.z() * d.x(), -d.z() * d.y(),
+                              dd - d.z() * d.z());
+            for (int row = 0; row < 3; ++row) inertia[row] += rotated[row] + shift[row] * mi;
+        }
+        rb->setCollisionShape(b->compound_);
+        b->inertia_ = {inertia[0][0], inertia[1][1], inertia[2][2]};
+    } else {
+        rb->setCollisionShape(b->empty_);
+        b->inertia_ = {mass * 0.4f * 0.25f, mass * 0.4f * 0.25f, mass * 0.4f * 0.25f};
+    }
+    for (int i = 0; i < 3; ++i)
+        if (!(b->inertia_[i] > 1e-9f)) b->inertia_[i] = 1e-9f;
+    b->builtScale_ = t.LossyScale();
+    btTransform pose(ToBt(rot), ToBt(com));
+    rb->setCenterOfMassTransform(pose);
+    ApplyProps(b);
+    world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    ApplyProps(b);
+    rb->forceActivationState(DISABLE_DEACTIVATION);
+    b->lastPos_ = pos;
+    b->lastRot_ = rot;
+    b->inBullet_ = true;
+    b->dirty_ = false;
+}
+
+void PhysicsImpl::Sync() {
+    if (!structureDirty) return;
+    structureDirty = false;
+    // A copy: exits delivered on the way may change the registry.
+    std::vector<Collider*> list = colliders;
+    for (Collider* c : list) {
+        if (!c->registered_) continue;
+        Body* want = FindBody(c);
+        bool own = !want || c->isTrigger || c->Kind() == ColliderKind::Mesh;
+        bool attached = c->own_ || c->body_;
+        bool shapeOk = c->shape_ && c->builtKey_ == c->ShapeKey() && c->builtScale_ == c->GetTransform().LossyScale();
+        bool sameKind = own == (c->own_ != nullptr);
+        if (attached && want == c->body_ && sameKind && shapeOk && c->builtTrigger_ == c->isTrigger) continue;
+        if (c->own_) {
+            PhysicsEntry* e = c->own_;
+            auto gone = TakePairs([&](const PairRecord& r) { return r.a == e || r.b == e; });
+            Detach(c);
+            Deliver(gone);
+        } else {
+            Detach(c);
+        }
+        if (c->registered_) Attach(c, want, own);
+    }
+    std::vector<Body*> blist = bodies;
+    for (Body* b : blist)
+        if (b->registered_ && b->dirty_) RebuildBody(b);
+    structureDirty = false;
+}
+
+void PhysicsImpl::CheckChanges() {
+    for (Body* b : bodies)
+        if (b->Snapshot() != b->applied_) {
+            b->dirty_ = true;
+            structureDirty = true;
+        }
+    for (Collider* c : colliders)
+        if (c->isTrigger != c->builtTrigger_ || c->ShapeKey() != c->builtKey_) structureDirty = true;
+}
+
+void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
+    for (Collider* c : colliders) {
+        PhysicsEntry* e = c->own_;
+        if (!e || (followersOnly && !e->owner)) continue;
+        const Transform& t = c->GetTransform();
+        Vector3 p = t.TransformPoint(c->LocalCenter());
+        Quaternion q = t.Rotation();
+        if (SamePose(p, c->lastPos_) && q == c->lastRot_) continue;
+        if (!p.IsFinite() || !q.IsFinite()) continue;
+        if (t.LossyScale() != c->builtScale_) structureDirty = true;
+        btTransform pose(ToBt(q), ToBt(p));
+        e->co->setWorldTransform(pose);
+        e->co->setInterpolationWorldTransform(pose);
+        world.updateSingleAabb(e->co);
+        c->lastPos_ = p;
+        c->lastRot_ = q;
+    }
+}
+
+void PhysicsImpl::SyncPoses() {
+    for (Body* b : bodies) {
+        if (!b->inBullet_) continue;
+        const Transform& t = b->GetTransform();
+        Vector3 p = t.Position();
+        Quaternion q = t.Rotation();
+        bool moved = !(p == b->lastPos_ && q == b->lastRot_);
+        if (b->hasMoveTarget_) {
+            p = b->moveTarget_;
+            moved = true;
+        }
+        if (b->hasRotTarget_) {
+            q = b->rotTarget_;
+            moved = true;
+        }
+        if (!moved) continue;
+        if (!p.IsFinite() || !q.IsFinite()) {
+            Log::Error("Body on '" + b->GetObject()->Path() + "': pose is not finite; kept where it was");
+            b->hasMoveTarget_ = b->hasRotTarget_ = false;
+            b->lastPos_ = t.Position();
+            b->lastRot_ = t.Rotation();
+            continue;
+        }
+        if (t.LossyScale() != b->builtScale_) {
+            b->dirty_ = true;
+            structureDirty = true;
+        }
+        btTransform pose(ToBt(q), ToBt(p + q * b->comOffset_));
+        if (b->isKinematic) {
+            // Moved, not placed: the step turns the move into a velocity
+            // that pushes what the body meets.
+            b->rb_->setWorldTransform(pose);
+        } else {
+            b->rb_->setCenterOfMassTransform(pose);
+            b->hasMoveTarget_ = b->hasRotTarget_ = false;
+        }
+        world.updateSingleAabb(b->rb_);
+        if (!b->isKinematic) {
+            b->lastPos_ = p;
+            b->lastRot_ = q;
+        } else if (!b->hasMoveTarget_ && !b->hasRotTarget_) {
+            b->lastPos_ = p;
+            b->lastRot_ = q;
+        }
+    }
+    SyncOwnPoses(false);
+}
+
+void PhysicsImpl::Prepare() {
+    CheckChanges();
+    Sync();
+    SyncPoses();
+    Sync();
+}
+
+// ---- the step --------------------------------------------------------------
+
+void PhysicsImpl::Step(float dt) {
+    g_active = this;
+    lastStep = dt;
+    Prepare();
+    StepJoints(dt);
+    for (Body* b : bodies) {
+        if (!b->inBullet_) continue;
+        btRigidBody* rb = b->rb_;
+        b->preVelocity_ = FromBt(rb->getLinearVelocity());
+        b->preAngular_ = FromBt(rb->getAngularVelocity());
+        if (b->pendingAngularAccel_ != Vector3::Zero()) {
+            rb->setAngularVelocity(rb->getAngularVelocity() +
+                                   ToBt(b->pendingAngularAccel_) * dt * rb->getAngularFactor());
+            b->pendingAngularAccel_ = {};
+        }
+        // Drag as v / (1 + drag dt) per step, in the library's damping form.
+        auto damping = [dt](float drag) {
+            if (!(drag > 0) || !(dt > 0)) return 0.0f;
+            return 1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt);
+        };
+        rb->setDamping(damping(b->drag), damping(b->angularDrag));
+    }
+    world.stepSimulation(dt, 0);
+    ++steps;
+    for (Body* b : bodies) {
+        if (!b->inBullet_) continue;
+        Transform& t = b->GetTransform();
+        if (b->isKinematic) {
+            if (b->hasMoveTarget_ || b->hasRotTarget_) {
+                Vector3 p = b->hasMoveTarget_ ? b->moveTarget_ : t.Position();
+                Quaternion q = b->hasRotTarget_ ? b->rotTarget_ : t.Rotation();
+                t.SetPositionAndRotation(p, q);
+                b->hasMoveTarget_ = b->hasRotTarget_ = false;
+            }
+        } else {
+            const btTransform& w = b->rb_->getWorldTransform();
+            Quaternion q = FromBt(w.getRotation());
+            t.SetPositionAndRotation(FromBt(w.getOrigin()) - q * b->comOffset_, q);
+        }
+        // What the transform reads back, so that the next comparison sees
+        // only writes made by code.
+        b->lastPos_ = t.Position();
+        b->lastRot_ = t.Rotation();
+    }
+    SyncOwnPoses(true);
+    ComputeEvents();
+    std::vector<ContactEvent> list;
+    list.swap(events);
+    Deliver(list);
+    if (events.empty()) {
+        list.clear();
+        events.swap(list);
+    }
+}
+
+void PhysicsImpl::ComputeEvents() {
+    scratch.clear();
+    int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        int np = m->getNumContacts();
+        if (np == 0) continue;
+        PhysicsEntry* e0 = EntryOf(m->getBody0());
+        PhysicsEntry* e1 = EntryOf(m->getBody1());
+        if (!e0 || !e1) continue;
+        bool trig = e0->trigger || e1->trigger;
+        if (!trig && !e0->dynamic && !e1->dynamic) continue;
+        float threshold = trig ? 0.0f : kCollisionSlop;
+        bool swap = e0->id > e1->id;
+        PairRecord r;
+        r.a = swap ? e1 : e0;
+        r.b = swap ? e0 : e1;
+        r.key = PairKey(e0->id, e1->id);
+        r.trigger = trig;
+        int deepest = -1;
+        float best = 0;
+        for (int j = 0; j < np; ++j) {
+            const btManifoldPoint& p = m->getContactPoint(j);
+            float d = p.getDistance();
+            if (d > threshold) continue;
+            if (deepest < 0 || d < best) {
+                deepest = j;
+                best = d;
+            }
+            if (!trig && r.count < Collision::kMaxContacts) {
+                r.pointA[r.count] = swap ? p.getPositionWorldOnB() : p.getPositionWorldOnA();
+                r.pointB[r.count] = swap ? p.getPositionWorldOnA() : p.getPositionWorldOnB();
+                r.normalToA[r.count] = swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
+                r.distance[r.count] = d;
+                ++r.count;
+            }
+        }
+        if (deepest < 0) continue;
+        const btManifoldPoint& dp = m->getContactPoint(deepest);
+        r.ca = ColliderOf(r.a, swap ? dp.m_index1 : dp.m_index0);
+        r.cb = ColliderOf(r.b, swap ? dp.m_index0 : dp.m_index1);
+        if (!r.ca || !r.cb) continue;
+        r.bodyObjectA = r.ca->body_ ? r.ca->body_->GetObject() : nullptr;
+        r.bodyObjectB = r.cb->body_ ? r.cb->body_->GetObject() : nullptr;
+        r.depth = best;
+        scratch.push_back(r);
+    }
+    std::sort(scratch.begin(), scratch.end(), [](const PairRecord& x, const PairRecord& y) {
+        if (x.key != y.key) return x.key < y.key;
+        return x.depth < y.depth;
+    });
+    // Several manifolds of one pair (compound children) make one entry.
+    size_t w = 0;
+    for (size_t i = 0; i < scratch.size(); ++i) {
+        if (w > 0 && scratch[w - 1].key == scratch[i].key) {
+            PairRecord& into = scratch[w - 1];
+            const PairRecord& from = scratch[i];
+            for (int k = 0; k < from.count && into.count < Collision::kMaxContacts; ++k) {
+                into.pointA[into.count] = from.pointA[k];
+                into.pointB[into.count] = from.pointB[k];
+                into.normalToA[into.count] = from.normalToA[k];
+                into.distance[into.count] = from.distance[k];
+                ++into.count;
+            }
+            continue;
+        }
+        if (w != i) scratch[w] = scratch[i];
+        ++w;
+    }
+    scratch.resize(w);
+    events.clear();
+    size_t i = 0, j = 0;
+    while (i < pairs.size() || j < scratch.size()) {
+        if (j >= scratch.size() || (i < pairs.size() && pairs[i].key < scratch[j].key)) {
+            events.push_back({ContactPhase::Exit, pairs[i]});
+            events.back().pair.count = 0;
+            ++i;
+        } else if (i >= pairs.size() || scratch[j].key < pairs[i].key) {
+            events.push_back({ContactPhase::Enter, scratch[j]});
+            ++j;
+        } else {
+            events.push_back({ContactPhase::Stay, scratch[j]});
+            ++i;
+            ++j;
+        }
+    }
+    pairs.swap(scratch);
+}
+
+Vector3 PhysicsImpl::VelocityAt(const PhysicsEntry* e, const btVector3& point) const {
+    Body* b = e->body ? e->body : e->owner;
+    if (!b || !b->rb_ || !b->inBullet_) return {};
+    btVector3 rel = point - b->rb_->getCenterOfMassPosition();
+    if (b->isKinematic) return FromBt(b->rb_->getVelocityInLocalPoint(rel));
+    return b->preVelocity_ + FromBt(ToBt(b->preAngular_).cross(rel));
+}
+
+void PhysicsImpl::Send(const ContactEvent& ev, bool sideA) {
+    const PairRecord& r = ev.pair;
+    Collider* self = sideA ? r.ca : r.cb;
+    Collider* other = sideA ? r.cb : r.ca;
+    Object* targets[2] = {self->GetObject(), sideA ? r.bodyObjectA : r.bodyObjectB};
+    if (targets[1] == targets[0]) targets[1] = nullptr;
+    Collision coll;
+    if (!r.trigger) {
+        coll.collider = other;
+        coll.body = other->body_;
+        coll.object = other->GetObject();
+        coll.contactCount = r.count;
+        for (int k = 0; k < r.count; ++k) {
+            ContactPoint& cp = coll.contacts[k];
+            cp.point = FromBt((r.pointA[k] + r.pointB[k]) * 0.5f);
+            cp.normal = FromBt(sideA ? r.normalToA[k] : -r.normalToA[k]);
+            cp.separation = r.distance[k];
+            cp.thisCollider = self;
+            cp.otherCollider = other;
+        }
+        if (r.count > 0 && ev.phase != ContactPhase::Exit) {
+            btVector3 at = (r.pointA[0] + r.pointB[0]) * 0.5f;
+            Vector3 va = VelocityAt(r.a, at), vb = VelocityAt(r.b, at);
+            coll.relativeVelocity = sideA ? vb - va : va - vb;
+        }
+    }
+    for (Object* o : targets) {
+        if (!o || o->IsDestroyed()) continue;
+        // Index loop: a handler may add components.
+        for (size_t k = 0; k < o->Components().size(); ++k) {
+            Component* comp = o->Components()[k].get();
+            if (r.trigger) {
+                switch (ev.phase) {
+                    case ContactPhase::Enter: comp->OnTriggerEnter(*other); break;
+                    case ContactPhase::Stay: comp->OnTriggerStay(*other); break;
+                    case ContactPhase::Exit: comp->OnTriggerExit(*other); break;
+                }
+            } else {
+                switch (ev.phase) {
+                    case ContactPhase::Enter: comp->OnCollisionEnter(coll); break;
+                    case ContactPhase::Stay: comp->OnCollisionStay(coll); break;
+                    case ContactPhase::Exit: comp->OnCollisionExit(coll); break;
+                }
+            }
+        }
+    }
+}
+
+void PhysicsImpl::Deliver(std::vector<ContactEvent>& list) {
+    for (const ContactEvent& ev : list) {
+        // A handler earlier in the list may have taken a collider out; its
+        // exits went out then.
+        if (ev.phase != ContactPhase::Exit && (!ev.pair.ca->registered_ || !ev.pair.cb->registered_)) continue;
+        Send(ev, true);
+        Send(ev, false);
+    }
+}
+
+// ---- the module ------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<PhysicsImpl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+Vector3 PhysicsWorld::Gravity() const { return FromBt(impl_->world.getGravity()); }
+
+void PhysicsWorld::SetGravity(const Vector3& g) {
+    if (!g.IsFinite()) {
+        Log::Error("Physics gravity must be finite");
+        return;
+    }
+    impl_->world.setGravity(ToBt(g));
+    for (Body* b : impl_->bodies)
+        if (b->useGravity && b->rb_) b->rb_->setGravity(ToBt(g));
+}
+
+static bool ValidLayer(int l) { return l >= 0 && l < 32; }
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+    if (!ValidLayer(a) || !ValidLayer(b)) return false;
+    return (impl_->masks[a] >> b) & 1u;
+}
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+    if (!ValidLayer(a) || !ValidLayer(b)) {
+        Log::Error("Layer collision " + std::to_string(a) + ", " + std::to_string(b) + ": layers run from 0 to 31");
+        return;
+    }
+    auto set = [&](int x, int y) {
+        if (collide)
+            impl_->masks[x] |= 1u << y;
+        else
+            impl_->masks[x] &= ~(1u << y);
+    };
+    set(a, b);
+    set(b, a);
+}
+
+uint32_t PhysicsWorld::LayerMask(int layer) const { return ValidLayer(layer) ? impl_->masks[layer] : 0; }
+
+void PhysicsWorld::SetLayerMask(int layer, uint32_t mask) {
+    if (!ValidLayer(layer)) {
+        Log::Error("Layer mask for layer " + std::to_string(layer) + ": layers run from 0 to 31");
+        return;
+    }
+    // The matrix stays symmetric.
+    for (int other = 0; other < 32; ++other) SetLayerCollision(layer, other, (mask >> other) & 1u);
+}
+
+void PhysicsWorld::ResetLayerMatrix() {
+    for (auto& m : impl_->masks) m = 0xffffffffu;
+}
+
+void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
+    PhysicsImpl& p = *impl_;
+    if (a.serial_ == 0) a.serial_ = ++p.nextSerial;
+    if (b.serial_ == 0) b.serial_ = ++p.nextSerial;
+    uint64_t key = PairKey(a.serial_, b.serial_);
+    bool has = p.ignores.count(key) > 0;
+    if (ignore == has) return;
+    int d = ignore ? 1 : -1;
+    if (ignore)
+        p.ignores.insert(key);
+    else
+        p.ignores.erase(key);
+    a.ignoreCount_ += d;
+    b.ignoreCount_ += d;
+}
+
+bool PhysicsWorld::IsIgnored(const Collider& a, const Collider& b) const {
+    if (a.serial_ == 0 || b.serial_ == 0) return false;
+    return impl_->ignores.count(PairKey(a.serial_, b.serial_)) > 0;
+}
+
+bool PhysicsWorld::QueriesHitTriggers() const { return impl_->queriesHitTriggers; }
+void PhysicsWorld::SetQueriesHitTriggers(bool hit) { impl_->queriesHitTriggers = hit; }
+int PhysicsWorld::SolverIterations() const { return impl_->world.getSolverInfo().m_numIterations; }
+
+void PhysicsWorld::SetSolverIterations(int iterations) {
+    if (iterations < 1 || iterations > 255) {
+        Log::Error("Solver iterations must be from 1 to 255, not " + std::to_string(iterations));
+        return;
+    }
+    impl_->world.getSolverInfo().m_numIterations = iterations;
+}
+
+void PhysicsWorld::SyncTransforms() { impl_->Prepare(); }
+
+uint64_t PhysicsWorld::StateHash() const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* p, size_t n) {
+        auto* c = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= c[i];
+            h *= 1099511628211ull;
+        }
+    };
+    for (Body* b : impl_->bodies) {
+        if (!b->inBullet_) continue;
+        const btTransform& t = b->rb_->getWorldTransform();
+        btScalar v[13];
+        v[0] = t.getOrigin().x(), v[1] = t.getOrigin().y(), v[2] = t.getOrigin().z();
+        btQuaternion q = t.getRotation();
+        v[3] = q.x(), v[4] = q.y(), v[5] = q.z(), v[6] = q.w();
+        v[7] = b->rb_->getLinearVelocity().x(), v[8] = b->rb_->getLinearVelocity().y();
+        v[9] = b->rb_->getLinearVelocity().z(), v[10] = b->rb_->getAngularVelocity().x();
+        v[11] = b->rb_->getAngularVelocity().y(), v[12] = b->rb_->getAngularVelocity().z();
+        mix(v, sizeof v);
+    }
+    return h;
+}
+
+int PhysicsWorld::BodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+uint64_t PhysicsWorld::StepCount() const { return impl_->steps; }
+
+void PhysicsWorld::BeforePhysicsStep(float step) {
+    g_active = impl_.get();
+    impl_->Prepare();
+}
+
+void PhysicsWorld::PhysicsStep(float step) { impl_->Step(step); }
+
+void PhysicsWorld::Shutdown() {}
+
+}  // namespace engine

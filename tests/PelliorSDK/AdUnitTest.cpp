@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "PelliorSDK/AdConfigList.h"
+#include "PelliorSDK/AdManager.h"
+#include "engine/platform/AttributionClient.h"
+#include "tests/PelliorSDK/AdTestEnv.h"
+
+using AdType = AdUnitConfig::AdType;
+using engine::AdFillMode;
+using engine::AdNetworkSim;
+using engine::Log;
+
+TEST(AdConfigList, ReadsEntriesInOrderAndLeavesOutBadOnes) {
+    AdTestEnv env("[" + Unit("a", "Interstitial", 2) +
+                  ",{\"adName\":\"b\",\"adType\":7,\"position\":4,\"mrecCoordinates\":[1,2]}"
+                  ",{\"adName\":\"c\",\"adType\":\"Sideways\"},{\"priority\":1}]");
+    std::optional<AdConfigList> list = AdConfigList::Load();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->adUnits.size(), 2u);
+    EXPECT_EQ(list->adUnits[0].priority, 2);
+    EXPECT_EQ(list->adUnits[1].adType, AdType::NativeOverlay);
+    EXPECT_EQ(list->adUnits[1].position, engine::AdPosition::BottomLeft);
+    EXPECT_TRUE(list->adUnits[1].autoLoad);
+    EXPECT_TRUE(Log::Contains("ad unit 2 left out: 'adType' names no ad type"));
+    EXPECT_TRUE(Log::Contains("ad unit 3 left out: 'adName' is missing"));
+}
+
+TEST(AdConfigList, TheShippedListNamesEveryFormatTheGameUses) {
+    engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
+    std::optional<AdConfigList> list = AdConfigList::Load();
+    ASSERT_TRUE(list);
+    for (AdType t : {AdType::Banner, AdType::MREC, AdType::Interstitial, AdType::InterstitialOpen, AdType::Rewarded,
+                     AdType::AppOpen, AdType::NativeOverlay, AdType::RewardedInter})
+        EXPECT_TRUE(std::any_of(list->adUnits.begin(), list->adUnits.end(),
+                                [&](const AdUnitConfig& c) { return c.adType == t && !c.adUnitId.empty(); }))
+            << AdUnitConfig::TypeName(t);
+}
+
+TEST(AdUnit, ABannerCountsAsLoadedWhileItsViewExists) {
+    AdTestEnv env(Units({Unit("banner", "Banner"), Unit("native", "Native")}));
+    engine::AdUnitScript noFill;
+    noFill.load = AdFillMode::NoFill;
+    AdNetworkSim::Script("id-banner", noFill);
+    AdManager* m = env.StartNetworkOnly();
+    AdUnit* banner = m->FindUnit("banner");
+    banner->LoadAd();
+    EXPECT_TRUE(banner->IsLoaded()) << "before the view has answered";
+    Log::ClearLines();
+    banner->LoadAd();
+    EXPECT_TRUE(Log::Contains("banner loaded............"));
+    EXPECT_EQ(AdNetworkSim::Count("load", "id-banner"), 1) << "no second view";
+    env.Run().Frame();
+    EXPECT_FALSE(banner->IsLoaded()) << "a failed view is dropped";
+
+    AdUnit* native = m->FindUnit("native");
+    native->LoadAd();
+    env.Run().RunFrames(2);
+    EXPECT_TRUE(Log::Contains("Loading ad native with ID: id-native"));
+    EXPECT_FALSE(native->IsLoaded());
+    EXPECT_EQ(AdNetworkSim::Count("load", "id-native"), 0);
+}
+
+TEST(AdUnit, ALoadedBannerIsHiddenOnceTheIntroHasBeenPlayed) {
+    for (int tutorial : {0, 1}) {
+        AdTestEnv env(Units({Unit("banner", "Banner")}));
+        engine::Settings::SetInt("tutorial", tutorial);
+        AdManager* m = env.StartNetworkOnly();
+        env.Load(m, {"banner"});
+        EXPECT_EQ(m->FindUnit("banner")->bannerView->IsVisible(), tutorial == 0) << tutorial;
+    }
+}
+
+TEST(AdUnit, RevenueIsReportedInCurrencyUnits) {
+    AdTestEnv env(Units({Unit("inter", "Interstitial")}));
+    engine::AdUnitScript script;
+    script.paidValueMicros = 1500000;
+    AdNetworkSim::Script("id-inter", script);
+    AdManager* m = env.StartAds();
+    const size_t before = engine::AttributionClient::Reports().size();
+    m->ShowAd(AdType::Interstitial, "pause");
+    env.Run().Frame();
+    ASSERT_EQ(engine::AttributionClient::Reports().size(), before + 1);
+    EXPECT_DOUBLE_EQ(engine::AttributionClient::Reports().back().revenue, 1.5);
+}
+
+TEST(AdUnit, AReplacedFullScreenAdIsDestroyedUnlessOnScreen) {
+    AdTestEnv env(Units({Unit("inter", "Interstitial")}));
+    AdManager* m = env.StartAds();
+    AdUnit* unit = m->FindUnit("inter");
+    std::shared_ptr<engine::Ad> first = unit->interstitialAd;
+    m->ShowAd(AdType::Interstitial, "pause");
+    env.Run().Frame();
+    // Loaded again while the first is still up: the first stays alive and
+    // its close still reaches the manager.
+    unit->LoadAd();
+    env.Run().Frame();
+    ASSERT_NE(unit->interstitialAd, first);
+    EXPECT_FALSE(first->IsDestroyed());
+    int closes = 0;
+    auto sub = m->OnAdClosed.Subscribe([&](AdType) { ++closes; });
+    AdNetworkSim::CloseShownAd();
+    env.Run().Frame();
+    EXPECT_EQ(closes, 1);
+
+    // Shown and closed, then replaced: it leaves the network.
+    std::shared_ptr<engine::Ad> second = unit->interstitialAd;
+    m->lastAdShow.reset();
+    m->ShowAd(AdType::Interstitial, "pause");
+    AdNetworkSim::CloseShownAd();
+    env.Run().RunFrames(4);
+    ASSERT_NE(unit->interstitialAd, second);
+    EXPECT_TRUE(second->IsDestroyed());
+}
+
+TEST(AdUnit, AnOverlayAutoHideHidesOnlyTheOverlayThatStartedIt) {
+    AdTestEnv env(Units({Unit("overlay", "NativeOverlay")}));
+    AdManager* m = env.StartNetworkOnly();
+    AdUnit* unit = m->FindUnit("overlay");
+    env.Load(m, {"overlay"});
+    m->ShowAd(AdType::NativeOverlay, "");
+    env.Run().Frame();
+    env.RunSeconds(5);
+    m->HideNativeOverlay();
+    env.Load(m, {"overlay"});
+    env.RunSeconds(5);
+    m->ShowAd(AdType::NativeOverlay, "");
+    env.Run().Frame();
+    std::shared_ptr<engine::Ad> second = unit->nativeOverlayAd;
+    ASSERT_TRUE(second);
+
+    env.RunSeconds(12);  // past the first overlay's 20 s
+    EXPECT_EQ(unit->nativeOverlayAd, second);
+    env.RunSeconds(10);  // past the second's
+    EXPECT_TRUE(second->IsDestroyed());
+    EXPECT_NE(unit->nativeOverlayAd, second) << "hidden, and the close loads the next one";
+}
+
+TEST(AdUnit, AnOverlaysOwnCloseOnlyLogs) {
+    AdTestEnv env(Units({Unit("overlay", "NativeOverlay")}));
+    AdManager* m = env.StartNetworkOnly();
+    env.Load(m, {"overlay"});
+    m->ShowAd(AdType::NativeOverlay, "");
+    env.Run().Frame();
+    AdNetworkSim::CloseShownAd();
+    env.Run().Frame();
+    EXPECT_TRUE(Log::Contains("Native Overlay ad overlay closed"));
+    EXPECT_TRUE(m->FindUnit("overlay")->IsLoaded());
+}

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "PlayerTestScene.h"
+#include "Scripts/AutoDestroy.h"
+#include "Scripts/CameraController.h"
+#include "Scripts/Joystick.h"
+#include "engine/audio/Audio.h"
+#include "engine/time/Time.h"
+#include "engine/ui/UI.h"
+
+using engine::Object;
+using engine::Vector2;
+
+namespace {
+const char* kStick = R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+  {"name": "Joystick", "position": [300, 300, 0],
+   "components": [{"type": "RectTransform", "size": [384, 384]}, {"type": "Image"}, {"type": "Joystick"}],
+   "children": [{"name": "Knob", "position": [300, 300, 0], "components": [{"type": "RectTransform"}]}]},
+  {"name": "Cam", "position": [1800, 500, 0],
+   "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "TouchButton", "buttonType": 2}]}]})";
+}  // namespace
+
+TEST(Joystick, DeflectionTable) {
+    PlayerTestScene s(1.0f / 60.0f);
+    s.Load(kStick);
+    Object* stick = Object::Find("Canvas/Joystick");
+    auto* j = stick->GetComponent<Joystick>();
+    ASSERT_EQ(j->stickSize, 192);
+    const Vector2 c(300, 300);
+    struct Case {
+        bool tap;
+        Vector2 offset;
+        Vector2 raw;
+    } cases[] = {
+        {true, {0, 0}, {0, 0}},          // a tap at the very centre
+        {true, {1, 0}, {1, 0}},          // any tap off-centre is a full push
+        {false, {15, 0}, {0, 0}},        // central tenth of the radius
+        {false, {0, 19}, {0, 0}},        // 19 is the tenth of 192, still dead
+        {false, {100, 5}, {100.0f / 192, 0}},  // y inside the per-axis dead zone
+        {false, {1000, 1000}, {0.70710678f, 0.70710678f}},  // beyond the rim
+    };
+    for (const Case& k : cases) {
+        if (k.tap)
+            engine::UI::PointerDown(stick, c + k.offset);
+        else
+            engine::UI::Drag(stick, c + k.offset, k.offset);
+        EXPECT_NEAR(j->rawInput.x, k.raw.x, 1e-4f) << k.offset.x << "," << k.offset.y;
+        EXPECT_NEAR(j->rawInput.y, k.raw.y, 1e-4f) << k.offset.x << "," << k.offset.y;
+    }
+    // The knob stays on the rim.
+    engine::Vector3 knob = Joystick::rect->GetTransform().Position();
+    EXPECT_NEAR(Vector2::Distance({knob.x, knob.y}, c), 192, 1e-3f);
+}
+
+TEST(Joystick, InputLagsAndSnapsToZeroAfterRelease) {
+    PlayerTestScene s(1.0f / 60.0f);
+    s.Load(kStick);
+    Object* stick = Object::Find("Canvas/Joystick");
+    engine::UI::PointerDown(stick, {300, 300});
+    engine::UI::Drag(stick, {900, 300}, {600, 0});
+    s.Frames(1);
+    EXPECT_NEAR(Joystick::input.x, 5.0f / 60.0f, 1e-4f);
+    s.Frames(120);
+    EXPECT_NEAR(Joystick::input.x, 1.0f, 1e-3f);
+    engine::UI::PointerUp(stick, {900, 300});
+    float last = Joystick::input.x;
+    bool snapped = false;
+    for (int i = 0; i < 120 && !snapped; ++i) {
+        s.Frames(1);
+        float x = Joystick::input.x;
+        if (x == 0) {
+            snapped = true;
+            EXPECT_LT(last * (1 - 5.0f / 60.0f), 0.1f) << "snaps once shorter than 0.1";
+        } else {
+            EXPECT_GE(x * 1.0001f, 0.1f);
+        }
+        last = x;
+    }
+    EXPECT_TRUE(snapped);
+}
+
+TEST(TouchButton, CameraTapPulsesTwiceAndJumpOutlivesRelease) {
+    PlayerTestScene s(1.0f / 60.0f);
+    s.Load(kStick);
+    Object* cam = Object::Find("Canvas/Cam");
+    engine::UI::PointerDown(cam, {1800, 500});
+    EXPECT_TRUE(TouchButton::_camera);
+    s.Frames(1);
+    EXPECT_FALSE(TouchButton::_camera);
+    engine::UI::PointerUp(cam, {1800, 500});
+    EXPECT_TRUE(TouchButton::_camera);
+    s.Frames(1);
+    EXPECT_FALSE(TouchButton::_camera);
+}
+
+TEST(AutoDestroy, PitchRangeExcludesMaxAndLifetimeIsGameTime) {
+    PlayerTestScene s(0.1f);
+    s.Load(R"({"name": "Blip", "components": [{"type": "AudioSource"}, {"type": "AutoDestroy", "time": 2}]})");
+    Object* blip = Object::Find("Blip");
+    auto* fx = blip->GetComponent<AutoDestroy>();
+    auto* source = blip->GetComponent<engine::AudioSource>();
+    for (int i = 0; i < 200; ++i) {
+        fx->SoundFX(90, 110);
+        int hundredths = static_cast<int>(source->pitch * 100 + 0.5f);
+        EXPECT_GE(hundredths, 90);
+        EXPECT_LT(hundredths, 110);
+    }
+    engine::Time::SetTimeScale(0);
+    s.Frames(40);
+    EXPECT_NE(Object::Find("Blip"), nullptr);
+    engine::Time::SetTimeScale(1);
+    s.Frames(21);
+    EXPECT_EQ(Object::Find("Blip"), nullptr);
+}
+
+TEST(CameraController, WallPullsInFastHoldsThenBacksOutSlowly) {
+    PlayerTestScene s(1.0f / 60.0f);
+    s.Load(R"({"name": "Bear", "position": [0, 1, 0]},
+              {"name": "Cam", "position": [0, 1, 0], "components": [{"type": "CameraController", "player": "Bear", "wallCheckLayers": 1}]},
+              {"name": "Wall", "position": [0, 1, -3], "components": [{"type": "BoxCollider", "size": [20, 20, 0.2]}]})");
+    auto* cam = Object::Find("Cam")->GetComponent<CameraController>();
+    Object* wall = Object::Find("Wall");
+    wall->SetActive(false);
+    const float dt = 1.0f / 60.0f;
+    // From the bear outwards at 5 per second.
+    float prev = cam->CurrentDistance();
+    s.Frames(1);
+    EXPECT_NEAR(cam->CurrentDistance() - prev, 5 * dt, 1e-4f);
+    s.Frames(120);
+    ASSERT_NEAR(cam->CurrentDistance(), 7, 0.05f);
+    wall->SetActive(true);
+    prev = cam->CurrentDistance();
+    s.Frames(1);
+    EXPECT_NEAR(prev - cam->CurrentDistance(), 20 * dt, 1e-3f);
+    s.Frames(60);
+    // 0.15 short of the wall, the sphere's radius 0.2 in front of it.
+    float held = cam->CurrentDistance();
+    EXPECT_NEAR(held, 2.9f - 0.2f - 0.15f, 0.05f);
+    wall->SetActive(false);
+    s.Frames(8);  // 0.133 s: still held
+    EXPECT_FLOAT_EQ(cam->CurrentDistance(), held);
+    s.Frames(2);
+    prev = cam->CurrentDistance();
+    s.Frames(1);
+    EXPECT_NEAR(cam->CurrentDistance() - prev, 5 * dt, 1e-4f);
+}

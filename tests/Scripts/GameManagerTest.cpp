@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "PlayerTestScene.h"
+#include "Scripts/GameManager.h"
+#include "engine/audio/Audio.h"
+#include "engine/render/Light.h"
+#include "engine/ui/Graphics.h"
+
+using engine::Object;
+
+namespace {
+const char* kScene = R"({"name": "Sun", "components": [{"type": "Light"}]},
+  {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}, {"type": "AudioSource"}]},
+  {"name": "GameManager", "components": [{"type": "GameManager", "musics": ["one", "two"],
+      "pauseMenu": "GameManager/Canvas/Player UI/Pause Menu", "waterFilter": "GameManager/Canvas/Water"}],
+   "children": [{"name": "Canvas", "children": [
+     {"name": "Water", "active": false},
+     {"name": "Player UI", "children": [
+       {"name": "Pause Menu", "active": false, "children": [{"name": "Menu"}, {"name": "Options", "children": [
+         {"name": "Panel", "children": [{"name": "Content", "children": [{"name": "Graphic", "children": [
+           {"name": "Slider", "children": [{"name": "Txtgraphic", "components": [{"type": "Text"}]}]}]}]}]}]}]}]}]}]})";
+
+GameManager* Manager() { return Object::Find("GameManager")->GetComponent<GameManager>(); }
+}  // namespace
+
+TEST(GameManager, SecondToTime) {
+    struct Case {
+        int seconds;
+        const char* text;
+    } cases[] = {{65, "01:05"}, {0, "00:00"}, {600, "10:00"}, {59, "00:59"}, {6000, "100:00"}};
+    for (const Case& c : cases) EXPECT_EQ(GameManager::SecondToTime(c.seconds), c.text) << c.seconds;
+}
+
+TEST(GameManager, QualityLevels) {
+    PlayerTestScene s(1.0f / 60.0f);
+    s.Load(kScene);
+    GameManager* gm = Manager();
+    auto* sun = Object::Find("Sun")->GetComponent<engine::Light>();
+    auto* label = gm->qualityLabel->GetComponent<engine::Text>();
+    struct Case {
+        float value;
+        engine::LightShadows shadows;
+        engine::ShadowResolution resolution;
+        float distance;
+        const char* text;
+    } cases[] = {
+        {2.7f, engine::LightShadows::Hard, engine::ShadowResolution::Low, 20, "Quality : Good"},
+        {3, engine::LightShadows::Hard, engine::ShadowResolution::High, 30, "Quality : High"},
+        {4, engine::LightShadows::Soft, engine::ShadowResolution::VeryHigh, 60, "Quality : Ultra"},
+        // Levels without shadows leave resolution and distance as they were.
+        {0, engine::LightShadows::None, engine::ShadowResolution::VeryHigh, 60, "Quality : Low"},
+        {1, engine::LightShadows::None, engine::ShadowResolution::VeryHigh, 60, "Quality : Normal"},
+        // Outside the table: only stored.
+        {7, engine::LightShadows::None, engine::ShadowResolution::VeryHigh, 60, "Quality : Normal"},
+    };
+    for (const Case& c : cases) {
+        gm->ChangeShadowQuality(c.value);
+        EXPECT_EQ(sun->shadows, c.shadows) << c.value;
+        EXPECT_EQ(sun->shadowResolution, c.resolution) << c.value;
+        EXPECT_EQ(engine::QualitySettings::ShadowDistance(), c.distance) << c.value;
+        EXPECT_EQ(label->text, c.text) << c.value;
+        EXPECT_EQ(engine::Settings::GetInt("shadows"), static_cast<int>(c.value));
+    }
+}
+
+TEST(GameManager, LevelTimerStartsOnlyOnceMovingAfterTheFirstSecond) {
+    {
+        PlayerTestScene s(0.1f);
+        s.Load(kScene);
+        PlayerController::isMoving = false;
+        s.Frames(15);
+        EXPECT_EQ(GameManager::timer, -1) << "never before the bear moves";
+    }
+    PlayerTestScene t(0.1f);
+    t.Load(kScene);
+    PlayerController::isMoving = true;
+    t.Frames(5);
+    EXPECT_EQ(GameManager::timer, -1) << "never in the first second";
+    t.Frames(6);
+    EXPECT_EQ(GameManager::timer, 0);
+    t.Frames(30);
+    EXPECT_EQ(GameManager::timer, 3);
+    Manager()->StopTimer();
+    t.Frames(30);
+    EXPECT_EQ(GameManager::timer, 3);
+}
+
+TEST(GameManager, MusicFadesInToThePlayersVolumeAndUnknownTracksLeaveSilence) {
+    PlayerTestScene s(1.0f / 60.0f);
+    engine::AudioClip::Register("two", 100);
+    s.Load(kScene);
+    GameManager* gm = Manager();
+    auto* source = Object::Find("Main Camera")->GetComponent<engine::AudioSource>();
+    gm->VolummnMusic(0.3f);
+    gm->SwitchMusic(2);
+    s.Frames(180);
+    EXPECT_EQ(source->ClipName(), "two");
+    EXPECT_FLOAT_EQ(source->volume, 0.3f);
+    EXPECT_TRUE(source->IsPlaying());
+    gm->SwitchMusic(5);
+    s.Frames(180);
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(source->volume, 0);
+    EXPECT_TRUE(engine::Log::Contains("no music track 5"));
+}
+
+TEST(GameManager, PauseUnderWaterKeepsTheMuffledMix) {
+    PlayerTestScene s(1.0f / 60.0f);
+    s.Load(kScene);
+    GameManager* gm = Manager();
+    gm->Pause();
+    EXPECT_TRUE(Object::Find("GameManager/Canvas/Player UI/Pause Menu"));
+    EXPECT_EQ(engine::AudioMixer::CurrentSnapshot(), gm->underwaterAudio);
+    gm->Pause();
+    EXPECT_EQ(engine::AudioMixer::CurrentSnapshot(), gm->normalAudio);
+    gm->ShowWaterFilter(true);
+    gm->Pause();
+    gm->Pause();
+    EXPECT_EQ(engine::AudioMixer::CurrentSnapshot(), gm->underwaterAudio);
+}

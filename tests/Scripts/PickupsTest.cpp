@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "MainRoadScene.h"
+#include "Scripts/CoinDoor.h"
+#include "Scripts/CoinDoor_TextMesh.h"
+#include "Scripts/CoinsAnimation.h"
+#include "Scripts/Collectible.h"
+#include "Scripts/GameManager.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Template.h"
+#include "engine/ui/Graphics.h"
+
+using engine::Object;
+using engine::Vector3;
+
+namespace {
+
+// A pickup that the bear stands in, so its own trigger reaction collects it.
+std::string Pickup(const std::string& name, const std::string& tag, const std::string& extra = "") {
+    return R"(, {"name": ")" + name + R"(", "tag": ")" + tag + R"(", "position": [0, 1, 0.3], "components": [
+        {"type": "SphereCollider", "isTrigger": true, "radius": 0.5}, {"type": "Renderer"},
+        {"type": "Collectible")" + extra + "}]}";
+}
+
+void Load(PlayerTestScene& s, const std::string& objects) {
+    s.Load(PlayerTestScene::Ground() + "," + PlayerTestScene::Camera() + "," + mainroad::GameManagerJson() + "," +
+           PlayerTestScene::PlayerJson() + objects);
+}
+
+engine::TemplateRef Effect() {
+    return {std::make_shared<engine::Template>("Sparkle", nlohmann::json::parse(R"({"name": "Sparkle"})")),
+            "Sparkle"};
+}
+
+}  // namespace
+
+TEST(Collectible, ACoinFliesIntoTheBearAndCountsForTheRun) {
+    PlayerTestScene s(1.0f / 60.0f);
+    Load(s, Pickup("Coin", "Coin"));
+    Object* coin = Object::Find("Coin");
+    coin->GetComponent<Collectible>()->collectFX = Effect();
+    s.Frames(5);
+    ASSERT_TRUE(coin->GetComponent<Collectible>()->Collecting()) << "the bear's reaction collects it";
+    EXPECT_LT(coin->GetTransform().LocalScale().x, 1.0f);
+    EXPECT_EQ(GameManager::coinCount, 0) << "counted at the end of its flight";
+    s.Frames(30);
+    EXPECT_EQ(Object::Find("Coin"), nullptr);
+    EXPECT_EQ(GameManager::coinCount, 1);
+    EXPECT_EQ(GameManager::instance->coinUI->text, "x1");
+    EXPECT_NE(Object::Find("Sparkle"), nullptr);
+}
+
+TEST(Collectible, AKeyIsCarriedWithItsId) {
+    PlayerTestScene s(1.0f / 60.0f);
+    Load(s, Pickup("Key", "Key", R"(, "keyID": 4)"));
+    s.Frames(35);
+    EXPECT_EQ(Object::Find("Key"), nullptr);
+    EXPECT_TRUE(s.Player()->gotKey);
+    EXPECT_EQ(s.Player()->IDKey, 4);
+}
+
+TEST(Collectible, AHeartHealsThenIsAwayTenSecondsWhereItsFlightEnded) {
+    {
+        PlayerTestScene full(1.0f / 60.0f);
+        Load(full, Pickup("Heart", "Heart"));
+        full.Frames(5);
+        EXPECT_FALSE(Object::Find("Heart")->GetComponent<Collectible>()->Collecting()) << "not at full health";
+    }
+    PlayerTestScene s(1.0f / 60.0f);
+    s.Load(PlayerTestScene::Ground() + "," + PlayerTestScene::Camera() + "," + mainroad::GameManagerJson() + "," +
+           PlayerTestScene::PlayerJson());
+    s.Player()->health = 2;
+    Object* heart = Object::Create("Heart");
+    heart->SetTag("Heart");
+    heart->GetTransform().SetPosition({0, 1, 0.3f});
+    heart->AddComponent<engine::Renderer>();
+    auto* sphere = heart->AddComponent<engine::SphereCollider>();
+    sphere->SetTrigger(true);
+    heart->AddComponent<Collectible>();
+    s.Frames(35);
+    EXPECT_EQ(s.Player()->health, 3);
+    ASSERT_NE(Object::Find("Heart"), nullptr) << "a heart stays";
+    const Vector3 landed = heart->GetTransform().Position();
+    EXPECT_EQ(heart->GetTransform().LocalScale().x, 0);
+    EXPECT_FALSE(sphere->Enabled());
+    EXPECT_EQ(heart->GetComponent<engine::Renderer>()->ActiveMaterial()->color.a, 0);
+    s.run->RunSeconds(9.5f);
+    EXPECT_FALSE(sphere->Enabled());
+    s.run->RunSeconds(0.6f);
+    EXPECT_TRUE(sphere->Enabled());
+    EXPECT_FLOAT_EQ(heart->GetTransform().LocalScale().x, 1);
+    EXPECT_EQ(heart->GetTransform().Position(), landed);
+}
+
+TEST(Collectible, IdleTurnIsFiftyDegreesASecondUpright) {
+    PlayerTestScene s(0.02f);
+    s.Load(R"({"name": "Coin", "rotation": [30, 0, 0], "components": [{"type": "Collectible"}]})");
+    s.Frames(49);
+    // One second at 50 degrees a second, from yaw 0 towards 90 (tilt dropped).
+    const float yaw = Object::Find("Coin")->GetTransform().EulerAngles().y;
+    EXPECT_NEAR(yaw, 50.0f, 4.0f);
+}
+
+namespace {
+std::string Door(const std::string& name, const std::string& type = "CoinDoor", int condition = 80) {
+    return R"(, {"name": ")" + name + R"(", "components": [{"type": "BoxCollider", "isTrigger": true},
+        {"type": ")" + type + R"(", "doorCondition": )" + std::to_string(condition) + R"(}], "children": [
+        {"name": "Body", "position": [0, 0, 0]}, {"name": "Frame"},
+        {"name": "Display", "components": [{"type": ")" + (type == "CoinDoor" ? "Text" : "TextMesh") +
+           R"(", "text": "-"}]}]})";
+}
+
+void Enter(const char* door) {
+    auto* player = Object::Find("Player")->GetComponent<engine::Collider>();
+    for (auto& c : Object::Find(door)->Components()) c->OnTriggerEnter(*player);
+}
+}  // namespace
+
+TEST(CoinDoor, OpensAtExactlyItsConditionSinksAndStaysOpenForTheRun) {
+    PlayerTestScene s(1.0f / 60.0f);
+    const std::string scene = PlayerTestScene::Camera() + "," + mainroad::GameManagerJson() + "," +
+                              PlayerTestScene::PlayerJson() + Door("Coin Door") + Door("Side Door") +
+                              Door("Mesh Door", "CoinDoor_TextMesh", 3);
+    s.Load(scene);
+    for (int i = 0; i < 79; ++i) GameManager::instance->OnCoinCollected();
+    EXPECT_EQ(Object::Find("Coin Door/Display")->GetComponent<engine::Text>()->text, "79/80");
+    EXPECT_EQ(Object::Find("Side Door/Display")->GetComponent<engine::Text>()->text, "-") << "not the Coin Door";
+    EXPECT_EQ(Object::Find("Mesh Door/Display")->GetComponent<engine::TextMesh>()->text, "-");
+    Enter("Coin Door");
+    s.Frames(1);
+    EXPECT_FALSE(Object::Find("Coin Door")->GetComponent<CoinDoor>()->doorIsOpening) << "one coin short";
+
+    GameManager::instance->OnCoinCollected();
+    Enter("Coin Door");
+    Enter("Coin Door");
+    Enter("Mesh Door");
+    s.Frames(1);
+    EXPECT_EQ(engine::Log::Count("Coin door Coin Door opens"), 1u) << "one door opens once";
+    EXPECT_TRUE(CoinDoor::doorAlreadyOpened);
+    EXPECT_TRUE(CoinDoor_TextMesh::doorAlreadyOpened);
+    EXPECT_EQ(Object::Find("Coin Door/Display"), nullptr);
+    GameManager::instance->OnCoinCollected();
+    s.run->RunSeconds(1.5f);
+    EXPECT_NEAR(Object::Find("Coin Door/Body")->GetTransform().Position().y, -3.0f, 0.1f);
+    s.run->RunSeconds(1.6f);
+    EXPECT_EQ(Object::Find("Coin Door/Body"), nullptr);
+    ASSERT_NE(Object::Find("Coin Door"), nullptr) << "the root and its trigger remain";
+    EXPECT_EQ(Object::Find("Coin Door")->GetComponent<CoinDoor>(), nullptr);
+
+    // Whatever the coins, a door of the same class starts open on the next load.
+    engine::SceneManager::SetSceneData("next", R"({"objects": [)" + PlayerTestScene::Camera() + "," +
+                                                   mainroad::GameManagerJson() + Door("Coin Door", "CoinDoor", 200) +
+                                                   "]}");
+    engine::SceneManager::LoadScene("next");
+    s.Frames(2);
+    EXPECT_EQ(GameManager::coinCount, 0);
+    EXPECT_TRUE(Object::Find("Coin Door")->GetComponent<CoinDoor>()->doorIsOpening);
+}
+
+TEST(CoinsAnimation, StepsByTheFrameTimeTimes160Rounded) {
+    for (auto [frameTime, step] : {std::pair{1.0f / 60.0f, 3}, std::pair{1.0f / 30.0f, 5}}) {
+        PlayerTestScene s(frameTime);
+        s.Load(R"({"name": "Coins", "components": [{"type": "CoinsAnimation"}],
+                   "children": [{"name": "a"}, {"name": "b"}]})");
+        auto* group = Object::Find("Coins")->GetComponent<CoinsAnimation>();
+        ASSERT_EQ(group->angles.size(), 2u);
+        for (int a : group->angles) EXPECT_TRUE(a >= 0 && a < 180 + step);
+        const int before = group->angles[1];
+        s.Frames(1);
+        EXPECT_EQ(group->angles[1], before + step) << frameTime;
+        EXPECT_NEAR(Object::Find("Coins/b")->GetTransform().EulerAngles().y,
+                    static_cast<float>(before + step) > 180 ? before + step - 360 : before + step, 0.01f);
+    }
+}

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "PlayerTestScene.h"
+#include "Scripts/GameData.h"
+#include "Scripts/GameManager.h"
+#include "Scripts/Joystick.h"
+#include "engine/anim/Animator.h"
+#include "engine/physics/Body.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Material.h"
+#include "engine/ui/Graphics.h"
+
+using engine::Object;
+using engine::Vector3;
+
+namespace {
+
+// Lets the bear land and settle on the ground.
+PlayerController* Standing(PlayerTestScene& s, const std::string& extra = {}) {
+    s.Load(PlayerTestScene::Camera() + "," + PlayerTestScene::Ground() + "," + PlayerTestScene::PlayerJson() +
+           (extra.empty() ? "" : "," + extra));
+    s.Frames(10);
+    return s.Player();
+}
+
+// Highest rise above the start height until the bear is back on the ground.
+float Rise(PlayerTestScene& s, PlayerController* p, bool doubleJumpAtApex) {
+    float y0 = p->GetTransform().Position().y;
+    float top = y0;
+    TouchButton::jump = true;
+    bool second = !doubleJumpAtApex;
+    for (int i = 0; i < 400; ++i) {
+        s.Frames(1);
+        top = std::max(top, p->GetTransform().Position().y);
+        if (!second && p->yVelocity <= 0) {
+            TouchButton::jump = true;
+            second = true;
+        }
+        if (i > 5 && p->isGrounded) break;
+    }
+    return top - y0;
+}
+
+}  // namespace
+
+TEST(PlayerLocomotion, StandingStillSettlesWithoutVerticalSpeed) {
+    PlayerTestScene s;
+    PlayerController* p = Standing(s);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->isGrounded);
+    EXPECT_EQ(p->yVelocity, 0);
+    EXPECT_FALSE(PlayerController::isMoving);
+    EXPECT_FALSE(p->body->interpolate);
+}
+
+TEST(PlayerLocomotion, JumpAndDoubleJumpHeights) {
+    PlayerTestScene s;
+    PlayerController* p = Standing(s);
+    EXPECT_NEAR(Rise(s, p, false), 2.1f, 0.1f);
+    s.Frames(5);
+    float first = 2.1f;
+    // The air jump starts at the first jump's apex and adds its own rise.
+    EXPECT_NEAR(Rise(s, p, true) - first, 3.25f, 0.12f);
+}
+
+TEST(PlayerLocomotion, GravityAloneNeverFallsFasterThanForty) {
+    PlayerTestScene s;
+    s.Load(PlayerTestScene::Camera() + "," + PlayerTestScene::PlayerJson(500));
+    s.Frames(200);
+    EXPECT_FLOAT_EQ(s.Player()->yVelocity, -40.0f);
+    EXPECT_FLOAT_EQ(s.Player()->body->Velocity().y, -40.0f);
+}
+
+TEST(PlayerLocomotion, SetDashCopiesYOnlyWhenXAndZAreExactlyZero) {
+    PlayerTestScene s;
+    PlayerController* p = Standing(s);
+    struct Case {
+        Vector3 dash;
+        bool copies;
+    } cases[] = {
+        {{0, 20, 0}, true}, {{-0.0f, 7, 0}, true}, {{10, 10, 5}, false}, {{0, 10, 1e-6f}, false}, {{1e-6f, 10, 0}, false},
+    };
+    for (const Case& c : cases) {
+        p->yVelocity = 3;
+        p->SetDash(c.dash);
+        EXPECT_EQ(p->dashDirection, c.dash);
+        EXPECT_EQ(p->yVelocity, c.copies ? c.dash.y : 3.0f) << c.dash.x << " " << c.dash.y << " " << c.dash.z;
+    }
+}
+
+TEST(PlayerLocomotion, DashShrinksBySpeedAndDropsOnLanding) {
+    PlayerTestScene s;
+    s.Load(PlayerTestScene::Camera() + "," + PlayerTestScene::Ground() + "," + PlayerTestScene::PlayerJson(30));
+    PlayerController* p = s.Player();
+    s.Frames(1);
+    p->SetDash({9, 0, 0});
+    s.Frames(1);
+    EXPECT_NEAR(p->dashDirection.x, 9 - 9 * 0.02f, 1e-4f);
+    for (int i = 0; i < 300 && !p->isGrounded; ++i) s.Frames(1);
+    s.Frames(1);
+    EXPECT_EQ(p->dashDirection, Vector3());
+}
+
+TEST(PlayerLocomotion, FallDamageOncePerFastFallAtFortyNotThirtyNine) {
+    PlayerTestScene s;
+    PlayerController* p = Standing(s);
+    // Held 1.2 above the ground: out of the ground check's reach, within the
+    // fall-damage ray's.
+    auto fallStep = [&](float speed) {
+        p->GetTransform().SetPosition({0, 1.2f, 0});
+        p->yVelocity = speed;
+        s.Frames(1);
+    };
+    fallStep(-39);
+    EXPECT_EQ(p->health, 3);
+    fallStep(-40);
+    EXPECT_EQ(p->health, 2);
+    fallStep(-40);
+    fallStep(-40);
+    EXPECT_EQ(p->health, 2) << "still the same fall";
+    fallStep(-30);
+    EXPECT_FALSE(p->FallingDame);
+    fallStep(-40);
+    EXPECT_EQ(p->health, 1) << "a new fall";
+}
+
+TEST(PlayerLocomotion, PressesSurviveSkippedSteps) {
+    PlayerTestScene s;
+    PlayerController* p = Standing(s);
+    p->InCar = true;
+    TouchButton::jump = true;
+    TouchButton::attack = true;
+    Vector3 before = p->GetTransform().Position();
+    s.Frames(5);
+    EXPECT_TRUE(TouchButton::jump);
+    EXPECT_TRUE(TouchButton::attack);
+    EXPECT_LT((p->GetTransform().Position() - before).Magnitude(), 0.05f);
+    p->InCar = false;
+    s.Frames(1);
+    EXPECT_FALSE(TouchButton::jump);
+    EXPECT_FALSE(TouchButton::attack);
+    // Both presses took effect at the first full step: a jump, then an attack.
+    EXPECT_FLOAT_EQ(p->yVelocity, 10.0f);
+    EXPECT_TRUE(p->isAttacking);
+}
+
+TEST(PlayerAbilities, AttackPressesHalfASecondApartAttackTwice) {
+    struct Case {
+        float gap;
+        int attacks;
+    } cases[] = {{0.3f, 1}, {0.6f, 2}};
+    for (const Case& c : cases) {
+        PlayerTestScene s;
+        PlayerController* p = Standing(s);
+        int starts = 0;
+        bool was = false;
+        int gapFrames = static_cast<int>(c.gap / 0.02f + 0.5f);
+        for (int i = 0; i < 100; ++i) {
+            if (i == 0 || i == gapFrames) TouchButton::attack = true;
+            s.Frames(1);
+            if (p->isAttacking && !was) ++starts;
+            was = p->isAttacking;
+        }
+        EXPECT_EQ(starts, c.attacks) << "gap " << c.gap;
+    }
+}
+
+TEST(PlayerAbilities, LedgeIsGrabbedOnLayerNineButNeverOnLayerZero) {
+    for (int layer : {9, 0}) {
+        PlayerTestScene s;
+        // A wall 0.45 in front of the bear whose top is 1 above its origin.
+        std::string wall = R"({"name": "Wall", "layer": )" + std::to_string(layer) +
+                           R"(, "position": [0, 11, 1.45], "components": [{"type": "BoxCollider", "size": [4, 2, 2]}]})";
+        s.Load(PlayerTestScene::Camera() + "," + PlayerTestScene::Ground() + "," + PlayerTestScene::PlayerJson(13) + "," +
+               wall);
+        PlayerController* p = s.Player();
+        float y = p->GetTransform().Position().y;
+        s.Frames(20);
+        if (layer == 9) {
+            EXPECT_EQ(p->GetObject()->Parent(), Object::Find("Wall"));
+            EXPECT_EQ(p->gravity, 0);
+            EXPECT_TRUE(p->anim->GetBool("grabLedge"));
+            EXPECT_NEAR(p->GetTransform().Position().y, 11, 1.0f);
+        } else {
+            EXPECT_EQ(p->GetObject()->Parent(), nullptr);
+            EXPECT_EQ(p->gravity, 25);
+            EXPECT_LT(p->GetTransform().Position().y, y - 1);
+        }
+    }
+}
+
+TEST(PlayerAbilities, HangingJumpThrowsTheBearUp) {
+    PlayerTestScene s;
+    std::string wall = R"({"name": "Wall", "layer": 9, "position": [0, 11, 1.45],
+                           "components": [{"type": "BoxCollider", "size": [4, 2, 2]}]})";
+    s.Load(PlayerTestScene::Camera() + "," + PlayerTestScene::Ground() + "," + PlayerTestScene::PlayerJson(13) + "," + wall);
+    PlayerController* p = s.Player();
+    s.Frames(20);
+    ASSERT_EQ(p->gravity, 0);
+    TouchButton::jump = true;
+    s.Frames(1);
+    EXPECT_EQ(p->gravity, 25);
+    EXPECT_TRUE(p->doubleJumped);
+    EXPECT_FALSE(p->canAttack);
+    EXPECT_NEAR(p->body->Velocity().y, 30, 1e-3f);
+    EXPECT_NEAR(p->dashDirection.y, 10, 0.5f);
+    EXPECT_LT(p->dashDirection.z, 0);
+}
+
+TEST(PlayerAbilities, OxygenRunsOutAtTwentySecondsThenEveryFive) {
+    PlayerTestScene s;
+    std::string water = R"({"name": "Lake", "tag": "Swim", "position": [0, 0, 0],
+                            "components": [{"type": "BoxCollider", "isTrigger": true, "size": [50, 20, 50]}]})";
+    std::string floor = R"({"name": "Lake bed", "position": [0, -10.5, 0],
+                            "components": [{"type": "BoxCollider", "size": [50, 1, 50]}]})";
+    s.Load(PlayerTestScene::Camera() + "," + floor + "," + PlayerTestScene::PlayerJson(12) + "," + water);
+    PlayerController* p = s.Player();
+    for (int i = 0; i < 100 && p->playerState == PlayerController::PlayerState::Normal; ++i) s.Frames(1);
+    ASSERT_EQ(p->playerState, PlayerController::PlayerState::Swimming);
+    EXPECT_FLOAT_EQ(p->GetTransform().Position().y, 10.0f);
+    TouchButton::attack = true;
+    s.Frames(1);
+    ASSERT_EQ(p->playerState, PlayerController::PlayerState::Underwater);
+    std::vector<float> losses;
+    int health = p->health;
+    for (int i = 0; i < 1700; ++i) {
+        s.Frames(1);
+        if (p->health < health) losses.push_back(static_cast<float>(i + 1) * 0.02f);
+        health = p->health;
+    }
+    ASSERT_EQ(losses.size(), 3u);
+    EXPECT_NEAR(losses[0], 20, 0.05f);
+    EXPECT_NEAR(losses[1], 25, 0.05f);
+    EXPECT_NEAR(losses[2], 30, 0.05f);
+}
+
+TEST(PlayerHealth, OverlappingRecoilsEndWithTheFirst) {
+    PlayerTestScene s;
+    PlayerController* p = Standing(s, R"({"name": "Enemy", "position": [0, 0, 5]})");
+    Object* enemy = Object::Find("Enemy");
+    p->TakeDamage(enemy);
+    EXPECT_TRUE(p->isInvulnerable);
+    EXPECT_NEAR(p->dashDirection.z, -9, 1e-4f) << "pushed straight away from the hitter";
+    EXPECT_EQ(engine::Material::Shared(p->playerMaterial)->color, engine::Color::Red());
+    s.Frames(25);  // 0.5 s
+    p->TakeDamage(enemy);
+    EXPECT_EQ(p->health, 1);
+    s.Frames(60);  // 1.7 s
+    EXPECT_TRUE(p->isInvulnerable);
+    s.Frames(15);  // 2.0 s: the first recoil is over, the second still blinks
+    EXPECT_FALSE(p->isInvulnerable);
+    EXPECT_TRUE(engine::PhysicsWorld::Get().LayersCollide(8, 8));
+}
+
+namespace {
+const char* kGameManager = R"({"name": "GameManager", "components": [{"type": "GameManager"}], "children": [
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Player UI", "children": [
+      {"name": "Health", "children": [
+        {"name": "Fill", "components": [{"type": "Image"}]},
+        {"name": "Number", "components": [{"type": "Text"}]}]}]},
+    {"name": "Game Over", "active": false, "children": [
+      {"name": "Button_revive", "children": [
+        {"name": "Revive", "components": [{"type": "TouchButton", "buttonType": 5}]},
+        {"name": "Hub", "components": [{"type": "TouchButton"}]}]}]}]}]})";
+}  // namespace
+
+TEST(PlayerHealth, GameOverAtTheLastPointAndAgainBelowIt) {
+    PlayerTestScene s;
+    PlayerController* p = Standing(s, kGameManager);
+    Object* gm = Object::Find("GameManager");
+    auto* number = gm->FindChild("Canvas/Player UI/Health/Number")->GetComponent<engine::Text>();
+    auto* fill = gm->FindChild("Canvas/Player UI/Health/Fill")->GetComponent<engine::Image>();
+    EXPECT_EQ(number->text, "3");
+    p->health = 1;
+    p->TakeDamage(nullptr);
+    EXPECT_TRUE(gm->FindChild("Canvas/Game Over")->ActiveSelf());
+    EXPECT_FALSE(gm->FindChild("Canvas/Player UI")->ActiveSelf());
+    EXPECT_TRUE(gm->FindChild("Canvas/Game Over/Button_revive/Revive")->GetComponent<TouchButton>()->onClick);
+    EXPECT_TRUE(gm->FindChild("Canvas/Game Over/Button_revive/Hub")->GetComponent<TouchButton>()->onClick);
+    EXPECT_EQ(GameManager::instance->targetMusic, 0);
+    EXPECT_EQ(number->text, "0");
+    p->TakeDamage(nullptr);
+    EXPECT_EQ(number->text, "-1");
+    EXPECT_FLOAT_EQ(fill->FillAmount(), 0);
+
+    p->ReviveReward();
+    EXPECT_FALSE(gm->FindChild("Canvas/Game Over")->ActiveSelf());
+    EXPECT_EQ(p->health, 3);
+    EXPECT_EQ(number->text, "3");
+}
+
+TEST(PlayerHealth, UpgradeRaisesTheMaximumUpToSix) {
+    PlayerTestScene s;
+    PlayerController* p = Standing(s, kGameManager);
+    GameData::Instance()->SetMaxHealth(5);
+    p->UpgradeHealthReward();
+    EXPECT_EQ(GameData::Instance()->GetMaxHealth(), 6);
+    EXPECT_EQ(p->health, 3);
+    p->UpgradeHealthReward();
+    EXPECT_EQ(GameData::Instance()->GetMaxHealth(), 6);
+    GameData::Instance()->SetMaxHealth(3);
+}
+
+TEST(PlayerHealth, StoredHatPicksItsEntryAndOutOfRangeHidesIt) {
+    PlayerTestScene s;
+    PlayerController* p = Standing(s);
+    p->cosmeticMeshes = {"cap", "crown"};
+    p->cosmeticMaterials = {"cap_mat", "crown_mat"};
+    Object* hat = p->GetObject()->FindChild("bear/head/cosmetic");
+    struct Case {
+        int stored;
+        bool shown;
+        const char* mesh;
+    } cases[] = {{0, false, ""}, {2, true, "crown"}, {256 + 1, true, "cap"}, {3, false, ""}, {255, false, ""}};
+    for (const Case& c : cases) {
+        engine::Settings::SetInt("cosmetic", c.stored);
+        engine::Log::ClearLines();
+        p->DisplayCosmetic();
+        EXPECT_EQ(hat->ActiveSelf(), c.shown) << c.stored;
+        if (c.shown) EXPECT_EQ(hat->GetComponent<engine::MeshHolder>()->mesh, c.mesh);
+        if (c.stored == 3 || c.stored == 255) EXPECT_TRUE(engine::Log::Contains("not in the hat lists"));
+    }
+}

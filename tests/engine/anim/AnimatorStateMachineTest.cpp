@@ -1,0 +1,258 @@
+#include "engine/anim/AnimatorStateMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneManager.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+struct Recorder : StateBehaviour {
+    void OnStateEnter(Animator&, const StateInfo& s) override { g_calls.push_back("enter " + std::string(s.name)); }
+    void OnStateUpdate(Animator&, const StateInfo& s) override { g_calls.push_back("update " + std::string(s.name)); }
+    void OnStateExit(Animator&, const StateInfo& s) override { g_calls.push_back("exit " + std::string(s.name)); }
+};
+BW_REGISTER_STATE_BEHAVIOUR(Recorder);
+
+// Parameter types as the animator stores them: 0 float, 1 int, 2 bool, 3 trigger.
+struct Fixture {
+    Engine engine;
+    Animator* anim = nullptr;
+    AnimatorStateMachine* sm = nullptr;
+
+    // `fields` is the rest of the animator's component record.
+    explicit Fixture(const std::string& fields) : engine(Config()) {
+        g_calls.clear();
+        Log::ClearLines();
+        SceneManager::SetSceneData(
+            "s", R"({"objects":[{"name":"Bear","components":[{"type":"Animator",)" + fields + "}]}]}");
+        EXPECT_TRUE(SceneManager::LoadFirstScene("s"));
+        anim = Object::Find("Bear")->GetComponent<Animator>();
+        sm = AnimatorStateMachine::Of(*anim);
+    }
+    static EngineConfig Config() {
+        EngineConfig c;
+        c.frameTime = 0.1f;
+        return c;
+    }
+};
+
+const char* kTwoStates = R"("states":[{"name":"A"},{"name":"B"}],)";
+
+}  // namespace
+
+TEST(AnimatorStateMachine, TransitionsOnEveryConditionKind) {
+    struct Case {
+        const char* label;
+        const char* parameter;  // its declaration
+        const char* condition;
+        std::function<void(Animator&)> notYet, fire;
+    };
+    const Case cases[] = {
+        {"bool If", R"({"name":"p","type":2})", R"({"parameter":"p","mode":"If"})",
+         [](Animator& a) { a.SetBool("p", false); }, [](Animator& a) { a.SetBool("p", true); }},
+        {"bool IfNot", R"({"name":"p","type":2,"bool":true})", R"({"parameter":"p","mode":"IfNot"})",
+         [](Animator& a) { a.SetBool("p", true); }, [](Animator& a) { a.SetBool("p", false); }},
+        {"trigger If", R"({"name":"p","type":3})", R"({"parameter":"p","mode":"If"})", [](Animator&) {},
+         [](Animator& a) { a.SetTrigger("p"); }},
+        {"float Greater", R"({"name":"p","type":0})", R"({"parameter":"p","mode":"Greater","threshold":0.1})",
+         [](Animator& a) { a.SetFloat("p", 0.1f); }, [](Animator& a) { a.SetFloat("p", 0.2f); }},
+        {"float Less", R"({"name":"p","type":0,"float":1})", R"({"parameter":"p","mode":"Less","threshold":0.5})",
+         [](Animator& a) { a.SetFloat("p", 0.5f); }, [](Animator& a) { a.SetFloat("p", 0.4f); }},
+        {"float Equals", R"({"name":"p","type":0})", R"({"parameter":"p","mode":"Equals","threshold":1.5})",
+         [](Animator& a) { a.SetFloat("p", 1.4f); }, [](Animator& a) { a.SetFloat("p", 1.5f); }},
+        {"int Equals", R"({"name":"p","type":1})", R"({"parameter":"p","mode":"Equals","threshold":2})",
+         [](Animator& a) { a.SetInt("p", 1); }, [](Animator& a) { a.SetInt("p", 2); }},
+        {"int NotEqual", R"({"name":"p","type":1})", R"({"parameter":"p","mode":"NotEqual","threshold":0})",
+         [](Animator& a) { a.SetInt("p", 0); }, [](Animator& a) { a.SetInt("p", -3); }},
+        {"int Greater", R"({"name":"p","type":1})", R"({"parameter":"p","mode":"Greater","threshold":1})",
+         [](Animator& a) { a.SetInt("p", 1); }, [](Animator& a) { a.SetInt("p", 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Fixture f(std::string(kTwoStates) + R"("parameters":[)" + c.parameter +
+                  R"(],"transitions":[{"from":"A","to":"B","conditions":[)" + c.condition + "]}]");
+        ASSERT_NE(f.sm, nullptr);
+        c.notYet(*f.anim);
+        f.engine.RunFrames(2);
+        EXPECT_EQ(f.anim->CurrentStateName(), "A");
+        c.fire(*f.anim);
+        f.engine.Frame();
+        EXPECT_EQ(f.anim->CurrentStateName(), "B");
+        EXPECT_FALSE(Log::Contains("dropped"));
+    }
+}
+
+TEST(AnimatorStateMachine, AllConditionsMustHoldAndATakenTransitionConsumesItsTrigger) {
+    Fixture f(R"("states":[{"name":"Idle"},{"name":"Hit","length":0.3,"loop":false}],
+        "parameters":[{"name":"hit","type":3},{"name":"armed","type":2},{"name":"spare","type":3}],
+        "transitions":[{"from":"Any","to":"Hit","conditions":[{"parameter":"hit","mode":"If"},
+                                                              {"parameter":"armed","mode":"If"}]},
+                       {"from":"Hit","to":"Idle","hasExitTime":true,"exitTime":1}])");
+    f.anim->SetTrigger("hit");
+    f.anim->SetTrigger("spare");
+    f.engine.RunFrames(2);
+    EXPECT_TRUE(f.sm->IsInState("Idle"));
+    EXPECT_TRUE(f.anim->Parameters().IsTriggerSet("hit")) << "a transition not taken leaves its trigger set";
+
+    f.anim->SetBool("armed", true);
+    f.engine.Frame();
+    EXPECT_TRUE(f.sm->IsInState("Hit"));
+    EXPECT_FALSE(f.anim->Parameters().IsTriggerSet("hit"));
+    EXPECT_TRUE(f.anim->Parameters().IsTriggerSet("spare")) << "only the transition's own triggers are consumed";
+
+    // Back to Idle after the 0.3 s clip; the consumed trigger does not fire again.
+    f.engine.RunFrames(3);
+    EXPECT_TRUE(f.sm->IsInState("Idle"));
+    f.engine.RunFrames(5);
+    EXPECT_TRUE(f.sm->IsInState("Idle"));
+}
+
+TEST(AnimatorStateMachine, NormalisedTimeAndExitTime) {
+    // Per frame: 0.1 s x animator speed 2 x state speed 0.5 = 0.1 s of state time.
+    Fixture f(R"("speed":2,"states":[{"name":"Attack","length":0.5,"loop":false,"speed":0.5},
+                   {"name":"Idle","length":2,"speed":0.5}],
+        "defaultState":"Attack",
+        "parameters":[{"name":"go","type":2}],
+        "transitions":[{"from":"Attack","to":"Idle","hasExitTime":true,"exitTime":0.9},
+                       {"from":"Idle","to":"Attack","hasExitTime":true,"exitTime":0.5,
+                        "conditions":[{"parameter":"go","mode":"If"}]}])");
+    f.engine.RunFrames(4);
+    EXPECT_TRUE(f.sm->IsInState("Attack"));
+    EXPECT_NEAR(f.anim->NormalizedTime(), 0.8f, 1e-4f);
+    f.engine.Frame();
+    EXPECT_TRUE(f.sm->IsInState("Idle"));
+    EXPECT_FLOAT_EQ(f.anim->NormalizedTime(), 0);
+
+    // A looping state counts its loops in the integer part.
+    f.engine.RunFrames(24);
+    EXPECT_NEAR(f.anim->NormalizedTime(), 1.2f, 1e-4f);
+    // An exit time below 1 on a loop is met in the tail of each loop, not
+    // at once because an earlier loop passed it.
+    f.anim->SetBool("go", true);
+    f.engine.RunFrames(2);
+    EXPECT_TRUE(f.sm->IsInState("Idle"));
+    EXPECT_NEAR(f.sm->CurrentStateInfo().normalizedTime, 1.3f, 1e-4f);
+    f.engine.RunFrames(3);
+    EXPECT_TRUE(f.sm->IsInState("Idle"));
+    f.engine.RunFrames(2);
+    EXPECT_TRUE(f.sm->IsInState("Attack"));
+}
+
+TEST(AnimatorStateMachine, BehavioursAreCalledInOrderAcrossTransitions) {
+    Fixture f(R"("states":[{"name":"Idle","behaviours":["Recorder"]},{"name":"Run","behaviours":["Recorder"]}],
+        "parameters":[{"name":"run","type":2}],
+        "transitions":[{"from":"Idle","to":"Run","conditions":[{"parameter":"run","mode":"If"}]},
+                       {"from":"Run","to":"Idle","duration":0.2,"conditions":[{"parameter":"run","mode":"IfNot"}]}])");
+    f.engine.RunFrames(2);
+    f.anim->SetBool("run", true);
+    f.engine.Frame();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"enter Idle", "update Idle", "update Idle", "exit Idle", "enter Run",
+                                                 "update Run"}));
+
+    // A blend plays both states and keeps the source current until it ends.
+    g_calls.clear();
+    f.anim->SetBool("run", false);
+    f.engine.Frame();
+    EXPECT_TRUE(f.sm->IsInState("Run"));
+    EXPECT_TRUE(f.sm->InTransition());
+    EXPECT_EQ(f.sm->NextStateName(), "Idle");
+    f.engine.RunFrames(2);
+    EXPECT_TRUE(f.sm->IsInState("Idle"));
+    EXPECT_FALSE(f.sm->InTransition());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"enter Idle", "update Run", "update Idle", "update Run",
+                                                 "update Idle", "exit Run", "update Idle"}));
+}
+
+TEST(AnimatorStateMachine, AnyStateTransitionLeavesEveryStateAndDoesNotRestartItself) {
+    Fixture f(R"("states":[{"name":"A"},{"name":"B"},{"name":"Dead","behaviours":["Recorder"]}],
+        "parameters":[{"name":"dead","type":2},{"name":"b","type":2}],
+        "transitions":[{"from":"A","to":"B","conditions":[{"parameter":"b","mode":"If"}]},
+                       {"from":"Any","to":"Dead","conditions":[{"parameter":"dead","mode":"If"}]}])");
+    f.anim->SetBool("b", true);
+    f.engine.Frame();
+    ASSERT_TRUE(f.sm->IsInState("B"));
+    f.anim->SetBool("dead", true);
+    f.engine.RunFrames(5);
+    EXPECT_TRUE(f.sm->IsInState("Dead"));
+    EXPECT_NEAR(f.anim->NormalizedTime(), 0.4f, 1e-4f);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "enter Dead"), 1);
+}
+
+TEST(AnimatorStateMachine, PlayJumpsAtOnce) {
+    Fixture f(R"("states":[{"name":"A","behaviours":["Recorder"]},{"name":"B","length":2,"behaviours":["Recorder"]}])");
+    f.engine.Frame();
+    g_calls.clear();
+    EXPECT_TRUE(f.sm->Play("B", 0.25f));
+    EXPECT_TRUE(f.sm->IsInState("B"));
+    EXPECT_FLOAT_EQ(f.anim->NormalizedTime(), 0.25f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"exit A", "enter B"}));
+    EXPECT_FALSE(f.sm->Play("Nowhere"));
+    EXPECT_TRUE(f.sm->IsInState("B"));
+    EXPECT_TRUE(Log::Contains("Nowhere"));
+}
+
+TEST(AnimatorStateMachine, ADisabledOrInactiveAnimatorDoesNotAdvance) {
+    Fixture f(std::string(kTwoStates) + R"("parameters":[{"name":"go","type":2}],
+        "transitions":[{"from":"A","to":"B","conditions":[{"parameter":"go","mode":"If"}]}])");
+    f.engine.RunFrames(3);
+    f.anim->SetEnabled(false);
+    f.anim->SetBool("go", true);
+    f.engine.RunFrames(3);
+    EXPECT_TRUE(f.sm->IsInState("A"));
+    EXPECT_NEAR(f.anim->NormalizedTime(), 0.3f, 1e-4f);
+    f.anim->SetEnabled(true);
+    f.anim->GetObject()->SetActive(false);
+    f.engine.RunFrames(3);
+    EXPECT_TRUE(f.sm->IsInState("A"));
+    f.anim->GetObject()->SetActive(true);
+    f.engine.Frame();
+    EXPECT_TRUE(f.sm->IsInState("B"));
+}
+
+TEST(AnimatorStateMachine, BadDataIsReportedAndTheRestStillRuns) {
+    Fixture f(R"("states":[{"name":"A","length":0,"behaviours":["NoSuchBehaviour"]},{"name":"B"},{"name":"A"}],
+        "defaultState":"Missing",
+        "parameters":[{"name":"f","type":0},{"name":"go","type":2}],
+        "transitions":[{"from":"A","to":"Nowhere","conditions":[{"parameter":"go","mode":"If"}]},
+                       {"from":"Elsewhere","to":"B","conditions":[{"parameter":"go","mode":"If"}]},
+                       {"from":"A","to":"B","conditions":[{"parameter":"go","mode":"Sometimes"}]},
+                       {"from":"A","to":"B","conditions":[{"parameter":"f","mode":"If"}]},
+                       {"from":"A","to":"B"},
+                       {"from":"A","to":"B","conditions":[{"parameter":"go","mode":"If"}]}])");
+    for (const char* line : {"length must be above 0", "two states named 'A'", "no default state 'Missing'",
+                             "no state 'Nowhere'", "no state 'Elsewhere'", "unknown condition mode 'Sometimes'",
+                             "does not fit parameter 'f'", "neither conditions nor an exit time",
+                             "No state behaviour named 'NoSuchBehaviour'"})
+        EXPECT_TRUE(Log::Contains(line)) << line;
+
+    // The first state, with its length made 1 s, and the one sound transition.
+    f.engine.RunFrames(5);
+    EXPECT_TRUE(f.sm->IsInState("A"));
+    EXPECT_NEAR(f.anim->NormalizedTime(), 0.5f, 1e-4f);
+    f.anim->SetBool("go", true);
+    f.engine.Frame();
+    EXPECT_TRUE(f.sm->IsInState("B"));
+
+    // A missing behaviour is reported once, not once per animator.
+    auto* second = Object::Create("Other")->AddComponent<Animator>();
+    auto* sm2 = AnimatorStateMachine::Of(*second);
+    ASSERT_NE(sm2, nullptr) << "every animator runs a state machine by default";
+    sm2->states = {{"X", 1, true, 1, {"NoSuchBehaviour"}}};
+    sm2->Rebuild();
+    EXPECT_EQ(Log::Count("No state behaviour named 'NoSuchBehaviour'"), 1u);
+    f.engine.Frame();
+    EXPECT_EQ(second->CurrentStateName(), "X");
+}

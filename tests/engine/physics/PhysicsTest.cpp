@@ -1,0 +1,486 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Body.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/SceneManager.h"
+
+using namespace engine;
+
+namespace {
+
+EngineConfig StepPerFrame() {
+    EngineConfig c;
+    c.frameTime = 0.02f;
+    c.fixedStep = 0.02f;
+    return c;
+}
+
+class ContactRecorder : public Component {
+public:
+    int triggerEnter = 0, triggerStay = 0, triggerExit = 0;
+    int collisionEnter = 0, collisionStay = 0, collisionExit = 0;
+    std::string lastOther;
+    Vector3 lastNormal;
+    void OnTriggerEnter(Collider& o) override { ++triggerEnter, lastOther = o.GetObject()->Name(); }
+    void OnTriggerStay(Collider&) override { ++triggerStay; }
+    void OnTriggerExit(Collider&) override { ++triggerExit; }
+    void OnCollisionEnter(const Collision& c) override {
+        ++collisionEnter;
+        lastOther = c.object->Name();
+        if (c.ContactCount() > 0) lastNormal = c.Contact(0).normal;
+    }
+    void OnCollisionStay(const Collision&) override { ++collisionStay; }
+    void OnCollisionExit(const Collision&) override { ++collisionExit; }
+};
+
+Object* MakeBox(const std::string& name, const Vector3& pos, const Vector3& size, bool body = false,
+                bool trigger = false) {
+    Object* o = Object::Create(name);
+    o->GetTransform().SetPosition(pos);
+    if (body) o->AddComponent<Body>();
+    auto* box = o->AddComponent<BoxCollider>();
+    box->size = size;
+    box->isTrigger = trigger;
+    return o;
+}
+
+Object* Ground() { return MakeBox("Ground", {0, -0.5f, 0}, {40, 1, 40}); }
+
+}  // namespace
+
+TEST(PhysicsBody, WrittenVelocityReadsBackAndFallFollowsGravity) {
+    Engine e(StepPerFrame());
+    Object* o = Object::Create("Ball");
+    o->GetTransform().SetPosition({0, 100, 0});
+    auto* body = o->AddComponent<Body>();
+    o->AddComponent<SphereCollider>();
+    const Vector3 written{1.25f, -0.1f, 3.0000001f};
+    body->SetVelocity(written);
+    EXPECT_EQ(body->Velocity(), written);
+    body->SetVelocity({});
+    EXPECT_EQ(body->Velocity(), Vector3{});
+
+    const int steps = 50;
+    e.RunFrames(steps);
+    ASSERT_EQ(PhysicsWorld::Get().StepCount(), static_cast<uint64_t>(steps));
+    float t = steps * 0.02f;
+    EXPECT_NEAR(body->Velocity().y, -9.81f * t, 1e-3f);
+    EXPECT_NEAR(o->GetTransform().Position().y, body->Position().y, 1e-5f);
+    EXPECT_LT(o->GetTransform().Position().y, 100 - 0.5f * 9.81f * t * t + 0.5f);
+
+    body->useGravity = false;
+    body->SetVelocity({0, 2, 0});
+    e.Frame();
+    EXPECT_EQ(body->Velocity(), Vector3(0, 2, 0));
+}
+
+// A static trigger volume and a kinematic body whose collider (trigger or not)
+// sits on a child object: every participant hears each transition once.
+class TriggerPairs : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TriggerPairs, EnterStayExitOnHideAndDestroy) {
+    bool moverIsTrigger = GetParam();
+    Engine e(StepPerFrame());
+    Object* zone = MakeBox("Zone", {0, 0, 0}, {2, 2, 2}, false, true);
+    auto* zoneRec = zone->AddComponent<ContactRecorder>();
+    Object* mover = Object::Create("Mover");
+    mover->GetTransform().SetPosition({10, 0, 0});
+    mover->AddComponent<Body>()->isKinematic = true;
+    auto* bodyRec = mover->AddComponent<ContactRecorder>();
+    Object* part = Object::Create("Part", mover);
+    auto* sphere = part->AddComponent<SphereCollider>();
+    sphere->isTrigger = moverIsTrigger;
+    auto* partRec = part->AddComponent<ContactRecorder>();
+    partRec->SetEnabled(false);  // disabled components still hear contacts
+
+    e.RunFrames(3);
+    EXPECT_EQ(zoneRec->triggerEnter, 0);
+    mover->GetTransform().SetPosition({0.5f, 0, 0});
+    e.Frame();
+    for (auto* r : {zoneRec, bodyRec, partRec}) {
+        EXPECT_EQ(r->triggerEnter, 1);
+        EXPECT_EQ(r->collisionEnter, 0);
+    }
+    EXPECT_EQ(zoneRec->lastOther, "Part");
+    EXPECT_EQ(bodyRec->lastOther, "Zone");
+    e.RunFrames(4);
+    for (auto* r : {zoneRec, bodyRec, partRec}) EXPECT_EQ(r->triggerStay, 4);
+
+    part->SetActive(false);
+    for (auto* r : {zoneRec, bodyRec, partRec}) EXPECT_EQ(r->triggerExit, 1);
+    e.RunFrames(2);
+    EXPECT_EQ(zoneRec->triggerStay, 4);
+    part->SetActive(true);
+    e.Frame();
+    EXPECT_EQ(zoneRec->triggerEnter, 2);
+    EXPECT_EQ(bodyRec->triggerEnter, 2);
+
+    Object::Destroy(part);
+    e.Frame();
+    EXPECT_EQ(zoneRec->triggerExit, 2);
+    EXPECT_EQ(bodyRec->triggerExit, 2);
+    e.RunFrames(2);
+    EXPECT_EQ(zoneRec->triggerEnter, 2);
+    EXPECT_EQ(zoneRec->triggerExit, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(MoverKind, TriggerPairs, ::testing::Values(true, false));
+
+TEST(PhysicsFilter, LayerMatrixChangeAndIgnoreStopTouchingPairs) {
+    for (int mode = 0; mode < 2; ++mode) {
+        Engine e(StepPerFrame());
+        Object* ground = Ground();
+        Object* box = MakeBox("Box", {0, 0.5f, 0}, {1, 1, 1}, true);
+        box->SetLayer(8);
+        auto* rec = box->AddComponent<ContactRecorder>();
+        e.RunFrames(30);
+        EXPECT_EQ(rec->collisionEnter, 1);
+        EXPECT_GT(rec->collisionStay, 20);
+        EXPECT_EQ(rec->lastOther, "Ground");
+        EXPECT_GT(rec->lastNormal.y, 0.9f);
+        EXPECT_NEAR(box->GetTransform().Position().y, 0.5f, 0.02f);
+        if (mode == 0)
+            PhysicsWorld::Get().SetLayerCollision(8, 0, false);
+        else
+            PhysicsWorld::Get().IgnoreCollision(*box->GetComponent<Collider>(), *ground->GetComponent<Collider>());
+        e.Frame();
+        EXPECT_EQ(rec->collisionExit, 1) << "mode " << mode;
+        e.RunFrames(20);
+        EXPECT_LT(box->GetTransform().Position().y, 0.0f) << "mode " << mode;
+        EXPECT_EQ(rec->collisionEnter, 1);
+    }
+}
+
+// A cast that starts inside a shape never reports that shape, whatever its kind.
+TEST(PhysicsQueries, CastsStartingInsideAShapeSkipIt) {
+    for (int kind = 0; kind < 4; ++kind) {
+        Engine e(StepPerFrame());
+        Object* wall = Object::Create("Wall");
+        switch (kind) {
+            case 0: wall->AddComponent<BoxCollider>()->size = {2, 2, 2}; break;
+            case 1: wall->AddComponent<SphereCollider>()->radius = 1; break;
+            case 2: wall->AddComponent<CapsuleCollider>()->direction = 0; break;
+            default: {
+                auto* m = wall->AddComponent<MeshCollider>();
+                m->vertices = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                               {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+                // Outward-facing cube.
+                m->triangles = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                3, 7, 6, 3, 6, 2, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
+            }
+        }
+        MakeBox("Target", {6, 0, 0}, {1, 4, 4});
+        e.Frame();
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::SphereCast({0.1f, 0, 0}, 0.25f, {1, 0, 0}, hit, 20)) << "kind " << kind;
+        EXPECT_EQ(hit.object->Name(), "Target") << "kind " << kind;
+        EXPECT_NEAR(hit.distance, 5.5f - 0.1f - 0.25f, 0.05f) << "kind " << kind;
+        ASSERT_TRUE(Physics::Raycast({0.1f, 0, 0}, {1, 0, 0}, hit, 20)) << "kind " << kind;
+        EXPECT_EQ(hit.object->Name(), "Target") << "kind " << kind;
+        ASSERT_TRUE(Physics::CapsuleCast({0.1f, -0.2f, 0}, {0.1f, 0.2f, 0}, 0.2f, {1, 0, 0}, hit, 20));
+        EXPECT_EQ(hit.object->Name(), "Target") << "kind " << kind;
+        // From outside, the same wall is the first thing hit.
+        ASSERT_TRUE(Physics::Raycast({-5, 0, 0}, {1, 0, 0}, hit, 20));
+        EXPECT_EQ(hit.object->Name(), "Wall") << "kind " << kind;
+        EXPECT_LT(hit.normal.x, -0.9f) << "kind " << kind;
+    }
+}
+
+TEST(PhysicsQueries, RaycastNearestHitAllHitsAndLayerMask) {
+    Engine e(StepPerFrame());
+    MakeBox("Near", {3, 0, 0}, {1, 1, 1});
+    Object* far = MakeBox("Far", {6, 0, 0}, {1, 1, 1});
+    far->SetLayer(5);
+    MakeBox("Sensor", {1.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, false, true);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {2, 0, 0}, hit, 100, kAllLayers, QueryTriggers::Ignore));
+    EXPECT_EQ(hit.object->Name(), "Near");
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+    EXPECT_NEAR(hit.point.x, 2.5f, 1e-3f);
+    EXPECT_EQ(hit.layer, 0);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 100, kAllLayers, QueryTriggers::Collide));
+    EXPECT_EQ(hit.object->Name(), "Sensor");
+    PhysicsWorld::Get().SetQueriesHitTriggers(false);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_EQ(hit.object->Name(), "Near");
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 100, 1u << 5));
+    EXPECT_EQ(hit.object->Name(), "Far");
+    EXPECT_EQ(hit.layer, 5);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, 5.0f, 1u << 5));
+    auto all = Physics::RaycastAll({0, 0, 0}, {1, 0, 0}, 100);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].object->Name(), "Near");
+    EXPECT_EQ(all[1].object->Name(), "Far");
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, hit));
+}
+
+TEST(PhysicsQueries, OverlapWritesAtMostTheCapacity) {
+    Engine e(StepPerFrame());
+    for (int i = 0; i < 5; ++i) {
+        Object* o = Object::Create("S" + std::to_string(i));
+        o->GetTransform().SetPosition({static_cast<float>(i) * 0.3f, 0, 0});
+        o->AddComponent<SphereCollider>()->radius = 0.5f;
+    }
+    MakeBox("Away", {20, 0, 0}, {1, 1, 1});
+    Collider* buffer[8] = {};
+    Collider* sentinel = reinterpret_cast<Collider*>(0x1);
+    buffer[3] = sentinel;
+    EXPECT_EQ(Physics::OverlapSphere({0.6f, 0, 0}, 1.0f, buffer, 3), 3);
+    EXPECT_EQ(buffer[3], sentinel);
+    EXPECT_EQ(Physics::OverlapSphere({0.6f, 0, 0}, 1.0f, buffer, 8), 5);
+    EXPECT_EQ(Physics::OverlapSphere({0.6f, 0, 0}, 1.0f, buffer, 0), 0);
+    EXPECT_EQ(Physics::OverlapCapsule({-5, 0, 0}, {-0.6f, 0, 0}, 0.2f, buffer, 8), 1);
+    EXPECT_EQ(buffer[0]->GetObject()->Name(), "S0");
+    EXPECT_FALSE(Physics::CheckSphere({10, 0, 0}, 1));
+}
+
+TEST(PhysicsQueries, ClosestPointInsideAndOutsideABox) {
+    Engine e(StepPerFrame());
+    Object* o = MakeBox("Box", {1, 0, 0}, {2, 2, 2});
+    o->GetTransform().SetLocalScale({2, 1, 1});
+    o->GetTransform().SetRotation(Quaternion::Euler(0, 90, 0));
+    auto* box = o->GetComponent<BoxCollider>();
+    e.Frame();
+    // Rotated a quarter turn: the doubled X extent now lies along Z.
+    Vector3 inside{1.5f, 0.2f, 1.5f};
+    EXPECT_EQ(box->ClosestPoint(inside), inside);
+    EXPECT_TRUE(box->Contains(inside));
+    EXPECT_TRUE(Vector3::Approximately(box->ClosestPoint({1, 0, 5}), {1, 0, 2}, 1e-4f));
+    EXPECT_TRUE(Vector3::Approximately(Physics::ClosestPoint({4, 3, 0}, *box), {2, 1, 0}, 1e-4f));
+    Bounds b = box->WorldBounds();
+    EXPECT_TRUE(Vector3::Approximately(b.Min(), {0, -1, -2}, 1e-3f));
+    EXPECT_TRUE(Vector3::Approximately(b.Max(), {2, 1, 2}, 1e-3f));
+}
+
+TEST(PhysicsBody, ShiftedCentreOfMassTipsTheBody) {
+    struct Case { Vector3 com; bool tips; };
+    for (Case c : {Case{{0, 0, 0}, false}, Case{{0.9f, 0, 0}, true}, Case{{0.3f, 0, 0}, false}}) {
+        Engine e(StepPerFrame());
+        Ground();
+        Object* o = MakeBox("Post", {0, 1.0f, 0}, {1, 2, 1}, true);
+        auto* body = o->GetComponent<Body>();
+        body->SetCenterOfMass(c.com);
+        e.RunFrames(150);
+        EXPECT_TRUE(Vector3::Approximately(body->LocalCenterOfMass(), c.com, 1e-5f));
+        Vector3 up = o->GetTransform().Up();
+        if (c.tips) {
+            EXPECT_GT(up.x, 0.7f) << c.com.x;  // fell towards the heavy side
+        } else {
+            EXPECT_GT(up.y, 0.999f) << c.com.x;
+        }
+    }
+}
+
+TEST(PhysicsBody, AutomaticCentreOfMassAndInertia) {
+    Engine e(StepPerFrame());
+    Object* o = Object::Create("Thing");
+    auto* body = o->AddComponent<Body>();
+    body->mass = 2;
+    body->useGravity = false;
+    auto* box = o->AddComponent<BoxCollider>();
+    box->center = {1, 0, 0};
+    box->size = {1, 1, 1};
+    e.Frame();
+    EXPECT_TRUE(Vector3::Approximately(body->LocalCenterOfMass(), {1, 0, 0}, 1e-5f));
+    EXPECT_TRUE(Vector3::Approximately(body->InertiaTensor(), Vector3::One() * (2.0f / 12.0f * 2.0f), 1e-3f));
+    // A push at the centre of mass leaves it spinning-free; one off it spins.
+    body->AddForceAtPosition({0, 0, 1}, body->WorldCenterOfMass(), ForceMode::Impulse);
+    EXPECT_EQ(body->AngularVelocity(), Vector3{});
+    body->AddForceAtPosition({0, 0, 1}, body->WorldCenterOfMass() + Vector3(1, 0, 0), ForceMode::Impulse);
+    EXPECT_LT(body->AngularVelocity().y, 0.0f);
+    EXPECT_NEAR(body->Velocity().z, 1.0f, 1e-5f);
+}
+
+TEST(PhysicsBody, KinematicChildFollowsItsMovingParent) {
+    Engine e(StepPerFrame());
+    Object* platform = Object::Create("Platform");
+    Object* deck = Object::Create("Deck", platform);
+    deck->GetTransform().SetLocalPosition({0, 1, 0});
+    auto* body = deck->AddComponent<Body>();
+    body->isKinematic = true;
+    deck->AddComponent<BoxCollider>()->size = {2, 0.2f, 2};
+    e.Frame();
+    for (int i = 1; i <= 10; ++i) {
+        platform->GetTransform().SetPosition({0.1f * static_cast<float>(i), 0, 0});
+        e.Frame();
+    }
+    EXPECT_TRUE(Vector3::Approximately(body->Position(), {1.0f, 1, 0}, 1e-5f));
+    EXPECT_NEAR(body->Velocity().x, 0.1f / 0.02f, 1e-2f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({1.9f, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.object, deck);
+}
+
+TEST(PhysicsBody, TransformWrittenByCodeTeleportsTheBody) {
+    Engine e(StepPerFrame());
+    Object* o = Object::Create("Ball");
+    auto* body = o->AddComponent<Body>();
+    body->useGravity = false;
+    o->AddComponent<SphereCollider>();
+    body->SetVelocity({1, 0, 0});
+    e.RunFrames(5);
+    EXPECT_NEAR(o->GetTransform().Position().x, 0.1f, 1e-5f);
+    o->GetTransform().SetPosition({10, 5, 0});
+    e.Frame();
+    EXPECT_NEAR(o->GetTransform().Position().x, 10.02f, 1e-4f);
+    EXPECT_NEAR(o->GetTransform().Position().y, 5, 1e-5f);
+    EXPECT_EQ(body->Velocity(), Vector3(1, 0, 0));
+    // A bad pose is refused, and the body stays where it was.
+    o->GetTransform().SetPosition({NAN, 0, 0});
+    e.Frame();
+    EXPECT_TRUE(Log::Contains("pose is not finite"));
+    EXPECT_TRUE(body->Position().IsFinite());
+}
+
+TEST(PhysicsData, BadMeshIsReportedAndLeftOut) {
+    Engine e(StepPerFrame());
+    Object* o = Object::Create("Level");
+    auto* m = o->AddComponent<MeshCollider>();
+    m->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    m->triangles = {0, 1, 7};
+    e.Frame();
+    EXPECT_TRUE(Log::Contains("triangle index 2 is out of range"));
+    EXPECT_FALSE(Physics::Raycast({0.2f, 1, 0.2f}, {0, -1, 0}));
+    m->triangles = {0, 2, 1};
+    e.Frame();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.2f, 1, 0.2f}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.distance, 1, 1e-4f);
+    // Seen from below, the triangle is a back face.
+    EXPECT_FALSE(Physics::Raycast({0.2f, -1, 0.2f}, {0, 1, 0}));
+}
+
+namespace {
+
+// Throws boxes around, counting the triggers they pass through.
+class Stirrer : public Component {
+public:
+    int enters = 0;
+    void OnPhysicsStep() override {
+        if (auto* b = GetObject()->GetComponent<Body>()) b->AddForce({0, 0, 3.0f}, ForceMode::Force);
+    }
+    void OnTriggerEnter(Collider&) override { ++enters; }
+};
+
+const char* kDeterminismScene = R"({
+  "physics": {"gravity": [0, -12, 0], "layerCollisions": [[3, 4, false]], "queriesHitTriggers": false,
+              "solverIterations": 12, "bogus": 1},
+  "objects": [
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [30, 1, 30]}]},
+    {"name": "Gate", "position": [0, 1, 3], "components": [{"type": "BoxCollider", "size": [10, 2, 1], "isTrigger": true}]},
+    {"name": "Ramp", "position": [0, 0, 6], "rotation": [-20, 0, 0],
+     "components": [{"type": "CapsuleCollider", "radius": 0.5, "height": 8, "direction": 0}]}
+  ]
+})";
+
+uint64_t RunScripted(int& enters) {
+    Engine e(StepPerFrame());
+    RegisterPhysicsSceneSection();
+    SceneManager::SetSceneData("Determinism", kDeterminismScene);
+    EXPECT_TRUE(SceneManager::LoadFirstScene("Determinism"));
+    EXPECT_EQ(PhysicsWorld::Get().Gravity(), Vector3(0, -12, 0));
+    EXPECT_FALSE(PhysicsWorld::Get().LayersCollide(4, 3));
+    EXPECT_FALSE(PhysicsWorld::Get().QueriesHitTriggers());
+    EXPECT_TRUE(Log::Contains("physics.bogus is not a physics setting"));
+    std::vector<Stirrer*> stirrers;
+    for (int i = 0; i < 24; ++i) {
+        Object* o = Object::Create("Crate" + std::to_string(i));
+        o->GetTransform().SetPosition({static_cast<float>(i % 6) - 2.5f, 1.0f + static_cast<float>(i / 6) * 1.1f,
+                                       -2.0f + 0.05f * static_cast<float>(i)});
+        o->GetTransform().SetRotation(Quaternion::Euler(0, static_cast<float>(i) * 7.0f, 0));
+        o->AddComponent<Body>()->mass = 1.0f + 0.1f * static_cast<float>(i);
+        if (i % 3 == 0)
+            o->AddComponent<SphereCollider>()->radius = 0.45f;
+        else
+            o->AddComponent<BoxCollider>()->size = {0.9f, 0.9f, 0.9f};
+        stirrers.push_back(o->AddComponent<Stirrer>());
+    }
+    e.RunFrames(600);
+    uint64_t h = PhysicsWorld::Get().StateHash();
+    for (Stirrer* s : stirrers) {
+        Vector3 p = s->GetTransform().Position();
+        Quaternion q = s->GetTransform().Rotation();
+        float v[7] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w};
+        unsigned char bytes[sizeof v];
+        std::memcpy(bytes, v, sizeof v);
+        for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+        enters += s->enters;
+    }
+    return h;
+}
+
+}  // namespace
+
+TEST(PhysicsDeterminism, SameScriptGivesTheSameWorld) {
+    int entersA = 0, entersB = 0;
+    uint64_t a = RunScripted(entersA);
+    uint64_t b = RunScripted(entersB);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(entersA, entersB);
+    EXPECT_GT(entersA, 0);
+}
+
+#include "engine/physics/Joints.h"
+
+TEST(PhysicsJoints, SpringHoldsAtStretchAndLockedJointHoldsItsAnchor) {
+    Engine e(StepPerFrame());
+    Object* hanging = Object::Create("Hanging");
+    hanging->GetTransform().SetPosition({0, 9, 0});
+    hanging->AddComponent<Body>()->drag = 2;
+    hanging->AddComponent<SphereCollider>()->radius = 0.2f;
+    auto* spring = hanging->AddComponent<SpringJoint>();
+    spring->connectedAnchor = {0, 10, 0};
+    spring->maxDistance = 1;
+    spring->spring = 100;
+    spring->damper = 5;
+
+    Object* pinned = Object::Create("Pinned");
+    pinned->GetTransform().SetPosition({5, 5, 0});
+    auto* pinnedBody = pinned->AddComponent<Body>();
+    pinned->AddComponent<BoxCollider>();
+    pinned->AddComponent<ConfigurableJoint>();
+    pinnedBody->SetVelocity({3, 0, 0});
+    e.RunFrames(300);
+    // Rest where the spring carries the weight: 1 + m g / k below the anchor.
+    EXPECT_NEAR(spring->CurrentDistance(), 1 + 9.81f / 100, 0.02f);
+    Vector3 p = pinned->GetTransform().Position();
+    EXPECT_TRUE(Vector3::Approximately(p, {5, 5, 0}, 0.05f)) << p.x << " " << p.y << " " << p.z;
+}
+
+TEST(PhysicsJoints, PositionDriveCarriesTheBodyToItsTarget) {
+    // Alone the rest place is in the world; connected, it is on the other body.
+    for (bool connected : {false, true}) {
+        SCOPED_TRACE(connected ? "connected to a kinematic body" : "alone");
+        Engine e(StepPerFrame());
+        Body* holder = nullptr;
+        if (connected) {
+            Object* h = Object::Create("Holder");
+            h->GetTransform().SetPosition({0, 3, 0});
+            holder = h->AddComponent<Body>();
+            holder->isKinematic = true;
+        }
+        Object* driven = Object::Create("Driven");
+        driven->GetTransform().SetPosition({2, 3, 0});
+        driven->AddComponent<Body>();
+        driven->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+        auto* joint = driven->AddComponent<ConfigurableJoint>();
+        joint->connectedBody = holder;
+        joint->xMotion = JointMotion::Free;
+        joint->targetPosition = {1.5f, 0, 0};
+        joint->positionSpring = 50;
+        joint->positionDamper = 5;
+        e.RunFrames(300);
+        Vector3 p = driven->GetTransform().Position();
+        EXPECT_TRUE(Vector3::Approximately(p, {3.5f, 3, 0}, 0.05f)) << p.x << " " << p.y << " " << p.z;
+    }
+}

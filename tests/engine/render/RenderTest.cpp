@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Effects.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Overlay.h"
+
+using namespace engine;
+
+namespace {
+struct Hud : Component {
+    int frame = 0;
+    void OnOverlay() override { Overlay::Label({10, 10, 200, 30}, "frame " + std::to_string(++frame), 24); }
+};
+}  // namespace
+
+TEST(Camera, WorldToScreenOfPointsInFront) {
+    Engine e;
+    Platform::SetScreenSize(1920, 1080);
+    Object* o = Object::Create("Cam");
+    o->SetTag("MainCamera");
+    auto* cam = o->AddComponent<Camera>();
+    cam->fieldOfView = 90;
+    // With a 90 degree view, half the screen height spans one unit per unit
+    // of depth.
+    EXPECT_TRUE(Vector3::Approximately(cam->WorldToScreenPoint({0, 0, 10}), {960, 540, 10}));
+    EXPECT_TRUE(Vector3::Approximately(cam->WorldToScreenPoint({10, 5, 10}), {1500, 810, 10}));
+    EXPECT_LT(cam->WorldToScreenPoint({0, 0, -5}).z, 0) << "behind the camera";
+    o->GetTransform().SetPosition({0, 0, 5});
+    o->GetTransform().SetEulerAngles({0, 90, 0});
+    EXPECT_TRUE(Vector3::Approximately(cam->WorldToScreenPoint({10, 0, 5}), {960, 540, 10}));
+    Platform::Reset();
+}
+
+TEST(Camera, MainIsTheFirstEnabledTaggedCamera) {
+    Engine e;
+    Object::Create("Other")->AddComponent<Camera>();
+    Object* a = Object::Create("A");
+    a->SetTag("MainCamera");
+    auto* ca = a->AddComponent<Camera>();
+    Object* b = Object::Create("B");
+    b->SetTag("MainCamera");
+    auto* cb = b->AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(), ca);
+    ca->SetEnabled(false);
+    EXPECT_EQ(Camera::Main(), cb);
+}
+
+TEST(Render, MaterialInstancesAndOverlayLabels) {
+    Engine e;
+    auto* r = Object::Create("R")->AddComponent<Renderer>();
+    r->SetSharedMaterial("Boss");
+    r->SharedMaterial()->color = Color::Red();
+    auto own = r->GetMaterial();
+    EXPECT_EQ(own->color, Color::Red()) << "the copy starts from the shared one";
+    own->textureOffset = {0.5f, 0};
+    EXPECT_EQ(Material::Shared("Boss")->textureOffset, Vector2(0, 0));
+    EXPECT_EQ(r->GetMaterial(), own);
+
+    Object::Create("Hud")->AddComponent<Hud>();
+    e.RunFrames(3);
+    ASSERT_EQ(Overlay::Labels().size(), 1u) << "labels are kept for one frame";
+    EXPECT_EQ(Overlay::Labels()[0].text, "frame 3");
+}
+
+TEST(Render, ParticlesStopAfterTheirDurationAndQualityLevelIsChecked) {
+    EngineConfig cfg;
+    cfg.frameTime = 0.1f;
+    Engine e(cfg);
+    auto* ps = Object::Create("P")->AddComponent<ParticleSystem>();
+    EXPECT_TRUE(ps->IsPlaying());
+    e.RunFrames(11);
+    EXPECT_FALSE(ps->IsPlaying());
+    QualitySettings::SetLevel(2);
+    QualitySettings::SetLevel(42);
+    EXPECT_EQ(QualitySettings::Level(), 2);
+}

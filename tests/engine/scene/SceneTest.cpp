@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Template.h"
+
+using namespace engine;
+
+namespace {
+struct Holder : Component {
+    float speed = 1;
+    int count = 0;
+    Vector3 offset;
+    ObjectRef target;
+    std::vector<int> ids;
+    std::string label;
+    void Fields(FieldVisitor& v) override {
+        v.Field("speed", speed);
+        v.Field("count", count, kCount);
+        v.Field("offset", offset);
+        v.Field("target", target);
+        v.Field("ids", ids);
+        v.Field("label", label);
+    }
+};
+BW_REGISTER_COMPONENT(Holder);
+
+struct SceneFixture : ::testing::Test {
+    EngineConfig Cfg() {
+        EngineConfig c;
+        c.frameTime = 0.1f;
+        return c;
+    }
+    Engine e{Cfg()};
+    void SetUp() override {
+        SceneManager::SetBuildList({"first", "second", "third"});
+        SceneManager::SetSceneData("first", R"({"objects":[{"name":"A"}]})");
+        SceneManager::SetSceneData("second", R"({"objects":[{"name":"B","children":[{"name":"C"}]}]})");
+        SceneManager::SetSceneData("third", R"({"objects":[{"name":"D"}]})");
+        SceneManager::SetSimulatedLoadTime(0.5f);
+        Log::ClearLines();
+    }
+};
+}  // namespace
+
+TEST_F(SceneFixture, PlainLoadSwitchesNextFrameAndRaisesBothEvents) {
+    std::vector<std::string> events;
+    SceneManager::SceneLoaded().Add([&](SceneInfo s, LoadMode) { events.push_back("loaded " + s.name); });
+    SceneManager::ActiveSceneChanged().Add(
+        [&](SceneInfo a, SceneInfo b) { events.push_back("active " + a.name + "->" + b.name); });
+    ASSERT_TRUE(SceneManager::LoadFirstScene());
+    EXPECT_EQ(SceneManager::ActiveScene().name, "first");
+    SceneManager::LoadScene(1);
+    // Code after the call still runs on the old scene.
+    EXPECT_NE(Object::Find("A"), nullptr);
+    e.Frame();
+    EXPECT_EQ(Object::Find("A"), nullptr);
+    EXPECT_NE(Object::Find("B/C"), nullptr);
+    EXPECT_EQ(SceneManager::ActiveScene().buildIndex, 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"loaded first", "active ->first", "loaded second",
+                                                "active first->second"}));
+}
+
+TEST_F(SceneFixture, AdditiveLoadKeepsTheActiveScene) {
+    SceneManager::LoadFirstScene();
+    SceneManager::LoadScene("third", LoadMode::Additive);
+    e.Frame();
+    EXPECT_NE(Object::Find("A"), nullptr);
+    EXPECT_NE(Object::Find("D"), nullptr);
+    EXPECT_EQ(SceneManager::ActiveScene().name, "first");
+    EXPECT_EQ(SceneManager::LoadedScenes().size(), 2u);
+}
+
+TEST_F(SceneFixture, HeldActivationStopsAtNinetyPercent) {
+    SceneManager::LoadFirstScene();
+    auto load = SceneManager::LoadSceneAsync("second");
+    load->SetAllowActivation(false);
+    e.RunFrames(2);
+    EXPECT_GT(load->Progress(), 0.0f);
+    EXPECT_LT(load->Progress(), 0.9f);
+    e.RunFrames(10);
+    EXPECT_FLOAT_EQ(load->Progress(), 0.9f);
+    EXPECT_FALSE(load->IsDone());
+    EXPECT_EQ(SceneManager::ActiveScene().name, "first");
+    SceneManager::SetActivationStall(true);
+    load->SetAllowActivation(true);
+    e.RunFrames(5);
+    EXPECT_FALSE(load->IsDone());
+    SceneManager::SetActivationStall(false);
+    e.Frame();
+    EXPECT_TRUE(load->IsDone());
+    EXPECT_FLOAT_EQ(load->Progress(), 1.0f);
+    EXPECT_EQ(SceneManager::ActiveScene().name, "second");
+}
+
+TEST_F(SceneFixture, EveryLoadPassesThroughTheReplaceableEntry) {
+    std::vector<std::string> seen;
+    SceneManager::SetLoadingEntry([&](const LoadRequest& r) {
+        seen.push_back(r.name.empty() ? "#" + std::to_string(r.buildIndex) : r.name);
+        return SceneManager::LoadDirect(r);
+    });
+    SceneManager::LoadFirstScene();
+    SceneManager::LoadScene("second");
+    SceneManager::LoadScene(2);
+    SceneManager::LoadSceneAsync("first");
+    e.RunFrames(10);
+    EXPECT_EQ(seen, (std::vector<std::string>{"second", "#2", "first"}));
+    EXPECT_EQ(SceneManager::ActiveScene().name, "first");
+}
+
+TEST_F(SceneFixture, StartupHooksRunBeforeTheFirstScene) {
+    std::vector<std::string> order;
+    uint64_t hook = SceneManager::AddStartupHook([&] { order.push_back(Object::Find("A") ? "late" : "hook"); });
+    SceneManager::SceneLoaded().Add([&](SceneInfo s, LoadMode) { order.push_back(s.name); });
+    SceneManager::LoadFirstScene();
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0], "hook");
+    EXPECT_EQ(order.back(), "first");
+    SceneManager::RemoveStartupHook(hook);
+}
+
+TEST_F(SceneFixture, UnknownScenesAndIndicesAreRefused) {
+    SceneManager::LoadFirstScene();
+    SceneManager::LoadScene("nowhere");
+    SceneManager::LoadScene(7);
+    auto load = SceneManager::LoadSceneAsync("../../etc/passwd");
+    e.RunFrames(2);
+    EXPECT_EQ(SceneManager::ActiveScene().name, "first");
+    EXPECT_TRUE(Log::Contains("'nowhere' cannot be loaded"));
+    EXPECT_TRUE(Log::Contains("build index 7"));
+    EXPECT_FALSE(load->IsDone());
+}
+
+TEST_F(SceneFixture, BadNumbersAreReportedWithFileObjectAndFieldAndTheRestLoads) {
+    SceneManager::SetSceneData("bad", R"({"objects":[
+        {"name":"Root","children":[{"name":"Leaf","components":[{"type":"Holder",
+            "speed": 1e300, "count": -4, "offset": [0, 200000, 0], "ids": [1, 2.5], "label": 3,
+            "target": "Root/Missing", "speedd": 2}]}]},
+        {"name":"Fine","position":[1,2,3],"components":[{"type":"Holder","speed":4,"target":"Root/Leaf"}]},
+        {"name":"Odd","layer":40,"components":[{"type":"NoSuchType"}]}]})");
+    ASSERT_TRUE(SceneManager::LoadFirstScene("bad"));
+    auto* leaf = Object::Find("Root/Leaf")->GetComponent<Holder>();
+    EXPECT_EQ(leaf->speed, 1.0f);
+    EXPECT_EQ(leaf->count, 0);
+    EXPECT_EQ(leaf->offset, Vector3());
+    EXPECT_FALSE(leaf->target);
+    for (const char* fragment :
+         {"object 'Root/Leaf', component 'Holder', field 'speed': value 1e+300 out of range",
+          "field 'count': value -4 out of range", "field 'offset': coordinate 200000",
+          "field 'ids[1]': expected a whole number", "field 'label': expected a text",
+          "field 'target': no object at 'Root/Missing'", "unknown field 'speedd'",
+          "unknown component type 'NoSuchType'", "object 'Odd', field 'layer'"})
+        EXPECT_TRUE(Log::Contains(fragment)) << fragment;
+    auto* fine = Object::Find("Fine")->GetComponent<Holder>();
+    EXPECT_EQ(fine->speed, 4.0f);
+    EXPECT_EQ(fine->target.Get(), Object::Find("Root/Leaf"));
+    EXPECT_EQ(Object::Find("Fine")->GetTransform().Position(), Vector3(1, 2, 3));
+}
+
+TEST_F(SceneFixture, MalformedSceneFileIsReportedAndNothingLoads) {
+    SceneManager::SetSceneData("broken", R"({"objects":[{"name":"A"})");
+    EXPECT_FALSE(SceneManager::LoadFirstScene("broken"));
+    EXPECT_TRUE(Log::Contains("malformed JSON"));
+    // A number beyond the range of a double never reaches a field.
+    SceneManager::SetSceneData("huge", R"({"objects":[{"name":"A","position":[1e999,0,0]}]})");
+    EXPECT_FALSE(SceneManager::LoadFirstScene("huge"));
+}
+
+TEST_F(SceneFixture, ObjectsAreBuiltInFileOrder) {
+    SceneManager::SetSceneData("ordered", R"({"objects":[
+        {"name":"x","children":[{"name":"x1"},{"name":"x2"}]},{"name":"y"}]})");
+    SceneManager::LoadFirstScene("ordered");
+    std::vector<std::string> names;
+    detail::ForEachObject([&](Object* o) { names.push_back(o->Name()); });
+    EXPECT_EQ(names, (std::vector<std::string>{"x", "x1", "x2", "y"}));
+}
+
+TEST_F(SceneFixture, CopiesOfSceneObjectsRunCreationInsideTheCall) {
+    struct Made : Component {
+        Vector3 seen;
+        void OnEnable() override { seen = GetTransform().Position(); }
+    };
+    ComponentRegistry::Register<Made>("SceneTestMade");
+    SceneManager::SetSceneData("src", R"({"objects":[{"name":"Proto","active":false,
+        "components":[{"type":"SceneTestMade"}]}]})");
+    SceneManager::LoadFirstScene("src");
+    Object* proto = Object::Find("Proto");
+    EXPECT_EQ(proto, nullptr);  // inactive
+    std::vector<Object*> found;
+    detail::ForEachObject([&](Object* o) { found.push_back(o); });
+    ASSERT_EQ(found.size(), 1u);
+    Object* copy = Object::Instantiate(found[0], Vector3(5, 0, 0), Quaternion::Identity());
+    ASSERT_NE(copy, nullptr);
+    // The copy keeps the original's inactive flag from its data.
+    EXPECT_FALSE(copy->ActiveSelf());
+    copy->SetActive(true);
+    EXPECT_EQ(copy->GetComponent<Made>()->seen, Vector3(5, 0, 0));
+    EXPECT_EQ(copy->Name(), "Proto(Clone)");
+}

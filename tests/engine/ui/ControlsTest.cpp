@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "UiTestScene.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Controls.h"
+
+using namespace engine;
+using namespace uitest;
+
+namespace {
+Button* MakeButton(Object* canvas, Vector2 at) {
+    Object* o = MakeImage("Button", canvas, at, {100, 40});
+    return o->AddComponent<Button>();
+}
+}  // namespace
+
+TEST(Button, ListenerRemovedDuringAClickDoesNotRun) {
+    Engine e;
+    Button* b = MakeButton(MakeCanvas(), {100, 100});
+    std::vector<std::string> calls;
+    uint64_t second = 0;
+    b->onClick.Add([&] {
+        calls.push_back("first");
+        b->onClick.Remove(second);
+    });
+    second = b->onClick.Add([&] { calls.push_back("second"); });
+    EXPECT_TRUE(b->Click());
+    EXPECT_EQ(calls, std::vector<std::string>{"first"});
+    b->onClick.Add([&] { calls.push_back("third"); });
+    b->Click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "first", "third"}));
+}
+
+TEST(Button, AClickIsAPressAndReleaseOverIt) {
+    Engine e;
+    Object* canvas = MakeCanvas();
+    Button* b = MakeButton(canvas, {100, 100});
+    int clicks = 0;
+    b->onClick.Add([&] { ++clicks; });
+
+    Input::BeginTouch(0, {100, 100});
+    Input::EndTouch(0);
+    e.RunFrames(2);
+    EXPECT_EQ(clicks, 1);
+
+    // Released off the button.
+    Input::BeginTouch(0, {100, 100});
+    e.Frame();
+    Input::MoveTouch(0, {400, 400});
+    Input::EndTouch(0);
+    e.RunFrames(2);
+    EXPECT_EQ(clicks, 1);
+
+    // By path for the runner, through a child label.
+    Object* label = Object::Create("Label", b->GetObject());
+    label->AddComponent<RectTransform>();
+    label->AddComponent<Text>()->text = "GO";
+    EXPECT_TRUE(UI::Click(label));
+    EXPECT_EQ(clicks, 2);
+
+    b->interactable = false;
+    EXPECT_FALSE(b->Click());
+    b->interactable = true;
+    canvas->AddComponent<CanvasGroup>()->interactable = false;
+    UI::Click(b->GetObject());
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(Slider, ClampsAndNotifiesOnlyOnChange) {
+    Engine e;
+    auto* s = Object::Create("S")->AddComponent<Slider>();
+    s->SetMaxValue(10);
+    std::vector<float> seen;
+    s->onValueChanged.Add([&](float v) { seen.push_back(v); });
+    s->SetValue(15);
+    s->SetValue(10);
+    s->SetValue(-3);
+    s->SetValueWithoutNotify(4);
+    s->SetMaxValue(3);
+    EXPECT_EQ(seen, (std::vector<float>{10, 0, 3}));
+    s->wholeNumbers = true;
+    s->SetMaxValue(10);
+    s->SetValue(2.6f);
+    EXPECT_EQ(s->Value(), 3);
+    s->SetValue(std::nanf(""));
+    EXPECT_EQ(s->Value(), 0) << "a bad value falls to the minimum";
+}
+
+TEST(ToggleGroup, TurningOneOnTurnsTheOthersOffFirst) {
+    Engine e;
+    Object* canvas = MakeCanvas();
+    auto* group = canvas->AddComponent<ToggleGroup>();
+    std::vector<std::string> events;
+    std::vector<Toggle*> toggles;
+    for (const char* name : {"A", "B", "C"}) {
+        Object* o = MakeImage(name, canvas, {100, 100.0f + 50 * toggles.size()}, {40, 40});
+        auto* t = o->AddComponent<Toggle>();
+        t->group = group;
+        std::string n = name;
+        t->onValueChanged.Add([&events, n](bool on) { events.push_back(n + (on ? "+" : "-")); });
+        toggles.push_back(t);
+    }
+    toggles[0]->SetIsOn(true);
+    toggles[1]->SetIsOn(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"A+", "A-", "B+"}));
+    // Clicking the one that is on changes nothing: the group allows no
+    // switching off.
+    UI::Click(toggles[1]->GetObject());
+    UI::Click(toggles[2]->GetObject());
+    EXPECT_EQ(events, (std::vector<std::string>{"A+", "A-", "B+", "B-", "C+"}));
+    EXPECT_TRUE(toggles[2]->IsOn());
+    EXPECT_FALSE(toggles[1]->IsOn());
+}
+
+namespace {
+struct Options : Component {
+    std::vector<std::string> calls;
+    void OnCreate() override {
+        RegisterMessage("ChangeQuality", [this](const std::string& v) { calls.push_back("quality " + v); });
+        RegisterMessage("ChangeLanguage", [this](const std::string& v) { calls.push_back("language " + v); });
+        RegisterMethod("Close", [this] { calls.push_back("close"); });
+    }
+};
+BW_REGISTER_COMPONENT(Options);
+}  // namespace
+
+TEST(UiScene, ControlsFromSceneDataCallMethodsByName) {
+    Engine e;
+    SceneManager::SetSceneData("ui", R"({"objects":[
+      {"name":"GameManager","components":[{"type":"Options"}],"children":[
+        {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
+          {"name":"Close","position":[100,100,0],"components":[
+            {"type":"RectTransform","size":[50,50]},{"type":"Image"},
+            {"type":"Button","onClick":[{"target":"GameManager","method":"Close"}]}]},
+          {"name":"Quality","components":[{"type":"Slider","maxValue":4,"wholeNumbers":true,"value":9,
+            "onValueChanged":[{"target":"GameManager","method":"ChangeQuality"}]}]},
+          {"name":"Caption","components":[{"type":"Text"}]},
+          {"name":"Language","components":[{"type":"Dropdown","options":["english","german"],
+            "captionText":"GameManager/Canvas/Caption",
+            "onValueChanged":[{"target":"GameManager","method":"ChangeLanguage"},
+                              {"target":"GameManager","method":"Missing"}]}]}]}]}]})");
+    ASSERT_TRUE(SceneManager::LoadFirstScene("ui"));
+    e.Frame();
+    auto* options = Object::Find("GameManager")->GetComponent<Options>();
+    auto* slider = Object::Find("GameManager/Canvas/Quality")->GetComponent<Slider>();
+    auto* dropdown = Object::Find("GameManager/Canvas/Language")->GetComponent<Dropdown>();
+    EXPECT_EQ(slider->Value(), 4) << "the stored value is clamped on load";
+
+    Input::BeginTouch(0, {100, 100});
+    Input::EndTouch(0);
+    e.RunFrames(2);
+    slider->SetValue(2.7f);
+    Log::ClearLines();
+    dropdown->SetValue(5);
+    EXPECT_EQ(options->calls, (std::vector<std::string>{"close", "quality 3", "language 1"}));
+    EXPECT_EQ(Object::Find("GameManager/Canvas/Caption")->GetComponent<Text>()->text, "german");
+    EXPECT_TRUE(Log::Contains("Missing")) << "an unknown method is logged, the others still run";
+}
