@@ -88,6 +88,14 @@ void ApplySetting(const std::string& key, const std::string& value) {
     engine::Settings::SetString(key, value);
 }
 
+bool IsAccountLine(const std::string& text) {
+    static const char* kPrefixes[] = {"Scene changed:", "Hub:", "Launch pad", "Return pad", "Level ",
+                                      "Cinematic ended", "Coin door", "Bear freed:", "Results:"};
+    for (const char* p : kPrefixes)
+        if (text.rfind(p, 0) == 0) return true;
+    return false;
+}
+
 json Vec(const engine::Vector3& v) { return json::array({v.x, v.y, v.z}); }
 
 json WatchReport(const std::vector<std::string>& watch) {
@@ -125,10 +133,20 @@ int RunMain(int argc, char** argv) {
         return 0;
     }
 
+    std::string content = ContentDir(o);
+    // With neither an input file nor a scene, the runner plays the main road:
+    // the bundled timeline from the first scene, with the tutorial done.
+    const bool mainRoad = o.inputFile.empty() && o.scene.empty();
+    if (mainRoad) {
+        o.inputFile = content + "/demo/main-road.txt";
+        bool tutorialSet = false;
+        for (auto& kv : o.settings) tutorialSet |= kv.first == "tutorial";
+        if (!tutorialSet) o.settings.emplace_back("tutorial", "2");
+    }
+
     // Everything is checked before the data folder is touched.
     InputTimeline timeline;
     if (!o.inputFile.empty() && !timeline.Load(o.inputFile, error)) return Fail(error);
-    std::string content = ContentDir(o);
     std::vector<std::string> buildList;
     if (!ReadBuildList(content, buildList, error)) return Fail(error);
 
@@ -155,6 +173,11 @@ int RunMain(int argc, char** argv) {
         logFile = std::make_unique<std::ofstream>(o.logFile, std::ios::trunc);
         if (!*logFile) return Fail("cannot write the log file '" + o.logFile + "'");
     }
+    if (!o.dataDir.empty()) engine::DataFolder::SetPath(o.dataDir);
+    if (mainRoad) {
+        if (o.eventsFile.empty()) o.eventsFile = engine::DataFolder::Path() + "/main-road-events.jsonl";
+        if (o.reportFile.empty()) o.reportFile = engine::DataFolder::Path() + "/main-road-report.json";
+    }
     std::unique_ptr<std::ofstream> eventsFile;
     if (!o.eventsFile.empty()) {
         eventsFile = std::make_unique<std::ofstream>(o.eventsFile, std::ios::trunc);
@@ -162,7 +185,6 @@ int RunMain(int argc, char** argv) {
     }
 
     // The data folder.
-    if (!o.dataDir.empty()) engine::DataFolder::SetPath(o.dataDir);
     std::string data = engine::DataFolder::Path();
     if (o.fresh) {
         std::error_code ec;
@@ -174,7 +196,16 @@ int RunMain(int argc, char** argv) {
 
     engine::Log::SetSink([&](const engine::LogLine& line) {
         if (logFile) *logFile << "[" << engine::ToString(line.level) << "] " << line.text << "\n";
-        else if (!o.quiet) std::fprintf(stderr, "[%s] %s\n", engine::ToString(line.level), line.text.c_str());
+        if (o.quiet) return;
+        if (mainRoad) {
+            // A short account of the road, not every log line.
+            if (IsAccountLine(line.text)) {
+                double t = engine::Engine::Exists() ? engine::Engine::Get().GetClock().realTime : 0.0;
+                std::printf("%6.2f s  %s\n", t, line.text.c_str());
+            }
+        } else if (!logFile) {
+            std::fprintf(stderr, "[%s] %s\n", engine::ToString(line.level), line.text.c_str());
+        }
     });
 
     json report;
@@ -204,7 +235,9 @@ int RunMain(int argc, char** argv) {
 
         long frames = 0;
         long maxFrames = o.frames ? *o.frames : -1;
-        double seconds = o.seconds ? *o.seconds : (o.frames ? -1 : 10.0);
+        // A timeline runs to its last input and a few seconds more.
+        double defaultSeconds = timeline.Events().empty() ? 10.0 : timeline.Events().back().time + 4.0;
+        double seconds = o.seconds ? *o.seconds : (o.frames ? -1 : defaultSeconds);
         auto& clock = e.GetClock();
         while (!e.QuitRequested()) {
             if (maxFrames >= 0 && frames >= maxFrames) break;

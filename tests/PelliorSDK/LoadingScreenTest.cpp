@@ -139,3 +139,11 @@ TEST(LoadingScreen, StalledActivationFallsBackToAPlainLoadAfterThreeRealSeconds)
     EXPECT_EQ(SceneManager::ActiveScene().name, "svc_hub");
     engine::Time::SetTimeScale(1);
 }
+
+TEST(LoadingScreenProbe, X) {
+    LoaderRun run(1, 0.5f);
+    for (int i = 0; i < 60; ++i) {
+        run.env.Run().Frame();
+        if (engine::AdNetworkSim::Count("load", "svc-open-0")) { printf("PROBE load at frame %d t=%f\n", i + 1, engine::Time::NowPrecise()); break; }
+    }
+}

@@ -143,8 +143,8 @@ TEST(BearCage, OpeningAFreedCageAgainCountsTheBearOnceAndAnOpenPanelIgnoresHits)
     EXPECT_EQ(GameData::Instance()->GetBear(), 1);
     EXPECT_EQ(GameData::Instance()->GetBearlevel1(), 1);
 
-    Object::Find("GameManager/Canvas/End Game/Buttons/Hub")->GetComponent<TouchButton>()->onClick();
     engine::SceneManager::SetSceneData("hub", R"({"objects": []})");
+    Object::Find("GameManager/Canvas/End Game/Buttons/Hub")->GetComponent<TouchButton>()->onClick();
     c.s.Frames(1);
     EXPECT_EQ(engine::SceneManager::ActiveScene().name, "hub");
 }
