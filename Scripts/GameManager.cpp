@@ -56,9 +56,17 @@ const QualityRow kQuality[] = {
     {"Quality : Ultra", engine::LightShadows::Soft, true, engine::ShadowResolution::VeryHigh, 60, false},
 };
 
+// The main camera's source; while that camera is switched off (a launch pad
+// hands over to its own view) the object tagged "MainCamera" still has it.
 engine::AudioSource* MusicSource() {
-    engine::Camera* cam = engine::Camera::Main();
-    return cam ? cam->GetObject()->GetComponent<engine::AudioSource>() : nullptr;
+    if (engine::Camera* cam = engine::Camera::Main())
+        if (auto* source = cam->GetObject()->GetComponent<engine::AudioSource>()) return source;
+    engine::AudioSource* found = nullptr;
+    engine::detail::ForEachObject([&](Object* o) {
+        if (!found && !o->IsDestroyed() && o->CompareTag("MainCamera"))
+            found = o->GetComponent<engine::AudioSource>();
+    });
+    return found;
 }
 
 void Show(Object* o, bool show) {
