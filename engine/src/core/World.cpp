@@ -467,6 +467,13 @@ void World::FlushDestroyed() {
 // ---- the frame's steps -----------------------------------------------------
 
 void World::RunStarts() {
+    // Starts follow the execution order too (the scene controller's start
+    // comes before the components that read what it found), then creation.
+    std::stable_sort(startQueue_.begin(), startQueue_.end(), [](const Component* a, const Component* b) {
+        if (!a || !b) return a != nullptr && b == nullptr;
+        return a->executionOrder_ != b->executionOrder_ ? a->executionOrder_ < b->executionOrder_
+                                                        : a->creationSeq_ < b->creationSeq_;
+    });
     // Index loop: starts may create components that start in this same step.
     for (size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = startQueue_[i];

@@ -31,6 +31,14 @@ struct Order : Component {
     void OnUpdate() override { log->push_back(id); }
 };
 std::vector<std::string>* Order::log = nullptr;
+
+struct Starter : Component {
+    static std::vector<std::string>* log;
+    std::string id;
+    void OnStart() override { log->push_back(id); }
+};
+std::vector<std::string>* Starter::log = nullptr;
+struct EarlyStarter : Starter {};
 struct EarlyOrder : Order {};
 }  // namespace
 
@@ -159,6 +167,19 @@ TEST(Objects, ExecutionOrderThenCreationOrder) {
     e.Frame();
     EXPECT_EQ(log, (std::vector<std::string>{"early1", "early2", "late1", "late2"}));
     Order::log = nullptr;
+}
+
+TEST(Objects, StartsFollowTheExecutionOrderToo) {
+    ComponentRegistry::Register<Starter>("StarterLate", 0);
+    ComponentRegistry::Register<EarlyStarter>("StarterEarly", -100);
+    std::vector<std::string> log;
+    Starter::log = &log;
+    Engine e;
+    Object::Create("hub")->AddComponent<Starter>()->id = "hub";
+    Object::Create("gm")->AddComponent<EarlyStarter>()->id = "game manager";
+    Object::Create("intro")->AddComponent<Starter>()->id = "intro";
+    e.Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"game manager", "hub", "intro"}));
 }
 
 TEST(Objects, ParentingKeepsWorldPose) {
