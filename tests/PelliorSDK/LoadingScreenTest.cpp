@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "PelliorSDK/ServicesTestEnv.h"
 #include "engine/platform/AnalyticsService.h"
@@ -84,6 +85,31 @@ TEST(LoadingScreen, ReadyAdAndSceneCommitAtTheMinimumWait) {
     EXPECT_EQ(engine::Object::FindFirst<LoadingScreen>(), nullptr);
 }
 
+TEST(LoadingScreen, OpenAdLoadedAtPointThreeIsShownBeforeTheSceneActivatesAtTheMinimumWait) {
+    LoaderRun run(1, 0.5f);
+    ASSERT_TRUE(run.loader);
+    // The request leaves on the first frame; the answer is timed to land on
+    // the frame at 0.3 s, as the assertion below checks.
+    engine::AdUnitScript script;
+    script.answerAfterFrames = 18;
+    engine::AdNetworkSim::Script("svc-open-0", script);
+    ASSERT_TRUE(run.env.FramesUntil([&] { return run.loader->OpenReady(); }, 60));
+    ASSERT_NEAR(engine::Time::NowPrecise(), 0.3, 1e-4);
+
+    double committedAt = run.RunToCommit();
+    ExpectFirstFrameAtOrAfter(committedAt, 1.5);
+    EXPECT_EQ(SceneManager::ActiveScene().name, "svc_loading");
+    EXPECT_EQ(engine::AdNetworkSim::Count("show", "svc-open-0"), 1);
+    ASSERT_TRUE(run.env.FramesUntil([] { return SceneManager::ActiveScene().name == "svc_hub"; }, 10));
+    EXPECT_GE(engine::Time::NowPrecise(), 1.5 - 1e-4);
+    EXPECT_LE(engine::Time::NowPrecise() - committedAt, 2.0 / 60.0 + 1e-4);
+
+    std::vector<engine::TextParameters> reports;
+    for (const auto& r : engine::AnalyticsService::Records())
+        if (r.name == "complete_loading_ads") reports.push_back(r.parameters);
+    EXPECT_EQ(reports, (std::vector<engine::TextParameters>{{{"is_show_open_ads", "1"}}}));
+}
+
 TEST(LoadingScreen, AllOpenUnitsFailingCommitsAtTheMinimumWaitWithoutTheAd) {
     LoaderRun run(2);
     ASSERT_TRUE(run.loader);
@@ -138,12 +164,4 @@ TEST(LoadingScreen, StalledActivationFallsBackToAPlainLoadAfterThreeRealSeconds)
     run.env.Run().RunFrames(2);
     EXPECT_EQ(SceneManager::ActiveScene().name, "svc_hub");
     engine::Time::SetTimeScale(1);
-}
-
-TEST(LoadingScreenProbe, X) {
-    LoaderRun run(1, 0.5f);
-    for (int i = 0; i < 60; ++i) {
-        run.env.Run().Frame();
-        if (engine::AdNetworkSim::Count("load", "svc-open-0")) { printf("PROBE load at frame %d t=%f\n", i + 1, engine::Time::NowPrecise()); break; }
-    }
 }

@@ -3,8 +3,10 @@
 #include "PlayerTestScene.h"
 #include "Scripts/GameManager.h"
 #include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
 #include "engine/render/Light.h"
 #include "engine/ui/Graphics.h"
+#include "tests/PelliorSDK/AdTestEnv.h"
 
 using engine::Object;
 
@@ -117,4 +119,32 @@ TEST(GameManager, PauseUnderWaterKeepsTheMuffledMix) {
     gm->Pause();
     gm->Pause();
     EXPECT_EQ(engine::AudioMixer::CurrentSnapshot(), gm->underwaterAudio);
+}
+
+TEST(GameManager, BackButtonOnThenOffAsksForOneInterstitialAtPause) {
+    AdTestEnv env(Units({Unit("inter_a", "Interstitial", 0), Unit("inter_b", "Interstitial", 1)}), 1.0f / 60.0f);
+    // The scene first: a scene change with ads up would ask for one itself.
+    engine::SceneManager::SetSceneData("gm", std::string(R"({"objects": [)") + kScene + "]}");
+    ASSERT_TRUE(engine::SceneManager::LoadFirstScene("gm"));
+    env.Run().Frame();
+    AdManager* ads = env.StartAds();
+    // Both units hold an ad, so a second request would be served too.
+    env.Load(ads, {"inter_b"});
+    ASSERT_TRUE(ads->FindUnit("inter_a")->IsLoaded());
+    ASSERT_TRUE(ads->FindUnit("inter_b")->IsLoaded());
+    const int showsBefore = engine::AdNetworkSim::Count("show");
+
+    for (int press = 0; press < 2; ++press) {
+        engine::Input::SetKey(engine::KeyCode::Escape, true);
+        env.Run().Frame();
+        engine::Input::SetKey(engine::KeyCode::Escape, false);
+        env.Run().RunFrames(3);
+        EXPECT_EQ(Manager()->pause, press == 0);
+    }
+    EXPECT_EQ(engine::AdNetworkSim::Count("show") - showsBefore, 1);
+    EXPECT_EQ(engine::AdNetworkSim::Count("show", "id-inter_a"), 1);
+    auto shows = AdTestEnv::Events("ad_show");
+    ASSERT_EQ(shows.size(), 1u);
+    EXPECT_EQ(AdTestEnv::Param(shows[0], "ad_type"), "Interstitial");
+    EXPECT_EQ(AdTestEnv::Param(shows[0], "position"), "pause");
 }
