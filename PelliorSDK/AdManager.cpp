@@ -1,3 +1,5 @@
+#include "PelliorSDK/Native/FullScreenNativeAd.h"
+#include "PelliorSDK/QAdManager.h"
 #include "PelliorSDK/AdManager.h"
 
 #include <algorithm>
@@ -109,8 +111,8 @@ void AdManager::LogEvent(const std::string& name,
 void AdManager::ShowAd(AdType adType, const std::string& position) {
     if (adType == AdType::Banner) return;
     if (adType == AdType::MREC) {
-        // The native MREC of the native coordinator is shown here once that
-        // coordinator exists (docs/pending-calls.md).
+        // The medium rectangle is the native coordinator's.
+        if (QAdManager* native = QAdManager::Instance()) native->ShowMREC();
         return;
     }
     currentPosition = position;
@@ -138,6 +140,12 @@ void AdManager::ShowReward(std::function<void()> onRewarded, const std::string& 
 
 bool AdManager::TryShowByReadyPriority(AdType requestType, const std::string& position) {
     auto row = AllowedForRequest().find(requestType);
+    // A ready native interstitial serves interstitial and rewarded requests first.
+    if (requestType == AdType::Rewarded || requestType == AdType::Interstitial)
+        if (QAdManager* native = QAdManager::Instance(); native && native->IsInterstitialReady()) {
+            native->ShowInterstitial(requestType, position, nullptr);
+            return true;
+        }
     std::vector<AdType> allowed = row != AllowedForRequest().end() ? row->second : std::vector<AdType>{requestType};
     auto rank = [&](AdType t) { return std::find(allowed.begin(), allowed.end(), t) - allowed.begin(); };
 
@@ -154,8 +162,8 @@ bool AdManager::TryShowByReadyPriority(AdType requestType, const std::string& po
     engine::Log::Info(std::string("[AdManager] Showing ") + AdUnitConfig::TypeName(unit->config.adType) +
                       " from unit " + unit->config.adName + " (priority=" + std::to_string(unit->config.priority) +
                       ")");
-    // The full-screen native panel opens first for an overlay once that
-    // panel exists (docs/pending-calls.md).
+    if (unit->config.adType == AdType::NativeOverlay)
+        if (FullScreenNativeAd* panel = FullScreenNativeAd::Instance()) panel->OpenPanelOnly();
     unit->ShowAd();
     if (TypeInMask(unit->config.adType, kStartsIntervalOnShow)) UpdateTimeShow();
     LogEvent("ad_show", {{"ad_type", AdUnitConfig::TypeName(unit->config.adType)},
@@ -170,11 +178,12 @@ bool AdManager::AnyLoaded(AdType type) const {
 }
 
 bool AdManager::IsAdReady(AdType adType) const {
-    // The native coordinator's interstitial counts here once it exists
-    // (docs/pending-calls.md).
-    if (adType == AdType::Interstitial) return AnyLoaded(AdType::Interstitial);
+    QAdManager* native = QAdManager::Instance();
+    const bool nativeReady = native && native->IsInterstitialReady();
+    if (adType == AdType::Interstitial) return nativeReady || AnyLoaded(AdType::Interstitial);
     if (adType == AdType::Rewarded)
-        return AnyLoaded(AdType::Rewarded) || AnyLoaded(AdType::RewardedInter) || AnyLoaded(AdType::Interstitial);
+        return AnyLoaded(AdType::Rewarded) || AnyLoaded(AdType::RewardedInter) || nativeReady ||
+               AnyLoaded(AdType::Interstitial);
     return AnyLoaded(adType);
 }
 
@@ -186,6 +195,7 @@ void AdManager::HideBanner() {
 void AdManager::HideMREC() {
     for (auto& [name, unit] : adUnits_)
         if (unit->config.adType == AdType::MREC) unit->HideMREC();
+    if (QAdManager* native = QAdManager::Instance()) native->HideMREC();
 }
 
 void AdManager::HideNativeOverlay() {

@@ -1,3 +1,5 @@
+#include "PelliorSDK/Native/FullScreenNativeAd.h"
+#include "PelliorSDK/PanelLoadAds.h"
 #include "PelliorSDK/AdUnit.h"
 
 #include "PelliorSDK/AdManager.h"
@@ -203,9 +205,14 @@ void AdUnit::OnBannerLoaded() {
     // (docs/pending-calls.md); until then no panel is up.
     const bool cinematicRunning = CinematicManager::Running();
     if (engine::Settings::GetInt("tutorial", 0) != 0 && !cinematicRunning) {
-        const bool adBreakPanelUp = false;
+        PanelLoadAds* panel = PanelLoadAds::Instance();
+        const bool adBreakPanelUp = panel && panel->IsPanelActive();
         if (!adBreakPanelUp && bannerView) {
             engine::Log::Info("Hideb banner check PanelLoadAds....");
+            bannerView->Hide();
+        }
+        if (FullScreenNativeAd* full = FullScreenNativeAd::Instance(); full && full->IsAdShowing() && bannerView) {
+            engine::Log::Info("Hideb banner check FullScreenNativeAd....");
             bannerView->Hide();
         }
     }

@@ -1,3 +1,4 @@
+#include "PelliorSDK/PanelLoadAds.h"
 #include "Scripts/CinematicManager.h"
 
 #include <map>
@@ -248,8 +249,8 @@ void CinematicManager::EndCinematic() {
 
     if (AdManager* ads = AdManager::Instance()) ads->HideBanner();
     const std::string placement = "cinematic_" + endInvoke;
-    // The ad-break panel is asked here once it exists (docs/pending-calls.md).
     Log::Info("Cinematic ended; ad break offered at " + placement);
+    if (PanelLoadAds* panel = PanelLoadAds::Instance()) panel->ShowPanel(placement);
 }
 
 void CinematicManager::GrabDodora() {

@@ -1,3 +1,4 @@
+#include "Scripts/Teleport.h"
 #include "Scripts/GameManager.h"
 
 #include <cmath>
@@ -131,6 +132,8 @@ void GameManager::OnCreate() {
 void GameManager::OnStart() {
     Log::Info("Start...........");
     Object* self = GetObject();
+    // The fade panel starts hidden: found by relative path.
+    Teleport::SetTransitionUI(self->FindChild("Canvas/Transition"));
     if (engine::SceneManager::ActiveScene().buildIndex == 1 && Settings::GetInt("Rate_Us", 0) == 0 &&
         Settings::GetInt("numPlay", 0) >= 1) {
         Log::Info(">>>>>>>>>>>Request rating");

@@ -2,6 +2,7 @@
 // and dragging items, hanging from ledges, climbing, swimming and diving.
 #include <cmath>
 
+#include "Scripts/River.h"
 #include "Scripts/AutoDestroy.h"
 #include "Scripts/Joystick.h"
 #include "Scripts/PlayerController.h"
@@ -230,6 +231,7 @@ void PlayerController::WaterEnter(engine::Collider& volume) {
     // A river's current would come from its component; rivers do not exist
     // yet, so every water is still.
     waterMovement = engine::Vector2();
+    if (auto* river = volume.GetObject()->GetComponentInParent<River>()) waterMovement = river->swimMovement;
     InWater(true);
 }
 

@@ -3,8 +3,12 @@
 // hooks and the fade-in when a scene starts.
 #include <cmath>
 
+#include "Scripts/Lever.h"
+#include "PelliorSDK/NoReward.h"
 #include "PelliorSDK/AdManager.h"
 #include "PelliorSDK/FirebaseManager.h"
+#include "Scripts/Enemy.h"
+#include "Scripts/BirdTrigger.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/Collectible.h"
 #include "Scripts/GameData.h"
@@ -66,6 +70,7 @@ void PlayerController::OnTriggerEnter(engine::Collider& other) {
             ShowOxygen();
         }
     } else if (name == "Death Trigger") {
+        if (auto* enemy = o->GetComponentInParent<Enemy>()) enemy->HitByPlayer();
         if (!isGrounded) jumpedOnEnemy = true;
     } else if (o->CompareTag("Heart")) {
         if (health == GameData::Instance()->GetMaxHealth()) return;
@@ -84,6 +89,10 @@ void PlayerController::OnTriggerEnter(engine::Collider& other) {
         if (auto* key = o->GetComponent<Collectible>()) key->Collect();
     } else if (o->CompareTag("LaunchPlateForm")) {
         if (auto* pad = o->GetComponentInParent<LaunchPlateform>()) pad->EnablePopup();
+    } else if (o->CompareTag("Lever")) {
+        if (auto* lever = o->GetComponentInParent<Lever>()) lever->Trigger();
+    } else if (o->CompareTag("Birds")) {
+        if (auto* flock = o->GetComponentInParent<BirdTrigger>()) flock->FlyAway();
     } else if (o->CompareTag("LightCave")) {
         Incave = !Incave;
         Show(Sun.Get(), !Incave);
@@ -220,7 +229,10 @@ void PlayerController::Revive() {
     AdManager* ads = AdManager::Instance();
     // Without a ready ad the no-reward popup would open; it does not exist
     // yet, so nothing happens.
-    if (!ads || !ads->IsAdReady(AdManager::AdType::Rewarded)) return;
+    if (!ads || !ads->IsAdReady(AdManager::AdType::Rewarded)) {
+        if (NoReward* popup = NoReward::Instance()) popup->ShowPopup();
+        return;
+    }
     engine::Ref<PlayerController> self = this;
     ads->ShowReward([self] { if (self) self->ReviveReward(); }, "revive");
     Report("player_revive", RunParameters());

@@ -34,8 +34,10 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 
 Engine::~Engine() {
     Quit();
-    for (auto& m : modules_) m->Shutdown();
+    EachModule([](EngineModule& m) { m.Shutdown(); });
     scheduler_->StopAll();
+    order_.clear();
+    joining_.clear();
     modules_.clear();
     moduleIndex_.clear();
     world_.reset();
@@ -56,10 +58,30 @@ uint64_t Engine::FrameCount() const { return clock_->frameCount; }
 void Engine::AddModule(std::type_index type, std::unique_ptr<EngineModule> module) {
     EngineModule* raw = module.get();
     moduleIndex_[type] = raw;
+    modules_.push_back(std::move(module));
+    if (runningModules_ > 0) {
+        joining_.push_back(raw);
+        return;
+    }
     // Stable by order, then by arrival.
-    auto it = std::upper_bound(modules_.begin(), modules_.end(), raw->Order(),
-                               [](int order, const std::unique_ptr<EngineModule>& m) { return order < m->Order(); });
-    modules_.insert(it, std::move(module));
+    auto it = std::upper_bound(order_.begin(), order_.end(), raw->Order(),
+                               [](int order, const EngineModule* m) { return order < m->Order(); });
+    order_.insert(it, raw);
+}
+
+template <class Fn>
+void Engine::EachModule(Fn&& fn) {
+    ++runningModules_;
+    for (size_t i = 0; i < order_.size(); ++i) fn(*order_[i]);
+    if (--runningModules_ == 0 && !joining_.empty()) {
+        std::vector<EngineModule*> joining;
+        joining.swap(joining_);
+        for (EngineModule* m : joining) {
+            auto it = std::upper_bound(order_.begin(), order_.end(), m->Order(),
+                                       [](int order, const EngineModule* x) { return order < x->Order(); });
+            order_.insert(it, m);
+        }
+    }
 }
 
 void Engine::Post(std::function<void()> fn) {
@@ -108,9 +130,9 @@ void Engine::RunPhysicsSteps() {
         ++steps;
         c.inPhysicsStep = true;
         c.fixedTime += c.fixedStep;
-        for (auto& m : modules_) m->BeforePhysicsStep(c.fixedStep);
+        EachModule([&](EngineModule& m) { m.BeforePhysicsStep(c.fixedStep); });
         world_->RunUpdates(kCallsPhysicsStep);
-        for (auto& m : modules_) m->PhysicsStep(c.fixedStep);
+        EachModule([&](EngineModule& m) { m.PhysicsStep(c.fixedStep); });
         ++c.physicsStepCount;
         scheduler_->ResumePhysicsStep();
         c.inPhysicsStep = false;
@@ -142,30 +164,30 @@ void Engine::Frame() {
 
     SceneLoading::Step();
 
-    for (auto& m : modules_) m->InputStep();
+    EachModule([&](EngineModule& m) { m.InputStep(); });
 
     RunPhysicsSteps();
 
     world_->RunStarts();
 
     world_->RunUpdates(kCallsUpdate);
-    for (auto& m : modules_) m->FrameUpdate(c.deltaTime);
+    EachModule([&](EngineModule& m) { m.FrameUpdate(c.deltaTime); });
 
     scheduler_->ResumeFrame();
     world_->RunDelayedCalls(c.time);
-    for (auto& m : modules_) m->AfterRoutines(c.deltaTime, c.realDeltaTime);
+    EachModule([&](EngineModule& m) { m.AfterRoutines(c.deltaTime, c.realDeltaTime); });
 
     world_->RunUpdates(kCallsLateUpdate);
-    for (auto& m : modules_) m->PreRender();
+    EachModule([&](EngineModule& m) { m.PreRender(); });
     world_->RunUpdates(kCallsPreRender);
-    for (auto& m : modules_) m->BeginOverlay();
+    EachModule([&](EngineModule& m) { m.BeginOverlay(); });
     world_->RunUpdates(kCallsOverlay);
 
     scheduler_->ResumeEndOfFrame();
 
     world_->FlushDestroyed();
     scheduler_->Compact();
-    for (auto& m : modules_) m->EndOfFrame();
+    EachModule([&](EngineModule& m) { m.EndOfFrame(); });
 }
 
 void Engine::RunFrames(int count) {

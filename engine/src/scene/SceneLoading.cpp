@@ -129,7 +129,12 @@ Object* InstantiateDefinition(const json& def, const std::string& what, Object* 
     if (pos) root->GetTransform().SetPosition(*pos);
     if (rot) root->GetTransform().SetRotation(*rot);
     build.resolveBase = [root, scene](const std::string& path) -> Object* {
-        if (path == root->Name()) return root;
+        // Paths into the copied tree point into the copy.
+        const std::string& rootName = root->Name();
+        if (path == rootName) return root;
+        if (path.size() > rootName.size() && path.compare(0, rootName.size(), rootName) == 0 &&
+            path[rootName.size()] == '/')
+            if (Object* o = root->FindChild(path.substr(rootName.size() + 1))) return o;
         if (Object* o = root->FindChild(path)) return o;
         if (Object* o = FindInScene(scene, path)) return o;
         return Object::Find(path);

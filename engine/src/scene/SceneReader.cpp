@@ -111,9 +111,9 @@ public:
         SceneBuild& b = build_;
         std::string where = where_;
         std::string field(name);
-        auto resolveBase = b.resolveBase;
-        b.resolvers.push_back([&value, path, &b, where, field, resolveBase] {
-            Object* o = resolveBase(path);
+        b.resolvers.push_back([&value, path, &b, where, field] {
+            // The base is set by the time references resolve (copies set it late).
+            Object* o = b.resolveBase ? b.resolveBase(path) : nullptr;
             if (!o) {
                 ++b.errors;
                 Log::Error(where + ", field '" + field + "': no object at '" + path + "'");
@@ -139,9 +139,8 @@ public:
         SceneBuild& b = build_;
         std::string where = where_;
         std::string field(name);
-        auto resolveBase = b.resolveBase;
-        b.resolvers.push_back([resolve = std::move(resolve), path, &b, where, field, resolveBase] {
-            Object* o = resolveBase(path);
+        b.resolvers.push_back([resolve = std::move(resolve), path, &b, where, field] {
+            Object* o = b.resolveBase ? b.resolveBase(path) : nullptr;
             if (!o) {
                 ++b.errors;
                 Log::Error(where + ", field '" + field + "': no object at '" + path + "'");

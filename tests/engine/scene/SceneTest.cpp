@@ -202,3 +202,17 @@ TEST_F(SceneFixture, CopiesOfSceneObjectsRunCreationInsideTheCall) {
     EXPECT_EQ(copy->GetComponent<Made>()->seen, Vector3(5, 0, 0));
     EXPECT_EQ(copy->Name(), "Proto(Clone)");
 }
+
+TEST_F(SceneFixture, ReferencesInsideACopyPointIntoTheCopy) {
+    SceneManager::SetSceneData("refs", R"({"objects":[{"name":"Proto","active":false,"children":[{"name":"Part"}],
+        "components":[{"type":"Holder","target":"Proto/Part"}]}]})");
+    SceneManager::LoadFirstScene("refs");
+    Object* proto = nullptr;
+    detail::ForEachObject([&](Object* o) { if (o->Name() == "Proto") proto = o; });
+    ASSERT_NE(proto, nullptr);
+    Object* copy = Object::Instantiate(proto);
+    ASSERT_NE(copy, nullptr);
+    auto* h = copy->GetComponent<Holder>();
+    ASSERT_TRUE(h->target);
+    EXPECT_EQ(h->target.Get(), copy->FindChild("Part"));
+}

@@ -117,7 +117,14 @@ private:
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<World> world_;
     std::unique_ptr<RoutineScheduler> scheduler_;
+    // Owned in arrival order; run in `order_` (by Order(), then arrival). A
+    // module made while the modules run joins after that step.
     std::vector<std::unique_ptr<EngineModule>> modules_;
+    std::vector<EngineModule*> order_;
+    std::vector<EngineModule*> joining_;
+    int runningModules_ = 0;
+    template <class Fn>
+    void EachModule(Fn&& fn);
     std::unordered_map<std::type_index, EngineModule*> moduleIndex_;
     std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;

@@ -1,0 +1,166 @@
+#include "Scripts/CustomizeManager.h"
+
+#include "PelliorSDK/AdManager.h"
+#include "Scripts/CameraController.h"
+#include "Scripts/CosmeticButton.h"
+#include "Scripts/CosmeticPlayer.h"
+#include "Scripts/GameManager.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/SaveDataJson.h"
+#include "engine/core/Object.h"
+#include "engine/core/Registry.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Controls.h"
+
+BW_REGISTER_COMPONENT(CustomizeManager);
+
+using engine::Object;
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace {
+
+bool HasPreview(const CosmeticData* preview) { return preview && !preview->name.empty(); }
+
+void SetPlayerUI(bool visible) {
+    if (GameManager* gm = GameManager::instance.Get())
+        if (Object* ui = gm->playerUI.Get()) ui->SetActive(visible);
+}
+
+CameraController* MainCameraController() {
+    engine::Camera* camera = engine::Camera::Main();
+    return camera ? camera->GetObject()->GetComponent<CameraController>() : nullptr;
+}
+
+}  // namespace
+
+void CustomizeManager::Fields(engine::FieldVisitor& v) {
+    v.Field("dataSO", dataSOName);
+    v.Field("playerCosmeticDataSO", playerCosmeticDataSOName);
+    v.Field("studioUI", studioUI);
+    v.Field("contents", contents);
+    v.Field("buttonPrefab", buttonPrefab);
+}
+
+void CustomizeManager::OnCreate() {
+    dataSO = CosmeticDataSO::Shared(dataSOName);
+    playerCosmeticDataSO = PlayerCosmeticDataSO::Shared(playerCosmeticDataSOName);
+    RegisterMethod("Save", [this] { Save(); });
+}
+
+void CustomizeManager::OnStart() {
+    BuildList(dataSO->headCosmetic, 0);
+    BuildList(dataSO->cloth, 1);
+    BuildList(dataSO->skin, 2);
+}
+
+void CustomizeManager::BuildList(std::vector<CosmeticData>& items, size_t category) {
+    Object* container = category < contents.size() ? contents[category].Get() : nullptr;
+    const engine::TemplateRef* tpl = category < buttonPrefab.size() ? &buttonPrefab[category] : nullptr;
+    if (!container || !tpl || !*tpl) {
+        if (!items.empty())
+            engine::Log::Error("CustomizeManager on '" + GetObject()->Name() + "': no container or button template for list " +
+                               std::to_string(category) + "; its items get no buttons");
+        return;
+    }
+    for (CosmeticData& item : items) {
+        Object* copy = Object::Instantiate(*tpl, container);
+        if (!copy) continue;
+        copy->SetActive(true);
+        CosmeticButton* cosmeticButton = copy->GetComponent<CosmeticButton>();
+        if (cosmeticButton) cosmeticButton->InitUI(item.mesh, item.material, item.isUnlock);
+        engine::Button* button = copy->GetComponent<engine::Button>();
+        if (!button) {
+            engine::Log::Error("CustomizeManager: button template '" + tpl->name + "' has no Button");
+            continue;
+        }
+        button->onClick.Clear();
+        button->onClickCalls.clear();
+        CosmeticData* data = &item;
+        button->onClick.Add([this, data, cosmeticButton] { ButtonOnclick(*data, cosmeticButton); });
+    }
+}
+
+void CustomizeManager::OnTriggerEnter(engine::Collider& other) {
+    Object* player = other.GetObject();
+    if (!player->CompareTag("Player")) return;
+    player->GetTransform().SetPositionAndRotation(Vector3{-29, 1.5f, -14}, Quaternion::Euler(Vector3{0, -140, 0}));
+    if (PlayerController* controller = player->GetComponentInParent<PlayerController>()) controller->StopVelocity();
+    if (Object* ui = studioUI.Get()) ui->SetActive(true);
+    SetPlayerUI(false);
+    if (CameraController* cam = MainCameraController()) cam->mode = CameraController::CameraMode::Wait;
+    if (engine::Camera* camera = engine::Camera::Main())
+        camera->GetObject()->GetTransform().SetPositionAndRotation(Vector3{-31, 2, -17},
+                                                                   Quaternion::Euler(Vector3{12, 51, 0}));
+}
+
+CosmeticData*& CustomizeManager::PreviewOf(CosmeticType type) {
+    switch (type) {
+        case CosmeticType::Cloth: return prev_bodyCosmetic;
+        case CosmeticType::Skin: return pre_skin;
+        case CosmeticType::Head_Cosmetic: break;
+    }
+    return prev_headCosmetic;
+}
+
+void CustomizeManager::ButtonOnclick(CosmeticData& data, CosmeticButton* button) {
+    if (!data.isUnlock) {
+        // The catalogue and the button are held by handle and shared owner:
+        // the reward may come after the stand's scene has gone.
+        std::shared_ptr<CosmeticDataSO> catalogue = dataSO;
+        engine::Ref<CosmeticButton> buttonRef = button;
+        CosmeticData* item = &data;
+        auto onRewarded = [catalogue, buttonRef, item] {
+            // Asked for first: a save component made now loads the files,
+            // which must not undo the unlock below.
+            SaveDataJson* save = SaveDataJson::Instance();
+            item->isUnlock = true;
+            if (CosmeticButton* b = buttonRef.Get()) b->InitUI(item->mesh, item->material, item->isUnlock);
+            save->SaveToJsonFileCosmetic();
+        };
+        if (AdManager* ads = AdManager::Instance())
+            ads->ShowReward(onRewarded, "custom");
+        else
+            engine::Log::Warning("CustomizeManager: no ad manager; '" + data.name + "' stays locked");
+    }
+    CosmeticData*& preview = PreviewOf(data.type);
+    CosmeticPlayer* player = CosmeticPlayer::Instance();
+    if (!HasPreview(preview) || preview->name != data.name) {
+        player->ChangeModel(data.type, data.mesh, data.material);
+        preview = &data;
+    } else {
+        player->ChangeModel(data.type, std::string(), data.material);
+        preview = nullptr;
+    }
+}
+
+void CustomizeManager::Save() {
+    PlayerCosmeticDataSO& worn = *playerCosmeticDataSO;
+    struct Category {
+        CosmeticType type;
+        CosmeticData* preview;
+        std::string* wornName;
+    };
+    for (const Category& c : {Category{CosmeticType::Head_Cosmetic, prev_headCosmetic, &worn.headCosmeticName},
+                              Category{CosmeticType::Cloth, prev_bodyCosmetic, &worn.bodyCosmeticName},
+                              Category{CosmeticType::Skin, pre_skin, &worn.skinName}}) {
+        if (!HasPreview(c.preview)) continue;
+        if (c.preview->isUnlock) {
+            *c.wornName = c.preview->name;
+            continue;
+        }
+        CosmeticPlayer* player = CosmeticPlayer::Instance();
+        player->ChangeModel(c.type, std::string(), std::string());
+        // A bear with no skin material at all looks broken; the stored skin
+        // is what it wears again after the next load, so show it now.
+        if (c.type == CosmeticType::Skin && !c.wornName->empty())
+            if (CosmeticData* stored = dataSO->GetData(*c.wornName, CosmeticType::Skin))
+                player->ChangeModel(CosmeticType::Skin, std::string(), stored->material);
+    }
+    if (Object* ui = studioUI.Get()) ui->SetActive(false);
+    SetPlayerUI(true);
+    if (CameraController* cam = MainCameraController()) cam->mode = CameraController::CameraMode::Free;
+    SaveDataJson::Instance()->SaveSOToJsonPlayer();
+}

@@ -1,0 +1,26 @@
+#include "Scripts/Destructible.h"
+
+#include "engine/core/Object.h"
+
+BW_REGISTER_COMPONENT(Destructible);
+
+Destructible::Destructible() { RegisterMethod("Hit", [this] { Hit(); }); }
+
+void Destructible::Fields(engine::FieldVisitor& v) {
+    int points = hitPoints;
+    v.Field("hitPoints", points, {0, 255});
+    hitPoints = static_cast<uint8_t>(points);
+    v.Field("destroyParticles", destroyParticles);
+}
+
+void Destructible::Hit() {
+    engine::Object* self = GetObject();
+    // Already breaking: a second hit in the same frame must not burst twice.
+    if (self->IsDestroyed()) return;
+    const uint8_t before = hitPoints;
+    --hitPoints;
+    if (before != 1) return;
+    if (destroyParticles)
+        engine::Object::Instantiate(destroyParticles, GetTransform().Position(), engine::Quaternion::Identity());
+    engine::Object::Destroy(self);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What every enemy shares: the death (sound, switched-off volumes, fall, the
+// effect left behind), the ground ray and designer bytes.
+#include <cstdint>
+
+namespace engine {
+class Body;
+class Object;
+class FieldVisitor;
+struct TemplateRef;
+}  // namespace engine
+
+class EnemyShared {
+public:
+    // Death sound at the enemy's position; every collider of the enemy and
+    // its children off, its own collider back on but never touching the
+    // bear's; the body sent down at 20 units per second.
+    static void Begin(engine::Object* enemy, engine::Object* player, engine::Body* body,
+                      const engine::TemplateRef& deathSound);
+    // The effect copy at the enemy's position, then the enemy's removal.
+    static void Remove(engine::Object* enemy, const engine::TemplateRef& deathFX);
+    // A designer byte read through an int field.
+    static void ByteField(engine::FieldVisitor& v, const char* name, uint8_t& value);
+    // Whether a ray straight down from `enemy` hits solid ground in `layers`.
+    static bool GroundBelow(engine::Object* enemy, float distance, int layers);
+    // A uniformly random point inside the unit circle (x, y).
+    static void InsideUnitCircle(float& x, float& y);
+};

@@ -1,0 +1,5 @@
+#include "Scripts/EvilPenguin.h"
+
+#include "engine/core/Registry.h"
+
+BW_REGISTER_COMPONENT(EvilPenguin);

@@ -1,0 +1,87 @@
+#include "Scripts/SnowMonster.h"
+
+#include <cmath>
+
+#include "Scripts/Wait.h"
+#include "engine/anim/LegacyAnimation.h"
+#include "engine/core/Object.h"
+#include "engine/math/MathUtil.h"
+#include "engine/physics/Body.h"
+#include "engine/physics/Physics.h"
+#include "engine/time/Time.h"
+
+BW_REGISTER_COMPONENT(SnowMonster);
+
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace {
+// The physics layer "Default".
+constexpr uint32_t kDefaultLayerMask = 1u << 0;
+}  // namespace
+
+void SnowMonster::OnStart() { EnemyManager::OnStart(); }
+
+void SnowMonster::OnUpdate() {
+    if (auto* b = body.Get()) b->SetVelocity(gravity != 0 ? Vector3(0, -10, 0) : Vector3());
+    if (dead) {
+        currentState = EnemyState::Dead;
+        return;
+    }
+    switch (currentState) {
+        // One more lunge every frame the state lasts; the first to end
+        // returns the monster to Idle.
+        case EnemyState::Attacking: StartRoutine(animation()); break;
+        case EnemyState::Chasing: ChasingPlayer(); break;
+        case EnemyState::Idle: InitDetech(); break;
+        default: break;
+    }
+}
+
+bool SnowMonster::PlayerCheckMonsterLand() const {
+    return target && engine::Physics::Raycast(TargetPosition(), Vector3::Down(), 1.0f, kDefaultLayerMask);
+}
+
+bool SnowMonster::flag() const {
+    if (!target) return false;
+    Vector3 bear = TargetPosition();
+    return (Position() - bear).SqrMagnitude() < range && Position().y < bear.y && PlayerCheckMonsterLand();
+}
+
+void SnowMonster::InitDetech() {
+    if (flag()) currentState = EnemyState::Chasing;
+}
+
+void SnowMonster::ChasingPlayer() {
+    engine::Transform& t = GetTransform();
+    Vector3 bear = TargetPosition();
+    t.SetPosition(Vector3::MoveTowards(t.Position(), Vector3(bear.x, 0, bear.z), speed * engine::Time::DeltaTime()));
+    bool close = (t.Position() - bear).SqrMagnitude() <= range / 30.0f;
+    currentState = close ? EnemyState::Attacking : EnemyState::Idle;
+}
+
+void SnowMonster::AttackPlayer() { StartRoutine(animation()); }
+
+engine::Routine SnowMonster::animation() {
+    engine::Transform& t = GetTransform();
+    Vector3 pos = t.Position();
+    Vector3 bear = TargetPosition();
+    float a = std::atan2(bear.x - pos.x, bear.z - pos.z) * engine::Mathf::Rad2Deg;
+    Quaternion r = Quaternion::RotateTowards(t.Rotation(), Quaternion::Euler(0, a, 0), 5.0f);
+    Vector3 d = r * Vector3(0, jump, speed);
+    t.SetRotation(r);
+    engine::Object* model = GetObject()->Child(0);
+    engine::Ref<engine::LegacyAnimation> clip = model ? model->GetComponent<engine::LegacyAnimation>() : nullptr;
+    if (clip) {
+        clip->SetEnabled(true);
+        clip->Play("snow_monster");
+    }
+    co_await Wait::For(0.5f);
+    if (auto* c = clip.Get()) c->speed = 0;
+    if (auto* b = body.Get()) b->SetVelocity(d);
+    co_await Wait::For(0.3f);
+    if (auto* b = body.Get()) b->SetVelocity(Vector3());
+    if (auto* c = clip.Get()) c->speed = 1;
+    co_await Wait::For(0.2f);
+    currentState = EnemyState::Idle;
+}
