@@ -42,8 +42,11 @@ TEST(MainRoad, FreesTheFirstBearAndAReplayRaisesNoCount) {
     auto events = Events(data / "main-road-events.jsonl");
     EXPECT_EQ(Count(events, "start_level_level_1"), 1);
     ASSERT_EQ(Count(events, "bear_freed"), 1);
-    for (auto& e : events)
-        if (e["event"] == "bear_freed") EXPECT_EQ(e["params"]["level"], "1");
+    for (auto& e : events) {
+        if (e["event"] == "bear_freed") {
+            EXPECT_EQ(e["params"]["level"], "1");
+        }
+    }
     auto report = nlohmann::json::parse(std::ifstream(data / "main-road-report.json"));
     EXPECT_EQ(report["scene"], "hub");
     EXPECT_EQ(report["settings"]["Bear_lv1"], 1);
