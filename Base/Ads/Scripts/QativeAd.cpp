@@ -1,5 +1,7 @@
 #include "Base/Ads/Scripts/QativeAd.h"
 
+#include "Base/Ads/Scripts/QativePlugin.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -119,38 +121,22 @@ void QativeAd::OnDestroy() {
 // ---- the bridge
 
 void QativeAd::InitializePlugin() {
-    engine::JavaClass cls;
-    engine::JavaObject manager;
-    engine::JavaObject activity;
+    adInstance.Release();
     try {
-        cls = engine::JavaClass::Open(ManagerClassName);
-        manager = cls.CallStaticObject("getInstance", {});
-        activity = engine::JavaBridge::CurrentActivity();
-        adInstance.Release();
-        adInstance = manager.CallObject("getOrCreateAdInstance",
-                                        {engine::JavaValue::String(placementName), activity.AsArgument()});
+        adInstance = QativePlugin::OpenAdInstance(placementName);
     } catch (const std::exception& ex) {
         Error(std::string("Android plugin init failed: ") + ex.what());
         adInstance.Release();
     }
-    activity.Release();
-    manager.Release();
-    cls.Release();
 }
 
 void QativeAd::TryDestroyNativeSilently() {
-    engine::JavaClass cls;
-    engine::JavaObject manager;
     try {
-        cls = engine::JavaClass::Open(ManagerClassName);
-        manager = cls.CallStaticObject("getInstance", {});
-        manager.CallVoid("destroyAd", {engine::JavaValue::String(placementName)});
+        QativePlugin::DestroyAd(placementName);
         adInstance.Release();
     } catch (const std::exception& ex) {
         Warn(std::string("DestroyAd error: ") + ex.what());
     }
-    manager.Release();
-    cls.Release();
 }
 
 // ---- loading

@@ -1,4 +1,5 @@
 #pragma once
+#include "Base/Ads/Scripts/QativePlugin.h"
 // One native-ad placement of the studio's native-ad plugin, on a scene object
 // of its own: the object takes the placement's name, because the plugin
 // addresses its answers to that name. Loads from an ordered list of unit
@@ -44,7 +45,7 @@ public:
     enum class MediaAspectRatio : int { ANY = 1, LANDSCAPE = 2, PORTRAIT = 3, SQUARE = 4 };
     enum class ImageScaleType : int { FIT_CENTER = 0, CENTER_INSIDE = 1, CENTER_CROP = 2 };
 
-    static constexpr const char* ManagerClassName = "com.kesh.plugins.QativeAdManager";
+    static constexpr const char* ManagerClassName = QativePlugin::kManagerClassName;
 
     // The plugin's load answer.
     struct AdResponseData {

@@ -1,5 +1,7 @@
 #include "Base/Ads/Scripts/QativeBanner.h"
 
+#include "Base/Ads/Scripts/QativePlugin.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -92,24 +94,14 @@ void QativeBanner::OnDestroy() {
 // ---- the bridge
 
 void QativeBanner::InitializePlugin() {
-    engine::JavaClass cls;
-    engine::JavaObject manager;
-    engine::JavaObject activity;
+    adInstance.Release();
     try {
-        cls = engine::JavaClass::Open(ManagerClassName);
-        manager = cls.CallStaticObject("getInstance", {});
-        activity = engine::JavaBridge::CurrentActivity();
-        adInstance.Release();
-        adInstance = manager.CallObject("getOrCreateAdInstance",
-                                        {engine::JavaValue::String(placementName), activity.AsArgument()});
+        adInstance = QativePlugin::OpenAdInstance(placementName);
         Info("Android plugin initialized.");
     } catch (const std::exception& ex) {
         Warn(std::string("Android plugin init failed: ") + ex.what());
         adInstance.Release();
     }
-    activity.Release();
-    manager.Release();
-    cls.Release();
 }
 
 bool QativeBanner::EnsureAdInstance() {
@@ -119,17 +111,11 @@ bool QativeBanner::EnsureAdInstance() {
 
 void QativeBanner::TryDestroyNativeSilently() {
     if (adInstance.IsNull()) return;
-    engine::JavaClass cls;
-    engine::JavaObject manager;
     try {
-        cls = engine::JavaClass::Open(ManagerClassName);
-        manager = cls.CallStaticObject("getInstance", {});
-        manager.CallVoid("destroyAd", {engine::JavaValue::String(placementName)});
+        QativePlugin::DestroyAd(placementName);
     } catch (...) {
     }
     adInstance.Release();
-    manager.Release();
-    cls.Release();
 }
 
 void QativeBanner::DestroyAd() {

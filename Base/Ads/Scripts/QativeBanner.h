@@ -1,4 +1,5 @@
 #pragma once
+#include "Base/Ads/Scripts/QativePlugin.h"
 // A native banner strip across the top or the bottom of the screen, through
 // the studio's native-ad plugin (the same calls and answers as QativeAd). It
 // needs no placeholder: its rectangle comes from the screen size, the safe
@@ -33,7 +34,7 @@ public:
     enum class ImageScaleType : int { FIT_CENTER = 0, CENTER_INSIDE = 1, CENTER_CROP = 2 };
     enum class BannerPosition : int { Top = 0, Bottom = 1 };
 
-    static constexpr const char* ManagerClassName = "com.kesh.plugins.QativeAdManager";
+    static constexpr const char* ManagerClassName = QativePlugin::kManagerClassName;
 
     // Pixels, y counted down from the top of the native viewport.
     struct StripRect {
