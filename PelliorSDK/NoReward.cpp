@@ -18,7 +18,7 @@ void NoReward::OnStart() {
         p->SetActive(false);
     }
     if (engine::Button* b = okButton.Get()) okClicked_ = b->onClick.Subscribe([this] { HidePopup(); });
-    GetObject()->DontDestroyOnLoad();
+    GetObject()->KeepAcrossScenes();
 }
 
 void NoReward::OnDestroy() {

@@ -43,7 +43,7 @@ void NotificationManager::OnCreate() {
     }
     instance_ = this;
     EngineLifetime::AtShutdown(&instance_, [] { instance_.Reset(); });
-    GetObject()->DontDestroyOnLoad();
+    GetObject()->KeepAcrossScenes();
 }
 
 void NotificationManager::OnStart() {

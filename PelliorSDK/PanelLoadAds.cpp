@@ -41,7 +41,7 @@ void PanelLoadAds::OnCreate() {
     }
     instance_ = this;
     EngineLifetime::AtShutdown(&instance_, [] { instance_.Reset(); });
-    GetObject()->DontDestroyOnLoad();
+    GetObject()->KeepAcrossScenes();
     RegisterMethod("ClosePanel", [this] { ClosePanel(); });
     RegisterMessage("ShowPanel", [this](const std::string& position) { ShowPanel(position); });
     CacheRefs();

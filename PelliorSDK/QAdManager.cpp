@@ -32,7 +32,7 @@ void QAdManager::OnCreate() {
     }
     instance_ = this;
     EngineLifetime::AtShutdown(&instance_, [] { instance_.Reset(); });
-    GetObject()->DontDestroyOnLoad();
+    GetObject()->KeepAcrossScenes();
     if (QativeAd* b = Present(qBannerFull))
         bannerFailed_ = b->onAllIdsFailed.Subscribe([this] { OnLoadNativeBannerFail(); });
     if (QativeAd* m = Present(qMREC)) {

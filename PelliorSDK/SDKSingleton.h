@@ -41,9 +41,9 @@ public:
                     engine::Object::Create("(singleton) " + engine::ComponentRegistry::Of<T>().name);
                 T* made = object->template AddComponent<T>();
                 instance_ = made;
-                object->DontDestroyOnLoad();
+                object->KeepAcrossScenes();
             } else {
-                found->GetObject()->DontDestroyOnLoad();
+                found->GetObject()->KeepAcrossScenes();
             }
             ForgetAtShutdown();
         }

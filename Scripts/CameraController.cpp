@@ -13,7 +13,7 @@
 
 BW_REGISTER_COMPONENT(CameraController);
 
-using engine::Mathf;
+namespace math = engine::math;
 using engine::Object;
 using engine::Quaternion;
 using engine::Vector3;
@@ -52,8 +52,8 @@ void CameraController::HandleFreeCamera() {
     const float dt = engine::Time::DeltaTime();
     if (TouchButton::cameraDrag_x != 0) yaw += TouchButton::cameraDrag_x * accel * dt;
     if (TouchButton::cameraDrag_y != 0) pitch -= TouchButton::cameraDrag_y * accel * dt;
-    pitch = Mathf::Clamp(pitch, pitchMin, pitchMax);
-    distance = Mathf::Clamp(distance, minDistance, maxDistance);
+    pitch = math::Clamp(pitch, pitchMin, pitchMax);
+    distance = math::Clamp(distance, minDistance, maxDistance);
 
     const engine::Transform& bear = p->GetTransform();
     Vector3 bearPos = bear.Position();
@@ -66,7 +66,7 @@ void CameraController::HandleFreeCamera() {
     }
     Vector3 allowed = WallCheck(desired);
     engine::Transform& t = GetTransform();
-    float k = Mathf::Clamp(1.0f - std::exp(-smoothSpeed * dt), 0.0f, 1.0f);
+    float k = math::Clamp(1.0f - std::exp(-smoothSpeed * dt), 0.0f, 1.0f);
     t.SetPosition(Vector3::LerpUnclamped(t.Position(), allowed, k));
     SmoothLookAt(_smoothedAim);
 }
@@ -145,7 +145,7 @@ void CameraController::HandleFirstPersonToggle() {
     }
     if (firstPerson && p) {
         lookRotation.x -= TouchButton::fpsCameraDrag.x;
-        lookRotation.y = Mathf::Clamp(lookRotation.y + TouchButton::fpsCameraDrag.y, -70.0f, 70.0f);
+        lookRotation.y = math::Clamp(lookRotation.y + TouchButton::fpsCameraDrag.y, -70.0f, 70.0f);
         GetTransform().SetLocalRotation(Quaternion::Euler(lookRotation.y, 0, 0));
         p->GetTransform().SetRotation(Quaternion::Euler(0, lookRotation.x, 0));
     }
@@ -161,7 +161,7 @@ void CameraController::ApplyShake() {
                     engine::Random::Range(-1.0f, 1.0f));
     } while (r.SqrMagnitude() > 1.0f);
     GetTransform().SetPosition(GetTransform().Position() + r * shake * dt);
-    shake -= shake * Mathf::Clamp(2.0f * dt, 0.0f, 1.0f);
+    shake -= shake * math::Clamp(2.0f * dt, 0.0f, 1.0f);
 }
 
 void CameraController::SmoothLookAt(const Vector3& target) { GetTransform().LookAt(target); }
@@ -191,7 +191,7 @@ Vector3 CameraController::WallCheck(const Vector3& desiredPos) {
         }
     }
     float maxStep = (wanted < _currDist ? 20.0f : 5.0f) * dt;
-    _currDist = Mathf::MoveTowards(_currDist, wanted, maxStep);
+    _currDist = math::MoveTowards(_currDist, wanted, maxStep);
     Vector3 allowed = bearPos + direction * _currDist;
     if (allowed.y < bearPos.y) allowed.y = bearPos.y;
     return allowed;

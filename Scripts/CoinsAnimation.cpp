@@ -14,7 +14,7 @@ void CoinsAnimation::OnStart() {
 }
 
 void CoinsAnimation::OnUpdate() {
-    const int32_t step = engine::Mathf::RoundToInt(engine::Time::DeltaTime() * 160);
+    const int32_t step = engine::math::RoundToInt(engine::Time::DeltaTime() * 160);
     engine::Object* self = GetObject();
     // Children added after the start have no angle and stay still; after a
     // removal the later children take over their predecessors' angles.

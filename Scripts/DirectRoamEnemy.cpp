@@ -81,7 +81,7 @@ void DirectRoamEnemy::ChasingPlayer() {
     engine::Transform& t = GetTransform();
     Vector3 pos = t.Position();
     Vector3 bear = TargetPosition();
-    float a = std::atan2(bear.x - pos.x, bear.z - pos.z) * engine::Mathf::Rad2Deg;
+    float a = std::atan2(bear.x - pos.x, bear.z - pos.z) * engine::math::Rad2Deg;
     // Five degrees a frame, whatever the frame time.
     Quaternion r = Quaternion::RotateTowards(t.Rotation(), Quaternion::Euler(0, a, 0), 5.0f);
     pos = Vector3::MoveTowards(pos, bear, style.chaseSpeedFactor * speed * engine::Time::DeltaTime());

@@ -69,7 +69,7 @@ void Enemy::OnUpdate() {
             yVelocity = movementType == MovementType::Jump ? static_cast<float>(jump) : 0.0f;
         else
             yVelocity -= gravity * engine::Time::DeltaTime();
-        float a = std::atan2(bearPos.x - pos.x, bearPos.z - pos.z) * engine::Mathf::Rad2Deg;
+        float a = std::atan2(bearPos.x - pos.x, bearPos.z - pos.z) * engine::math::Rad2Deg;
         // Five degrees a frame, whatever the frame time.
         Quaternion r = Quaternion::RotateTowards(t.Rotation(), Quaternion::Euler(0, a, 0), 5.0f);
         dir = r * Vector3(0, yVelocity, speed);

@@ -21,7 +21,7 @@ void FPSCounter::OnCreate() {
     engine::Time::SetTargetFrameRate(60);
     instance = GetObject();
     EngineLifetime::AtShutdown(&instance, [] { instance.Reset(); });
-    GetObject()->DontDestroyOnLoad();
+    GetObject()->KeepAcrossScenes();
     RegisterRoutine("CalculateFPS", [this] { return CalculateFPS(); });
     StartRoutine("CalculateFPS");
 }
@@ -38,7 +38,7 @@ engine::Routine FPSCounter::CalculateFPS() {
             co_await engine::WaitSeconds(0.25f);
             continue;
         }
-        float value = engine::Mathf::Round(lastFps + (1.0f / deltaTime - lastFps) * 0.5f);
+        float value = engine::math::Round(lastFps + (1.0f / deltaTime - lastFps) * 0.5f);
         fps = value;
         lastFps = value;
         co_await engine::WaitSeconds(0.25f);

@@ -24,7 +24,7 @@
 
 BW_REGISTER_COMPONENT(PlayerController);
 
-using engine::Mathf;
+namespace math = engine::math;
 using engine::Object;
 using engine::Quaternion;
 using engine::Vector3;
@@ -177,7 +177,7 @@ void PlayerController::OnUpdate() {
 
 void PlayerController::GroundCheck() {
     lastGrounded = isGrounded;
-    if (!(yVelocity > Mathf::Epsilon)) {
+    if (!(yVelocity > math::Epsilon)) {
         engine::RaycastHit hit;
         if (engine::Physics::SphereCast(GetTransform().Position(), groundCheckRadius, Vector3::Down(), hit,
                                         groundCheckDistance, static_cast<uint32_t>(groundCheckLayers),
@@ -312,7 +312,7 @@ void PlayerController::OnPhysicsStep() {
         b->SetVelocity(b->Velocity() + Vector3(waterMovement.x, 0, waterMovement.y));
 
     if (!stickAtRest && playerState != PlayerState::Climbing)
-        t.SetRotation(Quaternion::Euler(0, std::atan2(dir.x, dir.z) * Mathf::Rad2Deg, 0));
+        t.SetRotation(Quaternion::Euler(0, std::atan2(dir.x, dir.z) * math::Rad2Deg, 0));
 
     if (t.Position().y < -100) t.SetPosition(startPos);
 
@@ -349,7 +349,7 @@ void PlayerController::OnLateUpdate() {
     // platforms that carry the bear also parent it, which does the rest.
     t.SetPosition(t.Position() + (pt.Position() - platformPrevPos) * engine::Time::DeltaTime());
     Quaternion delta = pt.Rotation() * Quaternion::Inverse(platformPrevRot);
-    float yaw = Mathf::Repeat(delta.EulerAngles().y, 360.0f);
+    float yaw = math::Repeat(delta.EulerAngles().y, 360.0f);
     t.RotateAround(pt.Position(), Vector3::Up(), yaw);
     platformPrevPos = pt.Position();
     platformPrevRot = pt.Rotation();

@@ -18,7 +18,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Controls.h"
 
-using engine::Mathf;
+namespace math = engine::math;
 using engine::Object;
 using engine::Quaternion;
 using engine::Vector3;
@@ -311,7 +311,7 @@ void PlayerController::UnderwaterStep(bool jumpPressed) {
         t.SetPosition({p.x, waterLevel, p.z});
         if (Object* diver = GetObject()->Child(3)) diver->SetActive(false);
     }
-    if (oxygen < Mathf::Epsilon && !isInvulnerable) {
+    if (oxygen < math::Epsilon && !isInvulnerable) {
         health -= 1;
         UpdateHealth();
         Sound(damageSound, 120, 140);

@@ -32,7 +32,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
 
-using engine::Mathf;
+namespace math = engine::math;
 using engine::Object;
 using engine::Quaternion;
 using engine::Vector3;
@@ -176,7 +176,7 @@ engine::Routine PlayerController::DamageCoolDown() {
     float a = 0;
     if (Object* hitter = lastEnemy.Get()) {
         Vector3 d = hitter->GetTransform().Position() - t.Position();
-        a = std::atan2(d.x, d.z) * Mathf::Rad2Deg;
+        a = std::atan2(d.x, d.z) * math::Rad2Deg;
     }
     Quaternion facing = Quaternion::Euler(0, a, 0);
     dashDirection = facing * Vector3(0, 0, -static_cast<float>(speed));

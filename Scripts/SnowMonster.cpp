@@ -66,7 +66,7 @@ engine::Routine SnowMonster::animation() {
     engine::Transform& t = GetTransform();
     Vector3 pos = t.Position();
     Vector3 bear = TargetPosition();
-    float a = std::atan2(bear.x - pos.x, bear.z - pos.z) * engine::Mathf::Rad2Deg;
+    float a = std::atan2(bear.x - pos.x, bear.z - pos.z) * engine::math::Rad2Deg;
     Quaternion r = Quaternion::RotateTowards(t.Rotation(), Quaternion::Euler(0, a, 0), 5.0f);
     Vector3 d = r * Vector3(0, jump, speed);
     t.SetRotation(r);

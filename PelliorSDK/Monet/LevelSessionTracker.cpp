@@ -59,7 +59,7 @@ void LevelSessionTracker::OnCreate() {
     }
     _instance = this;
     EngineLifetime::AtShutdown(&_instance, [] { _instance.Reset(); });
-    if (dontDestroyOnLoad) GetObject()->DontDestroyOnLoad();
+    if (dontDestroyOnLoad) GetObject()->KeepAcrossScenes();
     _adStats.fill(AdStats{});
 }
 

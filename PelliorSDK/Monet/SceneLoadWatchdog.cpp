@@ -33,7 +33,7 @@ SceneLoadWatchdog* SceneLoadWatchdog::Ensure() {
         engine::Object* object = engine::Object::Create("[SceneLoadWatchdog]");
         _instance = object->AddComponent<SceneLoadWatchdog>();
     }
-    _instance->GetObject()->DontDestroyOnLoad();
+    _instance->GetObject()->KeepAcrossScenes();
     EngineLifetime::AtShutdown(&_instance, [] { _instance.Reset(); });
     return _instance.Get();
 }

@@ -42,7 +42,7 @@ void FullScreenNativeAd::OnCreate() {
     }
     instance_ = this;
     EngineLifetime::AtShutdown(&instance_, [] { instance_.Reset(); });
-    GetObject()->DontDestroyOnLoad();
+    GetObject()->KeepAcrossScenes();
     RegisterMethod("CloseAd", [this] { CloseAd(); });
     if (engine::Object* p = panel.Get()) p->SetActive(false);
 }

@@ -22,7 +22,7 @@ std::string Plate(const std::string& name, const Vector3& at, const std::string&
           {"type": "BoxCollider", "isTrigger": true, "size": [3.8, 1.5, 3.8]}]}]})";
 }
 
-float Yaw(Object* o) { return engine::Mathf::Repeat(o->GetTransform().EulerAngles().y, 360.0f); }
+float Yaw(Object* o) { return engine::math::Repeat(o->GetTransform().EulerAngles().y, 360.0f); }
 
 }  // namespace
 
@@ -52,12 +52,12 @@ TEST(MotionPlate, AQuarterTurnerTurnsMinusNinetyForEveryDirectionButRight) {
         Object* plate = Object::Find("Plate");
         s.Frames(225);  // 4.5 s: 20 degrees a second
         EXPECT_NEAR(Yaw(plate), yaw, 0.5f) << "direction " << direction;
-        EXPECT_NEAR(engine::Mathf::Repeat(plate->GetComponent<MotionPlate>()->euler, 360), yaw, 0.01f)
+        EXPECT_NEAR(engine::math::Repeat(plate->GetComponent<MotionPlate>()->euler, 360), yaw, 0.01f)
             << "direction " << direction;
         s.Frames(45);  // in the pause
         EXPECT_NEAR(Yaw(plate), yaw, 0.01f) << "direction " << direction;
         s.Frames(100);  // the next quarter turn is under way
-        EXPECT_GT(std::abs(engine::Mathf::DeltaAngle(Yaw(plate), yaw)), 30) << "direction " << direction;
+        EXPECT_GT(std::abs(engine::math::DeltaAngle(Yaw(plate), yaw)), 30) << "direction " << direction;
     }
 }
 
@@ -105,7 +105,7 @@ TEST(RotationPlatform, SpinsAtItsSpeedThroughThePhysicsEngine) {
     Object* spinner = Object::Find("Spinner");
     float before = Yaw(spinner);
     s.Frames(50);  // one second of 0.02 s steps
-    EXPECT_NEAR(engine::Mathf::DeltaAngle(before, Yaw(spinner)), 50, 0.5f);
+    EXPECT_NEAR(engine::math::DeltaAngle(before, Yaw(spinner)), 50, 0.5f);
 }
 
 TEST(LiftTrigger, TheFirstEntryStartsTheLiftAndNothingStopsIt) {

@@ -53,7 +53,7 @@ void LegacyAnimation::Stop() {
 }
 
 void LegacyAnimation::SetTime(float seconds) {
-    if (Mathf::IsFinite(seconds)) time_ = seconds < 0 ? 0 : seconds;
+    if (math::IsFinite(seconds)) time_ = seconds < 0 ? 0 : seconds;
 }
 
 void LegacyAnimation::OnUpdate() {

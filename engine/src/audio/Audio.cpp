@@ -32,7 +32,7 @@ AudioState& State() { return Engine::Get().Module<AudioState>(); }
 }  // namespace
 
 std::shared_ptr<const AudioClip> AudioClip::Register(std::string name, float length) {
-    if (!Mathf::IsFinite(length) || length < 0) {
+    if (!math::IsFinite(length) || length < 0) {
         Log::Warning("Audio clip '" + name + "' has a bad length; taken as 0");
         length = 0;
     }
@@ -133,7 +133,7 @@ void AudioSource::Resume() {
 void AudioSource::SetTime(float seconds) {
     auto clip = Clip();
     float length = clip ? clip->length : 0;
-    time_ = Mathf::IsFinite(seconds) ? Mathf::Clamp(seconds, 0.0f, length) : 0.0f;
+    time_ = math::IsFinite(seconds) ? math::Clamp(seconds, 0.0f, length) : 0.0f;
 }
 
 void AudioSource::OnUpdate() {
@@ -159,7 +159,7 @@ void AudioSource::PlayOneShot(const std::string& clip, float volumeScale) {
 void AudioMixer::TransitionTo(const std::string& snapshot, float seconds) {
     AudioState& s = State();
     s.snapshot = snapshot;
-    s.transitions.push_back({snapshot, Mathf::IsFinite(seconds) && seconds > 0 ? seconds : 0});
+    s.transitions.push_back({snapshot, math::IsFinite(seconds) && seconds > 0 ? seconds : 0});
 }
 
 const std::string& AudioMixer::CurrentSnapshot() { return State().snapshot; }
@@ -167,7 +167,7 @@ const std::vector<SnapshotTransition>& AudioMixer::Transitions() { return State(
 
 float AudioListener::Volume() { return State().listenerVolume; }
 void AudioListener::SetVolume(float volume) {
-    State().listenerVolume = Mathf::IsFinite(volume) ? Mathf::Clamp01(volume) : 1.0f;
+    State().listenerVolume = math::IsFinite(volume) ? math::Clamp01(volume) : 1.0f;
 }
 bool AudioListener::Paused() { return State().listenerPaused; }
 void AudioListener::SetPaused(bool paused) { State().listenerPaused = paused; }

@@ -209,7 +209,7 @@ void Object::SetActive(bool active) {
     }
 }
 
-void Object::DontDestroyOnLoad() {
+void Object::KeepAcrossScenes() {
     Object* root = Root();
     World& w = TheWorld();
     if (root->scene_ == w.SurviveScene()) return;

@@ -14,7 +14,7 @@ int SaturateToInt(float f) {
 }
 }  // namespace
 
-float Mathf::SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
+float math::SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                         float maxSpeed) {
     if (!(deltaTime > 0)) return current;
     smoothTime = std::max(0.0001f, smoothTime);
@@ -40,13 +40,13 @@ float Mathf::SmoothDamp(float current, float target, float& velocity, float smoo
     return output;
 }
 
-float Mathf::SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float deltaTime,
+float math::SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float deltaTime,
                              float maxSpeed) {
     // Chase the nearest equivalent of the target so the turn takes the short way.
     return SmoothDamp(current, current + DeltaAngle(current, target), velocity, smoothTime, deltaTime, maxSpeed);
 }
 
-float Mathf::Round(float f) {
+float math::Round(float f) {
     if (!std::isfinite(f)) return f;
     float lo = std::floor(f);
     float diff = f - lo;
@@ -55,8 +55,8 @@ float Mathf::Round(float f) {
     return std::fmod(lo, 2.0f) == 0.0f ? lo : lo + 1.0f;
 }
 
-int Mathf::RoundToInt(float f) { return SaturateToInt(Round(f)); }
-int Mathf::FloorToInt(float f) { return SaturateToInt(std::floor(f)); }
-int Mathf::CeilToInt(float f) { return SaturateToInt(std::ceil(f)); }
+int math::RoundToInt(float f) { return SaturateToInt(Round(f)); }
+int math::FloorToInt(float f) { return SaturateToInt(std::floor(f)); }
+int math::CeilToInt(float f) { return SaturateToInt(std::ceil(f)); }
 
 }  // namespace engine

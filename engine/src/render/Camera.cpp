@@ -28,7 +28,7 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
     Vector3 local = Quaternion::Inverse(t.Rotation()) * (world - t.Position());
     float w = static_cast<float>(Platform::ScreenWidth());
     float h = static_cast<float>(Platform::ScreenHeight());
-    float focal = (h * 0.5f) / std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float focal = (h * 0.5f) / std::tan(fieldOfView * 0.5f * math::Deg2Rad);
     if (std::fabs(local.z) < 1e-6f) return {w * 0.5f, h * 0.5f, local.z};
     return {w * 0.5f + local.x / local.z * focal, h * 0.5f + local.y / local.z * focal, local.z};
 }
@@ -37,7 +37,7 @@ Ray Camera::ScreenPointToRay(const Vector3& screen) const {
     const Transform& t = GetTransform();
     float w = static_cast<float>(Platform::ScreenWidth());
     float h = static_cast<float>(Platform::ScreenHeight());
-    float focal = (h * 0.5f) / std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float focal = (h * 0.5f) / std::tan(fieldOfView * 0.5f * math::Deg2Rad);
     Vector3 dir{(screen.x - w * 0.5f) / focal, (screen.y - h * 0.5f) / focal, 1};
     return Ray(t.Position(), t.Rotation() * dir);
 }

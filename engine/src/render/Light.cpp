@@ -39,7 +39,7 @@ void QualitySettings::SetLevel(int level) {
 }
 float QualitySettings::ShadowDistance() { return RenderState::Get().shadowDistance; }
 void QualitySettings::SetShadowDistance(float d) {
-    if (Mathf::IsFinite(d) && d >= 0) RenderState::Get().shadowDistance = d;
+    if (math::IsFinite(d) && d >= 0) RenderState::Get().shadowDistance = d;
 }
 ShadowQuality QualitySettings::Shadows() { return RenderState::Get().shadows; }
 void QualitySettings::SetShadows(ShadowQuality s) { RenderState::Get().shadows = s; }

@@ -133,7 +133,7 @@ TweenSystem& Sys() { return Engine::Get().Module<TweenSystem>(); }
 
 std::shared_ptr<TweenData> NewTween(float duration) {
     auto t = std::make_shared<TweenData>();
-    t->duration = Mathf::IsFinite(duration) && duration > 0 ? duration : 0;
+    t->duration = math::IsFinite(duration) && duration > 0 ? duration : 0;
     return t;
 }
 
@@ -237,7 +237,7 @@ float Evaluate(Ease ease, float t) {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     constexpr float c1 = kBackOvershoot, c2 = c1 * 1.525f, c3 = c1 + 1;
-    constexpr float pi = Mathf::Pi;
+    constexpr float pi = math::Pi;
     switch (ease) {
         case Ease::Linear: return t;
         case Ease::InQuad: return t * t;
@@ -272,7 +272,7 @@ TweenHandle& TweenHandle::SetEase(Ease ease) {
     return *this;
 }
 TweenHandle& TweenHandle::SetDelay(float seconds) {
-    if (auto d = data_.lock(); d && !d->started) d->delay = Mathf::IsFinite(seconds) && seconds > 0 ? seconds : 0;
+    if (auto d = data_.lock(); d && !d->started) d->delay = math::IsFinite(seconds) && seconds > 0 ? seconds : 0;
     return *this;
 }
 TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
@@ -340,7 +340,7 @@ TweenHandle Tween::Fade(CanvasGroup* group, float toAlpha, float duration) {
     if (Missing(group, "canvas group")) return {};
     Ref<CanvasGroup> ref(group);
     TweenHandle h = Property(
-        group->GetObject(), Mathf::Clamp01(toAlpha), duration, [ref] { return ref.Get()->alpha; },
+        group->GetObject(), math::Clamp01(toAlpha), duration, [ref] { return ref.Get()->alpha; },
         [ref](float a) { ref.Get()->alpha = a; }, MixF, group);
     return h;
 }

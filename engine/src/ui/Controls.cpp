@@ -59,9 +59,9 @@ void Slider::Fields(FieldVisitor& v) {
 void Slider::OnCreate() { value_ = Clamp(value_); }
 
 float Slider::Clamp(float v) const {
-    if (!Mathf::IsFinite(v)) v = min_;
-    float lo = Mathf::Min(min_, max_), hi = Mathf::Max(min_, max_);
-    v = Mathf::Clamp(v, lo, hi);
+    if (!math::IsFinite(v)) v = min_;
+    float lo = math::Min(min_, max_), hi = math::Max(min_, max_);
+    v = math::Clamp(v, lo, hi);
     if (wholeNumbers) v = std::round(v);
     return v;
 }
@@ -79,19 +79,19 @@ void Slider::SetValue(float v) { Set(v, true); }
 void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
 
 void Slider::SetMinValue(float v) {
-    if (!Mathf::IsFinite(v)) return;
+    if (!math::IsFinite(v)) return;
     min_ = v;
     Set(value_, true);
 }
 
 void Slider::SetMaxValue(float v) {
-    if (!Mathf::IsFinite(v)) return;
+    if (!math::IsFinite(v)) return;
     max_ = v;
     Set(value_, true);
 }
 
-float Slider::NormalizedValue() const { return max_ == min_ ? 0.0f : Mathf::InverseLerp(min_, max_, value_); }
-void Slider::SetNormalizedValue(float t) { SetValue(Mathf::Lerp(min_, max_, t)); }
+float Slider::NormalizedValue() const { return max_ == min_ ? 0.0f : math::InverseLerp(min_, max_, value_); }
+void Slider::SetNormalizedValue(float t) { SetValue(math::Lerp(min_, max_, t)); }
 
 void Slider::FromPointer(Vector2 p) {
     if (!interactable || !IsActiveAndEnabled() || !UI::GroupsInteractable(GetObject())) return;
@@ -171,12 +171,12 @@ void Dropdown::Fields(FieldVisitor& v) {
 }
 
 void Dropdown::OnCreate() {
-    value_ = options.empty() ? 0 : Mathf::Clamp(value_, 0, static_cast<int>(options.size()) - 1);
+    value_ = options.empty() ? 0 : math::Clamp(value_, 0, static_cast<int>(options.size()) - 1);
     RefreshCaption();
 }
 
 void Dropdown::Set(int v, bool notify) {
-    v = options.empty() ? 0 : Mathf::Clamp(v, 0, static_cast<int>(options.size()) - 1);
+    v = options.empty() ? 0 : math::Clamp(v, 0, static_cast<int>(options.size()) - 1);
     if (v == value_) return;
     value_ = v;
     RefreshCaption();
@@ -213,7 +213,7 @@ void ScrollRect::Fields(FieldVisitor& v) {
 }
 
 void ScrollRect::SetNormalizedPosition(Vector2 p) {
-    auto clamp = [](float v) { return Mathf::IsFinite(v) ? Mathf::Clamp01(v) : 0.0f; };
+    auto clamp = [](float v) { return math::IsFinite(v) ? math::Clamp01(v) : 0.0f; };
     Vector2 next{clamp(p.x), clamp(p.y)};
     if (next == position_) return;
     position_ = next;

@@ -20,7 +20,7 @@ void Image::Fields(FieldVisitor& v) {
     v.Field("fillAmount", fillAmount_, {0, 1});
 }
 
-void Image::SetFillAmount(float amount) { fillAmount_ = Mathf::IsFinite(amount) ? Mathf::Clamp01(amount) : 0.0f; }
+void Image::SetFillAmount(float amount) { fillAmount_ = math::IsFinite(amount) ? math::Clamp01(amount) : 0.0f; }
 
 void Text::Fields(FieldVisitor& v) {
     Graphic::Fields(v);

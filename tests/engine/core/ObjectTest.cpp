@@ -205,7 +205,7 @@ TEST(Objects, ParentingKeepsWorldPose) {
 TEST(Objects, SurvivingObjectsOutliveSceneUnload) {
     Engine e;
     Object* keep = Object::Create("keep");
-    keep->DontDestroyOnLoad();
+    keep->KeepAcrossScenes();
     ObjectRef k = keep;
     ObjectRef gone = Object::Create("gone");
     EXPECT_NE(Object::Find("keep"), nullptr);

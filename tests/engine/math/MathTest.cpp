@@ -9,7 +9,7 @@
 #include "engine/math/Vector3.h"
 
 using engine::Bounds;
-using engine::Mathf;
+namespace math = engine::math;
 using engine::Quaternion;
 using engine::Ray;
 using engine::Rect;
@@ -50,7 +50,7 @@ TEST(Vector3RotateTowards, TurnsByMaxRadiansAndLandsExactly) {
     Vector3 current{2, 0, 0};
     const Vector3 target{0, 0, 3};
     Vector3 first = Vector3::RotateTowards(current, target, 0.1f, 0.06f);
-    EXPECT_NEAR(Vector3::Angle(current, first), 0.1f * Mathf::Rad2Deg, 1e-3f);
+    EXPECT_NEAR(Vector3::Angle(current, first), 0.1f * math::Rad2Deg, 1e-3f);
     EXPECT_NEAR(first.Magnitude(), 2.06f, 1e-5f);
     int steps = 0;
     while (current != target && steps < 1000) {
@@ -65,7 +65,7 @@ TEST(Vector3RotateTowards, TurnsByMaxRadiansAndLandsExactly) {
 TEST(Vector3RotateTowards, OppositeAndZeroVectorsStayFinite) {
     Vector3 r = Vector3::RotateTowards(Vector3::Forward(), Vector3::Back(), 0.5f, 0);
     ASSERT_TRUE(r.IsFinite());
-    EXPECT_NEAR(Vector3::Angle(Vector3::Forward(), r), 0.5f * Mathf::Rad2Deg, 1e-3f);
+    EXPECT_NEAR(Vector3::Angle(Vector3::Forward(), r), 0.5f * math::Rad2Deg, 1e-3f);
     EXPECT_NEAR(r.Magnitude(), 1.0f, 1e-5f);
     EXPECT_EQ(Vector3::RotateTowards(Vector3::Zero(), Vector3::Up(), 0.1f, 5), Vector3::Up());
 }
@@ -131,7 +131,7 @@ TEST(SmoothDamp, ConvergesWithoutPassingTheTarget) {
         Vector3 v3{r.from, 0, 0}, v3Velocity{r.startVelocity, 0, 0};
         const float side = r.to > r.from ? 1.0f : -1.0f;
         for (int frame = 0; frame < 600; ++frame) {
-            value = Mathf::SmoothDamp(value, r.to, velocity, r.smoothTime, 1.0f / 60);
+            value = math::SmoothDamp(value, r.to, velocity, r.smoothTime, 1.0f / 60);
             v3 = Vector3::SmoothDamp(v3, {r.to, 0, 0}, v3Velocity, r.smoothTime, 1.0f / 60);
             ASSERT_LE((value - r.to) * side, 0.0f) << "frame " << frame;
             ASSERT_LE((v3.x - r.to) * side, 0.0f) << "frame " << frame;
@@ -145,7 +145,7 @@ TEST(SmoothDamp, MaxSpeedLimitsEachStep) {
     float value = 0, velocity = 0;
     const float dt = 1.0f / 60;
     for (int frame = 0; frame < 120; ++frame) {
-        float next = Mathf::SmoothDamp(value, 100, velocity, 0.5f, dt, 4);
+        float next = math::SmoothDamp(value, 100, velocity, 0.5f, dt, 4);
         ASSERT_LE((next - value) / dt, 4.0f * 1.001f);
         value = next;
     }
@@ -155,13 +155,13 @@ TEST(SmoothDamp, MaxSpeedLimitsEachStep) {
 TEST(SmoothDamp, DegenerateTimesStayFinite) {
     float velocity = 0;
     // A zero smooth time is raised to 0.0001 s: one frame reaches the target.
-    EXPECT_NEAR(Mathf::SmoothDamp(0, 10, velocity, 0, 1.0f / 60), 10.0f, 1e-3f);
+    EXPECT_NEAR(math::SmoothDamp(0, 10, velocity, 0, 1.0f / 60), 10.0f, 1e-3f);
     EXPECT_TRUE(std::isfinite(velocity));
     velocity = 3;
-    EXPECT_EQ(Mathf::SmoothDamp(1, 10, velocity, 0.3f, 0), 1.0f);
+    EXPECT_EQ(math::SmoothDamp(1, 10, velocity, 0.3f, 0), 1.0f);
     EXPECT_EQ(velocity, 3.0f);
     // Sitting on the target with leftover velocity stays put.
-    EXPECT_EQ(Mathf::SmoothDamp(10, 10, velocity, 0.3f, 1.0f / 60), 10.0f);
+    EXPECT_EQ(math::SmoothDamp(10, 10, velocity, 0.3f, 1.0f / 60), 10.0f);
     EXPECT_EQ(velocity, 0.0f);
     Vector3 v3Velocity{0, 0, 0};
     EXPECT_TRUE(Vector3::SmoothDamp({0, 0, 0}, {1, 2, 3}, v3Velocity, 0, 1.0f / 60).IsFinite());
@@ -170,65 +170,65 @@ TEST(SmoothDamp, DegenerateTimesStayFinite) {
 TEST(SmoothDampAngle, TakesTheShortWayRound) {
     float angle = 350, velocity = 0;
     for (int frame = 0; frame < 300; ++frame) {
-        float next = Mathf::SmoothDampAngle(angle, 10, velocity, 0.2f, 1.0f / 60);
+        float next = math::SmoothDampAngle(angle, 10, velocity, 0.2f, 1.0f / 60);
         ASSERT_GE(next, angle);
         angle = next;
     }
-    EXPECT_NEAR(Mathf::DeltaAngle(angle, 10), 0.0f, 1e-3f);
+    EXPECT_NEAR(math::DeltaAngle(angle, 10), 0.0f, 1e-3f);
 }
 
-TEST(MathfRound, HalvesGoToEven) {
+TEST(MathRound, HalvesGoToEven) {
     const float table[][2] = {
         {0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {-1.5f, -2}, {-2.5f, -2},
         {0.49f, 0}, {0.51f, 1}, {-0.51f, -1}, {2.4999998f, 2}, {7, 7}, {-7.7f, -8},
     };
     for (const auto& row : table) {
-        EXPECT_EQ(Mathf::Round(row[0]), row[1]) << row[0];
-        EXPECT_EQ(Mathf::RoundToInt(row[0]), static_cast<int>(row[1])) << row[0];
+        EXPECT_EQ(math::Round(row[0]), row[1]) << row[0];
+        EXPECT_EQ(math::RoundToInt(row[0]), static_cast<int>(row[1])) << row[0];
     }
 }
 
-TEST(MathfRound, IntConversionsSaturate) {
-    EXPECT_EQ(Mathf::RoundToInt(1e20f), INT_MAX);
-    EXPECT_EQ(Mathf::FloorToInt(-1e20f), INT_MIN);
-    EXPECT_EQ(Mathf::CeilToInt(NAN), 0);
-    EXPECT_EQ(Mathf::RoundToInt(Mathf::Infinity), INT_MAX);
-    EXPECT_EQ(Mathf::FloorToInt(-0.5f), -1);
-    EXPECT_EQ(Mathf::CeilToInt(-0.5f), 0);
-    EXPECT_EQ(Mathf::CeilToInt(1.01f), 2);
+TEST(MathRound, IntConversionsSaturate) {
+    EXPECT_EQ(math::RoundToInt(1e20f), INT_MAX);
+    EXPECT_EQ(math::FloorToInt(-1e20f), INT_MIN);
+    EXPECT_EQ(math::CeilToInt(NAN), 0);
+    EXPECT_EQ(math::RoundToInt(math::Infinity), INT_MAX);
+    EXPECT_EQ(math::FloorToInt(-0.5f), -1);
+    EXPECT_EQ(math::CeilToInt(-0.5f), 0);
+    EXPECT_EQ(math::CeilToInt(1.01f), 2);
 }
 
-TEST(Mathf, ScalarHelpers) {
-    EXPECT_EQ(Mathf::Sign(0), 1.0f);
-    EXPECT_EQ(Mathf::Sign(-0.001f), -1.0f);
-    EXPECT_EQ(Mathf::Clamp01(1.5f), 1.0f);
-    EXPECT_EQ(Mathf::Clamp(-3, 0, 5), 0);
-    EXPECT_EQ(Mathf::Lerp(2, 4, 2), 4.0f);
-    EXPECT_EQ(Mathf::LerpUnclamped(2, 4, 2), 6.0f);
-    EXPECT_EQ(Mathf::InverseLerp(2, 4, 3), 0.5f);
-    EXPECT_EQ(Mathf::InverseLerp(2, 2, 3), 0.0f);
-    EXPECT_EQ(Mathf::MoveTowards(0.1f, 0.35f, 0.3f), 0.35f);
-    EXPECT_FLOAT_EQ(Mathf::MoveTowards(1, -1, 0.5f), 0.5f);
-    EXPECT_FLOAT_EQ(Mathf::MoveTowards(1, 3, -0.5f), 0.5f);
-    EXPECT_FLOAT_EQ(Mathf::Repeat(-1, 3), 2.0f);
-    EXPECT_FLOAT_EQ(Mathf::Repeat(7.5f, 2.5f), 0.0f);
-    EXPECT_FLOAT_EQ(Mathf::PingPong(4, 3), 2.0f);
-    EXPECT_FLOAT_EQ(Mathf::PingPong(1, 3), 1.0f);
-    EXPECT_EQ(Mathf::SmoothStep(0, 10, 0.5f), 5.0f);
-    EXPECT_EQ(Mathf::SmoothStep(0, 10, 2), 10.0f);
-    EXPECT_TRUE(Mathf::Approximately(1.0f, 1.0f + 1e-7f));
-    EXPECT_TRUE(Mathf::Approximately(1e6f, 1e6f + 0.5f));
-    EXPECT_FALSE(Mathf::Approximately(1.0f, 1.001f));
-    EXPECT_GT(Mathf::Epsilon, 0.0f);
+TEST(Math, ScalarHelpers) {
+    EXPECT_EQ(math::Sign(0), 1.0f);
+    EXPECT_EQ(math::Sign(-0.001f), -1.0f);
+    EXPECT_EQ(math::Clamp01(1.5f), 1.0f);
+    EXPECT_EQ(math::Clamp(-3, 0, 5), 0);
+    EXPECT_EQ(math::Lerp(2, 4, 2), 4.0f);
+    EXPECT_EQ(math::LerpUnclamped(2, 4, 2), 6.0f);
+    EXPECT_EQ(math::InverseLerp(2, 4, 3), 0.5f);
+    EXPECT_EQ(math::InverseLerp(2, 2, 3), 0.0f);
+    EXPECT_EQ(math::MoveTowards(0.1f, 0.35f, 0.3f), 0.35f);
+    EXPECT_FLOAT_EQ(math::MoveTowards(1, -1, 0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(math::MoveTowards(1, 3, -0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(math::Repeat(-1, 3), 2.0f);
+    EXPECT_FLOAT_EQ(math::Repeat(7.5f, 2.5f), 0.0f);
+    EXPECT_FLOAT_EQ(math::PingPong(4, 3), 2.0f);
+    EXPECT_FLOAT_EQ(math::PingPong(1, 3), 1.0f);
+    EXPECT_EQ(math::SmoothStep(0, 10, 0.5f), 5.0f);
+    EXPECT_EQ(math::SmoothStep(0, 10, 2), 10.0f);
+    EXPECT_TRUE(math::Approximately(1.0f, 1.0f + 1e-7f));
+    EXPECT_TRUE(math::Approximately(1e6f, 1e6f + 0.5f));
+    EXPECT_FALSE(math::Approximately(1.0f, 1.001f));
+    EXPECT_GT(math::Epsilon, 0.0f);
 }
 
-TEST(Mathf, AngleHelpersWrapAt360) {
+TEST(Math, AngleHelpersWrapAt360) {
     const float delta[][3] = {{10, 350, -20}, {350, 10, 20}, {0, 180, 180}, {0, -180, 180}, {0, 540, 180},
                               {-720, 30, 30}};
-    for (const auto& row : delta) EXPECT_FLOAT_EQ(Mathf::DeltaAngle(row[0], row[1]), row[2]);
-    EXPECT_FLOAT_EQ(Mathf::MoveTowardsAngle(350, 10, 5), 355.0f);
-    EXPECT_EQ(Mathf::MoveTowardsAngle(350, 10, 30), 10.0f);
-    EXPECT_FLOAT_EQ(Mathf::LerpAngle(350, 10, 0.5f), 360.0f);
+    for (const auto& row : delta) EXPECT_FLOAT_EQ(math::DeltaAngle(row[0], row[1]), row[2]);
+    EXPECT_FLOAT_EQ(math::MoveTowardsAngle(350, 10, 5), 355.0f);
+    EXPECT_EQ(math::MoveTowardsAngle(350, 10, 30), 10.0f);
+    EXPECT_FLOAT_EQ(math::LerpAngle(350, 10, 0.5f), 360.0f);
 }
 
 TEST(Bounds, MinMaxContainsAndOverlapIncludeFaces) {

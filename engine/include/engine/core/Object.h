@@ -83,7 +83,7 @@ public:
     SceneHandle Scene() const { return scene_; }
     // Moves the object (a root, or the root of this object) into the scene
     // that is never unloaded.
-    void DontDestroyOnLoad();
+    void KeepAcrossScenes();
 
     template <class T>
     T* AddComponent();
