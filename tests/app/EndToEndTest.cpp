@@ -112,7 +112,8 @@ TEST(EndToEnd, FirstLaunchOnlineReportsStartUpThenTheLoadersCommitThenTheHub) {
 }
 
 TEST(EndToEnd, OfflineEventsWaitInOrderForTheFirstFlushOnceOnline) {
-    RunResult online = RunGame({"--seconds", "2"});
+    // Offline, every ad request fails as a request without fill does online.
+    RunResult online = RunGame({"--ads", "nofill", "--seconds", "2"});
     RunResult offline = RunGame({"--network", "offline", "--seconds", "30"}, "20 network online\n");
     ASSERT_EQ(online.status, 0);
     ASSERT_EQ(offline.status, 0);
