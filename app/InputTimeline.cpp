@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -61,6 +63,7 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
             if (!(probe >> first)) continue;  // blank
         }
         if (!ReadFloat(in, t) || t < 0) return fail("expected a time in seconds, got '" + first + "'");
+        if (t > kMaxTime) return fail("time " + first + " is past a day (86400 s)");
         InputEvent e;
         e.time = t;
         e.line = number;
@@ -80,7 +83,8 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
             std::string word;
             if (in >> word) {
                 double d;
-                if (word != "for" || !ReadFloat(in, d) || d < 0) return fail("expected 'for SECONDS'");
+                if (word != "for" || !ReadFloat(in, d) || d < 0 || d > kMaxTime)
+                    return fail("expected 'for SECONDS' (0 to 86400)");
                 e.duration = static_cast<float>(d);
             }
         } else if (cmd == "button") {
@@ -149,9 +153,21 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
 }
 
 bool InputTimeline::Load(const std::string& path, std::string& error) {
+    // A folder, a device or a pipe is never read: it may never end.
+    std::error_code ec;
+    std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+        error = "input file '" + path + "' is not a regular file";
+        return false;
+    }
+    uintmax_t size = ec ? 0 : std::filesystem::file_size(path, ec);
     std::ifstream in(path);
-    if (!in) {
+    if (ec || !in) {
         error = "cannot read input file '" + path + "'";
+        return false;
+    }
+    if (size > kMaxFileBytes) {
+        error = "input file '" + path + "' is larger than 16 MB";
         return false;
     }
     std::ostringstream ss;
@@ -161,6 +177,12 @@ bool InputTimeline::Load(const std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+double InputTimeline::NextTime() const {
+    double next = next_ < events_.size() ? events_[next_].time : std::numeric_limits<double>::infinity();
+    for (const PendingEnd& p : pendingEnds_) next = std::min(next, p.time);
+    return next;
 }
 
 void InputTimeline::Apply(double now) {
@@ -235,8 +257,16 @@ void InputTimeline::Run(const InputEvent& e, double now) {
                                                      : engine::NetworkReachability::NotReachable);
             break;
         case K::Focus: engine::Platform::SetFocused(e.flag); break;
-        case K::Background: engine::Platform::SetInForeground(false); break;
-        case K::Foreground: engine::Platform::SetInForeground(true); break;
+        // As a phone does it: focus goes before the pause, and comes back
+        // after the resume.
+        case K::Background:
+            engine::Platform::SetFocused(false);
+            engine::Platform::SetInForeground(false);
+            break;
+        case K::Foreground:
+            engine::Platform::SetInForeground(true);
+            engine::Platform::SetFocused(true);
+            break;
         case K::AdClose:
         case K::AdReward:
         case K::AdFail: {

@@ -11,7 +11,8 @@
 //   3.0  touch down 3 100 200    touch down|move <id> <x> <y>, touch up <id>
 //   4.0  network offline         network online|offline
 //   4.5  focus off               focus on|off
-//   5.0  background              background | foreground
+//   5.0  background              background | foreground: the app leaves the screen as on a
+//                                phone (focus lost, no frames, real time goes on) and returns
 //   6.0  ad close                ad close|reward|fail: the ad on screen (a native
 //                                full-screen ad: close and reward close it)
 #include <string>
@@ -44,6 +45,13 @@ public:
     // Applies every event due by `now` (real seconds), before the frame runs.
     void Apply(double now);
     bool Finished() const { return next_ >= events_.size() && pendingEnds_.empty(); }
+    // When the next input is due (an event or the end of a hold); infinity
+    // when nothing is left.
+    double NextTime() const;
+
+    // Inputs are at most a day into the run; files at most this large.
+    static constexpr double kMaxTime = 86400;
+    static constexpr size_t kMaxFileBytes = 16u << 20;
 
 private:
     struct PendingEnd {

@@ -48,12 +48,15 @@ struct RunResult {
 
 // One run on its own data folder and events file. The timeline is always
 // given, so that the runner never falls back to its bundled demo road.
-RunResult RunGame(std::vector<std::string> args, const std::string& timeline = "# nothing\n") {
+// A launch on a data folder kept from an earlier one when `data` is given.
+RunResult RunGame(std::vector<std::string> args, const std::string& timeline = "# nothing\n",
+                  const std::string& data = {}) {
     TempFolder folder;
     std::ofstream(folder.File("input.txt")) << timeline;
-    args.insert(args.begin(), {"bearworld", "--fresh", "--quiet", "--data", folder.File("data"), "--events",
+    args.insert(args.begin(), {"bearworld", "--quiet", "--data", data.empty() ? folder.File("data") : data, "--events",
                                folder.File("events.jsonl"), "--log", folder.File("log.txt"), "--input",
                                folder.File("input.txt")});
+    if (data.empty()) args.insert(args.begin() + 1, "--fresh");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     RunResult r;
@@ -112,7 +115,8 @@ TEST(EndToEnd, FirstLaunchOnlineReportsStartUpThenTheLoadersCommitThenTheHub) {
 }
 
 TEST(EndToEnd, OfflineEventsWaitInOrderForTheFirstFlushOnceOnline) {
-    RunResult online = RunGame({"--seconds", "2"});
+    // Offline, every ad request fails as a request without fill does online.
+    RunResult online = RunGame({"--ads", "nofill", "--seconds", "2"});
     RunResult offline = RunGame({"--network", "offline", "--seconds", "30"}, "20 network online\n");
     ASSERT_EQ(online.status, 0);
     ASSERT_EQ(offline.status, 0);
@@ -199,4 +203,41 @@ TEST(EndToEnd, BackButtonInAGameSceneShowsTheNativePauseInterstitialOnceTheInter
          at = r.log.find("Interstitial cooldown not passed.", at + 1))
         ++refusals;
     EXPECT_EQ(refusals, 2u);
+}
+
+TEST(EndToEnd, ALaunchSevenDaysLaterReportsRetentionDaySeven) {
+    TempFolder data;
+    auto retention = [](const RunResult& r) {
+        std::vector<std::string> days;
+        for (const json& e : r.Events())
+            if (e["event"] == "user_retension") days.push_back(e["params"]["retension_day"]);
+        return days;
+    };
+    RunResult first = RunGame({"--date", "2026-03-01", "--seconds", "2"}, "# nothing\n", data.Path());
+    RunResult sameDay = RunGame({"--date", "2026-03-01", "--seconds", "2"}, "# nothing\n", data.Path());
+    RunResult week = RunGame({"--date", "2026-03-08", "--seconds", "2"}, "# nothing\n", data.Path());
+    ASSERT_EQ(first.status, 0);
+    ASSERT_EQ(week.status, 0);
+    EXPECT_EQ(retention(first), std::vector<std::string>{"00"});
+    EXPECT_TRUE(retention(sameDay).empty());
+    EXPECT_EQ(retention(week), std::vector<std::string>{"07"});
+}
+
+TEST(EndToEnd, TimeInTheBackgroundNeverCountsAsFocusedPlay) {
+    // The performance report comes after 90 s of focused play: at 90 s in a
+    // plain run, 30 s later with 30 s spent in the background.
+    RunResult plain = RunGame({"--seconds", "125"});
+    RunResult paused = RunGame({"--seconds", "125"}, "10 background\n40 foreground\n");
+    ASSERT_EQ(plain.status, 0);
+    ASSERT_EQ(paused.status, 0);
+    long a = plain.Find("performance_tick"), b = paused.Find("performance_tick");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    json tickA = plain.Events()[a], tickB = paused.Events()[b];
+    EXPECT_NEAR(tickA["t"].get<double>(), 90.0, 2 * kFrame);
+    EXPECT_NEAR(tickB["t"].get<double>(), 120.0, 2 * kFrame);
+    // The same frames: none ran in the background.
+    EXPECT_EQ(tickB["frame"], tickA["frame"]);
+    EXPECT_EQ(tickB["params"]["time_spent_sec"], "90");
+    EXPECT_EQ(tickB["params"]["fps_min"], "60");
 }

@@ -14,9 +14,9 @@ public:
     // next Path() resolves the default again.
     static void SetPath(std::string_view dir);
 
-    // The folder in use, created if missing: the one given to SetPath, else
-    // $BEARWORLD_DATA, else $XDG_DATA_HOME/bearworld, else
-    // ~/.local/share/bearworld.
+    // The folder in use, created if missing: the running engine's configured
+    // data folder, else the one given to SetPath, else $BEARWORLD_DATA, else
+    // $XDG_DATA_HOME/bearworld, else ~/.local/share/bearworld.
     static std::string Path();
 };
 
