@@ -24,6 +24,7 @@
 #include "engine/store/FileSystem.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Graphics.h"
 
 #ifndef BEARWORLD_CONTENT_DIR
 #define BEARWORLD_CONTENT_DIR "content"
@@ -117,6 +118,7 @@ json WatchReport(const std::vector<std::string>& watch) {
                      {"rotation", Vec(t.EulerAngles())},
                      {"active", o->ActiveInHierarchy()},
                      {"activeSelf", o->ActiveSelf()}};
+        if (auto* text = o->GetComponent<engine::Text>()) out[name]["text"] = text->text;
     }
     return out;
 }
@@ -253,6 +255,7 @@ int RunMain(int argc, char** argv) {
         report["frames"] = frames;
         report["seconds"] = clock.time;
         report["realSeconds"] = clock.realTime;
+        report["timeScale"] = engine::Time::TimeScale();
         report["watch"] = WatchReport(o.watch);
         if (!o.quiet)
             std::fprintf(stderr, "bearworld: %ld frames, %s s, scene '%s'\n", frames,
