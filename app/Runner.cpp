@@ -25,6 +25,7 @@
 #include "engine/store/FileSystem.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Graphics.h"
 
 #ifndef BEARWORLD_CONTENT_DIR
 #define BEARWORLD_CONTENT_DIR "content"
@@ -202,6 +203,7 @@ json WatchReport(const std::vector<std::string>& watch) {
             std::shared_ptr<engine::Material> m = renderer->ActiveMaterial();
             out[name]["material"] = m ? m->name : "";
         }
+        if (auto* text = o->GetComponent<engine::Text>()) out[name]["text"] = text->text;
     }
     return out;
 }
@@ -350,6 +352,7 @@ int Run(int argc, char** argv) {
         report["frames"] = frames;
         report["seconds"] = clock.time;
         report["realSeconds"] = clock.realTime;
+        report["timeScale"] = engine::Time::TimeScale();
         report["watch"] = WatchReport(o.watch);
         if (!o.quiet)
             std::fprintf(stderr, "bearworld: %ld frames, %s s, scene '%s'\n", frames,
