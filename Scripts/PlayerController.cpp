@@ -255,6 +255,7 @@ void PlayerController::NormalStep(bool jumpPressed, bool attackPressed) {
 }
 
 void PlayerController::OnPhysicsStep() {
+    if (leftStoneZone_) StoneZoneHandBack();
     if (InCar || LaunchPlateform::animateActive) return;
     engine::Body* b = body.Get();
     if (!b) return;
