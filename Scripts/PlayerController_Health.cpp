@@ -326,6 +326,8 @@ void PlayerController::ExitCar() {
         a->SetBool("drive_R", false);
     }
     if (GetObject()->Parent()) GetObject()->SetParent(nullptr, true);
+    // The seat tilts with the car; the bear gets out upright.
+    GetTransform().SetRotation(Quaternion::Euler(0, GetTransform().EulerAngles().y, 0));
     canAttack = false;
     doubleJumped = true;
 }
