@@ -12,7 +12,8 @@
 //   4.0  network offline         network online|offline
 //   4.5  focus off               focus on|off
 //   5.0  background              background | foreground
-//   6.0  ad close                ad close|reward|fail: the ad on screen
+//   6.0  ad close                ad close|reward|fail: the ad on screen (a native
+//                                full-screen ad: close and reward close it)
 #include <string>
 #include <vector>
 
