@@ -334,7 +334,7 @@ class Level:
 
 MUSIC = {
     # Track 1 is the after-boss music, track 2 the turtle's fight.
-    1: ["level_1_theme"],
+    1: ["after_boss_theme"],
     2: ["after_boss_theme"],
     3: ["after_boss_theme"],
     4: ["after_boss_theme", "turtle_fight_theme"],
@@ -389,7 +389,7 @@ def start_lane(L):
         L.coin([6 + i, 1, 10], parent=spin)
     L.add(obj("Decor Coins", [6, 1, 10], [{"type": "CoinsAnimation"}], spin))
     L.add(obj("Tooltip", [-6, 1, 8], [box([3, 2, 3], trigger=True),
-                                       {"type": "TootipTrigger", "tooltipText": "tip_coins"}]))
+                                       {"type": "TootipTrigger", "tooltipText": "tooltip_coins"}]))
 
 
 def sign(L, name, pos, text, ui=1, popup=False):
@@ -738,7 +738,7 @@ def level_4():
                                                                       "particle": ["Bell/Sparks"]}] + mesh("bell"),
               [obj("Sparks", [-30, 4, 40], [{"type": "ParticleSystem", "playOnCreate": False}])]))
     L.add(obj("Bell Step", [-30, 1, 36], [box([3, 2, 3], trigger=True), {"type": "AnimationTrigger", "anim": "Bell"}]))
-    sign(L, "Sign", [-10, 1, 30], "sign_beach")
+    sign(L, "Sign", [-10, 1, 30], "sign_beach", ui=1, popup=True)
 
     # The cove behind its own door: a text-mesh counter, 80 coins.
     L.block("Cove Wall W", [-60, 2, 90], [1, 4, 40])
@@ -780,6 +780,11 @@ def check_level(L):
     if L.coins <= 124:
         problems.append("%d coins: a coin cage needs 125" % L.coins)
     for template, square in L.arenas:
+        if template == "TurtleArena":
+            # The turtle counts layer-0 contacts as wall hits: no level ground under it.
+            for t in tiles_around(Rect(*GROUND), L.holes):
+                if t.overlaps(square):
+                    problems.append("level ground under the square of %s" % template)
         for o in L.objects:
             p = o.get("position")
             if o.get("template") == template or p is None:

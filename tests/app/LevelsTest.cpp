@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -14,12 +16,16 @@
 #include <vector>
 
 #include "Runner.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/TouchButton.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/resource/Resources.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/math/Quaternion.h"
 #include "engine/store/FileSystem.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/store/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -209,4 +215,90 @@ TEST(StonePush, LeavingTheZoneGivesTheFollowCameraBack) {
     EXPECT_GT(behind, 3.5f) << "the camera follows from behind the bear";
     EXPECT_LT(std::hypot(outBear.x - outCamera.x, behind), 8.0f);
     EXPECT_GT((outCamera - view).Magnitude(), 10.0f);
+}
+
+namespace {
+
+// A shipped level in an engine of its own, intro already seen, one physics
+// step a frame.
+struct ShippedLevel {
+    explicit ShippedLevel(int level) : number(level) {
+        engine::Settings::Open(folder.Path());
+        engine::Settings::SetInt("tutorial", 2);
+        engine::Settings::SetInt("intro_level_" + std::to_string(level), 1);
+        engine::EngineConfig cfg;
+        cfg.contentDir = BEARWORLD_CONTENT_DIR;
+        cfg.frameTime = 0.02f;
+        run = std::make_unique<engine::Engine>(cfg);
+        engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
+        EXPECT_TRUE(engine::SceneManager::LoadFirstScene("level_" + std::to_string(level)));
+        run->RunFrames(5);
+    }
+    ~ShippedLevel() {
+        TouchButton::attack = false;
+        run.reset();
+        engine::Settings::Close();
+    }
+    engine::Object* PlayerObject() { return engine::Object::Find("Player"); }
+    PlayerController* Player() { return PlayerObject()->GetComponent<PlayerController>(); }
+    // The bear put down at a spot facing `yaw`, at rest.
+    void Place(const Vector3& at, float yaw = 0) {
+        PlayerObject()->GetTransform().SetPositionAndRotation(at, engine::Quaternion::Euler(0, yaw, 0));
+        Player()->StopVelocity();
+        run->RunFrames(1);
+    }
+    void Attack() {
+        TouchButton::attack = true;
+        run->RunFrames(1);
+        TouchButton::attack = false;
+        run->RunFrames(40);
+    }
+    // The first top-level object of the scene file matching `pick`.
+    json Find(const std::function<bool(const json&)>& pick) {
+        const json scene = SceneFile(number);
+        for (const json& o : scene["objects"])
+            if (pick(o)) return o;
+        ADD_FAILURE() << "level_" << number << " has no such object";
+        return json::object({{"position", {0, 0, 0}}, {"name", ""}});
+    }
+
+    int number;
+    TempFolder folder;
+    std::unique_ptr<engine::Engine> run;
+};
+
+}  // namespace
+
+// The water, the climbing wall, the ledge and the crate of each level are
+// laid out so that the bear's abilities work on them.
+TEST_P(Levels, TheBearSwimsClimbsHangsAndGrabsInTheLevel) {
+    ShippedLevel s(GetParam());
+    ASSERT_NE(s.PlayerObject(), nullptr);
+
+    json water = s.Find([](const json& o) { return o.value("tag", "") == "Swim"; });
+    s.Place(At(water) + Vector3(0, 3, 0));
+    s.run->RunFrames(60);
+    EXPECT_EQ(s.Player()->playerState, PlayerController::PlayerState::Swimming) << water["name"];
+
+    json wall = s.Find([](const json& o) { return o.value("tag", "") == "Climbable"; });
+    // At the foot of the wall, inside its climbing volume.
+    s.Place(At(wall) + Vector3(0, -At(wall).y + 0.5f, -0.3f));
+    s.run->RunFrames(10);
+    EXPECT_EQ(s.Player()->playerState, PlayerController::PlayerState::Climbing) << wall["name"];
+
+    json crate = s.Find([](const json& o) { return o.value("layer", 0) == 11; });
+    s.Place(At(crate) + Vector3(0, -At(crate).y + 0.5f, -1.3f));
+    s.run->RunFrames(10);
+    s.Attack();
+    EXPECT_TRUE(s.Player()->isGrabbing) << crate["name"];
+    s.Attack();
+    EXPECT_FALSE(s.Player()->isGrabbing);
+
+    json ledge = s.Find([](const json& o) { return o.value("name", "") == "Ledge"; });
+    Vector3 l = At(ledge);
+    // Just below the top edge, facing the block: the bear catches the edge.
+    s.Place({l.x, l.y * 2 - 1.6f, l.z - 1.45f});
+    s.run->RunFrames(5);
+    ASSERT_NE(s.PlayerObject()->Parent(), nullptr) << "the bear hangs from " << ledge["name"];
+    EXPECT_EQ(s.PlayerObject()->Parent()->Name(), "Ledge");
 }
