@@ -188,7 +188,10 @@ TEST(Runner, TheReportEscapesStoredTextThatIsNotUtf8) {
                             report.string(), "--watch", "bad\xc0name"}),
               0);
     nlohmann::json j = nlohmann::json::parse(std::ifstream(report));
-    EXPECT_EQ(j["settings"]["name\\xFF"], "caf\\xE9");
+    // The store refuses the bad text, and the bad watched name still gives a
+    // report that parses, with the bad byte replaced.
+    EXPECT_FALSE(j["settings"].contains("name\\xFF"));
+    EXPECT_TRUE(j["watch"].contains("bad\xEF\xBF\xBDname")) << j["watch"].dump();
 }
 
 TEST(Runner, ReportHoldsSceneFramesSettingsAndWatchedObjects) {
