@@ -145,6 +145,11 @@ private:
     void ClimbEnter(engine::Collider& volume);
     void WaterEnter(engine::Collider& volume);
     void StoneZoneView(engine::Collider& volume);
+    // Gives the free camera back after the bear left a stone-push zone. The
+    // zone writes its flag in its own exit callback, which may run after the
+    // player's, so the flag is read one physics step after the exit.
+    void StoneZoneHandBack();
+    bool leftStoneZone_ = false;
     void LoseOxygenHealth();
     void Sound(const engine::TemplateRef& sound, uint8_t min, uint8_t max);
     void ShowOxygen();

@@ -14,6 +14,7 @@
 #include "Scripts/GameData.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/LaunchPlateform.h"
+#include "Scripts/MiniGameLevel1.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/TouchButton.h"
 #include "Scripts/Wait.h"
@@ -119,7 +120,26 @@ void PlayerController::OnTriggerExit(engine::Collider& other) {
         if (playerState == PlayerState::Climbing) ExitClimb();
     } else if (o->CompareTag("Lift")) {
         if (GetObject()->Parent()) GetObject()->SetParent(nullptr, true);
+    } else if (o->CompareTag("MiniGame")) {
+        leftStoneZone_ = true;
     }
+}
+
+void PlayerController::StoneZoneHandBack() {
+    leftStoneZone_ = false;
+    // Back inside a zone by now (or never out of one): the camera stays put.
+    if (!MiniGameLevel1::setFreeCam) return;
+    CameraController* cam = CameraController::Instance();
+    if (!cam) return;
+    cam->mode = CameraController::CameraMode::Free;
+    const Vector3 bear = GetTransform().Position();
+    Vector3 toCamera = cam->GetTransform().Position() - bear;
+    const float d = math::Clamp(toCamera.Magnitude(), 4.0f, 7.0f);
+    toCamera.y = 0;
+    Vector3 side = toCamera.SqrMagnitude() > 1e-10f ? toCamera.Normalized() : Vector3(0, 0, -1);
+    Vector3 target = bear + side * d;
+    target.y = bear.y + 2;
+    engine::Tween::Move(cam->GetObject(), target, 1.0f).SetEase(engine::Ease::OutQuart);
 }
 
 void PlayerController::StoneZoneView(engine::Collider& volume) {

@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/platform/AdNetwork.h"
+#include "engine/platform/JavaBridge.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
@@ -272,6 +273,9 @@ void InputTimeline::Run(const InputEvent& e, double now) {
             bool acted = e.kind == K::AdClose    ? engine::AdNetworkSim::CloseShownAd()
                          : e.kind == K::AdReward ? engine::AdNetworkSim::RewardShownAd()
                                                  : engine::AdNetworkSim::FailShownAd();
+            // A native full-screen ad has no reward or failure of its own:
+            // its close is what ends it (and grants a pending reward).
+            if (!acted && e.kind != K::AdFail) acted = engine::NativeAdPluginSim::CloseShownAd();
             if (!acted) Log::Warning("input line " + std::to_string(e.line) + ": no ad on screen");
             break;
         }

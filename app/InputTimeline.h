@@ -13,7 +13,8 @@
 //   4.5  focus off               focus on|off
 //   5.0  background              background | foreground: the app leaves the screen as on a
 //                                phone (focus lost, no frames, real time goes on) and returns
-//   6.0  ad close                ad close|reward|fail: the ad on screen
+//   6.0  ad close                ad close|reward|fail: the ad on screen (a native
+//                                full-screen ad: close and reward close it)
 #include <string>
 #include <vector>
 

@@ -19,6 +19,7 @@
 #include "engine/platform/RemoteConfigService.h"
 #include "engine/platform/Consent.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Material.h"
 #include "engine/math/TextUtil.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/FileSystem.h"
@@ -195,6 +196,12 @@ json WatchReport(const std::vector<std::string>& watch) {
                      {"rotation", Vec(t.EulerAngles())},
                      {"active", o->ActiveInHierarchy()},
                      {"activeSelf", o->ActiveSelf()}};
+        // What it shows, where it shows a model.
+        if (auto* holder = o->GetComponent<engine::MeshHolder>()) out[name]["mesh"] = holder->mesh;
+        if (auto* renderer = o->GetComponent<engine::Renderer>()) {
+            std::shared_ptr<engine::Material> m = renderer->ActiveMaterial();
+            out[name]["material"] = m ? m->name : "";
+        }
     }
     return out;
 }

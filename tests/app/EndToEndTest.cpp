@@ -167,7 +167,7 @@ TEST(EndToEnd, WithoutFillTheLoaderCommitsAtTheMinimumWaitWithoutTheOpenAd) {
 // The services start in the first scene only, so the game scene is reached
 // through the loader: a content folder whose build list puts the arena
 // behind it, everything else shared with the shipped content.
-TEST(EndToEnd, BackButtonInAGameSceneShowsThePauseInterstitialOnceTheIntervalHasPassed) {
+TEST(EndToEnd, BackButtonInAGameSceneShowsTheNativePauseInterstitialOnceTheIntervalHasPassed) {
     TempFolder content;
     for (const auto& entry : fs::directory_iterator(BEARWORLD_CONTENT_DIR))
         if (entry.path().filename() != "build.json")
@@ -189,16 +189,14 @@ TEST(EndToEnd, BackButtonInAGameSceneShowsThePauseInterstitialOnceTheIntervalHas
     SCOPED_TRACE(Names(events));
     ASSERT_GE(r.Find("scene_load", "scene_id", "#1"), 0);
 
-    long pauseShow = r.Find("ad_show", "position", "pause");
+    // The first scene's native coordinator has its interstitial ready by
+    // then, and a ready native interstitial serves the request.
+    long pauseShow = r.Find("ad_native_inter_show");
     ASSERT_GE(pauseShow, 0);
-    EXPECT_EQ(events[pauseShow]["params"]["ad_type"], "Interstitial");
     EXPECT_NEAR(events[pauseShow]["t"].get<double>(), 32.0, 0.1);
-    long interShow = r.Find("ad_inter_show");
-    ASSERT_GT(interShow, pauseShow);
-    EXPECT_NEAR(events[interShow]["t"].get<double>(), 33.0, 0.1);
-    EXPECT_EQ(events[interShow]["params"]["name"], events[pauseShow]["params"]["ad_name"]);
-    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const json& e) { return e["event"] == "ad_show"; }), 2)
-        << "the open ad and the pause interstitial only";
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const json& e) { return e["event"] == "ad_show"; }), 1)
+        << "the open ad only";
+    EXPECT_NE(r.log.find("QativeAd Interstitial None - closed"), std::string::npos) << "closed by 'ad close'";
     // Refused twice: the change to the arena and the back press at 10 s.
     size_t refusals = 0;
     for (size_t at = r.log.find("Interstitial cooldown not passed."); at != std::string::npos;

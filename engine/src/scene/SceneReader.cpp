@@ -278,6 +278,47 @@ Object* FindInScene(SceneHandle scene, std::string_view path) {
     return nullptr;
 }
 
+namespace {
+
+// The first element of list whose member key equals value, or null.
+json* FindByMember(json& list, const char* key, const json& value) {
+    for (json& e : list)
+        if (e.is_object() && e.contains(key) && e[key] == value) return &e;
+    return nullptr;
+}
+
+// Applies a template instance's overrides to the template's definition. A
+// child named like one of the template's children (and not itself a
+// template instance) is merged into it, so a scene can reach into a copy's
+// tree; a component whose type the template already has gets its fields
+// merged. Everything else is appended, and plain keys replace.
+void MergeOverride(json& base, const json& over) {
+    for (auto it = over.begin(); it != over.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "template") continue;
+        bool list = (key == "children" || key == "components") && it->is_array() && base.contains(key) &&
+                    base[key].is_array();
+        if (!list) {
+            base[key] = *it;
+            continue;
+        }
+        const char* match = key == "children" ? "name" : "type";
+        for (const json& item : *it) {
+            json* into = nullptr;
+            if (item.is_object() && item.contains(match) && !(key == "children" && item.contains("template")))
+                into = FindByMember(base[key], match, item[match]);
+            if (into && key == "children")
+                MergeOverride(*into, item);
+            else if (into)
+                for (auto f = item.begin(); f != item.end(); ++f) (*into)[f.key()] = *f;
+            else
+                base[key].push_back(item);
+        }
+    }
+}
+
+}  // namespace
+
 Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneBuild& build,
                     const std::string& parentPath) {
     World& w = TheWorld();
@@ -298,14 +339,8 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
             return nullptr;
         }
         merged = tpl.tpl->Definition();
-        for (auto it = defIn.begin(); it != defIn.end(); ++it) {
-            if (it.key() == "template") continue;
-            if (it.key() == "children" && merged.contains("children") && it->is_array()) {
-                for (auto& c : *it) merged["children"].push_back(c);
-                continue;
-            }
-            merged[it.key()] = *it;
-        }
+        MergeOverride(merged, defIn);
+        merged.erase("template");
         defp = &merged;
     }
     const json& def = *defp;

@@ -224,6 +224,90 @@ TEST(PhysicsQueries, RaycastNearestHitAllHitsAndLayerMask) {
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, hit));
 }
 
+// Hit distances stay exact however large the collider: a floor's top 0.4
+// below the origin reads 0.4 at every width, for rays and sphere casts, on
+// boxes, spheres and capsules, static or part of a body.
+TEST(PhysicsQueries, CastsStayExactOnLargeColliders) {
+    struct Case {
+        const char* kind;
+        float width;
+        bool body;
+    };
+    const Case cases[] = {{"box", 10, false},    {"box", 400, false},     {"box", 1000, false},
+                          {"box", 1500, true},   {"box", 2000, false},    {"box", 20000, false},
+                          {"sphere", 2000, false}, {"capsule", 2000, true}};
+    for (const Case& c : cases) {
+        Engine e(StepPerFrame());
+        Object* floor = Object::Create("Floor");
+        float half = c.width * 0.5f;
+        floor->GetTransform().SetPosition({3, -half, -2});
+        if (c.body) {
+            auto* b = floor->AddComponent<Body>();
+            b->isKinematic = true;
+        }
+        if (std::string(c.kind) == "box") {
+            floor->AddComponent<BoxCollider>()->size = {c.width, c.width, c.width};
+        } else if (std::string(c.kind) == "sphere") {
+            floor->AddComponent<SphereCollider>()->radius = half;
+        } else {
+            auto* cap = floor->AddComponent<CapsuleCollider>();
+            cap->radius = half;
+            cap->height = c.width * 2;
+            cap->direction = 0;
+        }
+        PhysicsWorld::Get().SyncTransforms();
+        std::string what = std::string(c.kind) + " " + std::to_string(c.width);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({3, 0.4f, -2}, {0, -1, 0}, hit, 10)) << what;
+        EXPECT_NEAR(hit.distance, 0.4f, 1e-3f) << what;
+        EXPECT_NEAR(hit.point.y, 0, 1e-3f) << what;
+        EXPECT_GT(hit.normal.y, 0.999f) << what;
+        ASSERT_TRUE(Physics::SphereCast({3, 1.0f, -2}, 0.3f, {0, -1, 0}, hit, 10)) << what;
+        EXPECT_NEAR(hit.distance, 0.7f, 1e-3f) << what;
+        EXPECT_NEAR(hit.point.y, 0, 1e-3f) << what;
+        EXPECT_GT(hit.normal.y, 0.999f) << what;
+        // Past the edge of a box the cast meets the rounded corner region.
+        if (std::string(c.kind) == "box") {
+            ASSERT_TRUE(Physics::SphereCast({3 + half + 0.2f, 1.0f, -2}, 0.3f, {0, -1, 0}, hit, 10)) << what;
+            float expected = 1.0f - std::sqrt(0.3f * 0.3f - 0.2f * 0.2f);
+            EXPECT_NEAR(hit.distance, expected, 2e-3f) << what;
+            EXPECT_FALSE(Physics::SphereCast({3 + half + 0.31f, 1.0f, -2}, 0.3f, {0, -1, 0}, hit, 10)) << what;
+        }
+    }
+}
+
+// A body's compound is checked collider by collider: a cast that starts inside
+// the caster's own capsule and masks its layer out reaches the floor, and a
+// child on another layer is still found.
+TEST(PhysicsQueries, CastsSkipMaskedCollidersOfABody) {
+    Engine e(StepPerFrame());
+    Ground();
+    Object* bear = Object::Create("Bear");
+    bear->SetLayer(8);
+    bear->GetTransform().SetPosition({0, 1, 0});
+    bear->AddComponent<Body>()->isKinematic = true;
+    auto* capsule = bear->AddComponent<CapsuleCollider>();
+    capsule->radius = 0.5f;
+    capsule->height = 2;
+    Object* shield = Object::Create("Shield", bear);
+    shield->SetLayer(3);
+    shield->GetTransform().SetLocalPosition({0, 0, 3});
+    shield->AddComponent<BoxCollider>();
+    PhysicsWorld::Get().SyncTransforms();
+    uint32_t notBear = kAllLayers & ~(1u << 8);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::SphereCast({0, 1, 0}, 0.3f, {0, -1, 0}, hit, 5, notBear));
+    EXPECT_EQ(hit.object->Name(), "Ground");
+    EXPECT_NEAR(hit.distance, 0.7f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, hit, 20, notBear));
+    EXPECT_EQ(hit.object->Name(), "Shield");
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+    EXPECT_EQ(hit.body, bear->GetComponent<Body>());
+    ASSERT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, hit, 20));
+    EXPECT_EQ(hit.object->Name(), "Bear");
+    EXPECT_FALSE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, 20, 1u << 9));
+}
+
 TEST(PhysicsQueries, OverlapWritesAtMostTheCapacity) {
     Engine e(StepPerFrame());
     for (int i = 0; i < 5; ++i) {

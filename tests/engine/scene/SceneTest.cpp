@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -215,4 +218,41 @@ TEST_F(SceneFixture, ReferencesInsideACopyPointIntoTheCopy) {
     auto* h = copy->GetComponent<Holder>();
     ASSERT_TRUE(h->target);
     EXPECT_EQ(h->target.Get(), copy->FindChild("Part"));
+}
+
+TEST(SceneTemplates, OverridesMergeIntoNamedChildrenAndMatchingComponents) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("bw_tpl_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                                "_" + std::to_string(reinterpret_cast<std::uintptr_t>(&dir)));
+    fs::create_directories(dir / "templates");
+    std::ofstream(dir / "templates" / "Rig.json") << R"({"name":"Rig","components":[{"type":"Holder","speed":2,"count":3}],
+        "children":[{"name":"Arm","components":[{"type":"Holder","label":"arm"}],"children":[{"name":"Hand"}]}]})";
+    EngineConfig c;
+    c.contentDir = dir.string();
+    Engine e{c};
+    Template::ClearCache();
+    SceneManager::SetSceneData("rigs", R"({"objects":[
+        {"template":"Rig","name":"Left","components":[{"type":"Holder","count":7}],
+         "children":[{"name":"Arm","children":[{"name":"Hand","components":[{"type":"Holder","label":"glove"}]}]},
+                     {"name":"Extra"}]},
+        {"template":"Rig"}]})");
+    ASSERT_TRUE(SceneManager::LoadFirstScene("rigs"));
+    Object* left = Object::Find("Left");
+    ASSERT_NE(left, nullptr);
+    auto* h = left->GetComponent<Holder>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->speed, 2);  // kept from the template
+    EXPECT_EQ(h->count, 7);  // overridden
+    EXPECT_EQ(left->ChildCount(), 2);
+    EXPECT_EQ(left->FindChild("Arm")->GetComponent<Holder>()->label, "arm");
+    ASSERT_NE(left->FindChild("Arm/Hand"), nullptr);
+    EXPECT_EQ(left->FindChild("Arm/Hand")->GetComponent<Holder>()->label, "glove");
+    EXPECT_NE(left->FindChild("Extra"), nullptr);
+    // The plain copy is untouched by the other's overrides.
+    Object* plain = Object::Find("Rig");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetComponent<Holder>()->count, 3);
+    EXPECT_EQ(plain->FindChild("Arm/Hand")->GetComponent<Holder>(), nullptr);
+    Template::ClearCache();
+    fs::remove_all(dir);
 }
