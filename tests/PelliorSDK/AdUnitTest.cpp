@@ -70,17 +70,26 @@ TEST(AdUnit, ALoadedBannerIsHiddenOnceTheIntroHasBeenPlayed) {
     }
 }
 
-TEST(AdUnit, RevenueIsReportedInCurrencyUnits) {
+TEST(AdUnit, RevenueIsReportedInCurrencyUnitsWithTheAdSourceOfTheImpression) {
     AdTestEnv env(Units({Unit("inter", "Interstitial")}));
     engine::AdUnitScript script;
     script.paidValueMicros = 1500000;
+    script.adSourceName = "Network A";
+    script.adSourceId = "1234";
+    script.adSourceInstanceName = "Network A (floor 2)";
     AdNetworkSim::Script("id-inter", script);
     AdManager* m = env.StartAds();
     const size_t before = engine::AttributionClient::Reports().size();
     m->ShowAd(AdType::Interstitial, "pause");
     env.Run().Frame();
     ASSERT_EQ(engine::AttributionClient::Reports().size(), before + 1);
-    EXPECT_DOUBLE_EQ(engine::AttributionClient::Reports().back().revenue, 1.5);
+    const engine::AdRevenueReport& report = engine::AttributionClient::Reports().back();
+    EXPECT_DOUBLE_EQ(report.revenue, 1.5);
+    EXPECT_EQ(report.currency, "USD");
+    EXPECT_EQ(report.monetizationNetwork, "Network A");
+    EXPECT_EQ(report.mediationNetwork, engine::AttributionClient::kMediationNetwork);
+    EXPECT_EQ(report.extra, (std::map<std::string, std::string>{{"ad_unit_name", "1234"},
+                                                                {"ad_format", "Network A (floor 2)"}}));
 }
 
 TEST(AdUnit, AReplacedFullScreenAdIsDestroyedUnlessOnScreen) {
