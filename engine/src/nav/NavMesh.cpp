@@ -615,6 +615,9 @@ std::unique_ptr<NavMesh> NavMesh::LoadOrBake(const std::string& bakedPath, const
         if (auto baked = Load(bakedPath)) {
             if (baked->SourceHash() == hash) return baked;
             Log::Warning("NavMesh: " + bakedPath + " is stale (the geometry or settings changed); rebuilding");
+        } else {
+            // Replaced below, so that later starts load a sound bake.
+            Log::Warning("NavMesh: " + bakedPath + " is unusable; rebuilding it from the geometry");
         }
     } else {
         Log::Info("NavMesh: no bake at " + bakedPath + "; building");
