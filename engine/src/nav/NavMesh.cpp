@@ -263,6 +263,9 @@ bool ValidTileData(const uint8_t* data, size_t size, std::string& why) {
         if (size_t(d.vertBase) + d.vertCount > size_t(h.detailVertCount) ||
             size_t(d.triBase) + d.triCount > size_t(h.detailTriCount))
             return fail(which + " has detail data out of range");
+        // Nearest-point queries walk the detail triangles' edges and read
+        // the closest one found: with none, nothing.
+        if (d.triCount == 0) return fail(which + " has no detail triangles");
         for (int t = 0; t < d.triCount; ++t) {
             unsigned char tri[4];
             std::memcpy(tri, data + detailTrisAt + (size_t(d.triBase) + size_t(t)) * 4, 4);

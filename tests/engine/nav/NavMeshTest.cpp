@@ -293,6 +293,8 @@ TEST(NavMeshBake, ResealedDamageInTheTileIsRefusedAndTheBakeRebuilt) {
         {"detail triangles past the end",
          [&](auto& b) { edit(b, details + offsetof(dtPolyDetail, triBase), uint32_t(1u << 30)); },
          "detail data out of range"},
+        {"a polygon without detail triangles (found by fuzzing: a nearest-point query crashed)",
+         [&](auto& b) { edit(b, details + offsetof(dtPolyDetail, triCount), uint8_t(0)); }, "no detail triangles"},
         {"a detail triangle corner past its vertices",
          [&](auto& b) { edit(b, detailTris, uint8_t(250)); }, "detail triangle"},
         {"a vertex that is not a number",
