@@ -274,6 +274,46 @@ bool ValidTileData(const uint8_t* data, size_t size, std::string& why) {
                     return fail(which + " has a detail triangle with vertex " + std::to_string(tri[k]));
         }
     }
+    // The walks along the surface (ray casts, the crowd's shortcuts) step
+    // from polygon to polygon across shared edges until the ray leaves the
+    // last one, with no bound of their own: they end only on a surface of
+    // convex polygons whose neighbours agree on the edge between them.
+    auto vertex = [&](int index, float out[3]) { std::memcpy(out, data + vertsAt + size_t(index) * 12, 12); };
+    auto poly = [&](int index) {
+        dtPoly p;
+        at(polysAt, size_t(index), p);
+        return p;
+    };
+    for (int i = 0; i < h.offMeshBase; ++i) {
+        const dtPoly p = poly(i);
+        const std::string which = "polygon " + std::to_string(i);
+        const int n = p.vertCount;
+        double area = 0;
+        for (int k = 0; k < n; ++k) {
+            float a[3], b[3], c[3];
+            vertex(p.verts[k], a);
+            vertex(p.verts[(k + 1) % n], b);
+            vertex(p.verts[(k + 2) % n], c);
+            // The builder's winding: every turn to the same side, seen from above.
+            const double turn = double(c[0] - a[0]) * (b[2] - a[2]) - double(b[0] - a[0]) * (c[2] - a[2]);
+            if (turn < -1e-6) return fail(which + " is not convex");
+            area += double(a[0]) * b[2] - double(b[0]) * a[2];
+            if (p.verts[k] == p.verts[(k + 1) % n]) return fail(which + " repeats a vertex");
+        }
+        if (!(std::fabs(area) > 1e-6)) return fail(which + " has no area");
+        for (int k = 0; k < n; ++k) {
+            const unsigned short nei = p.neis[k];
+            if (nei == 0 || (nei & DT_EXT_LINK)) continue;
+            const int other = nei - 1;
+            if (other >= h.offMeshBase) return fail(which + " borders an off-mesh connection");
+            const dtPoly q = poly(other);
+            const unsigned short from = p.verts[k], to = p.verts[(k + 1) % n];
+            bool agrees = false;
+            for (int m = 0; m < q.vertCount && !agrees; ++m)
+                agrees = q.verts[m] == to && q.verts[(m + 1) % q.vertCount] == from && q.neis[m] == i + 1;
+            if (!agrees) return fail(which + " and its neighbour " + std::to_string(other) + " disagree on their edge");
+        }
+    }
     for (int i = 0; i < h.bvNodeCount; ++i) {
         dtBVNode n;
         at(bvAt, size_t(i), n);

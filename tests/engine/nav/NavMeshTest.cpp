@@ -303,6 +303,24 @@ TEST(NavMeshBake, ResealedDamageInTheTileIsRefusedAndTheBakeRebuilt) {
          [&](auto& b) { edit(b, tree + offsetof(dtBVNode, i), header.polyCount + 9); }, "tree node 0"},
         {"a tree escape past the end", [&](auto& b) { edit(b, tree + offsetof(dtBVNode, i), -1000000); },
          "tree node 0"},
+        {"flattened polygons (found by fuzzing: a ray cast never ended)",
+         [&](auto& b) {
+             for (int v = 0; v < header.vertCount; ++v) edit(b, verts + size_t(v) * 12 + 8, 0.0f);
+         },
+         "has no area"},
+        {"neighbours that disagree on their edge",
+         [&](auto& b) {
+             dtPoly p;
+             std::memcpy(&p, &b[polys], sizeof p);
+             for (int k = 0; k < p.vertCount; ++k)
+                 if (p.neis[k] != 0 && !(p.neis[k] & DT_EXT_LINK)) {
+                     p.neis[k] = uint16_t(p.neis[k] % header.polyCount + 1);
+                     if (p.neis[k] == 1) p.neis[k] = uint16_t(header.polyCount);
+                     break;
+                 }
+             std::memcpy(&b[polys], &p, sizeof p);
+         },
+         "disagree on their edge"},
         {"bounds without area",
          [&](auto& b) { edit(b, tile + offsetof(dtMeshHeader, bmax), header.bmin[0]); }, "span no area"},
     };
