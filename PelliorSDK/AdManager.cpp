@@ -104,7 +104,7 @@ AdUnit* AdManager::FindUnit(const std::string& adName) const {
 void AdManager::LogEvent(const std::string& name,
                          const std::vector<std::pair<std::string, std::string>>& parameters) {
     if (FirebaseManager* analytics = FirebaseManager::Instance())
-        analytics->LogEvent(name, std::map<std::string, std::string>(parameters.begin(), parameters.end()));
+        analytics->LogEvent(name, parameters);
 }
 
 // ---- show policy -----------------------------------------------------------------

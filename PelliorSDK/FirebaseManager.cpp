@@ -132,10 +132,7 @@ void FirebaseManager::LogEvent(const std::string& name, const Parameters& parame
 }
 
 void FirebaseManager::SendEvent(const std::string& name, const Parameters& parameters) {
-    engine::TextParameters list;
-    list.reserve(parameters.size());
-    for (const auto& [k, v] : parameters) list.emplace_back(k, v);
-    engine::AnalyticsService::LogEvent(name, list);
+    engine::AnalyticsService::LogEvent(name, parameters);
     Log::Info("✅ Event Sent: " + name);
 }
 
@@ -237,7 +234,7 @@ void FirebaseManager::PerformanceTick(float fpsAvg, float fpsMin, int memoryMb, 
                  {"fps_min", engine::TextUtil::FormatNumber(OneDecimal(fpsMin))},
                  {"memory_mb", std::to_string(memoryMb)},
                  {"time_spent_sec", std::to_string(durationSec)}};
-    if (batteryPct) p["battery_pct"] = std::to_string(*batteryPct);
+    if (batteryPct) p.emplace_back("battery_pct", std::to_string(*batteryPct));
     LogEvent("performance_tick", p);
 }
 

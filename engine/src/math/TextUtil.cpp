@@ -131,6 +131,25 @@ size_t TextUtil::Utf8CharBytes(std::string_view text, size_t pos) {
     return need;
 }
 
+std::string TextUtil::EscapeInvalidUtf8(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        size_t n = Utf8CharBytes(text, pos);
+        const unsigned char c = static_cast<unsigned char>(text[pos]);
+        if (n == 1 && c >= 0x80) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out.append(text.substr(pos, n));
+        }
+        pos += n;
+    }
+    return out;
+}
+
 size_t TextUtil::Utf8Length(std::string_view text) {
     size_t count = 0;
     for (size_t pos = 0; pos < text.size(); pos += Utf8CharBytes(text, pos)) ++count;

@@ -19,10 +19,6 @@ namespace {
 
 using Values = std::map<std::string, std::string, std::less<>>;
 
-std::string DataFolderPath() {
-    const std::string& dir = Engine::Get().Config().dataDir;
-    return dir.empty() ? DataFolder::Path() : dir;
-}
 
 struct RemoteState : EngineModule {
     Values defaults;
@@ -35,7 +31,7 @@ struct RemoteState : EngineModule {
 
     RemoteState() { LoadStored(); }
 
-    std::string StoredFile() const { return Files::Join(DataFolderPath(), RemoteConfigService::kFileName); }
+    std::string StoredFile() const { return Files::Join(DataFolder::Path(), RemoteConfigService::kFileName); }
 
     void LoadStored() {
         std::string file = StoredFile();
@@ -59,7 +55,7 @@ struct RemoteState : EngineModule {
     }
 
     void Store() const {
-        std::string folder = DataFolderPath();
+        std::string folder = DataFolder::Path();
         if (!Files::EnsureFolder(folder)) return;
         nlohmann::json j = nlohmann::json::object();
         for (const auto& [k, v] : active) j[k] = v;

@@ -464,6 +464,17 @@ Event<SceneInfo, SceneInfo>& SceneManager::ActiveSceneChanged() { return L().act
 void SceneManager::SetSimulatedLoadTime(float seconds) { L().loadTime = seconds > 0 ? seconds : 0; }
 void SceneManager::SetActivationStall(bool stall) { L().stall = stall; }
 
+void SceneManager::ResetScenes() {
+    LoadingState& s = L();
+    s.sceneData.clear();
+    s.buildList.clear();
+    s.entry = nullptr;
+    s.pending.clear();
+    s.loadTime = LoadingState{}.loadTime;
+    s.stall = false;
+    Template::ClearCache();
+}
+
 void SceneManager::SetSectionHandler(std::string section, SectionHandler handler) {
     L().sections[std::move(section)] = std::move(handler);
 }

@@ -12,6 +12,7 @@
 #include <set>
 #include <system_error>
 
+#include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -32,6 +33,9 @@ std::string EnvOrEmpty(const char* name) {
 }
 
 std::string ResolveDataPath() {
+    // Every store of a run (settings, consent, remote values, saves) lives in
+    // the folder the running engine was configured with.
+    if (Engine::Exists() && !Engine::Get().Config().dataDir.empty()) return Engine::Get().Config().dataDir;
     if (!ExplicitDataPath().empty()) return ExplicitDataPath();
     std::string env = EnvOrEmpty("BEARWORLD_DATA");
     if (!env.empty()) return env;

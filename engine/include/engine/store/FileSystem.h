@@ -14,10 +14,11 @@ public:
     // next Path() resolves the default again.
     static void SetPath(std::string_view dir);
 
-    // The folder in use, created if missing: the one given to SetPath, else
-    // $BEARWORLD_DATA, else $XDG_DATA_HOME/bearworld, else
-    // ~/.local/share/bearworld. The first time a process uses a folder, the
-    // temporaries of interrupted writes are cleared from it.
+    // The folder in use, created if missing: the running engine's configured
+    // data folder, else the one given to SetPath, else $BEARWORLD_DATA, else
+    // $XDG_DATA_HOME/bearworld, else ~/.local/share/bearworld. The first time
+    // a process uses a folder, the temporaries of interrupted writes are
+    // cleared from it.
     static std::string Path();
 };
 
