@@ -110,12 +110,13 @@ void Template::ClearCache() { TemplateCache().clear(); }
 
 namespace {
 Object* InstantiateDefinition(std::shared_ptr<const json> def, const std::string& what, Object* parent,
-                              const Vector3* pos, const Quaternion* rot) {
+                              const Vector3* pos, const Quaternion* rot, const std::string* templateName = nullptr) {
     if (!Engine::Exists()) return nullptr;
     World& w = TheWorld();
     SceneBuild build;
     build.file = what;
     build.document = def;
+    if (templateName) build.templates.push_back(*templateName);
     SceneHandle scene = parent ? parent->Scene() : 0;
     if (scene == 0) {
         if (w.ActiveScene() == 0) w.SetActiveScene(w.CreateScene("Untitled", -1));
@@ -164,7 +165,8 @@ Object* Object::Instantiate(const TemplateRef& tpl, Object* parent) {
         Log::Error("Instantiate of a missing template '" + tpl.name + "'");
         return nullptr;
     }
-    return InstantiateDefinition(DefinitionOf(tpl), "template '" + tpl.name + "'", parent, nullptr, nullptr);
+    return InstantiateDefinition(DefinitionOf(tpl), "template '" + tpl.name + "'", parent, nullptr, nullptr,
+                                 &tpl.name);
 }
 
 Object* Object::Instantiate(const TemplateRef& tpl, const Vector3& position, const Quaternion& rotation,
@@ -173,7 +175,8 @@ Object* Object::Instantiate(const TemplateRef& tpl, const Vector3& position, con
         Log::Error("Instantiate of a missing template '" + tpl.name + "'");
         return nullptr;
     }
-    return InstantiateDefinition(DefinitionOf(tpl), "template '" + tpl.name + "'", parent, &position, &rotation);
+    return InstantiateDefinition(DefinitionOf(tpl), "template '" + tpl.name + "'", parent, &position, &rotation,
+                                 &tpl.name);
 }
 
 Object* Object::Instantiate(const Object* original, Object* parent) {
