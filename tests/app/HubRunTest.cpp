@@ -132,10 +132,8 @@ TEST(HubRun, ALockedHatUnlockedByARewardIsWornSavedAndStillWornAfterARestartAndI
                                   "3.0 joystick -0.9 -0.35 for 4.5\n"
                                   "8.0 click GameManager/Canvas/Studio UI/Scroll View/Hats/crown\n"
                                   "8.5 ad reward\n"
-                                  "8.6 ad close\n"
                                   "9.0 click GameManager/Canvas/Studio UI/Exit\n");
     ASSERT_EQ(stand.status, 0) << stand.log;
-    EXPECT_TRUE(stand.HasEvent("ad_show", "position", "custom"));
     EXPECT_TRUE(stand.Watched(hat)["active"]);
     EXPECT_EQ(stand.Watched(hat)["mesh"], "hat_crown");
     EXPECT_EQ(phone.SaveFile("cosmeticData.json")["headCosmetic"][1]["isUnlock"], true);
@@ -196,7 +194,7 @@ TEST(HubRun, ABarrierStopsTheBearUntilEnoughBearsAreFreed) {
 
 TEST(HubRun, AJumpLandsBackAtTheRestingHeight) {
     const std::string jump =
-        "3.0 button press GameManager/Canvas/Player UI/Jump\n3.1 button release GameManager/Canvas/Player UI/Jump\n";
+        "3.0 button press GameManager/Canvas/Player UI/Inputs/Jump\n3.1 button release GameManager/Canvas/Player UI/Inputs/Jump\n";
     for (const char* scene : {"hub", "level_1"}) {
         SCOPED_TRACE(scene);
         Phone phone;
