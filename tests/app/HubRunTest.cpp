@@ -212,3 +212,40 @@ TEST(HubRun, AJumpLandsBackAtTheRestingHeight) {
         EXPECT_NEAR(at("8", jump), rest, 0.01);
     }
 }
+
+TEST(HubRun, TheBearBoardsTheCarByHittingItDrivesItAndIsPutOutByThePond) {
+    // From the hub's start to the car's side, a hit, then the touch pedal.
+    const std::string board = std::string(kCloseOpenAd) +
+                              "3.0 joystick 0.82 -0.45 for 3.5\n"
+                              "7.0 button press GameManager/Canvas/Player UI/Inputs/Attack\n"
+                              "7.1 button release GameManager/Canvas/Player UI/Inputs/Attack\n"
+                              "8.0 button press GameManager/Canvas/Player UI/Vehicle Inputs/Accel\n"
+                              "8.4 button release GameManager/Canvas/Player UI/Vehicle Inputs/Accel\n";
+    const std::vector<std::string> args = {"--set",   "tutorial=2",
+                                           "--seconds", "16",
+                                           "--watch", "Player",
+                                           "--watch", "Car",
+                                           "--watch", "GameManager/Canvas/Player UI/Inputs",
+                                           "--watch", "GameManager/Canvas/Player UI/Vehicle Inputs"};
+    const float carStart = -16;
+    auto z = [](const Played& r, const char* name) { return r.Watched(name)["position"][2].get<float>(); };
+
+    Phone touch;
+    Played seated = touch.Play(args, board);
+    ASSERT_EQ(seated.status, 0) << seated.log;
+    EXPECT_TRUE(seated.Watched("GameManager/Canvas/Player UI/Vehicle Inputs")["active"]) << "the car's controls";
+    EXPECT_FALSE(seated.Watched("GameManager/Canvas/Player UI/Inputs")["active"]);
+    EXPECT_GT(z(seated, "Car"), carStart + 3) << "moved by the touch pedal";
+    EXPECT_NEAR(z(seated, "Player"), z(seated, "Car"), 1) << "the bear rides in its seat";
+
+    Phone keys;
+    Played out = keys.Play(args, board + "8.5 key down W\n");
+    ASSERT_EQ(out.status, 0) << out.log;
+    EXPECT_TRUE(out.Watched("GameManager/Canvas/Player UI/Inputs")["active"]);
+    EXPECT_FALSE(out.Watched("GameManager/Canvas/Player UI/Vehicle Inputs")["active"]);
+    // Put out where the car met the pond, at least 20 m from where it stood,
+    // and left standing while the car rolls on to the bank.
+    EXPECT_GE(z(out, "Player") - carStart, 20);
+    EXPECT_NEAR(out.Y("Player"), 0.45, 0.02);
+    EXPECT_GT(z(out, "Car"), z(out, "Player") + 5);
+}
