@@ -172,7 +172,7 @@ TEST(HubRun, TheStudioDoorLeadsToTheHatViewerWhoseExitStoresTheHatAndReturnsToTh
     EXPECT_NEAR(r.Watched("Player")["position"][2].get<float>(), 0, 0.01) << "back at the hub's start";
 }
 
-TEST(HubRun, ABarrierStopsTheBearUntilEnoughBearsAreFreed) {
+TEST(HubRun, ABarrierStopsTheBearUntilEnoughBearsAreFreedAndTheBoardHidesTheFreedOnes) {
     // Walking from the hub's start towards launch pad 2, which needs 2 bears.
     const std::string walk = std::string(kCloseOpenAd) + "3.0 joystick 0.9 0.45 for 3\n";
     Phone few;
@@ -183,13 +183,19 @@ TEST(HubRun, ABarrierStopsTheBearUntilEnoughBearsAreFreed) {
     EXPECT_LT(blocked.Watched("Player")["position"][0].get<float>(), 9) << "held at the barrier's wall";
     EXPECT_FALSE(blocked.Watched("Hub UI/Start Level")["active"]);
 
+    // Bears 0 and 3 of level 1 freed: the barrier is gone, and the board of
+    // level 1 hides their stickers.
     Phone enough;
-    Played open = enough.Play({"--set", "tutorial=2", "--set", "bear=2", "--seconds", "8", "--watch", "Player",
-                               "--watch", "Hub UI/Start Level"},
+    Played open = enough.Play({"--set", "tutorial=2", "--set", "bear=2", "--set", "bear01=1", "--set", "bear31=1",
+                               "--seconds", "8", "--watch", "Player", "--watch", "Hub UI/Start Level", "--watch",
+                               "Board 1/Sticker 0", "--watch", "Board 1/Sticker 1", "--watch", "Board 1/Sticker 3"},
                               walk);
     ASSERT_EQ(open.status, 0) << open.log;
     EXPECT_TRUE(open.Watched("Hub UI/Start Level")["active"]) << "the pad's popup";
     EXPECT_NEAR(open.Watched("Player")["position"][0].get<float>(), 12, 0.01);
+    EXPECT_FALSE(open.Watched("Board 1/Sticker 0")["active"]);
+    EXPECT_TRUE(open.Watched("Board 1/Sticker 1")["active"]);
+    EXPECT_FALSE(open.Watched("Board 1/Sticker 3")["active"]);
 }
 
 TEST(HubRun, AJumpLandsBackAtTheRestingHeight) {
@@ -248,4 +254,34 @@ TEST(HubRun, TheBearBoardsTheCarByHittingItDrivesItAndIsPutOutByThePond) {
     EXPECT_GE(z(out, "Player") - carStart, 20);
     EXPECT_NEAR(out.Y("Player"), 0.45, 0.02);
     EXPECT_GT(z(out, "Car"), z(out, "Player") + 5);
+}
+
+TEST(HubRun, TheMailboxOpensOnAHitTheSignOpensTheShopAndTheTooltipSpeaksOnTheWay) {
+    const std::vector<std::string> watch = {"--set", "tutorial=2", "--seconds", "13",
+                                            "--watch", "GameManager/Canvas/MailBox",
+                                            "--watch", "GameManager/Canvas/MailBox/BG/Header/Title",
+                                            "--watch", "GameManager/Canvas/BrannocShop",
+                                            "--watch", "GameManager/Canvas/Dodora Tooltip"};
+    const std::string attack = "5.0 button press GameManager/Canvas/Player UI/Inputs/Attack\n"
+                               "5.1 button release GameManager/Canvas/Player UI/Inputs/Attack\n";
+    Phone mail;
+    Played m = mail.Play(watch, std::string(kCloseOpenAd) + "3.0 joystick 0.8 0.6 for 1.1\n" + attack);
+    ASSERT_EQ(m.status, 0) << m.log;
+    EXPECT_TRUE(m.Watched("GameManager/Canvas/MailBox")["active"]);
+    EXPECT_EQ(m.Watched("GameManager/Canvas/MailBox/BG/Header/Title")["text"], "Mailbox");
+    EXPECT_FALSE(m.Watched("GameManager/Canvas/BrannocShop")["active"]);
+
+    // The sign's caption takes 6 s; the shop opens after it.
+    Phone shop;
+    Played s = shop.Play(watch, std::string(kCloseOpenAd) + "3.0 joystick -0.85 -0.45 for 1.1\n" + attack);
+    ASSERT_EQ(s.status, 0) << s.log;
+    EXPECT_TRUE(s.Watched("GameManager/Canvas/BrannocShop")["active"]);
+    EXPECT_FALSE(s.Watched("GameManager/Canvas/MailBox")["active"]);
+
+    // On the way to the stand the companion's tip about it.
+    Phone tip;
+    Played t = tip.Play(watch, std::string(kCloseOpenAd) + "3.0 joystick -0.9 -0.35 for 4.5\n");
+    ASSERT_EQ(t.status, 0) << t.log;
+    EXPECT_EQ(t.Watched("GameManager/Canvas/Dodora Tooltip")["text"],
+              "Step into the stand to try on hats, clothes and skins!");
 }
