@@ -610,6 +610,12 @@ def level_2():
     L.add(obj("Big Pot", [26, 0.75, 80], [box([1.5, 1.5, 1.5]), {"type": "Destructible", "hitPoints": 3,
                                                                 "destroyParticles": "PotBreakFX"}] + mesh("pot")))
     sign(L, "Sign", [-10, 1, 30], "sign_desert", ui=0, popup=False)
+    # The lever by the road shows the guardian's tomb and opens the temple gate.
+    L.add(obj("Temple Gate", [10, 0, 60], [{"type": "Animator"}] + mesh("temple_gate")))
+    L.add(obj("Lever", [6, 0.5, 56], [box([1, 1, 1], trigger=True), {"type": "Animator"}, {
+        "type": "Lever", "outputAnimator": "Temple Gate", "itemCube": [],
+        "cinematic": shot("level_2_lever", [0, 10, 96], [30, 0, 0], duration=3.0, line=True)}] + mesh("lever"),
+              tag="Lever"))
 
     # The narrow pass with a rock that drops when the bear walks under it.
     L.block("Pass W", [-32, 3, 60], [2, 6, 14])
@@ -687,6 +693,9 @@ def level_3():
         obj("Ride", [-30, 5.25, 110], [box([3.8, 1.5, 3.8], trigger=True), {"type": "MovingPlateform"}], layer=9),
     ], layer=9))
     L.block("Far Shelf", [-10, 2, 110], [6, 4, 6])
+    # A pad that throws the bear forward along its own +z, towards the cliff road.
+    L.add(obj("Forward Pad", [-20, 0.25, 70], [box([2, 0.5, 2], trigger=True), {"type": "JumpPad", "power": 16,
+                                                                              "padType": 1}] + mesh("jump_pad")))
     L.add(L.key(3, [-10, 5, 110]))
     L.cage(3, [-20, 0, 86], key=True)
     L.add(obj("Turner", [-60, 0.25, 100], [kinematic(), box([4, 0.5, 4]), {"type": "MotionPlate", "motion": 1,
