@@ -483,7 +483,7 @@ def level_1():
               + mesh("stone"), tag="Stone", active=False))
     L.add(obj("Stone Zone", [0, 1, 40], [box([16, 2, 16], trigger=True), {"type": "MiniGameLevel1", "stone": "Stone"}],
               [obj("View", [0, 12, 26], rot=[45, 0, 0])], tag="MiniGame"))
-    L.add(L.key(2, [-4, 1, 46]))
+    L.add(L.key(2, [-2, 1, 44]))
     L.add(obj("Holder", [6, 0.5, 46], [box([1.5, 1, 1.5], trigger=True)] + mesh("holder"), tag="Holder"))
     L.cage(2, [-10, 0, 56], key=True)
 
