@@ -678,7 +678,7 @@ def level_3():
     L.cage(6, [70, 0, 150], key=False)
     sign(L, "Sign", [-10, 1, 30], "sign_snow")
 
-    # The shelf: a plate lifts the bear up to it; a carrier crosses to the
+    # The shelf: a plate lifts the bear up to it; a shuttle crosses to the
     # second shelf, a turning plate and a spinner sit between them.
     L.block("Shelf", [-40, 2, 100], [10, 4, 10], walkable=False)
     L.add(L.key(2, [-40, 5, 100]))
@@ -690,7 +690,7 @@ def level_3():
     L.add(obj("Shuttle", [-30, 4.25, 110], [kinematic(), box([4, 0.5, 4]), {"type": "MotionPlate", "motion": 0,
                                                                           "direction": 1, "distance": 10,
                                                                           "timeDelay": 3}], [
-        obj("Ride", [-30, 5.25, 110], [box([3.8, 1.5, 3.8], trigger=True), {"type": "MovingPlateform"}], layer=9),
+        obj("Volume", [-30, 5.25, 110], [box([3.8, 1.5, 3.8], trigger=True)], layer=9),
     ], layer=9))
     L.block("Far Shelf", [-10, 2, 110], [6, 4, 6])
     # A pad that throws the bear forward along its own +z, towards the cliff road.
@@ -702,8 +702,12 @@ def level_3():
                                                                          "direction": 1, "timeDelay": 1,
                                                                          "euler": 0}], [
         obj("Volume", [-60, 1.25, 100], [box([3.8, 1.5, 3.8], trigger=True)], layer=9)], layer=9))
+    # The spinner turns through the physics engine; its carrier volume makes the
+    # bear ride it.
     L.add(obj("Spinner", [-70, 0.25, 100], [kinematic(), box([4, 0.5, 4]), {"type": "RotationPlatform",
-                                                                          "rotationSpeed": 60}], layer=9))
+                                                                          "rotationSpeed": 60}], [
+        obj("Ride", [-70, 1.25, 100], [box([3.8, 1.5, 3.8], trigger=True), {"type": "MovingPlateform"}], layer=9),
+    ], layer=9))
 
     # The lift up the ice wall: its step starts the lift the first time.
     L.add(obj("Lift", [40, 0, 100], [{"type": "Animator", "speed": 1}, legacy([("lift_up", 6)])], [

@@ -366,3 +366,66 @@ TEST(StonePush, TheStoneCollectsTheKeyThatFreesBearTwo) {
     s.Attack();
     EXPECT_EQ(engine::Settings::GetInt("bear21", 0), 1);
 }
+
+// The temple's cave: the doorway fades the bear into the dark cave, the torch
+// lights it, and the way out brings the bear and the daylight back and puts
+// the torch back on its stand.
+TEST(Cave, TheDoorwayTorchAndWayOutOfTheTempleCave) {
+    ShippedLevel s(2);
+    engine::Object* sun = engine::Object::Find("Sun");
+    engine::Object* torch = engine::Object::Find("Torch");
+    ASSERT_NE(sun, nullptr);
+    ASSERT_NE(torch, nullptr);
+
+    s.Place({80, 0.5f, 40});  // in the doorway
+    s.run->RunFrames(150);
+    Vector3 in = s.PlayerObject()->GetTransform().Position();
+    EXPECT_NEAR(in.x, 75, 0.5f);
+    EXPECT_NEAR(in.z, 143, 0.5f);
+    EXPECT_TRUE(s.Player()->Incave);
+    EXPECT_FALSE(sun->ActiveSelf()) << "no sun in the cave";
+
+    s.Place({70, 0.5f, 146});  // the torch
+    s.run->RunFrames(5);
+    EXPECT_NE(s.PlayerObject()->FindChild("TorchLight"), nullptr);
+    EXPECT_FALSE(torch->ActiveSelf());
+
+    s.Place({75, 0.5f, 164});  // the way out
+    s.run->RunFrames(150);
+    Vector3 out = s.PlayerObject()->GetTransform().Position();
+    EXPECT_NEAR(out.x, 80, 0.5f);
+    EXPECT_NEAR(out.z, 37, 0.5f);
+    EXPECT_FALSE(s.Player()->Incave);
+    EXPECT_TRUE(sun->ActiveSelf());
+    EXPECT_EQ(s.PlayerObject()->FindChild("TorchLight"), nullptr);
+    EXPECT_TRUE(torch->ActiveSelf()) << "back on its stand";
+}
+
+// The snow level's plates carry the bear: the shuttle across to the far
+// shelf, the lifting plate up to the shelf's height, the spinner's carrier
+// round its centre (timed from the scene's start: the shuttle rests 3 s, the
+// lifting plate rises in seconds 2, 6, 10 ...).
+TEST(Platforms, TheSnowLevelsPlatesCarryTheBear) {
+    ShippedLevel s(3);
+    s.Place({-30, 4.96f, 110});  // on the shuttle by the shelf
+    s.run->RunFrames(10);
+    EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Shuttle"));
+    s.run->RunFrames(240);  // then 10 to the east
+    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().x, -20, 0.5f);
+
+    s.Place({0, 0.5f, 60});  // off the shuttle, on the ground
+    s.run->RunFrames(2);
+    s.Place({-40, 0.96f, 90});  // onto the lifting plate
+    s.run->RunFrames(110);
+    EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Up Plate"));
+    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().y, 4.96f, 0.3f) << "level with the shelf's top";
+
+    s.Place({0, 0.5f, 60});
+    s.run->RunFrames(2);
+    s.Place({-69, 0.96f, 100});  // on the spinner, 1 east of its centre
+    s.run->RunFrames(75);
+    EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Spinner/Ride"));
+    Vector3 p = s.PlayerObject()->GetTransform().Position();
+    EXPECT_NEAR(std::hypot(p.x + 70, p.z - 100), 1.0f, 0.2f) << "carried round the centre";
+    EXPECT_GT(std::hypot(p.x + 69, p.z - 100), 1.0f) << "moved round with the spinner";
+}
