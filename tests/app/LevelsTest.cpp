@@ -263,6 +263,11 @@ struct ShippedLevel {
     void StickUp() { engine::Input::EndTouch(kStickTouch); }
     static constexpr int kStickTouch = 8;
 
+    void ExpectStandingAt(float x, float z) {
+        Vector3 p = PlayerObject()->GetTransform().Position();
+        EXPECT_NEAR(p.x, x, 0.5f);
+        EXPECT_NEAR(p.z, z, 0.5f);
+    }
     void Attack() {
         TouchButton::attack = true;
         run->RunFrames(1);
@@ -379,9 +384,7 @@ TEST(Cave, TheDoorwayTorchAndWayOutOfTheTempleCave) {
 
     s.Place({80, 0.5f, 40});  // in the doorway
     s.run->RunFrames(150);
-    Vector3 in = s.PlayerObject()->GetTransform().Position();
-    EXPECT_NEAR(in.x, 75, 0.5f);
-    EXPECT_NEAR(in.z, 143, 0.5f);
+    s.ExpectStandingAt(75, 143);
     EXPECT_TRUE(s.Player()->Incave);
     EXPECT_FALSE(sun->ActiveSelf()) << "no sun in the cave";
 
@@ -392,9 +395,7 @@ TEST(Cave, TheDoorwayTorchAndWayOutOfTheTempleCave) {
 
     s.Place({75, 0.5f, 164});  // the way out
     s.run->RunFrames(150);
-    Vector3 out = s.PlayerObject()->GetTransform().Position();
-    EXPECT_NEAR(out.x, 80, 0.5f);
-    EXPECT_NEAR(out.z, 37, 0.5f);
+    s.ExpectStandingAt(80, 37);
     EXPECT_FALSE(s.Player()->Incave);
     EXPECT_TRUE(sun->ActiveSelf());
     EXPECT_EQ(s.PlayerObject()->FindChild("TorchLight"), nullptr);
