@@ -109,3 +109,109 @@ TEST(HubRun, AFirstRunGoesThroughTheIntroAndTheTutorialToStateTwoAndTheBearStays
     EXPECT_NEAR(later.Y("Player"), 0.45, 0.02);
     EXPECT_NEAR(later.Watched("Player")["position"][0].get<float>(), 0, 0.01);
 }
+
+TEST(HubRun, TheCaveExitLeadsIntoTheHubProper) {
+    Phone phone;
+    // The tutorial's start in the cave, the companion's scene on the way,
+    // then north to the portal, where the bear stops until the screen is black.
+    Played r = phone.Play({"--scene", "hub", "--set", "tutorial=1", "--seconds", "16", "--watch", "Player"},
+                          "1 joystick 0 1 for 0.8\n" + Taps(3, 6) + "8 joystick 0 1 for 4.6\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    const json& at = r.Watched("Player")["position"];
+    EXPECT_NEAR(at[0].get<float>(), 0, 0.01);
+    EXPECT_NEAR(at[1].get<float>(), 0.45, 0.02) << "on the hub's ground";
+    EXPECT_NEAR(at[2].get<float>(), -3, 0.01);
+}
+
+TEST(HubRun, ALockedHatUnlockedByARewardIsWornSavedAndStillWornAfterARestartAndInLevelOne) {
+    Phone phone;
+    const std::string hat = "Player/bear/head/cosmetic";
+    Played stand = phone.Play({"--set", "tutorial=2", "--seconds", "11", "--watch", hat},
+                              std::string(kCloseOpenAd) +
+                                  // From the hub's start to the stand, which parks the bear.
+                                  "3.0 joystick -0.9 -0.35 for 4.5\n"
+                                  "8.0 click GameManager/Canvas/Studio UI/Scroll View/Hats/crown\n"
+                                  "8.5 ad reward\n"
+                                  "8.6 ad close\n"
+                                  "9.0 click GameManager/Canvas/Studio UI/Exit\n");
+    ASSERT_EQ(stand.status, 0) << stand.log;
+    // A ready native interstitial serves the rewarded request first; its close grants the hat.
+    EXPECT_TRUE(stand.HasEvent("ad_native_inter_show"));
+    EXPECT_TRUE(stand.Watched(hat)["active"]);
+    EXPECT_EQ(stand.Watched(hat)["mesh"], "hat_crown");
+    EXPECT_EQ(phone.SaveFile("cosmeticData.json")["headCosmetic"][1]["isUnlock"], true);
+    EXPECT_EQ(phone.SaveFile("cosmeticData.json")["headCosmetic"][2]["isUnlock"], false);
+    EXPECT_EQ(phone.SaveFile("playercosmeticData.json")["headCosmeticName"], "crown");
+
+    Played restart = phone.Play({"--seconds", "5", "--watch", hat}, "# nothing\n");
+    ASSERT_EQ(restart.status, 0) << restart.log;
+    EXPECT_EQ(restart.report["scene"], "hub");
+    EXPECT_TRUE(restart.Watched(hat)["active"]);
+    EXPECT_EQ(restart.Watched(hat)["mesh"], "hat_crown");
+    EXPECT_EQ(restart.Watched(hat)["material"], "hat_crown");
+
+    // Launch pad 1 into level 1, whose intro plays on this first visit.
+    Played level = phone.Play({"--seconds", "12", "--watch", hat},
+                              "3.0 joystick 0 1 for 0.6\n4.5 click Hub UI/Start Level/Bottom/GO\n");
+    ASSERT_EQ(level.status, 0) << level.log;
+    EXPECT_EQ(level.report["scene"], "level_1");
+    EXPECT_TRUE(level.Watched(hat)["active"]);
+    EXPECT_EQ(level.Watched(hat)["mesh"], "hat_crown");
+}
+
+TEST(HubRun, TheStudioDoorLeadsToTheHatViewerWhoseExitStoresTheHatAndReturnsToTheHub) {
+    Phone phone;
+    Played r = phone.Play({"--set", "tutorial=2", "--seconds", "12", "--watch", "Player"},
+                          std::string(kCloseOpenAd) +
+                              "3.0 joystick 0.52 -0.88 for 4\n"  // from the hub's start to the door
+                              "8.0 click Canvas/Next\n"
+                              "8.5 click Canvas/Next\n"
+                              "9.0 click Canvas/Exit\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_TRUE(r.HasEvent("object_hit", "object_name", "studio"));
+    EXPECT_TRUE(r.HasEvent("select_content", "content_type", "Studio"));
+    EXPECT_EQ(r.report["settings"]["cosmetic"], 2);
+    EXPECT_EQ(r.report["scene"], "hub");
+    EXPECT_NEAR(r.Watched("Player")["position"][2].get<float>(), 0, 0.01) << "back at the hub's start";
+}
+
+TEST(HubRun, ABarrierStopsTheBearUntilEnoughBearsAreFreed) {
+    // Walking from the hub's start towards launch pad 2, which needs 2 bears.
+    const std::string walk = std::string(kCloseOpenAd) + "3.0 joystick 0.9 0.45 for 3\n";
+    Phone few;
+    Played blocked = few.Play({"--set", "tutorial=2", "--set", "bear=1", "--seconds", "8", "--watch", "Player",
+                               "--watch", "Hub UI/Start Level"},
+                              walk);
+    ASSERT_EQ(blocked.status, 0) << blocked.log;
+    EXPECT_LT(blocked.Watched("Player")["position"][0].get<float>(), 9) << "held at the barrier's wall";
+    EXPECT_FALSE(blocked.Watched("Hub UI/Start Level")["active"]);
+
+    Phone enough;
+    Played open = enough.Play({"--set", "tutorial=2", "--set", "bear=2", "--seconds", "8", "--watch", "Player",
+                               "--watch", "Hub UI/Start Level"},
+                              walk);
+    ASSERT_EQ(open.status, 0) << open.log;
+    EXPECT_TRUE(open.Watched("Hub UI/Start Level")["active"]) << "the pad's popup";
+    EXPECT_NEAR(open.Watched("Player")["position"][0].get<float>(), 12, 0.01);
+}
+
+TEST(HubRun, AJumpLandsBackAtTheRestingHeight) {
+    const std::string jump =
+        "3.0 button press GameManager/Canvas/Player UI/Inputs/Jump\n3.1 button release GameManager/Canvas/Player UI/Inputs/Jump\n";
+    for (const char* scene : {"hub", "level_1"}) {
+        SCOPED_TRACE(scene);
+        Phone phone;
+        std::vector<std::string> args = {"--scene", scene, "--set", "tutorial=2", "--set", "intro_level_1=1",
+                                         "--watch", "Player"};
+        auto at = [&](const char* seconds, const std::string& timeline) {
+            std::vector<std::string> a = args;
+            a.insert(a.end(), {"--seconds", seconds});
+            Played r = phone.Play(a, timeline);
+            EXPECT_EQ(r.status, 0) << r.log;
+            return r.Y("Player");
+        };
+        const float rest = at("2.9", "# nothing\n");
+        EXPECT_GT(at("3.5", jump), rest + 1) << "in the air";
+        EXPECT_NEAR(at("8", jump), rest, 0.01);
+    }
+}
