@@ -10,6 +10,7 @@
 #include "PelliorSDK/GoogleAdmobMediation.h"
 #include "engine/core/Registry.h"
 #include "engine/log/Log.h"
+#include "engine/math/MathUtil.h"
 #include "engine/platform/Consent.h"
 #include "engine/platform/Platform.h"
 #include "engine/store/SettingsStore.h"
@@ -103,7 +104,7 @@ AdUnit* AdManager::FindUnit(const std::string& adName) const {
 void AdManager::LogEvent(const std::string& name,
                          const std::vector<std::pair<std::string, std::string>>& parameters) {
     if (FirebaseManager* analytics = FirebaseManager::Instance())
-        analytics->LogEvent(name, std::map<std::string, std::string>(parameters.begin(), parameters.end()));
+        analytics->LogEvent(name, parameters);
 }
 
 // ---- show policy -----------------------------------------------------------------
@@ -448,5 +449,5 @@ void AdManager::OnActiveSceneChanged(const engine::SceneInfo& previous, const en
         HideMREC();
         HideBanner();
     }
-    if (next.buildIndex > 2) engine::Settings::SetInt("numPlay", engine::Settings::GetInt("numPlay", 0) + 1);
+    if (next.buildIndex > 2) engine::Settings::SetInt("numPlay", engine::math::SaturatingAdd(engine::Settings::GetInt("numPlay", 0), 1));
 }

@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,7 +35,8 @@ struct AdapterResponseInfo;
 
 class FirebaseManager : public SDKSingleton<FirebaseManager> {
 public:
-    using Parameters = std::map<std::string, std::string>;
+    // In the caller's written order: the service receives them as written.
+    using Parameters = engine::TextParameters;
 
     static constexpr const char* FirstOpenKey = "first_open_date";
     static constexpr const char* PushTopic = "/topics/all";

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "Scripts/EngineLifetime.h"
+#include "PelliorSDK/KeepFirstInstance.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/log/Log.h"
@@ -37,13 +37,7 @@ void NotificationManager::Fields(engine::FieldVisitor& v) {
 }
 
 void NotificationManager::OnCreate() {
-    if (instance_.Get() && instance_.Get() != this) {
-        engine::Object::Destroy(GetObject());
-        return;
-    }
-    instance_ = this;
-    EngineLifetime::AtShutdown(&instance_, [] { instance_.Reset(); });
-    GetObject()->KeepAcrossScenes();
+    KeepFirstInstance(instance_, this);
 }
 
 void NotificationManager::OnStart() {

@@ -4,7 +4,7 @@
 #include "PelliorSDK/AdManager.h"
 #include "PelliorSDK/FirebaseManager.h"
 #include "PelliorSDK/GameConfig.h"
-#include "Scripts/EngineLifetime.h"
+#include "PelliorSDK/KeepFirstInstance.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/log/Log.h"
@@ -34,14 +34,10 @@ void PanelLoadAds::Fields(engine::FieldVisitor& v) {
 }
 
 void PanelLoadAds::OnCreate() {
-    if (PanelLoadAds* kept = instance_.Get(); kept && kept != this) {
+    if (!KeepFirstInstance(instance_, this)) {
         duplicate_ = true;
-        engine::Object::Destroy(GetObject());
         return;
     }
-    instance_ = this;
-    EngineLifetime::AtShutdown(&instance_, [] { instance_.Reset(); });
-    GetObject()->KeepAcrossScenes();
     RegisterMethod("ClosePanel", [this] { ClosePanel(); });
     RegisterMessage("ShowPanel", [this](const std::string& position) { ShowPanel(position); });
     CacheRefs();

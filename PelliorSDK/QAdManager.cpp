@@ -3,7 +3,7 @@
 #include "PelliorSDK/AdManager.h"
 #include "PelliorSDK/FirebaseManager.h"
 #include "PelliorSDK/PanelLoadAds.h"
-#include "Scripts/EngineLifetime.h"
+#include "PelliorSDK/KeepFirstInstance.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/log/Log.h"
@@ -25,14 +25,10 @@ QativeAd* QAdManager::Present(const engine::Ref<QativeAd>& placement) {
 }
 
 void QAdManager::OnCreate() {
-    if (QAdManager* kept = instance_.Get(); kept && kept != this) {
+    if (!KeepFirstInstance(instance_, this)) {
         duplicate_ = true;
-        engine::Object::Destroy(GetObject());
         return;
     }
-    instance_ = this;
-    EngineLifetime::AtShutdown(&instance_, [] { instance_.Reset(); });
-    GetObject()->KeepAcrossScenes();
     if (QativeAd* b = Present(qBannerFull))
         bannerFailed_ = b->onAllIdsFailed.Subscribe([this] { OnLoadNativeBannerFail(); });
     if (QativeAd* m = Present(qMREC)) {

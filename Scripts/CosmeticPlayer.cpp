@@ -9,8 +9,11 @@ BW_REGISTER_COMPONENT(CosmeticPlayer);
 
 namespace {
 
+// A hat or clothes slot is shown exactly while it holds a model, so an empty
+// slot is not an invisible object on the bear.
 void SetMesh(CosmeticPlayer::Part& part, const std::string& mesh) {
     if (engine::MeshHolder* holder = part.mesh.Get()) holder->mesh = mesh;
+    if (engine::Object* o = part.object.Get()) o->SetActive(!mesh.empty());
 }
 
 void SetMaterial(CosmeticPlayer::Part& part, const std::string& material) {

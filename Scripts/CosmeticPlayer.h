@@ -35,7 +35,7 @@ public:
     void OnCreate() override;
     void OnStart() override;
 
-    // An empty mesh hides the hat or clothes; an empty material clears it. A
-    // skin ignores the mesh.
+    // An empty mesh hides the hat or clothes (their slot object goes inactive,
+    // a model shows it); an empty material clears it. A skin ignores the mesh.
     void ChangeModel(CosmeticType part, const std::string& mesh, const std::string& material);
 };

@@ -68,6 +68,8 @@ void CustomizeManager::BuildList(std::vector<CosmeticData>& items, size_t catego
     for (CosmeticData& item : items) {
         Object* copy = Object::Instantiate(*tpl, container);
         if (!copy) continue;
+        // Named after its item, so that the button of each item has a path.
+        copy->SetName(item.name);
         copy->SetActive(true);
         CosmeticButton* cosmeticButton = copy->GetComponent<CosmeticButton>();
         if (cosmeticButton) cosmeticButton->InitUI(item.mesh, item.material, item.isUnlock);

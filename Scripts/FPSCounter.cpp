@@ -1,6 +1,6 @@
 #include "Scripts/FPSCounter.h"
 
-#include "Scripts/EngineLifetime.h"
+#include "PelliorSDK/KeepFirstInstance.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/math/MathUtil.h"
@@ -11,17 +11,11 @@
 
 BW_REGISTER_COMPONENT(FPSCounter);
 
-engine::ObjectRef FPSCounter::instance;
+engine::Ref<FPSCounter> FPSCounter::instance;
 
 void FPSCounter::OnCreate() {
-    if (instance) {
-        engine::Object::Destroy(GetObject());
-        return;
-    }
+    if (!KeepFirstInstance(instance, this)) return;
     engine::Time::SetTargetFrameRate(60);
-    instance = GetObject();
-    EngineLifetime::AtShutdown(&instance, [] { instance.Reset(); });
-    GetObject()->KeepAcrossScenes();
     RegisterRoutine("CalculateFPS", [this] { return CalculateFPS(); });
     StartRoutine("CalculateFPS");
 }

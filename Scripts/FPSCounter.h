@@ -18,8 +18,8 @@ public:
     // Smoothed real frame time in seconds.
     float deltaTime = 0.016667f;
 
-    // The object of the first frame counter.
-    static engine::ObjectRef instance;
+    // The first frame counter.
+    static engine::Ref<FPSCounter> instance;
 
 private:
     engine::Routine CalculateFPS();

@@ -255,6 +255,7 @@ void PlayerController::NormalStep(bool jumpPressed, bool attackPressed) {
 }
 
 void PlayerController::OnPhysicsStep() {
+    if (leftStoneZone_) StoneZoneHandBack();
     if (InCar || LaunchPlateform::animateActive) return;
     engine::Body* b = body.Get();
     if (!b) return;
@@ -343,10 +344,16 @@ void PlayerController::OnLateUpdate() {
 
     Object* p = platform.Get();
     if (!p) return;
-    engine::Transform& t = GetTransform();
     const engine::Transform& pt = p->GetTransform();
-    // The translation is scaled by the frame time while the turn is whole:
-    // platforms that carry the bear also parent it, which does the rest.
+    // A platform that holds the bear as its child already moves and turns
+    // it; riding it here as well would turn the bear twice.
+    if (GetObject()->Parent()) {
+        platformPrevPos = pt.Position();
+        platformPrevRot = pt.Rotation();
+        return;
+    }
+    engine::Transform& t = GetTransform();
+    // The translation is scaled by the frame time while the turn is whole.
     t.SetPosition(t.Position() + (pt.Position() - platformPrevPos) * engine::Time::DeltaTime());
     Quaternion delta = pt.Rotation() * Quaternion::Inverse(platformPrevRot);
     float yaw = math::Repeat(delta.EulerAngles().y, 360.0f);

@@ -65,6 +65,8 @@ public:
     engine::Ref<engine::Animator> anim;
     engine::ObjectRef healthIndicator;
     int32_t health = 3;
+    // Set at game over until a revival: no damage, no second game over.
+    bool gameOver = false;
     engine::ObjectRef lastEnemy;
     float groundCheckRadius = 0.399f;
     float groundCheckDistance = 0.532f;
@@ -145,6 +147,11 @@ private:
     void ClimbEnter(engine::Collider& volume);
     void WaterEnter(engine::Collider& volume);
     void StoneZoneView(engine::Collider& volume);
+    // Gives the free camera back after the bear left a stone-push zone. The
+    // zone writes its flag in its own exit callback, which may run after the
+    // player's, so the flag is read one physics step after the exit.
+    void StoneZoneHandBack();
+    bool leftStoneZone_ = false;
     void LoseOxygenHealth();
     void Sound(const engine::TemplateRef& sound, uint8_t min, uint8_t max);
     void ShowOxygen();

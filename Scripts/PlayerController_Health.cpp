@@ -14,6 +14,7 @@
 #include "Scripts/GameData.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/LaunchPlateform.h"
+#include "Scripts/MiniGameLevel1.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/TouchButton.h"
 #include "Scripts/Wait.h"
@@ -119,7 +120,26 @@ void PlayerController::OnTriggerExit(engine::Collider& other) {
         if (playerState == PlayerState::Climbing) ExitClimb();
     } else if (o->CompareTag("Lift")) {
         if (GetObject()->Parent()) GetObject()->SetParent(nullptr, true);
+    } else if (o->CompareTag("MiniGame")) {
+        leftStoneZone_ = true;
     }
+}
+
+void PlayerController::StoneZoneHandBack() {
+    leftStoneZone_ = false;
+    // Back inside a zone by now (or never out of one): the camera stays put.
+    if (!MiniGameLevel1::setFreeCam) return;
+    CameraController* cam = CameraController::Instance();
+    if (!cam) return;
+    cam->mode = CameraController::CameraMode::Free;
+    const Vector3 bear = GetTransform().Position();
+    Vector3 toCamera = cam->GetTransform().Position() - bear;
+    const float d = math::Clamp(toCamera.Magnitude(), 4.0f, 7.0f);
+    toCamera.y = 0;
+    Vector3 side = toCamera.SqrMagnitude() > 1e-10f ? toCamera.Normalized() : Vector3(0, 0, -1);
+    Vector3 target = bear + side * d;
+    target.y = bear.y + 2;
+    engine::Tween::Move(cam->GetObject(), target, 1.0f).SetEase(engine::Ease::OutQuart);
 }
 
 void PlayerController::StoneZoneView(engine::Collider& volume) {
@@ -132,6 +152,7 @@ void PlayerController::StoneZoneView(engine::Collider& volume) {
 }
 
 void PlayerController::TakeDamage(Object* other) {
+    if (gameOver) return;
     health -= 1;
     lastEnemy = other ? other->Root() : nullptr;
     UpdateHealth();
@@ -139,6 +160,7 @@ void PlayerController::TakeDamage(Object* other) {
 }
 
 void PlayerController::Die() {
+    if (gameOver) return;
     health = 0;
     UpdateHealth();
     Report("player_death", RunParameters());
@@ -146,7 +168,8 @@ void PlayerController::Die() {
 
 void PlayerController::UpdateHealth() {
     int32_t maxHealth = GameData::Instance()->GetMaxHealth();
-    if (health <= 0) {
+    if (health <= 0 && !gameOver) {
+        gameOver = true;
         if (GameManager* gm = GameManager::instance.Get()) gm->SwitchMusic(0);
         Show(UiObject("Canvas/Player UI"), false);
         Show(UiObject("Canvas/Game Over"), true);
@@ -157,7 +180,7 @@ void PlayerController::UpdateHealth() {
         if (AdManager* ads = AdManager::Instance()) ads->ShowAd(AdManager::AdType::Interstitial, "gameOver");
         Report("player_game_over", RunParameters());
     }
-    health = std::min(health, maxHealth);
+    health = std::clamp(health, 0, maxHealth);
     if (Object* display = healthIndicator.Get()) {
         if (Object* fill = display->Child(0))
             if (auto* image = fill->GetComponent<engine::Image>())
@@ -216,6 +239,7 @@ void PlayerController::ReviveReward() {
     Show(UiObject("Canvas/Game Over"), false);
     Show(UiObject("Canvas/Player UI"), true);
     Show(Model(), true);
+    gameOver = false;
     health = GameData::Instance()->GetMaxHealth();
     if (Object* display = healthIndicator.Get()) {
         if (Object* fill = display->Child(0))
@@ -302,6 +326,8 @@ void PlayerController::ExitCar() {
         a->SetBool("drive_R", false);
     }
     if (GetObject()->Parent()) GetObject()->SetParent(nullptr, true);
+    // The seat tilts with the car; the bear gets out upright.
+    GetTransform().SetRotation(Quaternion::Euler(0, GetTransform().EulerAngles().y, 0));
     canAttack = false;
     doubleJumped = true;
 }

@@ -5,7 +5,7 @@
 
 #include "PelliorSDK/AdManager.h"
 #include "PelliorSDK/FirebaseManager.h"
-#include "Scripts/EngineLifetime.h"
+#include "PelliorSDK/KeepFirstInstance.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/log/Log.h"
@@ -35,14 +35,10 @@ void FullScreenNativeAd::Fields(engine::FieldVisitor& v) {
 void FullScreenNativeAd::OnCreate() {
     // Only a copy that finds a panel already in use removes itself; two
     // arriving in one scene keep the first, rather than both going.
-    if (FullScreenNativeAd* kept = instance_.Get(); kept && kept != this) {
+    if (!KeepFirstInstance(instance_, this)) {
         duplicate_ = true;
-        engine::Object::Destroy(GetObject());
         return;
     }
-    instance_ = this;
-    EngineLifetime::AtShutdown(&instance_, [] { instance_.Reset(); });
-    GetObject()->KeepAcrossScenes();
     RegisterMethod("CloseAd", [this] { CloseAd(); });
     if (engine::Object* p = panel.Get()) p->SetActive(false);
 }

@@ -248,6 +248,21 @@ TEST(FirebaseManager, PerformanceReportCountsOnlyFocusedTime) {
     EXPECT_EQ(Param(tick, "battery_pct"), "<no parameter>");
 }
 
+TEST(FirebaseManager, PerformanceReportSendsItsParametersInTheWrittenOrder) {
+    ServicesTestEnv env;
+    Platform::SetBatteryLevel(0.42f);
+    Platform::SetMemoryInUseBytes(128LL * 1048576);
+    StartReady(env);
+    env.Run().RunSeconds(90.5f);
+    const AnalyticsRecord* tick = LastEvent("performance_tick");
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(tick->parameters, (engine::TextParameters{{"fps_avg", "60"},
+                                                        {"fps_min", "60"},
+                                                        {"memory_mb", "128"},
+                                                        {"time_spent_sec", "90"},
+                                                        {"battery_pct", "42"}}));
+}
+
 TEST(FirebaseManager, SceneChangesReportEvenBeforeReady) {
     ServicesTestEnv env;
     AnalyticsService::SetCheckDelayFrames(1000);

@@ -98,11 +98,13 @@ protected:
         env.Restart();
         Load();
     }
+    // The model the player sees there: none while the slot is hidden.
     static std::string Mesh(const char* path) {
-        return Object::Find(("Player/bear/" + std::string(path)).c_str())->GetComponent<engine::MeshHolder>()->mesh;
+        Object* o = Object::Find("Player")->FindChild("bear/" + std::string(path));
+        return o->ActiveInHierarchy() ? o->GetComponent<engine::MeshHolder>()->mesh : "";
     }
     static std::string Material(const char* path) {
-        auto m = Object::Find(("Player/bear/" + std::string(path)).c_str())->GetComponent<engine::Renderer>()->SharedMaterial();
+        auto m = Object::Find("Player")->FindChild("bear/" + std::string(path))->GetComponent<engine::Renderer>()->SharedMaterial();
         return m ? m->name : "<none>";
     }
     static CustomizeManager* Stand() { return Object::Find("Stand")->GetComponent<CustomizeManager>(); }

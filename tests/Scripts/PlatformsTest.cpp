@@ -82,6 +82,28 @@ TEST(MotionPlate, TheBearStandingOnAShuttleRidesItAndLetsGoWhenItLeaves) {
     EXPECT_EQ(bear->GetObject()->Parent(), nullptr);
 }
 
+// The plate holds its rider as a child, so the bear turns with it once: by
+// the plate's quarter turn, not twice that.
+TEST(MotionPlate, TheBearOnAQuarterTurnerTurnsOnceWithIt) {
+    PlayerTestScene s(1.0f / 50.0f);
+    s.Load(PlayerTestScene::Ground() + "," + PlayerTestScene::Camera() + "," +
+           Plate("Plate", {20, 1, 0}, R"("motion": 1, "direction": 1, "timeDelay": 2)") + "," +
+           PlayerTestScene::PlayerJson());
+    PlayerController* bear = s.Player();
+    Object* plate = Object::Find("Plate");
+    bear->GetTransform().SetPosition({21, 1.71f, 0});
+    s.Frames(10);
+    ASSERT_EQ(bear->GetObject()->Parent(), plate);
+    const float bearStart = Yaw(bear->GetObject());
+    const float plateStart = Yaw(plate);
+    s.Frames(250);  // the quarter turn takes 4.5 s; then the plate rests 2 s
+    ASSERT_NEAR(Yaw(plate), 90, 0.01f);
+    EXPECT_NEAR(engine::math::DeltaAngle(bearStart, Yaw(bear->GetObject())), 90 - plateStart, 0.5f);
+    // Carried round the plate's centre: from 1 east of it to 1 south.
+    EXPECT_NEAR(bear->GetTransform().Position().x, 20, 0.1f);
+    EXPECT_NEAR(bear->GetTransform().Position().z, -1, 0.1f);
+}
+
 TEST(MovingPlateform, TheVolumeCarriesItsRiderAndLetsGoOnlyOfItsOwn) {
     PlayerTestScene s;
     s.Load(devices::Volume("A", {0, 0, 0}, {2, 2, 2}, R"(, {"type": "MovingPlateform"})") + "," +

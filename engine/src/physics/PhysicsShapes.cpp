@@ -8,6 +8,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <cfloat>
+#include <cmath>
+#include <utility>
 
 namespace engine {
 
@@ -108,6 +110,156 @@ float ConvexDistance(const btConvexShape* a, const btTransform& ta, const btConv
     btPointCollector out;
     gjk.getClosestPoints(in, out, nullptr);
     return out.m_hasResult ? out.m_distance : FLT_MAX;
+}
+
+
+namespace {
+
+// The ray hits the sphere of radius r around c at t in [0, maxT].
+bool RaySphere(const btVector3& o, const btVector3& d, const btVector3& c, float r, float maxT, float& t) {
+    btVector3 oc = o - c;
+    float b = oc.dot(d);
+    float cc = oc.length2() - r * r;
+    if (cc > 0 && b > 0) return false;
+    float h = b * b - cc;
+    if (h < 0) return false;
+    // The nearer root in the form that does not cancel on large spheres.
+    float q = -b + std::sqrt(h);
+    float hit = q > 0 ? cc / q : 0;
+    if (hit < 0) hit = 0;
+    if (hit > maxT) return false;
+    t = hit;
+    return true;
+}
+
+// The ray hits the capsule of radius r around the segment a-b. The side is
+// solved across the axis, so a long capsule keeps its precision.
+bool RayCapsule(const btVector3& o, const btVector3& d, const btVector3& a, const btVector3& b, float r, float maxT,
+                float& t) {
+    btVector3 ba = b - a, oa = o - a;
+    float len = ba.length();
+    bool found = false;
+    float best = maxT;
+    if (len > 1e-6f) {
+        btVector3 u = ba / len;
+        float along = oa.dot(u), dAlong = d.dot(u);
+        btVector3 op = oa - u * along, dp = d - u * dAlong;
+        float qa = dp.length2(), qb = op.dot(dp), qc = op.length2() - r * r;
+        float h = qb * qb - qa * qc;
+        if (qa > 1e-12f && h >= 0) {
+            float hit = (-qb - std::sqrt(h)) / qa;
+            float y = along + hit * dAlong;
+            if (y > 0 && y < len && hit >= 0 && hit <= best) {
+                best = hit;
+                found = true;
+            }
+        }
+    }
+    float ts;
+    if (RaySphere(o, d, a, r, best, ts)) best = ts, found = true;
+    if (RaySphere(o, d, b, r, best, ts)) best = ts, found = true;
+    if (found) t = best;
+    return found;
+}
+
+// The ray enters the box of half extents h at t in [0, maxT]; `axis` is the
+// face it came through.
+bool RayBox(const btVector3& o, const btVector3& d, const btVector3& h, float maxT, float& t, int& axis) {
+    float enter = 0, leave = maxT;
+    axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (o[i] < -h[i] || o[i] > h[i]) return false;
+            continue;
+        }
+        float inv = 1.0f / d[i];
+        float t0 = (-h[i] - o[i]) * inv, t1 = (h[i] - o[i]) * inv;
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) enter = t0, axis = i;
+        if (t1 < leave) leave = t1;
+        if (enter > leave) return false;
+    }
+    t = enter;
+    return true;
+}
+
+}  // namespace
+
+bool ShapeSweep(const btCollisionShape* shape, const btVector3& o, const btVector3& d, float radius, float maxT,
+                float& t, btVector3& point, btVector3& normal) {
+    switch (shape->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE: {
+            float r = static_cast<const btSphereShape*>(shape)->getRadius();
+            if (!RaySphere(o, d, btVector3(0, 0, 0), r + radius, maxT, t)) return false;
+            break;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            auto* cap = static_cast<const btCapsuleShape*>(shape);
+            btVector3 a(0, 0, 0);
+            a[cap->getUpAxis()] = cap->getHalfHeight();
+            if (!RayCapsule(o, d, -a, a, cap->getRadius() + radius, maxT, t)) return false;
+            break;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            int axis;
+            if (radius <= 0) {
+                if (!RayBox(o, d, h, maxT, t, axis) || axis < 0) return false;
+                point = o + d * t;
+                normal = btVector3(0, 0, 0);
+                normal[axis] = d[axis] > 0 ? -1.0f : 1.0f;
+                return true;
+            }
+            // The box grown by the radius: three slabs for the faces, a
+            // capsule along every edge for the rounded rest.
+            bool found = false;
+            float best = maxT, ts;
+            for (int i = 0; i < 3; ++i) {
+                btVector3 grown = h;
+                grown[i] += radius;
+                if (RayBox(o, d, grown, best, ts, axis)) best = ts, found = true;
+            }
+            for (int i = 0; i < 3; ++i) {
+                int j = (i + 1) % 3, k = (i + 2) % 3;
+                for (int s = 0; s < 4; ++s) {
+                    btVector3 a(0, 0, 0);
+                    a[i] = h[i];
+                    a[j] = s & 1 ? h[j] : -h[j];
+                    a[k] = s & 2 ? h[k] : -h[k];
+                    btVector3 b = a;
+                    b[i] = -h[i];
+                    if (RayCapsule(o, d, b, a, radius, best, ts)) best = ts, found = true;
+                }
+            }
+            if (!found) return false;
+            t = best;
+            break;
+        }
+        default:
+            return false;
+    }
+    btVector3 center = o + d * t;
+    if (radius <= 0) {
+        // On the surface: the normal leaves the sphere or the capsule's axis.
+        btVector3 axisPoint(0, 0, 0);
+        if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+            auto* cap = static_cast<const btCapsuleShape*>(shape);
+            int up = cap->getUpAxis();
+            axisPoint[up] = btClamped(center[up], -cap->getHalfHeight(), cap->getHalfHeight());
+        }
+        point = center;
+        normal = center - axisPoint;
+    } else {
+        bool inside = false;
+        point = ShapeClosestPoint(shape, center, inside);
+        normal = center - point;
+    }
+    if (normal.length2() > 1e-12f) {
+        normal.normalize();
+    } else {
+        normal = -d;
+    }
+    return true;
 }
 
 }  // namespace engine

@@ -30,10 +30,6 @@ bool ValidCast(const Vector3& origin, const Vector3& direction, float& maxDistan
     return true;
 }
 
-PhysicsEntry* EntryOfProxy(btBroadphaseProxy* proxy) {
-    return EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-}
-
 // Front faces of a mesh are those of (v1 - v0) x (v2 - v0).
 bool IsBackFace(PhysicsImpl& p, const Collider* c, int triangle, const Vector3& dir) {
     auto* m = static_cast<const MeshCollider*>(c);
@@ -61,71 +57,8 @@ RaycastHit MakeHit(Collider* c, const btVector3& point, const btVector3& normal,
     return h;
 }
 
-struct RayCallback : btCollisionWorld::RayResultCallback {
-    PhysicsImpl* p;
-    uint32_t mask;
-    QueryTriggers triggers;
-    Vector3 origin, dir;
-    btVector3 from, to;
-    float length;
-    std::vector<RaycastHit>* all = nullptr;
-    RaycastHit best;
-    bool found = false;
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        PhysicsEntry* e = EntryOfProxy(proxy);
-        if (!e) return false;
-        if (e->collider) return p->Accept(e->collider, mask, triggers);
-        return true;
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        PhysicsEntry* e = EntryOf(r.m_collisionObject);
-        int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-        Collider* c = p->ColliderOf(e, index);
-        if (!p->Accept(c, mask, triggers)) return m_closestHitFraction;
-        if (c->Kind() == ColliderKind::Mesh) {
-            if (IsBackFace(*p, c, index, dir)) return m_closestHitFraction;
-        } else if (c->Contains(origin)) {
-            return m_closestHitFraction;
-        }
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        float f = r.m_hitFraction;
-        RaycastHit h = MakeHit(c, from.lerp(to, f), n, f * length);
-        if (all) {
-            all->push_back(h);
-            return m_closestHitFraction;
-        }
-        if (!found || f < m_closestHitFraction) {
-            best = h;
-            found = true;
-            m_closestHitFraction = f;
-            m_collisionObject = r.m_collisionObject;
-        }
-        return m_closestHitFraction;
-    }
-};
-
-bool RunRay(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t mask,
-            QueryTriggers triggers, RaycastHit* hit, std::vector<RaycastHit>* all) {
-    PhysicsImpl* p = Ready();
-    Vector3 dir;
-    if (!p || !ValidCast(origin, direction, maxDistance, dir)) return false;
-    RayCallback cb;
-    cb.p = p;
-    cb.mask = mask;
-    cb.triggers = triggers;
-    cb.origin = origin;
-    cb.dir = dir;
-    cb.from = ToBt(origin);
-    cb.to = ToBt(origin + dir * maxDistance);
-    cb.length = maxDistance;
-    cb.all = all;
-    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    p->world.rayTest(cb.from, cb.to, cb);
-    if (hit && cb.found) *hit = cb.best;
-    return cb.found;
+btVector3 WorldNormal(const btVector3& normal, bool inWorld, const btCollisionObject* co) {
+    return inWorld ? normal : co->getWorldTransform().getBasis() * normal;
 }
 
 // The cast shape, at its start, for the overlap test.
@@ -147,70 +80,163 @@ bool StartOverlaps(PhysicsImpl& p, const Collider* c, const CastShape& q) {
     return ConvexDistance(q.shape, q.start, convex, p.ColliderWorld(c)) <= 0;
 }
 
-struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    PhysicsImpl* p;
-    uint32_t mask;
-    QueryTriggers triggers;
-    const CastShape* cast;
-    Vector3 dir;
-    float length;
+// A ray (no cast shape) or a sweep through the world. The broadphase visits
+// the collision objects along the path; each collider of one is checked
+// against the mask and the trigger rule before any narrow test, so a body's
+// own compound costs nothing to a cast that excludes its layer. Boxes,
+// spheres and capsules are met by exact tests in their own frame, which keep
+// their precision at any size; meshes and capsule casts go through the
+// library's test of that one object.
+struct Cast : btBroadphaseRayCallback {
+    PhysicsImpl* p = nullptr;
+    uint32_t mask = 0;
+    QueryTriggers triggers = QueryTriggers::UseGlobal;
+    const CastShape* sweep = nullptr;  // null: a ray
+    Vector3 origin, dir;
+    btVector3 from, to;
+    float length = 0;
     std::vector<RaycastHit>* all = nullptr;
     RaycastHit best;
     bool found = false;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        PhysicsEntry* e = EntryOfProxy(proxy);
-        if (!e) return false;
-        if (e->collider) return p->Accept(e->collider, mask, triggers);
+    bool process(const btBroadphaseProxy* proxy) override {
+        PhysicsEntry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!e) return true;
+        if (e->collider) {
+            Test(e, e->collider);
+        } else if (e->body) {
+            for (Collider* c : e->body->Colliders()) Test(e, c);
+        }
         return true;
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        PhysicsEntry* e = EntryOf(r.m_hitCollisionObject);
-        int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-        Collider* c = p->ColliderOf(e, index);
-        if (!p->Accept(c, mask, triggers)) return m_closestHitFraction;
-        if (c->Kind() == ColliderKind::Mesh) {
-            // A triangle the shape already touches comes back at the start.
-            if (r.m_hitFraction <= 1e-6f || IsBackFace(*p, c, index, dir)) return m_closestHitFraction;
-        } else if (StartOverlaps(*p, c, *cast)) {
-            return m_closestHitFraction;
-        }
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        float f = r.m_hitFraction;
-        RaycastHit h = MakeHit(c, r.m_hitPointLocal, n, f * length);
+    float LimitFraction() const { return found ? std::min(1.0f, best.distance / length) : 1.0f; }
+
+    void Offer(Collider* c, const btVector3& point, const btVector3& normal, float distance) {
+        RaycastHit h = MakeHit(c, point, normal, distance);
         if (all) {
             all->push_back(h);
-            return m_closestHitFraction;
-        }
-        if (!found || f < m_closestHitFraction) {
+        } else if (!found || distance < best.distance) {
             best = h;
             found = true;
-            m_closestHitFraction = f;
         }
-        return m_closestHitFraction;
+    }
+
+    void Test(PhysicsEntry* e, Collider* c) {
+        if (!p->Accept(c, mask, triggers)) return;
+        bool mesh = c->Kind() == ColliderKind::Mesh;
+        if (!mesh) {
+            if (sweep ? StartOverlaps(*p, c, *sweep) : c->Contains(origin)) return;
+        }
+        float limit = all || !found ? length : best.distance;
+        btTransform world = p->ColliderWorld(c);
+        const btCollisionShape* shape = c->LibraryShape();
+        if (!mesh && (!sweep || sweep->sphere)) {
+            float t;
+            btVector3 point, normal;
+            btVector3 o = world.invXform(from);
+            btVector3 d = world.getBasis().transpose() * ToBt(dir);
+            if (!ShapeSweep(shape, o, d, sweep ? sweep->radius : 0.0f, limit, t, point, normal)) return;
+            Offer(c, world * point, world.getBasis() * normal, t);
+            return;
+        }
+        if (sweep) {
+            SweepOne(e, c, world);
+        } else {
+            RayOne(e, c, world);
+        }
+    }
+
+    // The library's ray test on one mesh, front faces only.
+    void RayOne(PhysicsEntry* e, Collider* c, const btTransform& world) {
+        struct Result : btCollisionWorld::RayResultCallback {
+            Cast* cast;
+            Collider* c;
+            btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+                int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+                if (IsBackFace(*cast->p, c, index, cast->dir)) return m_closestHitFraction;
+                btVector3 n = WorldNormal(r.m_hitNormalLocal, normalInWorldSpace, r.m_collisionObject);
+                float f = r.m_hitFraction;
+                cast->Offer(c, cast->from.lerp(cast->to, f), n, f * cast->length);
+                if (!cast->all) m_closestHitFraction = f;
+                return m_closestHitFraction;
+            }
+        } result;
+        result.cast = this;
+        result.c = c;
+        result.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+        result.m_closestHitFraction = all ? 1.0f : LimitFraction();
+        btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+        btCollisionWorld::rayTestSingle(a, b, e->co, c->LibraryShape(), world, result);
+    }
+
+    // The library's sweep against one collider: meshes, and capsule casts.
+    void SweepOne(PhysicsEntry* e, Collider* c, const btTransform& world) {
+        struct Result : btCollisionWorld::ConvexResultCallback {
+            Cast* cast;
+            Collider* c;
+            btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+                int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+                if (c->Kind() == ColliderKind::Mesh) {
+                    // A triangle the shape already touches comes back at the start.
+                    if (r.m_hitFraction <= 1e-6f || IsBackFace(*cast->p, c, index, cast->dir)) return m_closestHitFraction;
+                }
+                btVector3 n = WorldNormal(r.m_hitNormalLocal, normalInWorldSpace, r.m_hitCollisionObject);
+                float f = r.m_hitFraction;
+                cast->Offer(c, r.m_hitPointLocal, n, f * cast->length);
+                if (!cast->all) m_closestHitFraction = f;
+                return m_closestHitFraction;
+            }
+        } result;
+        result.cast = this;
+        result.c = c;
+        result.m_closestHitFraction = all ? 1.0f : LimitFraction();
+        btTransform end = sweep->start;
+        end.setOrigin(to);
+        btCollisionWorld::objectQuerySingle(sweep->shape, sweep->start, end, e->co, c->LibraryShape(), world, result,
+                                            0);
+    }
+
+    void Run(const btVector3& aabbMin, const btVector3& aabbMax) {
+        btVector3 d = to - from;
+        for (int i = 0; i < 3; ++i) m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
+        for (int i = 0; i < 3; ++i) m_signs[i] = m_rayDirectionInverse[i] < 0;
+        m_lambda_max = 1;
+        p->broadphase.rayTest(from, to, *this, aabbMin, aabbMax);
     }
 };
 
-bool RunSweep(const CastShape& cast, const Vector3& direction, float maxDistance, uint32_t mask,
-              QueryTriggers triggers, RaycastHit* hit, std::vector<RaycastHit>* all) {
+bool RunCast(const Vector3& origin, const CastShape* shape, const Vector3& direction, float maxDistance,
+             uint32_t mask, QueryTriggers triggers, RaycastHit* hit, std::vector<RaycastHit>* all) {
     PhysicsImpl* p = Ready();
     Vector3 dir;
-    if (!p || !ValidCast(cast.center, direction, maxDistance, dir)) return false;
-    SweepCallback cb;
-    cb.p = p;
-    cb.mask = mask;
-    cb.triggers = triggers;
-    cb.cast = &cast;
-    cb.dir = dir;
-    cb.length = maxDistance;
-    cb.all = all;
-    btTransform to = cast.start;
-    to.setOrigin(cast.start.getOrigin() + ToBt(dir * maxDistance));
-    p->world.convexSweepTest(cast.shape, cast.start, to, cb, 0);
-    if (hit && cb.found) *hit = cb.best;
-    return cb.found;
+    if (!p || !ValidCast(origin, direction, maxDistance, dir)) return false;
+    Cast cast;
+    cast.p = p;
+    cast.mask = mask;
+    cast.triggers = triggers;
+    cast.sweep = shape;
+    cast.origin = origin;
+    cast.dir = dir;
+    cast.from = shape ? shape->start.getOrigin() : ToBt(origin);
+    cast.to = cast.from + ToBt(dir * maxDistance);
+    cast.length = maxDistance;
+    cast.all = all;
+    btVector3 lo(0, 0, 0), hi(0, 0, 0);
+    if (shape) shape->shape->getAabb(btTransform(shape->start.getRotation()), lo, hi);
+    cast.Run(lo, hi);
+    if (hit && cast.found) *hit = cast.best;
+    return cast.found;
+}
+
+bool RunRay(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t mask,
+            QueryTriggers triggers, RaycastHit* hit, std::vector<RaycastHit>* all) {
+    return RunCast(origin, nullptr, direction, maxDistance, mask, triggers, hit, all);
+}
+
+bool RunSweep(const CastShape& shape, const Vector3& direction, float maxDistance, uint32_t mask,
+              QueryTriggers triggers, RaycastHit* hit, std::vector<RaycastHit>* all) {
+    return RunCast(shape.center, &shape, direction, maxDistance, mask, triggers, hit, all);
 }
 
 void SortAndDedupe(std::vector<RaycastHit>& hits) {

@@ -353,6 +353,29 @@ void NativeAdPluginSim::SendShowSuccess(const std::string& p) { Answer(p, "OnAdS
 void NativeAdPluginSim::SendClicked(const std::string& p) { Answer(p, "OnAdClicked"); }
 void NativeAdPluginSim::SendDestroyed(const std::string& p) { Answer(p, "OnAdDestroyed"); }
 void NativeAdPluginSim::SendClosed(const std::string& p) { Answer(p, "OnAdClosed"); }
+bool NativeAdPluginSim::CloseShownAd() {
+    const auto& calls = Plugin().calls;
+    std::map<std::string, bool> settled;  // placements whose latest show or destroy has been seen
+    for (size_t i = calls.size(); i-- > 0;) {
+        const CallRecord& c = calls[i];
+        if (c.placement.empty() || settled.count(c.placement)) continue;
+        if (c.method == "destroyAd") {
+            settled[c.placement] = true;
+        } else if (c.method == "showAd") {
+            settled[c.placement] = true;
+            for (size_t j = i; j-- > 0;) {
+                const CallRecord& load = calls[j];
+                if (load.placement != c.placement || load.method != "loadAd") continue;
+                if (load.args.size() > 4 && load.args[4].i > 0) {
+                    SendClosed(c.placement);
+                    return true;
+                }
+                break;
+            }
+        }
+    }
+    return false;
+}
 const std::vector<NativeAdPluginSim::CallRecord>& NativeAdPluginSim::Calls() { return Plugin().calls; }
 std::vector<NativeAdPluginSim::CallRecord> NativeAdPluginSim::CallsOf(const std::string& placement,
                                                                       const std::string& method) {

@@ -50,7 +50,7 @@ TEST(SceneLoadTracking, ReportsEveryLoadWithItsIdTimesAndMode) {
     SceneManager::LoadScene("trk_hub");
     run.env.Run().RunFrames(2);
     EXPECT_EQ(TrackedRun::LastSceneLoad(),
-              "activation_delay=00:00:00|load_seconds=00:00:00|mode=Single|scene_id=trk_hub");
+              "scene_id=trk_hub|load_seconds=00:00:00|activation_delay=00:00:00|mode=Single");
     EXPECT_EQ(LevelSessionTracker::Instance()->LevelId(), "trk_hub");
     EXPECT_TRUE(LevelSessionTracker::Instance()->Started());
 
@@ -63,14 +63,14 @@ TEST(SceneLoadTracking, ReportsEveryLoadWithItsIdTimesAndMode) {
     op->SetAllowActivation(true);
     run.env.Run().RunFrames(2);
     EXPECT_EQ(TrackedRun::LastSceneLoad(),
-              "activation_delay=00:00:01|load_seconds=00:00:02|mode=Single|scene_id=#1");
+              "scene_id=#1|load_seconds=00:00:02|activation_delay=00:00:01|mode=Single");
     EXPECT_TRUE(engine::Log::Contains("[SceneLoad] '#1' loaded in 25"));
 
     SceneManager::SetSimulatedLoadTime(0.1f);
     SceneManager::LoadSceneAsync("trk_extra", engine::LoadMode::Additive);
     run.env.Run().RunSeconds(0.5f);
     EXPECT_EQ(TrackedRun::LastSceneLoad(),
-              "activation_delay=00:00:00|load_seconds=00:00:00|mode=Additive|scene_id=trk_extra");
+              "scene_id=trk_extra|load_seconds=00:00:00|activation_delay=00:00:00|mode=Additive");
     EXPECT_FALSE(LevelSessionTracker::Instance()->Started());
 
     // A scene that does not exist is not reported, and its routine ends.
@@ -117,9 +117,9 @@ TEST(SceneLoadTracking, LevelSessionCountsAdsOpenDuringPlay) {
     for (const AnalyticsRecord& rec : engine::AnalyticsService::Records())
         if (rec.name == "level_ended") ended = &rec;
     ASSERT_NE(ended, nullptr);
-    EXPECT_EQ(ended->parameters, (engine::TextParameters{{"ad_seconds_total", "00:00:33"},
-                                                         {"ad_total_count", "3"},
-                                                         {"level_id", "trk_hub"},
+    EXPECT_EQ(ended->parameters, (engine::TextParameters{{"ad_total_count", "3"},
                                                          {"play_seconds_gross", "00:00:43"},
-                                                         {"play_seconds_net", "00:00:10"}}));
+                                                         {"play_seconds_net", "00:00:10"},
+                                                         {"ad_seconds_total", "00:00:33"},
+                                                         {"level_id", "trk_hub"}}));
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -222,6 +223,90 @@ TEST(PhysicsQueries, RaycastNearestHitAllHitsAndLayerMask) {
     EXPECT_EQ(all[0].object->Name(), "Near");
     EXPECT_EQ(all[1].object->Name(), "Far");
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, hit));
+}
+
+// Hit distances stay exact however large the collider: a floor's top 0.4
+// below the origin reads 0.4 at every width, for rays and sphere casts, on
+// boxes, spheres and capsules, static or part of a body.
+TEST(PhysicsQueries, CastsStayExactOnLargeColliders) {
+    struct Case {
+        const char* kind;
+        float width;
+        bool body;
+    };
+    const Case cases[] = {{"box", 10, false},    {"box", 400, false},     {"box", 1000, false},
+                          {"box", 1500, true},   {"box", 2000, false},    {"box", 20000, false},
+                          {"sphere", 2000, false}, {"capsule", 2000, true}};
+    for (const Case& c : cases) {
+        Engine e(StepPerFrame());
+        Object* floor = Object::Create("Floor");
+        float half = c.width * 0.5f;
+        floor->GetTransform().SetPosition({3, -half, -2});
+        if (c.body) {
+            auto* b = floor->AddComponent<Body>();
+            b->isKinematic = true;
+        }
+        if (std::string(c.kind) == "box") {
+            floor->AddComponent<BoxCollider>()->size = {c.width, c.width, c.width};
+        } else if (std::string(c.kind) == "sphere") {
+            floor->AddComponent<SphereCollider>()->radius = half;
+        } else {
+            auto* cap = floor->AddComponent<CapsuleCollider>();
+            cap->radius = half;
+            cap->height = c.width * 2;
+            cap->direction = 0;
+        }
+        PhysicsWorld::Get().SyncTransforms();
+        std::string what = std::string(c.kind) + " " + std::to_string(c.width);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({3, 0.4f, -2}, {0, -1, 0}, hit, 10)) << what;
+        EXPECT_NEAR(hit.distance, 0.4f, 1e-3f) << what;
+        EXPECT_NEAR(hit.point.y, 0, 1e-3f) << what;
+        EXPECT_GT(hit.normal.y, 0.999f) << what;
+        ASSERT_TRUE(Physics::SphereCast({3, 1.0f, -2}, 0.3f, {0, -1, 0}, hit, 10)) << what;
+        EXPECT_NEAR(hit.distance, 0.7f, 1e-3f) << what;
+        EXPECT_NEAR(hit.point.y, 0, 1e-3f) << what;
+        EXPECT_GT(hit.normal.y, 0.999f) << what;
+        // Past the edge of a box the cast meets the rounded corner region.
+        if (std::string(c.kind) == "box") {
+            ASSERT_TRUE(Physics::SphereCast({3 + half + 0.2f, 1.0f, -2}, 0.3f, {0, -1, 0}, hit, 10)) << what;
+            float expected = 1.0f - std::sqrt(0.3f * 0.3f - 0.2f * 0.2f);
+            EXPECT_NEAR(hit.distance, expected, 2e-3f) << what;
+            EXPECT_FALSE(Physics::SphereCast({3 + half + 0.31f, 1.0f, -2}, 0.3f, {0, -1, 0}, hit, 10)) << what;
+        }
+    }
+}
+
+// A body's compound is checked collider by collider: a cast that starts inside
+// the caster's own capsule and masks its layer out reaches the floor, and a
+// child on another layer is still found.
+TEST(PhysicsQueries, CastsSkipMaskedCollidersOfABody) {
+    Engine e(StepPerFrame());
+    Ground();
+    Object* bear = Object::Create("Bear");
+    bear->SetLayer(8);
+    bear->GetTransform().SetPosition({0, 1, 0});
+    bear->AddComponent<Body>()->isKinematic = true;
+    auto* capsule = bear->AddComponent<CapsuleCollider>();
+    capsule->radius = 0.5f;
+    capsule->height = 2;
+    Object* shield = Object::Create("Shield", bear);
+    shield->SetLayer(3);
+    shield->GetTransform().SetLocalPosition({0, 0, 3});
+    shield->AddComponent<BoxCollider>();
+    PhysicsWorld::Get().SyncTransforms();
+    uint32_t notBear = kAllLayers & ~(1u << 8);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::SphereCast({0, 1, 0}, 0.3f, {0, -1, 0}, hit, 5, notBear));
+    EXPECT_EQ(hit.object->Name(), "Ground");
+    EXPECT_NEAR(hit.distance, 0.7f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, hit, 20, notBear));
+    EXPECT_EQ(hit.object->Name(), "Shield");
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+    EXPECT_EQ(hit.body, bear->GetComponent<Body>());
+    ASSERT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, hit, 20));
+    EXPECT_EQ(hit.object->Name(), "Bear");
+    EXPECT_FALSE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, 20, 1u << 9));
 }
 
 TEST(PhysicsQueries, OverlapWritesAtMostTheCapacity) {
@@ -482,5 +567,97 @@ TEST(PhysicsJoints, PositionDriveCarriesTheBodyToItsTarget) {
         e.RunFrames(300);
         Vector3 p = driven->GetTransform().Position();
         EXPECT_TRUE(Vector3::Approximately(p, {3.5f, 3, 0}, 0.05f)) << p.x << " " << p.y << " " << p.z;
+    }
+}
+
+// ---- sleeping --------------------------------------------------------------
+
+namespace {
+// A kinematic body driven along at a steady velocity.
+struct Mover : Component {
+    Vector3 velocity;
+    void OnPhysicsStep() override {
+        Body* b = GetObject()->GetComponent<Body>();
+        b->MovePosition(GetTransform().Position() + velocity * 0.02f);
+    }
+};
+BW_REGISTER_COMPONENT(Mover);
+
+// A crate resting on the ground inside a trigger zone, asleep.
+struct RestingCrate {
+    Engine e{StepPerFrame()};
+    Object* ground = Ground();
+    Object* zone = MakeBox("Zone", {0, 1, 0}, {4, 2, 4}, false, true);
+    Object* crate = MakeBox("Crate", {0, 0.5f, 0}, {1, 1, 1}, true);
+    Body* body = crate->GetComponent<Body>();
+    ContactRecorder* seen = crate->AddComponent<ContactRecorder>();
+
+    RestingCrate() {
+        e.RunFrames(200);
+        EXPECT_TRUE(body->IsSleeping()) << "at rest for more than two seconds";
+    }
+    // Asleep, and still where it came to rest.
+    bool Still() const { return body->IsSleeping(); }
+};
+}  // namespace
+
+TEST(PhysicsSleep, RestingBodySleepsAndKeepsItsStays) {
+    RestingCrate s;
+    int stays = s.seen->triggerStay, touches = s.seen->collisionStay;
+    Vector3 at = s.crate->GetTransform().Position();
+    s.e.RunFrames(50);
+    EXPECT_TRUE(s.Still());
+    EXPECT_EQ(s.seen->triggerStay, stays + 50) << "one trigger stay a step while asleep";
+    EXPECT_EQ(s.seen->collisionStay, touches + 50) << "and one ground stay";
+    EXPECT_EQ(s.seen->triggerExit, 0);
+    EXPECT_EQ(s.crate->GetTransform().Position(), at);
+    EXPECT_EQ(s.body->Velocity(), Vector3::Zero());
+}
+
+// Every way of waking a sleeping body, each from a fresh resting crate.
+TEST(PhysicsSleep, WritesPushesAndMovingNeighboursWakeIt) {
+    struct Case {
+        const char* what;
+        std::function<void(RestingCrate&)> act;
+        std::function<bool(RestingCrate&)> effect;  // what a player would see
+    };
+    auto moved = [](RestingCrate& s) { return s.crate->GetTransform().Position() != Vector3(0, 0.5f, 0); };
+    const Case cases[] = {
+        {"velocity written", [](RestingCrate& s) { s.body->SetVelocity({2, 0, 0}); }, moved},
+        {"force added", [](RestingCrate& s) { s.body->AddForce({0, 400, 0}); }, moved},
+        {"pose written", [](RestingCrate& s) { s.crate->GetTransform().SetPosition({0, 3, 0}); },
+         [](RestingCrate& s) { return s.crate->GetTransform().Position().y < 2.9f; }},
+        {"body dropped on it",
+         [](RestingCrate&) { MakeBox("Dropped", {0.3f, 2.5f, 0}, {1, 1, 1}, true); }, moved},
+        {"kinematic pusher moving in",
+         [](RestingCrate& s) {
+             Object* pusher = MakeBox("Pusher", {-2, 0.5f, 0}, {1, 1, 1}, true);
+             pusher->GetComponent<Body>()->isKinematic = true;
+             pusher->AddComponent<Mover>()->velocity = {3, 0, 0};
+         },
+         moved},
+        {"ground moved away", [](RestingCrate& s) { s.ground->GetTransform().SetPosition({0, -5, 0}); },
+         [](RestingCrate& s) { return s.crate->GetTransform().Position().y < 0; }},
+        {"ground removed", [](RestingCrate& s) { s.ground->SetActive(false); },
+         [](RestingCrate& s) { return s.crate->GetTransform().Position().y < 0; }},
+        {"trigger moved onto it",
+         [](RestingCrate& s) {
+             Object* far = MakeBox("Far", {10, 1, 0}, {2, 2, 2}, false, true);
+             s.e.RunFrames(2);
+             far->GetTransform().SetPosition({0, 1, 0});
+         },
+         [](RestingCrate& s) { return s.seen->triggerEnter == 2 && s.seen->lastOther == "Far"; }},
+        {"layer matrix changed",
+         [](RestingCrate& s) {
+             s.crate->SetLayer(4);
+             PhysicsWorld::Get().SetLayerCollision(0, 4, false);
+         },
+         [](RestingCrate& s) { return s.crate->GetTransform().Position().y < 0; }},
+    };
+    for (const Case& c : cases) {
+        RestingCrate s;
+        c.act(s);
+        s.e.RunFrames(30);
+        EXPECT_TRUE(c.effect(s)) << c.what;
     }
 }

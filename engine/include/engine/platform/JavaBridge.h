@@ -167,6 +167,10 @@ public:
     static void SendDestroyed(const std::string& placement);
     // The user closed a shown full-screen ad ("OnAdClosed").
     static void SendClosed(const std::string& placement);
+    // The user closes the full-screen ad on screen: the placement shown last
+    // whose ad has a close button (it was loaded with a close delay above 0)
+    // and was not destroyed since. False when there is none.
+    static bool CloseShownAd();
 
     static const std::vector<CallRecord>& Calls();
     static std::vector<CallRecord> CallsOf(const std::string& placement, const std::string& method);

@@ -1,0 +1,216 @@
+// The hub played through the runner with input timelines: the first run
+// through the intro and the hub tutorial, the customising stand with a
+// rewarded hat, the studio door, the car, a barrier and a jump. Each test
+// keeps one data folder across its runs, as a player's phone would.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Runner.h"
+#include "engine/resource/Resources.h"
+#include "engine/store/FileSystem.h"
+#include "engine/store/TempFolder.h"
+
+using nlohmann::json;
+
+namespace {
+
+struct Played {
+    int status = -1;
+    json report;
+    std::vector<json> events;
+    std::string log;
+
+    bool HasEvent(const std::string& name, const std::string& key = {}, const std::string& value = {}) const {
+        for (const json& e : events)
+            if (e.value("event", "") == name && (key.empty() || e["params"].value(key, "") == value)) return true;
+        return false;
+    }
+    const json& Watched(const std::string& name) const { return report["watch"][name]; }
+    float Y(const std::string& name) const { return Watched(name)["position"][1].get<float>(); }
+};
+
+// One player's data folder; every run plays on it.
+class Phone {
+public:
+    Played Play(std::vector<std::string> args, const std::string& timeline) {
+        std::ofstream(folder_.File("input.txt")) << timeline;
+        args.insert(args.begin(), {"bearworld", "--quiet", "--data", folder_.File("data"), "--events",
+                                   folder_.File("events.jsonl"), "--log", folder_.File("log.txt"), "--report",
+                                   folder_.File("report.json"), "--input", folder_.File("input.txt")});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        Played r;
+        r.status = bearworld::RunMain(static_cast<int>(argv.size()), argv.data());
+        // The run's folders outlive it in the engine's globals.
+        engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
+        engine::DataFolder::SetPath("");
+        r.report = json::parse(std::ifstream(folder_.File("report.json")), nullptr, false);
+        std::ifstream events(folder_.File("events.jsonl"));
+        for (std::string line; std::getline(events, line);) r.events.push_back(json::parse(line));
+        std::stringstream log;
+        log << std::ifstream(folder_.File("log.txt")).rdbuf();
+        r.log = log.str();
+        return r;
+    }
+    json SaveFile(const std::string& name) const {
+        return json::parse(std::ifstream(folder_.File("data/" + name)), nullptr, false);
+    }
+
+private:
+    TempFolder folder_;
+};
+
+// Taps every half second from `from` to `to` (seconds), at a screen point
+// that holds no control.
+std::string Taps(double from, double to) {
+    std::string out;
+    for (double t = from; t <= to + 1e-9; t += 0.5) out += std::to_string(t) + " tap 960 700\n";
+    return out;
+}
+
+// The loader's app-open ad is closed, so that later ads are the ones on screen.
+const char* kCloseOpenAd = "1.6 ad close\n";
+
+}  // namespace
+
+TEST(HubRun, AFirstRunGoesThroughTheIntroAndTheTutorialToStateTwoAndTheBearStaysOnGround) {
+    Phone phone;
+    Played first = phone.Play({"--seconds", "96", "--watch", "Player", "--watch", "tutorial_dodora", "--watch",
+                            "Player/bear/body/dodora"},
+                           std::string(kCloseOpenAd) +
+                               "3.0 click Canvas/LanguageSelect/Viewport/Content/English\n"
+                               "3.5 click Canvas/LanguageSelect/Header/Comfirm\n" +
+                               Taps(4, 32) +
+                               // The hub's tutorial cave from about 32.5 s: a step forward
+                               // into the companion's trigger, then its two shots.
+                               "35 joystick 0 1 for 0.8\n" + Taps(37, 45));
+    ASSERT_EQ(first.status, 0) << first.log;
+    EXPECT_TRUE(first.HasEvent("tutorial_begin", "language", "0"));
+    EXPECT_TRUE(first.HasEvent("tutorial_complete"));
+    EXPECT_TRUE(first.HasEvent("tutorial_step", "step", "GrabDodora"));
+    EXPECT_EQ(first.report["scene"], "hub");
+    EXPECT_EQ(first.report["settings"]["tutorial"], 2);
+    EXPECT_FALSE(first.Watched("tutorial_dodora")["active"]) << "the waiting companion is picked up";
+    EXPECT_TRUE(first.Watched("Player/bear/body/dodora")["active"]) << "and rides on the bear";
+    // 50 s after the companion scene the bear still stands on the cave's floor.
+    EXPECT_NEAR(first.Y("Player"), -8.05, 0.05);
+
+    // Every later start is the hub's normal one.
+    Played later = phone.Play({"--seconds", "8", "--watch", "Player", "--watch", "tutorial_dodora"}, "# nothing\n");
+    ASSERT_EQ(later.status, 0) << later.log;
+    EXPECT_EQ(later.report["scene"], "hub");
+    EXPECT_FALSE(later.Watched("tutorial_dodora")["active"]) << "hidden at the normal start";
+    EXPECT_NEAR(later.Y("Player"), 0.45, 0.02);
+    EXPECT_NEAR(later.Watched("Player")["position"][0].get<float>(), 0, 0.01);
+}
+
+TEST(HubRun, TheCaveExitLeadsIntoTheHubProper) {
+    Phone phone;
+    // The tutorial's start in the cave, the companion's scene on the way,
+    // then north to the portal, where the bear stops until the screen is black.
+    Played r = phone.Play({"--scene", "hub", "--set", "tutorial=1", "--seconds", "16", "--watch", "Player"},
+                          "1 joystick 0 1 for 0.8\n" + Taps(3, 6) + "8 joystick 0 1 for 4.6\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    const json& at = r.Watched("Player")["position"];
+    EXPECT_NEAR(at[0].get<float>(), 0, 0.01);
+    EXPECT_NEAR(at[1].get<float>(), 0.45, 0.02) << "on the hub's ground";
+    EXPECT_NEAR(at[2].get<float>(), -3, 0.01);
+}
+
+TEST(HubRun, ALockedHatUnlockedByARewardIsWornSavedAndStillWornAfterARestartAndInLevelOne) {
+    Phone phone;
+    const std::string hat = "Player/bear/head/cosmetic";
+    Played stand = phone.Play({"--set", "tutorial=2", "--seconds", "11", "--watch", hat},
+                              std::string(kCloseOpenAd) +
+                                  // From the hub's start to the stand, which parks the bear.
+                                  "3.0 joystick -0.9 -0.35 for 4.5\n"
+                                  "8.0 click GameManager/Canvas/Studio UI/Scroll View/Hats/crown\n"
+                                  "8.5 ad reward\n"
+                                  "8.6 ad close\n"
+                                  "9.0 click GameManager/Canvas/Studio UI/Exit\n");
+    ASSERT_EQ(stand.status, 0) << stand.log;
+    EXPECT_TRUE(stand.HasEvent("ad_show", "position", "custom"));
+    EXPECT_TRUE(stand.Watched(hat)["active"]);
+    EXPECT_EQ(stand.Watched(hat)["mesh"], "hat_crown");
+    EXPECT_EQ(phone.SaveFile("cosmeticData.json")["headCosmetic"][1]["isUnlock"], true);
+    EXPECT_EQ(phone.SaveFile("cosmeticData.json")["headCosmetic"][2]["isUnlock"], false);
+    EXPECT_EQ(phone.SaveFile("playercosmeticData.json")["headCosmeticName"], "crown");
+
+    Played restart = phone.Play({"--seconds", "5", "--watch", hat}, "# nothing\n");
+    ASSERT_EQ(restart.status, 0) << restart.log;
+    EXPECT_EQ(restart.report["scene"], "hub");
+    EXPECT_TRUE(restart.Watched(hat)["active"]);
+    EXPECT_EQ(restart.Watched(hat)["mesh"], "hat_crown");
+    EXPECT_EQ(restart.Watched(hat)["material"], "hat_crown");
+
+    // Launch pad 1 into level 1, whose intro plays on this first visit.
+    Played level = phone.Play({"--seconds", "12", "--watch", hat},
+                              "3.0 joystick 0 1 for 0.6\n4.5 click Hub UI/Start Level/Bottom/GO\n");
+    ASSERT_EQ(level.status, 0) << level.log;
+    EXPECT_EQ(level.report["scene"], "level_1");
+    EXPECT_TRUE(level.Watched(hat)["active"]);
+    EXPECT_EQ(level.Watched(hat)["mesh"], "hat_crown");
+}
+
+TEST(HubRun, TheStudioDoorLeadsToTheHatViewerWhoseExitStoresTheHatAndReturnsToTheHub) {
+    Phone phone;
+    Played r = phone.Play({"--set", "tutorial=2", "--seconds", "12", "--watch", "Player"},
+                          std::string(kCloseOpenAd) +
+                              "3.0 joystick 0.52 -0.88 for 4\n"  // from the hub's start to the door
+                              "8.0 click Canvas/Next\n"
+                              "8.5 click Canvas/Next\n"
+                              "9.0 click Canvas/Exit\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_TRUE(r.HasEvent("object_hit", "object_name", "studio"));
+    EXPECT_TRUE(r.HasEvent("select_content", "content_type", "Studio"));
+    EXPECT_EQ(r.report["settings"]["cosmetic"], 2);
+    EXPECT_EQ(r.report["scene"], "hub");
+    EXPECT_NEAR(r.Watched("Player")["position"][2].get<float>(), 0, 0.01) << "back at the hub's start";
+}
+
+TEST(HubRun, ABarrierStopsTheBearUntilEnoughBearsAreFreed) {
+    // Walking from the hub's start towards launch pad 2, which needs 2 bears.
+    const std::string walk = std::string(kCloseOpenAd) + "3.0 joystick 0.9 0.45 for 3\n";
+    Phone few;
+    Played blocked = few.Play({"--set", "tutorial=2", "--set", "bear=1", "--seconds", "8", "--watch", "Player",
+                               "--watch", "Hub UI/Start Level"},
+                              walk);
+    ASSERT_EQ(blocked.status, 0) << blocked.log;
+    EXPECT_LT(blocked.Watched("Player")["position"][0].get<float>(), 9) << "held at the barrier's wall";
+    EXPECT_FALSE(blocked.Watched("Hub UI/Start Level")["active"]);
+
+    Phone enough;
+    Played open = enough.Play({"--set", "tutorial=2", "--set", "bear=2", "--seconds", "8", "--watch", "Player",
+                               "--watch", "Hub UI/Start Level"},
+                              walk);
+    ASSERT_EQ(open.status, 0) << open.log;
+    EXPECT_TRUE(open.Watched("Hub UI/Start Level")["active"]) << "the pad's popup";
+    EXPECT_NEAR(open.Watched("Player")["position"][0].get<float>(), 12, 0.01);
+}
+
+TEST(HubRun, AJumpLandsBackAtTheRestingHeight) {
+    const std::string jump =
+        "3.0 button press GameManager/Canvas/Player UI/Jump\n3.1 button release GameManager/Canvas/Player UI/Jump\n";
+    for (const char* scene : {"hub", "level_1"}) {
+        SCOPED_TRACE(scene);
+        Phone phone;
+        std::vector<std::string> args = {"--scene", scene, "--set", "tutorial=2", "--set", "intro_level_1=1",
+                                         "--watch", "Player"};
+        auto at = [&](const char* seconds, const std::string& timeline) {
+            std::vector<std::string> a = args;
+            a.insert(a.end(), {"--seconds", seconds});
+            Played r = phone.Play(a, timeline);
+            EXPECT_EQ(r.status, 0) << r.log;
+            return r.Y("Player");
+        };
+        const float rest = at("2.9", "# nothing\n");
+        EXPECT_GT(at("3.5", jump), rest + 1) << "in the air";
+        EXPECT_NEAR(at("8", jump), rest, 0.01);
+    }
+}

@@ -1,0 +1,304 @@
+// The four shipped levels: their navigation, their enemies and arenas on it,
+// a win played through the runner with real inputs, the stone push handing
+// the camera back, and a minute of play without a missing clip or object.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Runner.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/TouchButton.h"
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/nav/NavSystem.h"
+#include "engine/resource/Resources.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/math/Quaternion.h"
+#include "engine/store/FileSystem.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/store/TempFolder.h"
+
+namespace fs = std::filesystem;
+using engine::Vector3;
+using nlohmann::json;
+
+namespace {
+
+const std::set<std::string> kEnemies = {"EvilFennec", "EvilPenguin", "EvilTurtle", "DarkRabbit",       "SandBearMonster",
+                                        "CrocodileMonster", "BeeEnemies", "SnowMonster", "StompEnemy", "Reindeer"};
+const std::set<std::string> kArenas = {"GuardianArena", "YetiArena", "TurtleArena"};
+
+json SceneFile(int level) {
+    std::ifstream in(fs::path(BEARWORLD_CONTENT_DIR) / "scenes" / ("level_" + std::to_string(level) + ".json"));
+    return json::parse(in);
+}
+
+Vector3 At(const json& o) {
+    const json& p = o.at("position");
+    EXPECT_TRUE(p.is_array() && p.size() == 3);
+    return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+}
+
+struct LevelRun {
+    std::string log;
+    json report;
+};
+
+// One runner run of a level on its own data folder, the tutorial done.
+LevelRun RunLevel(int level, const std::string& timeline, std::vector<std::string> extra = {}) {
+    TempFolder folder;
+    std::ofstream(folder.File("input.txt")) << timeline;
+    std::vector<std::string> args = {"bearworld", "--fresh", "--quiet", "--scene", "level_" + std::to_string(level),
+                                     "--set", "tutorial=2", "--data", folder.File("data"), "--log",
+                                     folder.File("log.txt"), "--report", folder.File("report.json"), "--input",
+                                     folder.File("input.txt")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    LevelRun run;
+    EXPECT_EQ(bearworld::RunMain(static_cast<int>(argv.size()), argv.data()), 0);
+    engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
+    engine::DataFolder::SetPath("");
+    std::stringstream log;
+    log << std::ifstream(folder.File("log.txt")).rdbuf();
+    run.log = log.str();
+    run.report = json::parse(std::ifstream(folder.File("report.json")));
+    return run;
+}
+
+std::string Demo(int level) {
+    std::stringstream text;
+    text << std::ifstream(fs::path(BEARWORLD_CONTENT_DIR) / "demo" / ("level_" + std::to_string(level) + ".txt")).rdbuf();
+    return text.str();
+}
+
+// Lines of a log that name something the scene data asked for and did not get.
+std::vector<std::string> MissingThings(const std::string& log) {
+    static const char* kSigns[] = {"has no clip to play", "Unknown audio clip", "no object at", "no template named",
+                                   "Template '",          "unknown component",  "unknown field", "loaded with",
+                                   "not a navigation"};
+    std::vector<std::string> out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        for (const char* s : kSigns)
+            if (line.find(s) != std::string::npos) {
+                out.push_back(line);
+                break;
+            }
+    return out;
+}
+
+class Levels : public ::testing::TestWithParam<int> {};
+
+}  // namespace
+
+// The bake is current, every enemy stands on the mesh, and each arena's
+// square is covered by it and reached from the start lane.
+TEST_P(Levels, NavigationIsCurrentAndCarriesEveryEnemyAndArena) {
+    const int level = GetParam();
+    const std::string name = "level_" + std::to_string(level);
+    json scene = SceneFile(level);
+    engine::EngineConfig cfg;
+    cfg.contentDir = BEARWORLD_CONTENT_DIR;
+    engine::Engine e(cfg);
+    engine::Log::ClearLines();
+    ASSERT_TRUE(engine::SceneManager::LoadFirstScene(name));
+    EXPECT_FALSE(engine::Log::Contains("NavMesh:")) << name << ": the baked navigation mesh is missing or stale";
+    ASSERT_NE(e.Module<engine::NavSystem>().Mesh(), nullptr);
+
+    int enemies = 0;
+    for (const json& o : scene["objects"]) {
+        const std::string t = o.value("template", "");
+        if (kEnemies.count(t)) {
+            ++enemies;
+            Vector3 p = At(o), hit;
+            ASSERT_TRUE(engine::Nav::SamplePosition(p, 1.0f, hit)) << name << ": " << t << " off the mesh";
+            EXPECT_LT(std::hypot(hit.x - p.x, hit.z - p.z), 0.1f) << name << ": " << t << " at the mesh's edge";
+            EXPECT_LT(std::fabs(hit.y - p.y), 0.5f) << name << ": " << t << " above or below its floor";
+        }
+        if (kArenas.count(t)) {
+            Vector3 c = At(o);
+            EXPECT_EQ(c.y, 0.0f) << t;
+            for (float dx = -18; dx <= 18; dx += 6)
+                for (float dz = -18; dz <= 18; dz += 6) {
+                    Vector3 hit;
+                    ASSERT_TRUE(engine::Nav::SamplePosition(c + Vector3(dx, 0, dz), 0.3f, hit))
+                        << name << ": " << t << " square uncovered at " << dx << ", " << dz;
+                }
+            std::vector<Vector3> path;
+            ASSERT_TRUE(engine::Nav::CalculatePath({0, 0, 25}, c, path)) << t;
+            ASSERT_FALSE(path.empty());
+            EXPECT_LT((path.back() - c).Magnitude(), 0.5f) << name << ": " << t << " not reached from the lane";
+        }
+    }
+    EXPECT_GT(enemies, 0) << name;
+}
+
+// Real inputs: the intro tapped away, the lane walked, the coin cage of bear 0
+// opened with the run's coins, the panel closed, the key cage of bear 1 opened
+// with the key picked up on the lane, and back to the hub.
+TEST_P(Levels, TheDemoFreesOneBearByCoinsAndOneByKey) {
+    const int level = GetParam();
+    const std::string n = std::to_string(level);
+    LevelRun run = RunLevel(level, Demo(level));
+    const json& s = run.report["settings"];
+    EXPECT_EQ(s.value("bear0" + n, 0), 1) << "the coin cage";
+    EXPECT_EQ(s.value("bear1" + n, 0), 1) << "the key cage";
+    EXPECT_EQ(s.value("Bear_lv" + n, 0), 2);
+    EXPECT_EQ(run.report["scene"], "hub");
+}
+
+// A minute of wandering through the level touches its devices; none of them
+// names a clip, template or object the content lacks.
+TEST_P(Levels, AMinuteOfPlayLogsNoMissingClipOrObject) {
+    const int level = GetParam();
+    const std::string wander =
+        "2.0 tap 960 540\n"
+        "4.0 tap 960 540\n"
+        "6.0 joystick 0 1 for 6\n"
+        "12.5 joystick 1 0 for 3\n"
+        "16.0 joystick 0 1 for 4\n"
+        "20.5 button press GameManager/Canvas/Player UI/Inputs/Jump\n"
+        "20.6 button release GameManager/Canvas/Player UI/Inputs/Jump\n"
+        "21.0 joystick -1 0 for 6\n"
+        "27.5 button press GameManager/Canvas/Player UI/Inputs/Attack\n"
+        "27.6 button release GameManager/Canvas/Player UI/Inputs/Attack\n"
+        "28.0 joystick 0 1 for 8\n"
+        "36.5 joystick 1 0 for 8\n"
+        "45.0 joystick 0 -1 for 6\n"
+        "52.0 joystick -1 0 for 6\n";
+    LevelRun run = RunLevel(level, wander, {"--seconds", "60"});
+    std::vector<std::string> missing = MissingThings(run.log);
+    std::string all;
+    for (auto& l : missing) all += l + "\n";
+    EXPECT_TRUE(missing.empty()) << all;
+    EXPECT_EQ(run.report["scene"], "level_" + std::to_string(level));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, Levels, ::testing::Values(1, 2, 3, 4),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
+
+// The bear walks through the stone-push zone of level 1 (the camera holds
+// the zone's view while it is inside) and out of its far side: the camera
+// comes down behind the bear and follows it again.
+TEST(StonePush, LeavingTheZoneGivesTheFollowCameraBack) {
+    const std::string walk =
+        "3.0   tap 960 540\n"
+        "5.0   joystick 0 1 for 7\n"     // the lane and the coin door
+        "12.5  joystick 1 0 for 0.35\n"  // past the coin cage
+        "13.0  joystick 0 1 for 4\n";    // into the zone at z 32 and out at z 48
+    auto poses = [&](double seconds) {
+        LevelRun run = RunLevel(1, walk, {"--seconds", std::to_string(seconds), "--watch", "Player", "--watch",
+                                          "Main Camera"});
+        const json& w = run.report["watch"];
+        return std::pair{At(w["Player"]), At(w["Main Camera"])};
+    };
+    const Vector3 view{0, 12, 26};
+    auto [inBear, inCamera] = poses(15.5);
+    ASSERT_GT(inBear.z, 32.0f);
+    ASSERT_LT(inBear.z, 48.0f);
+    EXPECT_LT((inCamera - view).Magnitude(), 0.5f) << "inside the zone the camera holds its view";
+
+    auto [outBear, outCamera] = poses(19.0);
+    ASSERT_GT(outBear.z, 49.0f) << "the bear left the zone";
+    const float behind = outBear.z - outCamera.z;
+    EXPECT_GT(behind, 3.5f) << "the camera follows from behind the bear";
+    EXPECT_LT(std::hypot(outBear.x - outCamera.x, behind), 8.0f);
+    EXPECT_GT((outCamera - view).Magnitude(), 10.0f);
+}
+
+namespace {
+
+// A shipped level in an engine of its own, intro already seen, one physics
+// step a frame.
+struct ShippedLevel {
+    explicit ShippedLevel(int level) : number(level) {
+        engine::Settings::Open(folder.Path());
+        engine::Settings::SetInt("tutorial", 2);
+        engine::Settings::SetInt("intro_level_" + std::to_string(level), 1);
+        engine::EngineConfig cfg;
+        cfg.contentDir = BEARWORLD_CONTENT_DIR;
+        cfg.frameTime = 0.02f;
+        run = std::make_unique<engine::Engine>(cfg);
+        engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
+        EXPECT_TRUE(engine::SceneManager::LoadFirstScene("level_" + std::to_string(level)));
+        run->RunFrames(5);
+    }
+    ~ShippedLevel() {
+        TouchButton::attack = false;
+        run.reset();
+        engine::Settings::Close();
+    }
+    engine::Object* PlayerObject() { return engine::Object::Find("Player"); }
+    PlayerController* Player() { return PlayerObject()->GetComponent<PlayerController>(); }
+    // The bear put down at a spot facing `yaw`, at rest.
+    void Place(const Vector3& at, float yaw = 0) {
+        PlayerObject()->GetTransform().SetPositionAndRotation(at, engine::Quaternion::Euler(0, yaw, 0));
+        Player()->StopVelocity();
+        run->RunFrames(1);
+    }
+    void Attack() {
+        TouchButton::attack = true;
+        run->RunFrames(1);
+        TouchButton::attack = false;
+        run->RunFrames(40);
+    }
+    // The first top-level object of the scene file matching `pick`.
+    json Find(const std::function<bool(const json&)>& pick) {
+        const json scene = SceneFile(number);
+        for (const json& o : scene["objects"])
+            if (pick(o)) return o;
+        ADD_FAILURE() << "level_" << number << " has no such object";
+        return json::object({{"position", {0, 0, 0}}, {"name", ""}});
+    }
+
+    int number;
+    TempFolder folder;
+    std::unique_ptr<engine::Engine> run;
+};
+
+}  // namespace
+
+// The water, the climbing wall, the ledge and the crate of each level are
+// laid out so that the bear's abilities work on them.
+TEST_P(Levels, TheBearSwimsClimbsHangsAndGrabsInTheLevel) {
+    ShippedLevel s(GetParam());
+    ASSERT_NE(s.PlayerObject(), nullptr);
+
+    json water = s.Find([](const json& o) { return o.value("tag", "") == "Swim"; });
+    s.Place(At(water) + Vector3(0, 3, 0));
+    s.run->RunFrames(60);
+    EXPECT_EQ(s.Player()->playerState, PlayerController::PlayerState::Swimming) << water["name"];
+
+    json wall = s.Find([](const json& o) { return o.value("tag", "") == "Climbable"; });
+    // At the foot of the wall, inside its climbing volume.
+    s.Place(At(wall) + Vector3(0, -At(wall).y + 0.5f, -0.3f));
+    s.run->RunFrames(10);
+    EXPECT_EQ(s.Player()->playerState, PlayerController::PlayerState::Climbing) << wall["name"];
+
+    json crate = s.Find([](const json& o) { return o.value("layer", 0) == 11; });
+    s.Place(At(crate) + Vector3(0, -At(crate).y + 0.5f, -1.3f));
+    s.run->RunFrames(10);
+    s.Attack();
+    EXPECT_TRUE(s.Player()->isGrabbing) << crate["name"];
+    s.Attack();
+    EXPECT_FALSE(s.Player()->isGrabbing);
+
+    json ledge = s.Find([](const json& o) { return o.value("name", "") == "Ledge"; });
+    Vector3 l = At(ledge);
+    // Just below the top edge, facing the block: the bear catches the edge.
+    s.Place({l.x, l.y * 2 - 1.6f, l.z - 1.45f});
+    s.run->RunFrames(5);
+    ASSERT_NE(s.PlayerObject()->Parent(), nullptr) << "the bear hangs from " << ledge["name"];
+    EXPECT_EQ(s.PlayerObject()->Parent()->Name(), "Ledge");
+}

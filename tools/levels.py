@@ -1,0 +1,836 @@
+#!/usr/bin/env python3
+"""Writes the four level scenes, content/scenes/level_1.json .. level_4.json.
+
+Each level is laid out here in plain coordinates: the ground (made of tiles
+around its holes: rivers, lakes, the turtle's arena), the walls, the coins,
+hearts, keys and the eight bear cages, the level devices, props, ambient
+life, the enemies and boss arenas (as template instances) and the
+navigation section that covers every place an enemy walks.
+
+Usage:
+  python3 tools/levels.py          # write the four scenes
+  python3 tools/levels.py --check  # exit 1 when a written scene would change
+
+The navigation bakes (content/scenes/level_N.navmesh) are made by the engine
+the first time a scene with a changed navigation section loads; the bake
+test (tests/engine/nav/BakedMeshesTest.cpp) fails while one is stale.
+"""
+import argparse
+import json
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SCENES = os.path.join(ROOT, "content", "scenes")
+
+# The ground spans x -100..100 and z -30..170; the start lane runs along +z
+# from the bear's spawn at the origin to the coin door at z = 19.
+GROUND = (-100.0, 100.0, -30.0, 170.0)
+DOOR_Z = 19.0
+# Cells of 0.5 keep the 200 x 200 ground within the navigation builder's grid.
+NAV_SETTINGS = {"cellSize": 0.5, "cellHeight": 0.2, "agentHeight": 2.0, "agentRadius": 0.5,
+                "agentMaxClimb": 0.4, "agentMaxSlope": 45.0}
+ARENA_SIZE = 40.0
+# Bear 7 of each boss level waits outside the arena for the key its boss leaves.
+BOSS_KEY_ID = 7
+
+
+def r(v):
+    """Rounds for stable output: no float noise in the written files."""
+    if isinstance(v, float):
+        v = round(v, 4)
+        return int(v) if v == int(v) else v
+    if isinstance(v, (list, tuple)):
+        return [r(x) for x in v]
+    return v
+
+
+def obj(name, pos=None, comps=None, children=None, tag=None, layer=None, rot=None, active=None, scale=None):
+    o = {"name": name}
+    if tag is not None:
+        o["tag"] = tag
+    if layer is not None:
+        o["layer"] = layer
+    if active is not None:
+        o["active"] = active
+    if pos is not None:
+        o["position"] = r(list(pos))
+    if rot is not None:
+        o["rotation"] = r(list(rot))
+    if scale is not None:
+        o["scale"] = r(list(scale))
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def box(size, center=None, trigger=False):
+    c = {"type": "BoxCollider"}
+    if trigger:
+        c["isTrigger"] = True
+    c["size"] = r(list(size))
+    if center is not None:
+        c["center"] = r(list(center))
+    return c
+
+
+def sphere(radius, trigger=False):
+    c = {"type": "SphereCollider"}
+    if trigger:
+        c["isTrigger"] = True
+    c["radius"] = r(radius)
+    return c
+
+
+def mesh(name, material=None):
+    out = [{"type": "MeshHolder", "mesh": name}, {"type": "Renderer"}]
+    if material:
+        out[1]["material"] = material
+    return out
+
+
+def kinematic():
+    return {"type": "Body", "isKinematic": True}
+
+
+def legacy(clips, default=None):
+    c = {"type": "LegacyAnimation", "clips": [{"name": n, "length": l} for n, l in clips]}
+    if default:
+        c["defaultClip"] = default
+    return c
+
+
+def sound(clip, loop=False, play=False):
+    c = {"type": "AudioSource", "clip": clip}
+    if loop:
+        c["loop"] = True
+    if play:
+        c["playOnCreate"] = True
+    return c
+
+
+def shot(text, pos, rot, mode=3, duration=0.0, who="dodora", line=False):
+    return {"text": text, "position": r(list(pos)), "rotation": r(list(rot)), "cameraMode": mode,
+            "duration": r(duration), "characterName": who, "usingLine": line}
+
+
+class Rect:
+    def __init__(self, x0, x1, z0, z1):
+        self.x0, self.x1, self.z0, self.z1 = x0, x1, z0, z1
+
+    def overlaps(self, o):
+        return self.x0 < o.x1 and o.x0 < self.x1 and self.z0 < o.z1 and o.z0 < self.z1
+
+
+def tiles_around(outer, holes):
+    """Rectangles covering `outer` minus `holes`: a grid on every hole edge,
+    its free cells merged along x into runs."""
+    xs = sorted({outer.x0, outer.x1, *[v for h in holes for v in (h.x0, h.x1)]})
+    zs = sorted({outer.z0, outer.z1, *[v for h in holes for v in (h.z0, h.z1)]})
+    xs = [x for x in xs if outer.x0 <= x <= outer.x1]
+    zs = [z for z in zs if outer.z0 <= z <= outer.z1]
+    out = []
+    for zi in range(len(zs) - 1):
+        run = None
+        for xi in range(len(xs) - 1):
+            cell = Rect(xs[xi], xs[xi + 1], zs[zi], zs[zi + 1])
+            free = not any(cell.overlaps(h) for h in holes)
+            if free:
+                run = Rect(run.x0, cell.x1, cell.z0, cell.z1) if run else cell
+            elif run:
+                out.append(run)
+                run = None
+        if run:
+            out.append(run)
+    return out
+
+
+def localize(o, parent_world):
+    """Children are written here in world coordinates; scene files hold them
+    relative to their parent (no parent here is rotated or scaled)."""
+    world = o.get("position")
+    if world is None:
+        world = parent_world
+    else:
+        o["position"] = r([world[i] - parent_world[i] for i in range(3)])
+    for c in o.get("children", []):
+        localize(c, world)
+
+
+class Level:
+    def __init__(self, number, theme):
+        self.n = number
+        self.theme = theme
+        self.objects = []
+        self.nav = []
+        self.holes = []
+        self.coins = 0
+        self.cages = {}
+        self.keys = {}
+        self.arenas = []
+        self.counter = {}
+
+    # -- naming ------------------------------------------------------------
+    def uid(self, base):
+        k = self.counter.get(base, 0)
+        self.counter[base] = k + 1
+        return "%s %d" % (base, k)
+
+    def add(self, o):
+        self.objects.append(o)
+        return o
+
+    def walk(self, x0, x1, z0, z1, top):
+        """A walkable surface for the navigation section."""
+        self.nav.append({"center": r([(x0 + x1) / 2.0, top - 0.5, (z0 + z1) / 2.0]),
+                         "size": r([x1 - x0, 1.0, z1 - z0])})
+
+    # -- ground and walls --------------------------------------------------
+    def hole(self, x0, x1, z0, z1):
+        self.holes.append(Rect(x0, x1, z0, z1))
+
+    def build_ground(self):
+        outer = Rect(*GROUND)
+        children = []
+        for i, t in enumerate(tiles_around(outer, self.holes)):
+            children.append(obj("Tile %d" % i, [(t.x0 + t.x1) / 2, -0.5, (t.z0 + t.z1) / 2],
+                                [box([t.x1 - t.x0, 1, t.z1 - t.z0])], layer=0))
+            self.walk(t.x0, t.x1, t.z0, t.z1, 0.0)
+        ground = obj("Ground", [0, 0, 0], children=children, layer=0)
+        # Walls around the edge of the world.
+        x0, x1, z0, z1 = GROUND
+        w = []
+        w.append(obj("North", [0, 3, z1 + 0.5], [box([x1 - x0 + 2, 6, 1])]))
+        w.append(obj("South", [0, 3, z0 - 0.5], [box([x1 - x0 + 2, 6, 1])]))
+        w.append(obj("East", [x1 + 0.5, 3, (z0 + z1) / 2], [box([1, 6, z1 - z0])]))
+        w.append(obj("West", [x0 - 0.5, 3, (z0 + z1) / 2], [box([1, 6, z1 - z0])]))
+        # The wall the coin door stands in: the start area is closed until it opens.
+        w.append(obj("Door Wall L", [(x0 - 3) / 2, 2, DOOR_Z], [box([-3 - x0, 4, 1])]))
+        w.append(obj("Door Wall R", [(x1 + 3) / 2, 2, DOOR_Z], [box([x1 - 3, 4, 1])]))
+        self.objects.insert(1, ground)
+        self.objects.insert(2, obj("Walls", [0, 0, 0], children=w, layer=0))
+
+    def block(self, name, center, size, layer=0, comps=None, children=None, walkable=False, tag=None, rot=None):
+        """A solid box; `walkable` adds its top to the navigation section."""
+        c = [box(size)] + (comps or [])
+        if walkable:
+            self.walk(center[0] - size[0] / 2, center[0] + size[0] / 2, center[2] - size[2] / 2,
+                      center[2] + size[2] / 2, center[1] + size[1] / 2)
+        return self.add(obj(name, center, c, children, layer=layer, tag=tag, rot=rot))
+
+    # -- pickups -------------------------------------------------------------
+    def coin(self, pos, parent=None):
+        self.coins += 1
+        o = obj(self.uid("Coin"), [pos[0], pos[1], pos[2]],
+                [sphere(0.6, True)] + mesh("coin") + [{"type": "Collectible", "collectFX": "CoinFX"}], tag="Coin")
+        if parent is not None:
+            parent.append(o)
+        else:
+            self.add(o)
+        return o
+
+    def coin_line(self, a, b, count, y=0.8):
+        for i in range(count):
+            t = i / max(1, count - 1)
+            self.coin([a[0] + (b[0] - a[0]) * t, y, a[1] + (b[1] - a[1]) * t])
+
+    def coin_ring(self, cx, cz, radius, count, y=0.8):
+        import math
+        for i in range(count):
+            a = 2 * math.pi * i / count
+            self.coin([cx + radius * math.cos(a), y, cz + radius * math.sin(a)])
+
+    def heart(self, pos):
+        return self.add(obj(self.uid("Heart"), pos,
+                            [sphere(0.6, True)] + mesh("heart", "heart") + [{"type": "Collectible", "collectFX": "HeartFX"}],
+                            tag="Heart"))
+
+    def key(self, bear, pos, name=None):
+        self.keys[bear] = name or ("Key %d" % bear)
+        return obj(name or ("Key %d" % bear), pos,
+                   [sphere(0.6, True)] + mesh("key") + [{"type": "Collectible", "keyID": bear, "collectFX": "KeyFX"}],
+                   tag="Key")
+
+    def cage(self, bear, pos, key, yaw=0):
+        self.cages[bear] = {"key": key, "pos": pos}
+        name = "Bear Cage %d" % bear
+        return self.add(obj(name, pos, [
+            box([3, 3, 3], [0, 1, 0], True),
+            {"type": "BearCage", "Level": self.n, "bearID": bear, "key": key, "transparentCage": "cage_glass"},
+        ], [
+            obj("Bear", [pos[0], pos[1] + 0.5, pos[2]], [{"type": "Animator"}, {"type": "MeshHolder", "mesh": "bear_small"}]),
+            obj("Cage", list(pos), [
+                box([2, 3, 2], [0, 1.5, 0]),
+                legacy([("cage_open", 1)], "cage_open"),
+            ], [
+                obj("Bars", list(pos), mesh("cage_bars", "cage")),
+                obj("Roof", [pos[0], pos[1] + 2, pos[2]], mesh("cage_roof", "cage")),
+            ]),
+        ], rot=[0, yaw, 0] if yaw else None))
+
+    # -- abilities -----------------------------------------------------------
+    def water(self, name, x0, x1, z0, z1, bed=-2.0, surface=-0.3, current=(0, 0)):
+        """A pool cut into the ground: its bed, and the "Swim" volume over it."""
+        self.hole(x0, x1, z0, z1)
+        cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+        self.add(obj(name + " Bed", [cx, bed - 0.5, cz], [box([x1 - x0, 1, z1 - z0])], layer=0))
+        self.walk(x0, x1, z0, z1, bed)
+        h = surface - bed
+        self.add(obj(name, [cx, bed + h / 2, cz], [
+            box([x1 - x0, h, z1 - z0], trigger=True),
+            {"type": "River", "speed": 0.4, "swimMovement": r(list(current))},
+            {"type": "MeshHolder", "mesh": "water"}, {"type": "Renderer", "material": "water"},
+        ], tag="Swim"))
+
+    def climb_wall(self, name, x, z, width, height, depth=6.0):
+        """A cliff whose -z face is climbable, flat on top."""
+        self.block(name, [x, height / 2, z + depth / 2], [width, height, depth], walkable=False)
+        self.add(obj(name + " Climb", [x, height / 2, z - 0.4], [box([width, height, 0.8], trigger=True)],
+                     tag="Climbable"))
+
+    def ledge(self, name, x, z, height=5.0, width=6.0):
+        """A block on the ledge layer: the bear hangs from its top edge and jumps up."""
+        self.block(name, [x, height / 2, z], [width, height, 2], layer=9)
+
+    def crate(self, name, x, z):
+        """A grabbable item on layer 11, tall enough for the hand ray; its first and
+        second children hold the bear's left and right hand copies."""
+        self.add(obj(name, [x, 1, z], [{"type": "Body", "mass": 2}, box([1.2, 2, 1.2])] + mesh("crate"), [
+            obj("Left grip", [x - 0.6, 1, z - 0.6]),
+            obj("Right grip", [x + 0.6, 1, z - 0.6]),
+        ], layer=11))
+
+    # -- enemies and arenas --------------------------------------------------
+    def enemy(self, template, x, z, y=0.0, yaw=None):
+        o = {"template": template, "position": r([x, y, z])}
+        if yaw is not None:
+            o["rotation"] = r([0, yaw, 0])
+        return self.add(o)
+
+    def arena(self, template, cx, cz):
+        """A boss arena on its clear 40 x 40 square, entered from its -z edge."""
+        h = ARENA_SIZE / 2
+        self.arenas.append((template, Rect(cx - h, cx + h, cz - h, cz + h)))
+        return self.add({"template": template, "position": r([cx, 0.0, cz])})
+
+    # -- output --------------------------------------------------------------
+    def scene(self):
+        self.build_ground()
+        for o in self.objects:
+            localize(o, [0.0, 0.0, 0.0])
+        return {
+            "fixedStep": 0.02,
+            "physics": {"gravity": [0, -9.81, 0]},
+            "navigation": {"baked": "level_%d.navmesh" % self.n, "settings": NAV_SETTINGS, "boxes": self.nav},
+            "objects": self.objects,
+        }
+
+
+# ---------------------------------------------------------------------------
+# Shared parts of every level
+
+
+MUSIC = {
+    # Track 1 is the after-boss music, track 2 the turtle's fight.
+    1: ["after_boss_theme"],
+    2: ["after_boss_theme"],
+    3: ["after_boss_theme"],
+    4: ["after_boss_theme", "turtle_fight_theme"],
+}
+
+
+def start(level, level_music):
+    L = level
+    L.add({"template": "GameCamera", "components": [
+        {"type": "AudioSource", "clip": level_music, "loop": True, "playOnCreate": True}]})
+    L.add({"template": "GameManager", "components": [{"type": "GameManager", "musics": MUSIC[L.n]}]})
+    L.add({"template": "Player"})
+    L.add(obj("Sun", [0, 30, 0], [{"type": "Light", "lightType": 0, "intensity": 1.2}], rot=[50, -30, 0]))
+    L.add(obj("Level Intro", None, [{"type": "LevelIntro", "id": L.n, "introCinematic": [
+        shot("level_%d_intro_1" % L.n, [0, 8, -12], [25, 0, 0]),
+        shot("level_%d_intro_2" % L.n, [0, 6, -14], [20, 0, 0], duration=1.5, line=True),
+    ]}]))
+
+
+def new_level(n, theme):
+    L = Level(n, theme)
+    start(L, "level_%d_theme" % n)
+    start_lane(L)
+    return L
+
+
+def start_lane(L):
+    """The lane from the spawn to the coin door: 130 coins in 13 stacks, the key of
+    bear 1, a heart, the door (80 coins), the coin cage of bear 0 behind it with
+    the key cage of bear 1 beside it, and the pad back to the hub."""
+    for i in range(13):
+        for _ in range(10):
+            L.coin([0, 0.8, 2.0 + i])
+    L.heart([3, 1, 6])
+    L.add(L.key(1, [0, 1, 16]))
+    L.add(obj("Coin Door", [0, 0, DOOR_Z], [box([6, 4, 5], [0, 2, -1.5], True), {"type": "CoinDoor"}], [
+        obj("Door", [0, 2, DOOR_Z], [box([6, 4, 0.5])] + mesh("door")),
+        obj("Frame", [0, 4, DOOR_Z]),
+        obj("Counter", [0, 4.5, DOOR_Z - 0.5], [{"type": "Text", "text": "0/80"}]),
+    ]))
+    L.cage(0, [0, 0, 23], key=False)
+    L.cage(1, [-4, 0, 23], key=True)
+    L.add(obj("Return Pad", [-14, 0, 28], [
+        box([3, 2, 3], trigger=True), {"type": "ReturnHub"}, legacy([("pad_throw", 4.5)], "pad_throw"),
+    ], [
+        obj("Ring"), obj("Light"), obj("Sound", None, [sound("pad_throw")]),
+        obj("Pad Camera", [-14, 6, 20], [{"type": "Camera", "enabled": False}]),
+    ]))
+    # Decorative spinning coins by the lane: they count too.
+    spin = []
+    for i in range(3):
+        L.coin([6 + i, 1, 10], parent=spin)
+    L.add(obj("Decor Coins", [6, 1, 10], [{"type": "CoinsAnimation"}], spin))
+    L.add(obj("Tooltip", [-6, 1, 8], [box([3, 2, 3], trigger=True),
+                                       {"type": "TootipTrigger", "tooltipText": "tooltip_coins"}]))
+
+
+def sign(L, name, pos, text, ui=1, popup=False):
+    L.add(obj(name, pos, [box([2, 2, 2], trigger=True),
+                          {"type": "Sign", "UI": ui, "text": text, "name": "Sign", "active_UI": popup}] + mesh("sign")))
+
+
+def fish_school(L, name, x, y, z, count=4):
+    L.add(obj(name, [x, y, z], [{"type": "FishMovement", "roamRadius": 4}],
+              [obj("Fish %d" % i, [x + i * 0.5, y, z], mesh("fish")) for i in range(count)]))
+
+
+def bird_flock(L, name, x, z, count=4):
+    birds = [obj("Bird %d" % i, [x + (i % 2) * 1.2, 0, z + (i // 2) * 1.2],
+                 [legacy([("bird_idle", 1), ("bird_jump", 0.6), ("bird_fly", 0.8)], "bird_idle")] + mesh("bird"))
+             for i in range(count)]
+    L.add(obj(name, [x, 0, z], [box([8, 3, 8], [0, 1.5, 0], True), {"type": "BirdTrigger"}], birds, tag="Birds"))
+
+
+def teleport_cave(L, outside, inside_rect, torch_at, light_at):
+    """A doorway that takes the bear into a closed cave; a torch inside lights
+    it; the way out is a second doorway back beside the first."""
+    x0, x1, z0, z1 = inside_rect
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    walls = [
+        obj("Roof", [cx, 6.5, cz], [box([x1 - x0 + 2, 1, z1 - z0 + 2])]),
+        obj("Wall N", [cx, 3, z1 + 0.5], [box([x1 - x0 + 2, 6, 1])]),
+        obj("Wall S", [cx, 3, z0 - 0.5], [box([x1 - x0 + 2, 6, 1])]),
+        obj("Wall E", [x1 + 0.5, 3, cz], [box([1, 6, z1 - z0])]),
+        obj("Wall W", [x0 - 0.5, 3, cz], [box([1, 6, z1 - z0])]),
+    ]
+    L.add(obj("Cave", [cx, 0, cz], children=walls, layer=0))
+    ox, oz = outside
+    # Destinations are given in the world (absolute): the arrival stands clear of
+    # both volumes, so the jump happens once.
+    L.add(obj("Cave Door", [ox, 1.5, oz], [
+        box([3, 3, 1], trigger=True),
+        {"type": "Teleport", "absolute": True, "playerPos": r([cx, 0.5, z0 + 3]),
+         "cameraPos": r([cx, 4, z0 + 0.5]), "newCameraMode": 0},
+    ] + mesh("cave_door")))
+    L.add(obj("Cave Exit", [cx, 1.5, z1 - 1], [
+        box([3, 3, 1], trigger=True),
+        {"type": "Teleport", "absolute": True, "playerPos": r([ox, 0.5, oz - 3]),
+         "cameraPos": r([ox, 4, oz - 9]), "newCameraMode": 0},
+    ] + mesh("cave_door")))
+    L.add(obj("Cave Light", [cx, 1.5, z0 + 3], [box([x1 - x0 - 1, 3, 4], trigger=True)], tag="LightCave"))
+    L.add(obj("Torch", torch_at, [box([1, 2, 1], [0, 1, 0], True), {"type": "Torch"}] + mesh("torch")))
+    return (cx, cz)
+
+
+def boss_road(L, template, cage_x):
+    """The road north from the door to a boss arena; bear 7 waits beside the
+    arena's entrance for the key its boss leaves."""
+    L.arena(template, 0, 130)
+    L.cage(BOSS_KEY_ID, [cage_x, 0, 104], key=True)
+    L.coin_line((0, 30), (0, 100), 12)
+
+
+def cliff_key(L, name, x, z, width, height, bear, cage_at):
+    """A cliff climbed from its south face, the key of `bear` on top, its cage below."""
+    L.climb_wall(name, x, z, width, height)
+    L.add(L.key(bear, [x, height + 1, z + 4]))
+    L.cage(bear, cage_at, key=True)
+
+
+def ledge_crate_hearts(L, ledge_at, hearts):
+    L.ledge("Ledge", *ledge_at)
+    L.crate("Crate", 15, 40)
+    for h in hearts:
+        L.heart([h[0], 1, h[1]])
+
+
+# ---------------------------------------------------------------------------
+# The four levels
+
+
+def level_1():
+    """Meadow and river: the stone push, the props yard, the village."""
+    L = new_level(1, "meadow")
+
+    # The river on the west side, flowing north; the crocodile swims in it.
+    L.water("River", -70, -50, 30, 150, current=(0, 1.0))
+    fish_school(L, "Fish", -60, -1.2, 60)
+    L.enemy("CrocodileMonster", -60, 100, y=-2.0)
+    L.coin_line((-60, 40), (-60, 70), 8, y=-0.6)
+
+    # The stone push: the stone appears at the spawn point when the bear
+    # walks into the zone; pushed onto the key it collects it for the bear.
+    L.add(obj("Puzzle", [0, 0, 36], children=[obj("SpawnPoint", [-2, 0.8, 36])]))
+    L.add(obj("Stone", [-2, 0.8, 36], [{"type": "Body", "mass": 5}, sphere(0.7), {"type": "MiniGameLevel1"}]
+              + mesh("stone"), tag="Stone", active=False))
+    L.add(obj("Stone Zone", [0, 1, 40], [box([16, 2, 16], trigger=True), {"type": "MiniGameLevel1", "stone": "Stone"}],
+              [obj("View", [0, 12, 26], rot=[45, 0, 0])], tag="MiniGame"))
+    L.add(L.key(2, [-4, 1, 46]))
+    L.add(obj("Holder", [6, 0.5, 46], [box([1.5, 1, 1.5], trigger=True)] + mesh("holder"), tag="Holder"))
+    L.cage(2, [-10, 0, 56], key=True)
+
+    # Props yard: dummies, a ball and a rope to hit.
+    L.add(obj("Tutorial Dummy", [15, 0, 62], [{"type": "Body", "isKinematic": True}, box([1, 2, 1], [0, 1, 0]),
+                                              {"type": "Dummy"}] + mesh("dummy"), tag="TutorialDummy"))
+    L.add(obj("Dummy", [18, 0, 62], [{"type": "Body", "mass": 3}, box([1, 2, 1], [0, 1, 0]), {"type": "Dummy"}]
+              + mesh("dummy", "dummy")))
+    L.add(obj("Ball", [21, 0.6, 62], [{"type": "Body", "mass": 1}, sphere(0.6), {"type": "BallPhysics"}] + mesh("ball")))
+    L.add(obj("Rope", [24, 1.5, 62], [{"type": "Body", "mass": 1}, box([0.5, 0.5, 0.5]),
+                                      {"type": "Rope", "jointPos": [0, 3, 0], "rope_material": "rope"}]))
+    L.coin_ring(20, 66, 3, 8)
+
+    # The village: a sign, a clock on the hall, a windmill, birds, a banner.
+    sign(L, "Sign", [-12, 1, 30], "sign_meadow")
+    L.block("Hall", [-22, 2.5, 45], [8, 5, 8])
+    L.add(obj("Clock", [-22, 4, 40.9], [{"type": "Clock", "hour": "Clock/Hour", "minute": "Clock/Minute",
+                                          "second": "Clock/Second"}],
+              [obj("Hour", [-22, 4, 40.8]), obj("Minute", [-22, 4, 40.8]), obj("Second", [-22, 4, 40.8])]))
+    L.add(obj("Windmill", [-32, 0, 50], [box([2, 8, 2], [0, 4, 0]), legacy([("windmill_turn", 4)], "windmill_turn"),
+                                         {"type": "AnimationOffset", "startTime": 1.5, "speed": 0.8}] + mesh("windmill")))
+    L.add(obj("Banner", [-14, 3, 52], [{"type": "LookAtCamera"}] + mesh("banner")))
+    bird_flock(L, "Birds", -30, 60)
+
+    # The lever lowers the gate blocks in front of the key of bear 4.
+    L.add(obj("Gate", [0, 0, 95], [{"type": "Animator"}]))
+    L.block("Gate Block L", [-1, 1, 95], [2, 2, 2])
+    L.block("Gate Block R", [1, 1, 95], [2, 2, 2])
+    L.block("Pen W", [-3, 1, 98], [1, 2, 7])
+    L.block("Pen E", [3, 1, 98], [1, 2, 7])
+    L.block("Pen N", [0, 1, 101], [7, 2, 1])
+    L.add(obj("Lever", [6, 0.5, 92], [box([1, 1, 1], trigger=True), {"type": "Animator"},
+                                      {"type": "Lever", "outputAnimator": "Gate",
+                                       "itemCube": ["Gate Block L", "Gate Block R"], "cinematic": {"text": ""}}]
+              + mesh("lever"), tag="Lever"))
+    L.add(L.key(4, [0, 1, 98]))
+    L.cage(4, [10, 0, 100], key=True)
+
+    # A cinematic on the way to the forest.
+    L.add(obj("Forest Cinematic", [30, 1.5, 90], [box([6, 3, 2], trigger=True), {
+        "type": "CinematicTrigger", "cinematics": [
+            shot("level_1_forest_1", [30, 8, 80], [25, 0, 0]),
+            shot("level_1_forest_2", [30, 6, 82], [15, 0, 0], duration=2.0, line=True)],
+        "newPlayerPosition": [30, 0.5, 92], "newPlayerAngle": 0, "endInvoke": "", "dontPlayAgain": True}]))
+
+    # The forest in the north-east: dark rabbits among the trees.
+    for i, (x, z) in enumerate([(50, 105), (58, 112), (66, 104), (72, 120), (54, 126), (64, 132)]):
+        L.block("Tree %d" % i, [x, 3, z], [1.5, 6, 1.5])
+    L.enemy("DarkRabbit", 56, 108)
+    L.enemy("DarkRabbit", 68, 126)
+    L.add(L.key(6, [62, 1, 118]))
+    L.cage(6, [70, 0, 140], key=True)
+    L.coin_line((50, 100), (70, 100), 6)
+
+    # Flower meadow with bees; stomp enemies on the open grass.
+    L.enemy("BeeEnemies", -30, 125)
+    L.enemy("BeeEnemies", -22, 132)
+    L.enemy("StompEnemy", 25, 130)
+    L.enemy("StompEnemy", 35, 140)
+    L.coin_ring(-26, 128, 5, 10)
+    L.cage(5, [-26, 0, 150], key=False)
+    L.cage(7, [30, 0, 155], key=False)
+
+    # The cliff: climbed from the south, the key of bear 3 on top; a ledge and a
+    # jump pad by it, a crate to drag.
+    cliff_key(L, "Cliff", -20, 100, 8, 8, 3, [-30, 0, 96])
+    L.ledge("Ledge", -8, 110)
+    for i in range(4):
+        L.coin([-9.5 + i, 5.8, 110])
+    L.add(obj("Jump Pad", [-8, 0.25, 104], [box([2, 0.5, 2], trigger=True), {"type": "JumpPad", "power": 14,
+                                                                            "padType": 0}] + mesh("jump_pad")))
+    L.crate("Crate", 12, 80)
+    L.heart([-15, 1, 90])
+    L.heart([45, 1, 130])
+    return L
+
+
+def level_2():
+    """Desert temple: the sliding-tile puzzle, the temple devices, the cave and the guardian."""
+    L = new_level(2, "desert")
+
+    # The guardian's arena in the north; bear 7 waits beside its entrance.
+    boss_road(L, "GuardianArena", 28)
+
+    # The sliding-tile puzzle in the temple court: two slides solve it (tile 7
+    # into the empty corner, then tile 6), and its key rises from the floor.
+    tiles, names = [], []
+    for k in range(8):
+        x, y = k % 3, k // 3
+        at = [3.0 * (1 - x), 0, 3.0 * (y - 1)]
+        correct = [at[0], at[2]]
+        if k == 7:
+            correct = [3.0 * (1 - 2), 3.0 * (2 - 1)]
+        if k == 6:
+            correct = [3.0 * (1 - 1), 3.0 * (2 - 1)]
+        tiles.append(obj("T%d" % k, [40 + at[0], 0, 50 + at[2]], [
+            kinematic(), box([2.6, 1, 2.6], trigger=True), {"type": "SlidingTile3D", "correctPosition": r(correct)},
+        ] + mesh("sand_tile")))
+        names.append("Tile Puzzle/Tiles/T%d" % k)
+    L.add(obj("Tile Puzzle", [40, 0, 50], children=[
+        L.key(3, [40, -2, 50], name="Key"),
+        obj("Tiles", [40, 0, 50], [{"type": "SlidingPuzzleManager", "gridSize": 3, "tileSpacing": 3,
+                                    "key": "Tile Puzzle/Key", "tilesGO": names}], tiles),
+    ]))
+    L.keys[3] = "Tile Puzzle/Key"
+    L.add(obj("Puzzle Reset", [40, 0.5, 40], [box([2, 1, 2], trigger=True),
+                                              {"type": "ResetSlidingPuzzle", "manager": "Tile Puzzle/Tiles"}]
+              + mesh("reset_plate")))
+    L.add(obj("Puzzle View", [40, 1, 50], [box([10, 2, 10], trigger=True),
+                                           {"type": "MiniGameTriggerCamera", "pos": [40, 14, 40], "rot": [55, 0, 0],
+                                            "mode": 1}]))
+    L.cage(3, [52, 0, 50], key=True)
+
+    # The temple: a button that shows the hidden wall, a spiral door, pots.
+    L.add(obj("Ghost Wall", [20, 2, 70], [{"type": "FadeMaterial", "duration": 3}] + mesh("ghost_wall", "ghost")))
+    L.add(obj("Temple Button", [20, 0.25, 66], [box([2, 0.5, 2], trigger=True), {"type": "TempleButton",
+                                                                               "fade": "Ghost Wall"}]
+              + mesh("temple_button")))
+    L.add(obj("Spiral Door", [30, 1.5, 75], [box([3, 3, 3], trigger=True),
+                                             legacy([("spiral_door_open", 1.5), ("spiral_door_close", 1.5)]),
+                                             {"type": "SpiralDoor"}] + mesh("spiral_door")))
+    L.add(obj("Pot", [24, 0.5, 80], [box([1, 1, 1]), {"type": "Destructible", "hitPoints": 1,
+                                                      "destroyParticles": "PotBreakFX"}] + mesh("pot")))
+    L.add(obj("Big Pot", [26, 0.75, 80], [box([1.5, 1.5, 1.5]), {"type": "Destructible", "hitPoints": 3,
+                                                                "destroyParticles": "PotBreakFX"}] + mesh("pot")))
+    sign(L, "Sign", [-10, 1, 30], "sign_desert", ui=0, popup=False)
+
+    # The narrow pass with a rock that drops when the bear walks under it.
+    L.block("Pass W", [-32, 3, 60], [2, 6, 14])
+    L.block("Pass E", [-26, 3, 60], [2, 6, 14])
+    L.add(obj("Falling Rock", [-29, 6, 60], [{"type": "Body", "isKinematic": True, "mass": 20}, sphere(1.0),
+                                             box([4, 6, 3], [0, -3, 0], True), {"type": "NoseTrigger",
+                                                                                "rockVFX": "Falling Rock/Rocks",
+                                                                                "duskVFX": "Falling Rock/Dust"}]
+              + mesh("rock"), [
+        obj("Rocks", [-29, 6, 60], [{"type": "ParticleSystem", "playOnCreate": False}], active=False),
+        obj("Dust", [-29, 1, 60], [{"type": "ParticleSystem", "playOnCreate": False}], active=False),
+    ]))
+    L.add(L.key(4, [-29, 1, 66]))
+    L.cage(4, [-40, 0, 80], key=True)
+
+    # Quicksand pit: a fall into it costs the run.
+    L.add(obj("Quicksand", [-60, 0.2, 40], [box([8, 0.4, 8], trigger=True), {"type": "Deathzone"}] + mesh("quicksand")))
+
+    # The oasis: water, fennecs and sand bears around it.
+    L.water("Oasis", -70, -50, 90, 110)
+    fish_school(L, "Fish", -60, -1.0, 100, 3)
+    L.enemy("EvilFennec", -40, 95)
+    L.enemy("EvilFennec", -44, 115)
+    L.enemy("EvilFennec", 60, 95)
+    L.enemy("SandBearMonster", -80, 120)
+    L.enemy("SandBearMonster", 70, 70)
+    L.coin_ring(-60, 100, 14, 12)
+    L.cage(5, [-80, 0, 140], key=False)
+
+    # The cave behind the doorway in the east, with its torch and a key.
+    teleport_cave(L, (80, 40), (60, 90, 140, 165), [70, 0, 146], None)
+    L.add(L.key(6, [84, 1, 160]))
+    L.cage(6, [85, 0, 30], key=True)
+
+    # Mesa, ledge and crate.
+    cliff_key(L, "Mesa", 50, 110, 10, 8, 2, [62, 0, 106])
+    ledge_crate_hearts(L, (35, 100), [(-20, 70), (60, 80)])
+    return L
+
+
+def level_3():
+    """Snow mountain: platforms, lifts, the icy lake and the yeti."""
+    L = new_level(3, "snow")
+
+    boss_road(L, "YetiArena", -28)
+
+    # The icy lake with penguins on its shore.
+    L.water("Icy Lake", 40, 70, 30, 60)
+    L.enemy("EvilPenguin", 36, 45)
+    L.enemy("EvilPenguin", 75, 40)
+    L.enemy("EvilPenguin", 55, 66)
+    L.coin_ring(55, 45, 19, 12)
+
+    # Snow fields: snow monsters and reindeer.
+    L.enemy("SnowMonster", -40, 60)
+    L.enemy("SnowMonster", -55, 75)
+    L.enemy("Reindeer", -60, 120)
+    L.enemy("Reindeer", 60, 120)
+    L.cage(5, [-70, 0, 60], key=False)
+    L.cage(6, [70, 0, 150], key=False)
+    sign(L, "Sign", [-10, 1, 30], "sign_snow")
+
+    # The shelf: a plate lifts the bear up to it; a carrier crosses to the
+    # second shelf, a turning plate and a spinner sit between them.
+    L.block("Shelf", [-40, 2, 100], [10, 4, 10], walkable=False)
+    L.add(L.key(2, [-40, 5, 100]))
+    L.cage(2, [-52, 0, 92], key=True)
+    L.add(obj("Up Plate", [-40, 0.25, 90], [kinematic(), box([4, 0.5, 4]), {"type": "MotionPlate", "motion": 0,
+                                                                           "direction": 4, "distance": 4,
+                                                                           "timeDelay": 2}], [
+        obj("Volume", [-40, 1.25, 90], [box([3.8, 1.5, 3.8], trigger=True)], layer=9)], layer=9))
+    L.add(obj("Shuttle", [-30, 4.25, 110], [kinematic(), box([4, 0.5, 4]), {"type": "MotionPlate", "motion": 0,
+                                                                          "direction": 1, "distance": 10,
+                                                                          "timeDelay": 3}], [
+        obj("Ride", [-30, 5.25, 110], [box([3.8, 1.5, 3.8], trigger=True), {"type": "MovingPlateform"}], layer=9),
+    ], layer=9))
+    L.block("Far Shelf", [-10, 2, 110], [6, 4, 6])
+    L.add(L.key(3, [-10, 5, 110]))
+    L.cage(3, [-20, 0, 86], key=True)
+    L.add(obj("Turner", [-60, 0.25, 100], [kinematic(), box([4, 0.5, 4]), {"type": "MotionPlate", "motion": 1,
+                                                                         "direction": 1, "timeDelay": 1,
+                                                                         "euler": 0}], [
+        obj("Volume", [-60, 1.25, 100], [box([3.8, 1.5, 3.8], trigger=True)], layer=9)], layer=9))
+    L.add(obj("Spinner", [-70, 0.25, 100], [kinematic(), box([4, 0.5, 4]), {"type": "RotationPlatform",
+                                                                          "rotationSpeed": 60}], layer=9))
+
+    # The lift up the ice wall: its step starts the lift the first time.
+    L.add(obj("Lift", [40, 0, 100], [{"type": "Animator", "speed": 1}, legacy([("lift_up", 6)])], [
+        obj("Floor", [40, 0.25, 100], [kinematic(), box([4, 0.5, 4])], layer=9),
+        obj("Step", [40, 1, 100], [box([3.5, 1.5, 3.5], trigger=True), {"type": "LiftTrigger", "liftAnimator": "Lift"}],
+            tag="Lift"),
+    ]))
+    cliff_key(L, "Ice Wall", 50, 96, 8, 10, 4, [62, 0, 90])
+    ledge_crate_hearts(L, (20, 80), [(-20, 70), (30, 90)])
+    return L
+
+
+def level_4():
+    """Beach and islands: the sea, the buggy, the cove door and the turtle."""
+    L = new_level(4, "beach")
+
+    # The turtle's arena: its own floor, so the level's ground leaves the square
+    # open beneath it (its floor stays off the ground layer of the level).
+    boss_road(L, "TurtleArena", 28)
+    L.hole(-20, 20, 110, 150)
+    L.walk(-20, 20, 110, 150, 0.0)
+
+    # The sea along the east side; turtles on the sand, a crocodile in the sea.
+    L.water("Sea", 60, 100, 30, 170, current=(0.5, 0))
+    fish_school(L, "Fish", 80, -1.0, 80, 5)
+    L.enemy("CrocodileMonster", 80, 120, y=-2.0)
+    L.enemy("EvilTurtle", 40, 50)
+    L.enemy("EvilTurtle", 48, 90)
+    L.enemy("EvilTurtle", -40, 60)
+    L.enemy("BeeEnemies", -50, 120)
+    L.coin_line((50, 40), (50, 100), 10)
+
+    # The buggy and the post that brings it back.
+    L.add(obj("Buggy", [30, 1, 30], [{"type": "Body", "mass": 100}, box([2, 1, 4])] + mesh("buggy")))
+    L.add(obj("Buggy Reset", [30, 1, 40], [box([3, 2, 3], trigger=True),
+                                           {"type": "SpawnVehicle", "respawnPoint": [30, 1, 30], "vehicle": "Buggy"}]))
+
+    # The lighthouse bell rings when the bear steps on its platform; its
+    # sparks can be bound to the ring.
+    L.add(obj("Bell", [-30, 4, 40], [legacy([("ring", 0.5)], "ring"), {"type": "TriggerParticle",
+                                                                      "particle": ["Bell/Sparks"]}] + mesh("bell"),
+              [obj("Sparks", [-30, 4, 40], [{"type": "ParticleSystem", "playOnCreate": False}])]))
+    L.add(obj("Bell Step", [-30, 1, 36], [box([3, 2, 3], trigger=True), {"type": "AnimationTrigger", "anim": "Bell"}]))
+    sign(L, "Sign", [-10, 1, 30], "sign_beach", ui=1, popup=True)
+
+    # The cove behind its own door: a text-mesh counter, 80 coins.
+    L.block("Cove Wall W", [-60, 2, 90], [1, 4, 40])
+    L.block("Cove Wall S", [-80.5, 2, 70], [40, 4, 1])
+    L.block("Cove Wall N", [-80.5, 2, 110], [40, 4, 1])
+    L.add(obj("Cove Door", [-60, 0, 90], [box([5, 4, 6], [0, 2, 0], True), {"type": "CoinDoor_TextMesh"}], [
+        obj("Door", [-60, 2, 90], [box([0.5, 4, 6])] + mesh("door")),
+        obj("Frame", [-60, 4, 90]),
+        obj("Counter", [-60.5, 4.5, 90], [{"type": "TextMesh", "text": "80"}]),
+    ]))
+    L.add(L.key(2, [-80, 1, 90]))
+    L.cage(2, [-40, 0, 100], key=True)
+    L.cage(5, [-85, 0, 80], key=False)
+
+    # The cave in the south-west, reached through its doorway.
+    teleport_cave(L, (-40, 10), (-95, -65, -25, 0), [-90, 0, -18], None)
+    L.add(L.key(3, [-70, 1, -5]))
+    L.cage(3, [-50, 0, 5], key=True)
+
+    bird_flock(L, "Gulls", 40, 140)
+    cliff_key(L, "Cliff", -30, 140, 10, 8, 4, [-45, 0, 135])
+    ledge_crate_hearts(L, (35, 70), [(-20, 70), (45, 120)])
+    L.add(L.key(6, [35, 6, 70]))
+    L.cage(6, [42, 0, 62], key=True)
+    return L
+
+
+LEVELS = [level_1, level_2, level_3, level_4]
+
+
+def check_level(L):
+    """The rules every level keeps; a broken rule stops the generator."""
+    problems = []
+    if sorted(L.cages) != list(range(8)):
+        problems.append("bears %s caged, expected 0..7" % sorted(L.cages))
+    for bear, c in L.cages.items():
+        if c["key"] and bear not in L.keys and not (bear == BOSS_KEY_ID and L.arenas):
+            problems.append("bear %d has a key cage but no key" % bear)
+    if L.coins <= 124:
+        problems.append("%d coins: a coin cage needs 125" % L.coins)
+    for template, square in L.arenas:
+        if template == "TurtleArena":
+            # The turtle counts layer-0 contacts as wall hits: no level ground under it.
+            for t in tiles_around(Rect(*GROUND), L.holes):
+                if t.overlaps(square):
+                    problems.append("level ground under the square of %s" % template)
+        for o in L.objects:
+            p = o.get("position")
+            if o.get("template") == template or p is None:
+                continue
+            if square.x0 < p[0] < square.x1 and square.z0 < p[2] < square.z1:
+                problems.append("%s stands in the square of %s" % (o.get("name", o.get("template")), template))
+    return problems
+
+
+def render(scene):
+    return json.dumps(scene, indent=1, ensure_ascii=False) + "\n"
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--check", action="store_true", help="exit 1 when a written scene would change")
+    args = ap.parse_args(argv)
+    stale = []
+    for make in LEVELS:
+        L = make()
+        text = render(L.scene())
+        problems = check_level(L)
+        if problems:
+            for p in problems:
+                print("level_%d: %s" % (L.n, p), file=sys.stderr)
+            return 2
+        path = os.path.join(SCENES, "level_%d.json" % L.n)
+        old = None
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                old = f.read()
+        if old == text:
+            continue
+        if args.check:
+            stale.append(path)
+        else:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            print("wrote %s" % os.path.relpath(path, ROOT))
+    if stale:
+        for p in stale:
+            print("%s differs from what tools/levels.py writes; run it and commit the result" %
+                  os.path.relpath(p, ROOT), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
