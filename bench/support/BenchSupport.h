@@ -2,12 +2,18 @@
 // Shared pieces of the benchmarks: a count of heap allocations made through
 // this program's operator new, a temporary data folder, and a shipped scene
 // booted the way the runner boots it.
+#include <btBulletDynamicsCommon.h>
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 class Engine;
+class NavMesh;
 }
 
 namespace bench {
@@ -45,5 +51,27 @@ private:
 
 // Every scene file in the content folder, by name.
 std::vector<std::string> ShippedSceneNames();
+
+// A plain Bullet world as a program without the engine would make one.
+struct PlainPhysics {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PlainPhysics();
+    // Manifolds with a point within `slop`: what an engine reports as
+    // touching pairs after a step.
+    int TouchingManifolds(float slop) const;
+};
+
+// The library's own copy of an engine mesh, for a plain crowd beside the
+// engine's; null when the bake cannot be read.
+struct NavMeshFree {
+    void operator()(dtNavMesh* m) const { dtFreeNavMesh(m); }
+};
+std::unique_ptr<dtNavMesh, NavMeshFree> LibraryNavMesh(const engine::NavMesh& mesh);
+// The agent settings the engine's crowd gives an agent of default size.
+dtCrowdAgentParams AgentParams(float speed);
 
 }  // namespace bench
