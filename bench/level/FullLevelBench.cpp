@@ -232,6 +232,7 @@ struct PlainLevel {
         info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z));
         auto b = std::make_unique<btRigidBody>(info);
         b->setSleepingThresholds(engine::kSleepSpeed, engine::kSleepTurn);
+        bench::LikeEngineBody(*b);
         if (kinematic) b->setCollisionFlags(b->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         world.addRigidBody(b.get(), group, kinematic ? kKinematicMask : btBroadphaseProxy::AllFilter);
         return b;
@@ -247,15 +248,14 @@ struct PlainLevel {
         floorShape = std::make_unique<btBvhTriangleMeshShape>(floorArray.get(), true);
         auto floor = std::make_unique<btCollisionObject>();
         floor->setCollisionShape(floorShape.get());
+        floor->setFriction(bench::kEngineFriction);
         world.addCollisionObject(floor.get(), btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         statics.push_back(std::move(floor));
         for (int i = 0; i < level.crates; ++i) crates.push_back(Add(&crateShape, 20, level.Crate(i), btBroadphaseProxy::DefaultFilter, false));
         for (int i = 0; i < level.cars; ++i) {
             cars.push_back(Add(&carShape, 1000, level.Car(i), btBroadphaseProxy::DefaultFilter, false));
-            float d = 1.0f - std::pow(1.0f / (1.0f + 0.5f * kStep), 1.0f / kStep);
-            float a = 1.0f - std::pow(1.0f / (1.0f + 2.0f * kStep), 1.0f / kStep);
-            cars.back()->setDamping(d, a);
+            bench::LikeEngineBody(*cars.back(), 0.5f, 2.0f, kStep);
         }
         for (int i = 0; i < level.platforms; ++i)
             platforms.push_back(Add(&platformShape, 0, level.Platform(i, 0), btBroadphaseProxy::KinematicFilter, true));

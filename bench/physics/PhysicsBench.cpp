@@ -15,6 +15,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "support/BenchSupport.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ struct PlainWorld {
         auto ground = std::make_unique<btCollisionObject>();
         ground->setCollisionShape(&groundShape);
         ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        ground->setFriction(bench::kEngineFriction);
         world.addCollisionObject(ground.get(), btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         objects.push_back(std::move(ground));
@@ -113,6 +115,7 @@ struct PlainWorld {
             info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), BodyStart(i));
             auto b = std::make_unique<btRigidBody>(info);
             b->setSleepingThresholds(engine::kSleepSpeed, engine::kSleepTurn);
+            bench::LikeEngineBody(*b);
             world.addRigidBody(b.get());
             bodies.push_back(std::move(b));
         }

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <atomic>
 #include <cstdlib>
@@ -99,6 +100,16 @@ std::vector<std::string> ShippedSceneNames() {
         if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+float EngineDamping(float drag, float step) {
+    if (!(drag > 0)) return 0;
+    return 1.0f - std::pow(1.0f / (1.0f + drag * step), 1.0f / step);
+}
+
+void LikeEngineBody(btRigidBody& body, float drag, float angularDrag, float step) {
+    body.setFriction(kEngineFriction);
+    body.setDamping(EngineDamping(drag, step), EngineDamping(angularDrag, step));
 }
 
 PlainPhysics::PlainPhysics() {

@@ -65,6 +65,12 @@ struct PlainPhysics {
     int TouchingManifolds(float slop) const;
 };
 
+// What the engine gives a plain body by default, for equal work: its
+// friction and, as the library's damping, its default angular drag.
+constexpr float kEngineFriction = 0.6f;
+float EngineDamping(float drag, float step);
+void LikeEngineBody(btRigidBody& body, float drag = 0, float angularDrag = 0.05f, float step = 0.02f);
+
 // The library's own copy of an engine mesh, for a plain crowd beside the
 // engine's; null when the bake cannot be read.
 struct NavMeshFree {
