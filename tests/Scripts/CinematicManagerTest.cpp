@@ -133,6 +133,8 @@ TEST(CinematicManager, EndRunsCallbacksThenOffersTheAdBreakThenTheEndHandler) {
         Log::Info("callback ran");
     });
     EXPECT_TRUE(Object::Find("GameManager/Canvas/Cinematic/Top")->ActiveSelf());
+    // A letterbox shot puts the in-play interface away too.
+    EXPECT_FALSE(GameManager::instance->playerUI->ActiveSelf());
     EXPECT_EQ(cam->GetTransform().Position(), engine::Vector3(1, 2, 3));
     s.Frames(20);
 
