@@ -13,6 +13,7 @@
 #include "engine/platform/AdNetwork.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
 
@@ -102,6 +103,13 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
             e.kind = InputEvent::Kind::Click;
             e.target = Rest(in);
             if (e.target.empty()) return fail("missing object path");
+        } else if (cmd == "choose") {
+            double v;
+            if (!ReadFloat(in, v)) return fail("expected 'choose VALUE PATH'");
+            e.kind = InputEvent::Kind::Choose;
+            e.vector = Vector2(static_cast<float>(v), 0);
+            e.target = Rest(in);
+            if (e.target.empty()) return fail("missing object path");
         } else if (cmd == "touch") {
             std::string dir;
             double id;
@@ -142,7 +150,7 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
         }
         std::string extra;
         if (e.kind != InputEvent::Kind::ButtonPress && e.kind != InputEvent::Kind::ButtonRelease &&
-            e.kind != InputEvent::Kind::Click && (in >> extra))
+            e.kind != InputEvent::Kind::Click && e.kind != InputEvent::Kind::Choose && (in >> extra))
             return fail("unexpected '" + extra + "'");
         events_.push_back(std::move(e));
     }
@@ -230,6 +238,18 @@ void InputTimeline::Run(const InputEvent& e, double now) {
                 else
                     engine::UI::PointerUp(target, at);
             }
+            break;
+        }
+        case K::Choose: {
+            engine::Object* target = engine::Object::Find(e.target);
+            auto* dropdown = target ? target->GetComponent<engine::Dropdown>() : nullptr;
+            auto* slider = target ? target->GetComponent<engine::Slider>() : nullptr;
+            if (dropdown && dropdown->interactable)
+                dropdown->SetValue(static_cast<int>(e.vector.x));
+            else if (slider && slider->interactable)
+                slider->SetValue(e.vector.x);
+            else
+                Log::Warning("input line " + std::to_string(e.line) + ": no active dropdown or slider '" + e.target + "'");
             break;
         }
         case K::Joystick: {

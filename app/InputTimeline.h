@@ -8,6 +8,7 @@
 //   1.5  button press Jump       button press|release <object name or path>
 //   2.0  tap 960 540             a touch at a screen point, lifted a frame later
 //   2.5  click GameManager/Canvas/Pause Button
+//   2.7  choose 4 Options/DropBox     a dropdown's option (or a slider's value) picked
 //   3.0  touch down 3 100 200    touch down|move <id> <x> <y>, touch up <id>
 //   4.0  network offline         network online|offline
 //   4.5  focus off               focus on|off
@@ -24,7 +25,7 @@ namespace bearworld {
 
 struct InputEvent {
     enum class Kind { KeyDown, KeyUp, Joystick, ButtonPress, ButtonRelease, Tap, Click, TouchDown, TouchMove, TouchUp,
-                      Network, Focus, Background, Foreground, AdClose, AdReward, AdFail };
+                      Network, Focus, Background, Foreground, AdClose, AdReward, AdFail, Choose };
     double time = 0;
     Kind kind = Kind::KeyDown;
     std::string target;  // key name, object path

@@ -20,11 +20,13 @@
 #include "engine/platform/Consent.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Material.h"
+#include "engine/ui/Graphics.h"
 #include "engine/math/TextUtil.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Graphics.h"
 
 #ifndef BEARWORLD_CONTENT_DIR
 #define BEARWORLD_CONTENT_DIR "content"
@@ -198,10 +200,12 @@ json WatchReport(const std::vector<std::string>& watch) {
                      {"activeSelf", o->ActiveSelf()}};
         // What it shows, where it shows a model.
         if (auto* holder = o->GetComponent<engine::MeshHolder>()) out[name]["mesh"] = holder->mesh;
+        if (auto* text = o->GetComponent<engine::Text>()) out[name]["text"] = text->text;
         if (auto* renderer = o->GetComponent<engine::Renderer>()) {
             std::shared_ptr<engine::Material> m = renderer->ActiveMaterial();
             out[name]["material"] = m ? m->name : "";
         }
+        if (auto* text = o->GetComponent<engine::Text>()) out[name]["text"] = text->text;
     }
     return out;
 }
@@ -350,6 +354,7 @@ int Run(int argc, char** argv) {
         report["frames"] = frames;
         report["seconds"] = clock.time;
         report["realSeconds"] = clock.realTime;
+        report["timeScale"] = engine::Time::TimeScale();
         report["watch"] = WatchReport(o.watch);
         if (!o.quiet)
             std::fprintf(stderr, "bearworld: %ld frames, %s s, scene '%s'\n", frames,

@@ -185,18 +185,36 @@ TEST(FirebaseManager, RemoteValuesArriveInTheFrameActivationEnds) {
     EXPECT_EQ(GameConfig::CountDownTime, 8);
 }
 
+TEST(FirebaseManager, RemoteValuesOutOfRangeAreLoggedWithTheirKeyAndTheDefaultsKept) {
+    ServicesTestEnv env;
+    engine::RemoteConfigService::SetServerValue("CountDownTime", "-3");
+    engine::RemoteConfigService::SetServerValue("MaxRetryLoadAd", "-1");
+    engine::RemoteConfigService::SetServerValue("AdDurationNativeCollapse", "4294967311");
+    FirebaseManager* fm = StartReady(env);
+    EXPECT_EQ(GameConfig::CountDownTime, 5);
+    EXPECT_EQ(GameConfig::MaxRetryLoadAd, 3);
+    EXPECT_EQ(GameConfig::AdDurationNativeCollapse, 15);
+    EXPECT_TRUE(Log::Contains("'CountDownTime' (-3) is out of range 0..60; keeping 5"));
+    EXPECT_TRUE(Log::Contains("'MaxRetryLoadAd' (-1) is out of range 0..100; keeping 3"));
+    EXPECT_TRUE(Log::Contains("'AdDurationNativeCollapse' (4294967311) is out of range"));
+    // Read directly in full width: not wrapped to 15.
+    EXPECT_EQ(fm->GetRemoteConfigInt("AdDurationNativeCollapse"), 0);
+}
+
 TEST(FirebaseManager, PushLinesEscapeOutsideTextAndNeverCarryTheToken) {
     ServicesTestEnv env;
     StartReady(env);
     EXPECT_EQ(engine::PushMessaging::SubscribedTopics(), (Names{"/topics/all"}));
     engine::PushMessaging::DeliverToken("tok-SECRET-42");
     engine::PushMessage m;
-    m.data = {{"promo", "line1\nline2\x01"}, {"k\r", "v"}};
+    m.data = {{"promo", "line1\nline2\x01"}, {"k\r", "v"}, {"forged", "x, admin=1}"}};
     m.notification = engine::PushNotification{"Sale\nnow", "Body\ttext"};
     engine::PushMessaging::DeliverMessage(m);
     env.Run().Frame();
     EXPECT_TRUE(Log::Contains("Push token received."));
     EXPECT_TRUE(Log::Contains("promo=line1\\nline2\\x01, k\\r=v"));
+    // A value cannot pass for more entries, or for the end of the line.
+    EXPECT_TRUE(Log::Contains("forged=x\\, admin\\=1\\}}"));
     EXPECT_TRUE(Log::Contains("🔔 Notification Title: Sale\\nnow"));
     EXPECT_TRUE(Log::Contains("📜 Notification Body: Body\\ttext"));
     for (const auto& line : Log::Lines()) {
@@ -236,6 +254,18 @@ TEST(FirebaseManager, ShownAdsAreReportedAndCountedByType) {
     EXPECT_EQ(onDisk.GetInt("ads_count"), 4);
     // A native overlay is reported nowhere here.
     for (const auto& name : AnalyticsService::EventNames()) EXPECT_EQ(name.find("native"), std::string::npos);
+}
+
+TEST(FirebaseManager, TheAdsCountStopsAtItsLimit) {
+    ServicesTestEnv env;
+    Settings::SetInt("ads_count", 2147483646);
+    FirebaseManager* fm = StartReady(env);
+    for (int i = 0; i < 3; ++i) fm->ShowAd(AdUnitConfig::AdType::Interstitial, "inter_high");
+    EXPECT_EQ(Settings::GetInt("ads_count"), 2147483647);
+    std::vector<std::string> property;
+    for (const auto& r : AnalyticsService::Records())
+        if (r.kind == AnalyticsRecord::Kind::UserProperty && r.name == "ads_count") property.push_back(r.value);
+    EXPECT_EQ(property, (Names{"2147483647", "2147483647", "2147483647"}));
 }
 
 TEST(FirebaseManager, PerformanceReportCountsOnlyFocusedTime) {

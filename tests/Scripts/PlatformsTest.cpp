@@ -95,9 +95,10 @@ TEST(MotionPlate, TheBearOnAQuarterTurnerTurnsOnceWithIt) {
     s.Frames(10);
     ASSERT_EQ(bear->GetObject()->Parent(), plate);
     const float bearStart = Yaw(bear->GetObject());
+    const float plateStart = Yaw(plate);
     s.Frames(250);  // the quarter turn takes 4.5 s; then the plate rests 2 s
     ASSERT_NEAR(Yaw(plate), 90, 0.01f);
-    EXPECT_NEAR(engine::math::DeltaAngle(bearStart, Yaw(bear->GetObject())), 90, 1);
+    EXPECT_NEAR(engine::math::DeltaAngle(bearStart, Yaw(bear->GetObject())), 90 - plateStart, 0.5f);
     // Carried round the plate's centre: from 1 east of it to 1 south.
     EXPECT_NEAR(bear->GetTransform().Position().x, 20, 0.1f);
     EXPECT_NEAR(bear->GetTransform().Position().z, -1, 0.1f);

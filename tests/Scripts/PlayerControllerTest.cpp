@@ -270,7 +270,7 @@ const char* kGameManager = R"({"name": "GameManager", "components": [{"type": "G
         {"name": "Hub", "components": [{"type": "TouchButton"}]}]}]}]}]})";
 }  // namespace
 
-TEST(PlayerHealth, GameOverAtTheLastPointAndAgainBelowIt) {
+TEST(PlayerHealth, GameOverOnceAtTheLastPointAndNoDamageAfterIt) {
     PlayerTestScene s;
     PlayerController* p = Standing(s, kGameManager);
     AdManager::Instance()->isAdServiceInitialized = true;
@@ -296,14 +296,25 @@ TEST(PlayerHealth, GameOverAtTheLastPointAndAgainBelowIt) {
     }
     EXPECT_EQ(failed, (std::vector<engine::TextParameters>{{{"ad_type", "Interstitial"}, {"position", "gameOver"}}}));
     EXPECT_EQ(over, (std::vector<engine::TextParameters>{{{"level", "test"}, {"coins", "0"}}}));
+    // Once the game is over the bear takes no more damage.
+    gm->FindChild("Canvas/Game Over/Button_revive/Hub")->GetComponent<TouchButton>()->onClick = nullptr;
     p->TakeDamage(nullptr);
-    EXPECT_EQ(number->text, "-1");
+    p->Die();
+    EXPECT_EQ(p->health, 0);
+    EXPECT_EQ(number->text, "0");
     EXPECT_FLOAT_EQ(fill->FillAmount(), 0);
+    EXPECT_FALSE(gm->FindChild("Canvas/Game Over/Button_revive/Hub")->GetComponent<TouchButton>()->onClick)
+        << "game over is not raised again";
 
     p->ReviveReward();
     EXPECT_FALSE(gm->FindChild("Canvas/Game Over")->ActiveSelf());
     EXPECT_EQ(p->health, 3);
     EXPECT_EQ(number->text, "3");
+    // Revived, the bear can be hurt and lose again.
+    p->health = 1;
+    p->TakeDamage(nullptr);
+    EXPECT_TRUE(gm->FindChild("Canvas/Game Over")->ActiveSelf());
+    EXPECT_TRUE(gm->FindChild("Canvas/Game Over/Button_revive/Hub")->GetComponent<TouchButton>()->onClick);
 }
 
 TEST(PlayerHealth, UpgradeRaisesTheMaximumUpToSix) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Runner.h"
+#include "tests/app/RunGame.h"
 #include "engine/resource/Resources.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/TempFolder.h"
@@ -21,63 +21,6 @@ using nlohmann::json;
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-
-struct RunResult {
-    int status = -1;
-    // Every line of the events file, events and user properties alike.
-    std::vector<json> lines;
-    std::string log;
-
-    // The events only, in the order the service received them.
-    std::vector<json> Events() const {
-        std::vector<json> out;
-        for (const json& l : lines)
-            if (l.contains("event")) out.push_back(l);
-        return out;
-    }
-    // Index in Events() of the first event with this name (and parameter
-    // value, when given); -1 when there is none.
-    long Find(const std::string& name, const std::string& key = {}, const std::string& value = {}) const {
-        std::vector<json> events = Events();
-        for (size_t i = 0; i < events.size(); ++i)
-            if (events[i]["event"] == name && (key.empty() || events[i]["params"].value(key, "") == value))
-                return static_cast<long>(i);
-        return -1;
-    }
-};
-
-// One run on its own data folder and events file. The timeline is always
-// given, so that the runner never falls back to its bundled demo road.
-// A launch on a data folder kept from an earlier one when `data` is given.
-RunResult RunGame(std::vector<std::string> args, const std::string& timeline = "# nothing\n",
-                  const std::string& data = {}) {
-    TempFolder folder;
-    std::ofstream(folder.File("input.txt")) << timeline;
-    args.insert(args.begin(), {"bearworld", "--quiet", "--data", data.empty() ? folder.File("data") : data, "--events",
-                               folder.File("events.jsonl"), "--log", folder.File("log.txt"), "--input",
-                               folder.File("input.txt")});
-    if (data.empty()) args.insert(args.begin() + 1, "--fresh");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    RunResult r;
-    r.status = bearworld::RunMain(static_cast<int>(argv.size()), argv.data());
-    // The run's folders outlive it in the engine's globals; later tests in
-    // this process get the shipped content and the default data folder back.
-    engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
-    engine::DataFolder::SetPath("");
-    std::ifstream events(folder.File("events.jsonl"));
-    for (std::string line; std::getline(events, line);) r.lines.push_back(json::parse(line));
-    std::stringstream log;
-    log << std::ifstream(folder.File("log.txt")).rdbuf();
-    r.log = log.str();
-    return r;
-}
-
-std::string Names(const std::vector<json>& events) {
-    std::string out;
-    for (const json& e : events) out += e["event"].get<std::string>() + " ";
-    return out;
-}
 
 }  // namespace
 

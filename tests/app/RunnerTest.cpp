@@ -194,7 +194,10 @@ TEST(Runner, TheReportEscapesStoredTextThatIsNotUtf8) {
                             report.string(), "--watch", "bad\xc0name"}),
               0);
     nlohmann::json j = nlohmann::json::parse(std::ifstream(report));
-    EXPECT_EQ(j["settings"]["name\\xFF"], "caf\\xE9");
+    // The store refuses the bad text, and the bad watched name still gives a
+    // report that parses, with the bad byte replaced.
+    EXPECT_FALSE(j["settings"].contains("name\\xFF"));
+    EXPECT_TRUE(j["watch"].contains("bad\xEF\xBF\xBDname")) << j["watch"].dump();
 }
 
 TEST(Runner, ReportHoldsSceneFramesSettingsAndWatchedObjects) {
@@ -233,16 +236,19 @@ TEST(InputTimeline, ParsesEveryCommandAndNamesTheBadLine) {
                         "4 network offline\n"
                         "4 focus off\n"
                         "5 background\n"
-                        "6 ad reward\n",
+                        "6 ad reward\n"
+                        "7 choose 4 Options/Language Box\n",
                         error))
         << error;
-    ASSERT_EQ(t.Events().size(), 12u);
+    ASSERT_EQ(t.Events().size(), 13u);
     // Sorted by time; equal times keep file order.
     EXPECT_EQ(t.Events()[0].target, "Space");
     EXPECT_EQ(t.Events()[1].kind, bearworld::InputEvent::Kind::Joystick);
     EXPECT_FLOAT_EQ(t.Events()[1].duration, 2);
     EXPECT_EQ(t.Events()[2].target, "Jump");
     EXPECT_EQ(t.Events()[5].target, "GameManager/Canvas/Pause Button");
+    EXPECT_EQ(t.Events()[12].target, "Options/Language Box");
+    EXPECT_FLOAT_EQ(t.Events()[12].vector.x, 4);
 
     for (auto [text, where] : std::vector<std::pair<std::string, std::string>>{
              {"x key down Space", "line 1"},
@@ -251,6 +257,8 @@ TEST(InputTimeline, ParsesEveryCommandAndNamesTheBadLine) {
              {"1 joystick 1", "joystick X Y"},
              {"1 network maybe", "network online|offline"},
              {"1 ad skip", "ad close|reward|fail"},
+             {"1 choose German DropBox", "choose VALUE PATH"},
+             {"1 choose 4", "missing object path"},
              {"1 tap 1 2 3", "unexpected '3'"}}) {
         EXPECT_FALSE(t.Parse(text, error)) << text;
         EXPECT_NE(error.find(where), std::string::npos) << error;

@@ -156,6 +156,53 @@ size_t TextUtil::Utf8Length(std::string_view text) {
     return count;
 }
 
+bool TextUtil::IsValidUtf8(std::string_view text) {
+    for (size_t pos = 0; pos < text.size();) {
+        size_t n = Utf8CharBytes(text, pos);
+        if (n == 1 && static_cast<unsigned char>(text[pos]) >= 0x80) return false;
+        pos += n;
+    }
+    return true;
+}
+
+std::string TextUtil::Escaped(std::string_view text, std::string_view alsoEscape) {
+    std::string out;
+    out.reserve(text.size());
+    auto hex = [&](unsigned char c) {
+        static const char digits[] = "0123456789abcdef";
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    };
+    for (size_t pos = 0; pos < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[pos]);
+        const size_t n = Utf8CharBytes(text, pos);
+        if (c >= 0x80) {
+            if (n == 1)
+                hex(c);
+            else
+                out.append(text.substr(pos, n));
+            pos += n;
+            continue;
+        }
+        ++pos;
+        switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\\': out += "\\\\"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    hex(c);
+                } else {
+                    if (alsoEscape.find(static_cast<char>(c)) != std::string_view::npos) out += '\\';
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out;
+}
+
 std::string TextUtil::Utf8Prefix(std::string_view text, size_t count) {
     size_t pos = 0;
     for (size_t n = 0; n < count && pos < text.size(); ++n) pos += Utf8CharBytes(text, pos);

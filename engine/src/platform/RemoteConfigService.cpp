@@ -9,6 +9,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/math/TextUtil.h"
+#include "engine/resource/Json.h"
 #include "engine/store/FileSystem.h"
 #include "engine/time/Time.h"
 
@@ -36,14 +38,16 @@ struct RemoteState : EngineModule {
         if (file.empty() || !Files::Exists(file)) return;
         std::string text;
         if (!Files::ReadText(file, text)) return;
-        nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-        if (j.is_discarded() || !j.is_object()) {
+        std::optional<nlohmann::json> parsed = Json::Parse(text, "remote configuration file " + file);
+        const nlohmann::json j = parsed ? std::move(*parsed) : nlohmann::json();
+        if (!j.is_object()) {
             Log::Error("Remote configuration file " + file + " is malformed; starting without activated values");
             return;
         }
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (!it->is_string()) {
-                Log::Error("Remote configuration file " + file + ": value of '" + it.key() + "' is not text; ignored");
+                Log::Error("Remote configuration file " + file + ": value of '" + TextUtil::Escaped(it.key()) +
+                           "' is not text; ignored");
                 continue;
             }
             active[it.key()] = it->get<std::string>();

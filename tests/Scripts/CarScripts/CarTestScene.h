@@ -37,6 +37,16 @@ public:
         std::stringstream text;
         text << in.rdbuf();
         scene = nlohmann::json::parse(text.str());
+        // Template copies become whole objects here, so that tests reach
+        // their components; the scene places them by position and rotation.
+        for (auto& o : scene["objects"]) {
+            if (!o.contains("template")) continue;
+            std::ifstream file(std::string(BEARWORLD_CONTENT_DIR) + "/templates/" + o["template"].get<std::string>() + ".json");
+            nlohmann::json whole = nlohmann::json::parse(file);
+            o.erase("template");
+            whole.update(o);
+            o = whole;
+        }
     }
     ~CarTestScene() {
         run.reset();

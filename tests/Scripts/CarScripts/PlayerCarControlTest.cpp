@@ -206,6 +206,7 @@ TEST(PlayerCarControl, BearBoardsByAttackAndIsPutOutByWater) {
     for (int i = 0; i < 300 && bear->InCar; ++i) s.Frames(1);
     ASSERT_FALSE(bear->InCar);
     EXPECT_EQ(player->Parent(), nullptr);
+    EXPECT_NEAR(player->GetTransform().Up().y, 1, 1e-5f) << "out of the tilted seat upright";
     EXPECT_GT(s.Car()->GetTransform().Position().z, 20);
     EXPECT_FALSE(s.Ui("Vehicle Inputs")->ActiveSelf());
     // Put out, the car keeps the pedal it last had.

@@ -38,6 +38,11 @@ struct TextUtil {
     // becomes the four characters "\xNN" (hex), so the text can go anywhere
     // that takes UTF-8 and still shows what was there.
     static std::string EscapeInvalidUtf8(std::string_view text);
+    static bool IsValidUtf8(std::string_view text);
+    // Outside text made safe for one log line: line breaks, tabs and other
+    // control characters, backslashes, bytes that are not UTF-8 ("\xff") and
+    // every character of `alsoEscape` are written with a backslash.
+    static std::string Escaped(std::string_view text, std::string_view alsoEscape = {});
 
     static std::string ToLower(std::string_view text);
     static std::string ToUpper(std::string_view text);
