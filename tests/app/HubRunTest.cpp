@@ -135,7 +135,8 @@ TEST(HubRun, ALockedHatUnlockedByARewardIsWornSavedAndStillWornAfterARestartAndI
                                   "8.6 ad close\n"
                                   "9.0 click GameManager/Canvas/Studio UI/Exit\n");
     ASSERT_EQ(stand.status, 0) << stand.log;
-    EXPECT_TRUE(stand.HasEvent("ad_show", "position", "custom"));
+    // A ready native interstitial of the first scene serves rewarded requests first.
+    EXPECT_TRUE(stand.HasEvent("ad_show", "position", "custom") || stand.HasEvent("ad_native_inter_show"));
     EXPECT_TRUE(stand.Watched(hat)["active"]);
     EXPECT_EQ(stand.Watched(hat)["mesh"], "hat_crown");
     EXPECT_EQ(phone.SaveFile("cosmeticData.json")["headCosmetic"][1]["isUnlock"], true);
@@ -196,7 +197,7 @@ TEST(HubRun, ABarrierStopsTheBearUntilEnoughBearsAreFreed) {
 
 TEST(HubRun, AJumpLandsBackAtTheRestingHeight) {
     const std::string jump =
-        "3.0 button press GameManager/Canvas/Player UI/Jump\n3.1 button release GameManager/Canvas/Player UI/Jump\n";
+        "3.0 button press GameManager/Canvas/Player UI/Inputs/Jump\n3.1 button release GameManager/Canvas/Player UI/Inputs/Jump\n";
     for (const char* scene : {"hub", "level_1"}) {
         SCOPED_TRACE(scene);
         Phone phone;
