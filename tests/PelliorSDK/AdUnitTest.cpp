@@ -141,16 +141,20 @@ TEST(AdUnit, AReplacedFullScreenAdIsDestroyedUnlessOnScreen) {
 
 TEST(AdUnit, AnOverlayAutoHideHidesOnlyTheOverlayThatStartedIt) {
     AdTestEnv env(Units({Unit("overlay", "NativeOverlay")}));
+    // The frame's own 15 s close is left out: this is the ad manager's timer.
+    FullScreenNativeAd* frame = AdTestEnv::AddOverlayFrame();
     AdManager* m = env.StartNetworkOnly();
     AdUnit* unit = m->FindUnit("overlay");
     env.Load(m, {"overlay"});
     m->ShowAd(AdType::NativeOverlay, "");
+    frame->StopAllRoutines();
     env.Run().Frame();
     env.RunSeconds(5);
     m->HideNativeOverlay();
     env.Load(m, {"overlay"});
     env.RunSeconds(5);
     m->ShowAd(AdType::NativeOverlay, "");
+    frame->StopAllRoutines();
     env.Run().Frame();
     std::shared_ptr<engine::Ad> second = unit->nativeOverlayAd;
     ASSERT_TRUE(second);
@@ -164,6 +168,7 @@ TEST(AdUnit, AnOverlayAutoHideHidesOnlyTheOverlayThatStartedIt) {
 
 TEST(AdUnit, AnOverlaysOwnCloseOnlyLogs) {
     AdTestEnv env(Units({Unit("overlay", "NativeOverlay")}));
+    AdTestEnv::AddOverlayFrame();
     AdManager* m = env.StartNetworkOnly();
     env.Load(m, {"overlay"});
     m->ShowAd(AdType::NativeOverlay, "");
