@@ -459,3 +459,27 @@ TEST(LevelMusic, TheBossTracksResolveToTheirClips) {
         EXPECT_FALSE(engine::Log::Contains("no clip")) << "the clip is registered";
     }
 }
+
+namespace {
+class BossLevels : public ::testing::TestWithParam<int> {};
+}  // namespace
+
+// From the level's start the bear walks the lane, through the coin door and
+// up the road into the boss arena through its entrance.
+TEST_P(BossLevels, TheBearWalksIntoTheArena) {
+    const int level = GetParam();
+    LevelRun run = RunLevel(level,
+                            "3.0 tap 960 540\n"
+                            "5.0 joystick 0 1 for 7\n"
+                            "12.5 joystick 1 0 for 0.35\n"  // past the coin cage
+                            "13.0 joystick 0 1 for 11\n",
+                            {"--seconds", "26", "--watch", "Player"});
+    Vector3 p = At(run.report["watch"]["Player"]);
+    EXPECT_LT(std::fabs(p.x), 20.0f);
+    EXPECT_GT(p.z, 110.0f) << "inside the arena's square";
+    EXPECT_LT(p.z, 150.0f);
+    EXPECT_GT(p.y, -0.5f) << "on the arena's floor";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, BossLevels, ::testing::Values(2, 3, 4),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
