@@ -483,3 +483,18 @@ TEST_P(BossLevels, TheBearWalksIntoTheArena) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, BossLevels, ::testing::Values(2, 3, 4),
                          [](const auto& info) { return "level_" + std::to_string(info.param); });
+
+// The village's birds take off when the bear walks among them, and the
+// flock is gone once the shortest flight is over.
+TEST(AmbientLife, TheVillageBirdsFlyOffFromTheBear) {
+    ShippedLevel s(1);
+    engine::Object* bird = engine::Object::Find("Birds/Bird 0");
+    ASSERT_NE(bird, nullptr);
+    const float ground = bird->GetTransform().Position().y;
+    s.Place({-29, 0.5f, 61});
+    s.run->RunFrames(50);
+    ASSERT_NE(engine::Object::Find("Birds"), nullptr);
+    EXPECT_GT(bird->GetTransform().Position().y, ground + 3) << "up and away";
+    s.run->RunFrames(300);
+    EXPECT_EQ(engine::Object::Find("Birds"), nullptr);
+}
