@@ -124,7 +124,7 @@ TEST(GuardianArena, TheBlockKnockedIntoTheGuardianBeatsItAndItsBridgeLeadsToTheK
     run.Stick({});
     run.Seconds(1);
     EXPECT_TRUE(run.Player()->gotKey);
-    EXPECT_EQ(run.Player()->IDKey, 8);
+    EXPECT_EQ(run.Player()->IDKey, 7);
 }
 
 namespace {
@@ -233,7 +233,7 @@ TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
     run.GoTo(key->GetTransform().Position(), 0.3f, 10);
     run.Seconds(1);
     EXPECT_TRUE(run.Player()->gotKey);
-    EXPECT_EQ(run.Player()->IDKey, 8);
+    EXPECT_EQ(run.Player()->IDKey, 7);
 }
 
 namespace {
@@ -350,5 +350,5 @@ TEST(YetiArena, ThreeSeriesThreeHitsAndTheKeyRisesWithTheWayBack) {
     run.GoTo(key->GetTransform().Position(), 0.3f, 10);
     run.Seconds(1);
     EXPECT_TRUE(run.Player()->gotKey);
-    EXPECT_EQ(run.Player()->IDKey, 8);
+    EXPECT_EQ(run.Player()->IDKey, 7);
 }
