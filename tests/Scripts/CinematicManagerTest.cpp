@@ -7,6 +7,7 @@
 #include "Scripts/GameData.h"
 #include "Scripts/GameManager.h"
 #include "PelliorSDK/AdManager.h"
+#include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/platform/AnalyticsService.h"
 #include "engine/math/TextUtil.h"
@@ -109,6 +110,12 @@ TEST(CinematicManager, TypesEachCharacterWithABlipOnEveryEvenOne) {
         EXPECT_EQ(Caption(m), c.caption);
         EXPECT_FALSE(m->animationRunning);
         EXPECT_EQ(Object::FindAll<AutoDestroy>().size(), (c.characters + 1) / 2) << c.caption;
+        // The speaker's voice is pitched up: 1.2 to below 1.6.
+        for (AutoDestroy* a : Object::FindAll<AutoDestroy>()) {
+            float pitch = a->GetObject()->GetComponent<engine::AudioSource>()->pitch;
+            EXPECT_GE(pitch, 1.2f - 1e-4f) << c.caption;
+            EXPECT_LT(pitch, 1.6f - 1e-4f) << c.caption;
+        }
     }
 }
 
