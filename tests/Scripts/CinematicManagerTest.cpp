@@ -7,6 +7,7 @@
 #include "Scripts/GameData.h"
 #include "Scripts/GameManager.h"
 #include "PelliorSDK/AdManager.h"
+#include "PelliorSDK/AdUnit.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/platform/AnalyticsService.h"
@@ -131,6 +132,12 @@ TEST(CinematicManager, EndRunsCallbacksThenOffersTheAdBreakThenTheEndHandler) {
     ads->Init();
     s.Frames(30);
     ASSERT_TRUE(ads->IsAdReady(AdManager::AdType::Interstitial));
+    AdUnit* banner = ads->FindUnit("banner_main");
+    ASSERT_NE(banner, nullptr);
+    banner->LoadAd();
+    s.Frames(2);
+    ASSERT_TRUE(banner->bannerView);
+    banner->bannerView->Show();
     Object* cam = engine::Camera::Main()->GetObject();
     const engine::Vector3 before = cam->GetTransform().Position();
     m->endInvoke = "GrabDodora";
@@ -161,7 +168,9 @@ TEST(CinematicManager, EndRunsCallbacksThenOffersTheAdBreakThenTheEndHandler) {
     EXPECT_EQ(cam->GetTransform().Position(), before);
     EXPECT_EQ(m->endInvoke, "GrabDodora") << "kept for the next queue";
 
-    // The ad break is up at the cinematic's own placement, and reported.
+    // The banner is put away; the ad break is up at the cinematic's own
+    // placement, and reported.
+    EXPECT_FALSE(banner->bannerView->IsVisible());
     EXPECT_TRUE(Object::Find("PanelLoadAds")->FindChild("Panel")->ActiveSelf());
     s.Frames(3);
     std::vector<engine::TextParameters> breaks;

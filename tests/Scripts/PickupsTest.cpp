@@ -9,6 +9,7 @@
 #include "Scripts/Collectible.h"
 #include "Scripts/GameManager.h"
 #include "engine/physics/Collider.h"
+#include "engine/platform/AnalyticsService.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Graphics.h"
@@ -167,6 +168,12 @@ TEST(CoinDoor, OpensAtExactlyItsConditionSinksAndStaysOpenForTheRun) {
     GameManager::instance->OnCoinCollected();
     s.run->RunSeconds(1.5f);
     EXPECT_NEAR(Object::Find("Coin Door/Body")->GetTransform().Position().y, -3.0f, 0.1f);
+    // Entries that meet the condition are "door" hits.
+    std::vector<engine::TextParameters> hits;
+    for (const auto& r : engine::AnalyticsService::Records())
+        if (r.name == "object_hit") hits.push_back(r.parameters);
+    EXPECT_GE(hits.size(), 3u);
+    for (const auto& h : hits) EXPECT_EQ(h, (engine::TextParameters{{"object_name", "door"}}));
     s.run->RunSeconds(1.6f);
     EXPECT_EQ(Object::Find("Coin Door/Body"), nullptr);
     ASSERT_NE(Object::Find("Coin Door"), nullptr) << "the root and its trigger remain";

@@ -13,6 +13,7 @@
 #include "engine/core/Object.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/Joints.h"
+#include "engine/platform/AnalyticsService.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Material.h"
 #include "engine/scene/SceneManager.h"
@@ -92,7 +93,14 @@ TEST(PropPush, ThePushGrowsWithTheAttackersDistance) {
             // force × step ÷ mass, for the one step the force lasts.
             EXPECT_NEAR(speed, c.factor * distance * 0.02f / 2, 0.02f);
             // The rope's spring pulls back afterwards; the others keep going.
-            if (c.factor == 200) continue;
+            if (c.factor == 200) {
+                s.Frames(3);
+                std::vector<engine::TextParameters> hits;
+                for (const auto& r : engine::AnalyticsService::Records())
+                    if (r.name == "object_hit") hits.push_back(r.parameters);
+                EXPECT_EQ(hits, (std::vector<engine::TextParameters>{{{"object_name", "rope"}}}));
+                continue;
+            }
             s.Frames(5);
             EXPECT_NEAR(body->Velocity().x, speed, 0.02f) << "a single step's force";
         }
