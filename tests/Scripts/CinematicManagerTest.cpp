@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/AnalyticsEvents.h"
 #include "MainRoadScene.h"
 #include "Scripts/AutoDestroy.h"
 #include "Scripts/CinematicManager.h"
@@ -10,7 +11,6 @@
 #include "PelliorSDK/AdUnit.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
-#include "engine/platform/AnalyticsService.h"
 #include "engine/math/TextUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
@@ -173,9 +173,7 @@ TEST(CinematicManager, EndRunsCallbacksThenOffersTheAdBreakThenTheEndHandler) {
     EXPECT_FALSE(banner->bannerView->IsVisible());
     EXPECT_TRUE(Object::Find("PanelLoadAds")->FindChild("Panel")->ActiveSelf());
     s.Frames(3);
-    std::vector<engine::TextParameters> breaks;
-    for (const auto& r : engine::AnalyticsService::Records())
-        if (r.name == "panel_load_ads") breaks.push_back(r.parameters);
+    std::vector<engine::TextParameters> breaks = EventParameters("panel_load_ads");
     EXPECT_EQ(breaks, (std::vector<engine::TextParameters>{{{"position", "cinematic_GrabDodora"}, {"scene", "test"}}}));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "support/AnalyticsEvents.h"
 #include "MainRoadScene.h"
 #include "Scripts/CoinDoor.h"
 #include "Scripts/CoinDoor_TextMesh.h"
@@ -9,7 +10,6 @@
 #include "Scripts/Collectible.h"
 #include "Scripts/GameManager.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/AnalyticsService.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Graphics.h"
@@ -169,9 +169,7 @@ TEST(CoinDoor, OpensAtExactlyItsConditionSinksAndStaysOpenForTheRun) {
     s.run->RunSeconds(1.5f);
     EXPECT_NEAR(Object::Find("Coin Door/Body")->GetTransform().Position().y, -3.0f, 0.1f);
     // Entries that meet the condition are "door" hits.
-    std::vector<engine::TextParameters> hits;
-    for (const auto& r : engine::AnalyticsService::Records())
-        if (r.name == "object_hit") hits.push_back(r.parameters);
+    std::vector<engine::TextParameters> hits = EventParameters("object_hit");
     EXPECT_GE(hits.size(), 3u);
     for (const auto& h : hits) EXPECT_EQ(h, (engine::TextParameters{{"object_name", "door"}}));
     s.run->RunSeconds(1.6f);

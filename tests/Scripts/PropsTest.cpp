@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "support/AnalyticsEvents.h"
 #include "PelliorSDK/FirebaseManager.h"
 #include "Scripts/BallPhysics.h"
 #include "Scripts/Destructible.h"
@@ -13,7 +14,6 @@
 #include "engine/core/Object.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/Joints.h"
-#include "engine/platform/AnalyticsService.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Material.h"
 #include "engine/scene/SceneManager.h"
@@ -95,9 +95,7 @@ TEST(PropPush, ThePushGrowsWithTheAttackersDistance) {
             // The rope's spring pulls back afterwards; the others keep going.
             if (c.factor == 200) {
                 s.Frames(3);
-                std::vector<engine::TextParameters> hits;
-                for (const auto& r : engine::AnalyticsService::Records())
-                    if (r.name == "object_hit") hits.push_back(r.parameters);
+                std::vector<engine::TextParameters> hits = EventParameters("object_hit");
                 EXPECT_EQ(hits, (std::vector<engine::TextParameters>{{{"object_name", "rope"}}}));
                 continue;
             }
