@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "support/AnalyticsEvents.h"
 #include "MainRoadScene.h"
 #include "Scripts/AutoDestroy.h"
 #include "Scripts/CinematicManager.h"
@@ -16,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Graphics.h"
+#include "support/AnalyticsEvents.h"
 
 using engine::Input;
 using engine::Log;

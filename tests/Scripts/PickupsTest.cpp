@@ -2,17 +2,18 @@
 
 #include <cmath>
 
-#include "support/AnalyticsEvents.h"
 #include "MainRoadScene.h"
 #include "Scripts/CoinDoor.h"
 #include "Scripts/CoinDoor_TextMesh.h"
 #include "Scripts/CoinsAnimation.h"
 #include "Scripts/Collectible.h"
 #include "Scripts/GameManager.h"
+#include "engine/math/MathUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Graphics.h"
+#include "support/AnalyticsEvents.h"
 
 using engine::Object;
 using engine::Quaternion;
@@ -104,6 +105,11 @@ TEST(Collectible, IdleTurnIsFiftyDegreesASecondUpright) {
     // One second at 50 degrees a second, from yaw 0 towards 90 (tilt dropped).
     const float yaw = Object::Find("Coin")->GetTransform().EulerAngles().y;
     EXPECT_NEAR(yaw, 50.0f, 4.0f);
+    // Once the first turn is done the coin stands upright.
+    s.Frames(100);
+    const engine::Vector3 e = Object::Find("Coin")->GetTransform().EulerAngles();
+    EXPECT_NEAR(engine::math::DeltaAngle(e.x, 0), 0, 0.5f);
+    EXPECT_NEAR(engine::math::DeltaAngle(e.z, 0), 0, 0.5f);
 }
 
 // An upright coin turns a quarter a time, 1.8 s each, from its euler field;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "support/AnalyticsEvents.h"
 #include "PlayerTestScene.h"
 #include "PelliorSDK/AdManager.h"
 #include "Scripts/GameData.h"
@@ -13,6 +12,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Graphics.h"
+#include "support/AnalyticsEvents.h"
 
 using engine::Object;
 using engine::Vector3;

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "support/AnalyticsEvents.h"
 #include "PelliorSDK/FirebaseManager.h"
 #include "Scripts/BallPhysics.h"
 #include "Scripts/Destructible.h"
@@ -20,6 +19,7 @@
 #include "engine/scene/Template.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/store/TempFolder.h"
+#include "support/AnalyticsEvents.h"
 
 using engine::Object;
 using engine::Vector3;

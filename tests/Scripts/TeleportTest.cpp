@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "support/AnalyticsEvents.h"
 #include "PlayerTestScene.h"
 #include "PelliorSDK/AdManager.h"
 #include "PelliorSDK/FirebaseManager.h"
@@ -14,6 +13,7 @@
 #include "engine/render/Light.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
+#include "support/AnalyticsEvents.h"
 
 using engine::Color;
 using engine::Object;
