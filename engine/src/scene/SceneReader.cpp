@@ -247,6 +247,13 @@ private:
             return false;
         }
         path = j->get<std::string>();
+        for (auto it = build_.renames.rbegin(); it != build_.renames.rend(); ++it) {
+            const std::string& from = it->first;
+            if (path.compare(0, from.size(), from) == 0 && (path.size() == from.size() || path[from.size()] == '/')) {
+                path = it->second + path.substr(from.size());
+                break;
+            }
+        }
         return !path.empty();
     }
 
@@ -330,6 +337,7 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
     // A template instance: the template's definition, overridden here.
     json merged;
     const json* defp = &defIn;
+    std::string templateRoot;
     if (const json* t = Member(defIn, "template"); t && t->is_string()) {
         TemplateRef tpl = Template::Load(t->get<std::string>());
         if (!tpl) {
@@ -339,6 +347,7 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
             return nullptr;
         }
         merged = tpl.tpl->Definition();
+        if (const json* n = Member(merged, "name"); n && n->is_string()) templateRoot = n->get<std::string>();
         MergeOverride(merged, defIn);
         merged.erase("template");
         defp = &merged;
@@ -349,6 +358,8 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
     if (const json* n = Member(def, "name"); n && n->is_string()) name = n->get<std::string>();
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     std::string where = build.file + ": object '" + path + "'";
+    const bool renamed = !templateRoot.empty() && templateRoot != path;
+    if (renamed) build.renames.emplace_back(templateRoot, path);
 
     Object* o = w.NewObject(name, parent, scene);
     o->SetSourceData(std::make_shared<const json>(def));
@@ -414,6 +425,7 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
         }
     }
     reader.ReportUnknown({"name", "components", "children", "template"});
+    if (renamed) build.renames.pop_back();
     return o;
 }
 

@@ -256,3 +256,33 @@ TEST(SceneTemplates, OverridesMergeIntoNamedChildrenAndMatchingComponents) {
     Template::ClearCache();
     fs::remove_all(dir);
 }
+
+TEST(SceneTemplates, ATemplatesPathsToItselfReachEachCopyWhateverItsNameOrParent) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("bw_tplref_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                                "_" + std::to_string(reinterpret_cast<std::uintptr_t>(&dir)));
+    fs::create_directories(dir / "templates");
+    std::ofstream(dir / "templates" / "Rig.json") << R"({"name":"Rig","components":[{"type":"Holder","target":"Rig/Arm/Hand"}],
+        "children":[{"name":"Arm","components":[{"type":"Holder","target":"Rig"}],"children":[{"name":"Hand"}]}]})";
+    EngineConfig c;
+    c.contentDir = dir.string();
+    Engine e{c};
+    Template::ClearCache();
+    SceneManager::SetSceneData("rigs", R"({"objects":[
+        {"template":"Rig"},
+        {"template":"Rig","name":"Left"},
+        {"name":"Base","children":[{"template":"Rig"}]},
+        {"template":"Rig","name":"Aimed","components":[{"type":"Holder","target":"Left"}]}]})");
+    ASSERT_TRUE(SceneManager::LoadFirstScene("rigs"));
+    for (const char* path : {"Rig", "Left", "Base/Rig"}) {
+        SCOPED_TRACE(path);
+        Object* rig = Object::Find(path);
+        ASSERT_NE(rig, nullptr);
+        EXPECT_EQ(rig->GetComponent<Holder>()->target.Get(), rig->FindChild("Arm/Hand"));
+        EXPECT_EQ(rig->FindChild("Arm")->GetComponent<Holder>()->target.Get(), rig);
+    }
+    // A path the scene gives to another object is left alone.
+    EXPECT_EQ(Object::Find("Aimed")->GetComponent<Holder>()->target.Get(), Object::Find("Left"));
+    Template::ClearCache();
+    fs::remove_all(dir);
+}
