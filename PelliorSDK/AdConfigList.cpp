@@ -1,8 +1,14 @@
 #include "PelliorSDK/AdConfigList.h"
 
+#include <cmath>
+#include <cstdint>
+#include <map>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/log/Log.h"
+#include "engine/math/TextUtil.h"
+#include "engine/resource/Json.h"
 #include "engine/resource/Resources.h"
 
 namespace {
@@ -27,23 +33,29 @@ bool ReadEntry(const nlohmann::json& e, AdUnitConfig& c, std::string& problem) {
     };
     if (!text("adName", c.adName) || !text("adUnitId", c.adUnitId)) return false;
     if (c.adName.empty()) return problem = "'adName' is missing", false;
+    long long n = 0;
     if (e.contains("priority")) {
         if (!e["priority"].is_number_integer()) return problem = "'priority' is not a whole number", false;
-        c.priority = e["priority"].get<int>();
+        if (!engine::Json::WholeNumberIn(e["priority"], INT32_MIN, INT32_MAX, n))
+            return problem = "'priority' " + e["priority"].dump() + " is out of range", false;
+        c.priority = static_cast<int>(n);
     }
     if (e.contains("adType") && !AdUnitConfig::ParseType(e["adType"], c.adType))
         return problem = "'adType' names no ad type", false;
     if (!flag("autoLoad", c.autoLoad) || !flag("useCustomPosition", c.useCustomPosition)) return false;
     if (e.contains("position")) {
         const auto& p = e["position"];
-        if (!p.is_number_integer() || p.get<int>() < 0 || p.get<int>() > 6)
-            return problem = "'position' is not an anchor position from 0 to 6", false;
-        c.position = static_cast<engine::AdPosition>(p.get<int>());
+        if (!engine::Json::WholeNumberIn(p, 0, 6, n))
+            return problem = "'position' " + p.dump() + " is not an anchor position from 0 to 6", false;
+        c.position = static_cast<engine::AdPosition>(n);
     }
     if (e.contains("mrecCoordinates")) {
         const auto& m = e["mrecCoordinates"];
-        if (!m.is_array() || m.size() != 2 || !m[0].is_number() || !m[1].is_number())
-            return problem = "'mrecCoordinates' is not two numbers", false;
+        auto coordinate = [](const nlohmann::json& v) {
+            return v.is_number() && std::fabs(v.get<double>()) <= 100000.0;
+        };
+        if (!m.is_array() || m.size() != 2 || !coordinate(m[0]) || !coordinate(m[1]))
+            return problem = "'mrecCoordinates' is not two numbers within 100000", false;
         c.mrecCoordinates = {m[0].get<float>(), m[1].get<float>()};
     }
     return true;
@@ -58,10 +70,19 @@ AdConfigList AdConfigList::FromJson(const nlohmann::json& value, std::string_vie
         engine::Log::Error(std::string(what) + ": 'adUnits' is missing or not a list; no ad units");
         return list;
     }
+    std::map<std::string, size_t> firstIndex;
     for (size_t i = 0; i < units->size(); ++i) {
         AdUnitConfig c;
         std::string problem;
-        if (!ReadEntry((*units)[i], c, problem)) {
+        if (ReadEntry((*units)[i], c, problem)) {
+            // Units are found by name: a second one of the same name could
+            // never be reached, and would take the first one's events.
+            auto [at, fresh] = firstIndex.emplace(c.adName, i);
+            if (!fresh)
+                problem = "'adName' '" + engine::TextUtil::Escaped(c.adName) + "' is already used by ad unit " +
+                          std::to_string(at->second);
+        }
+        if (!problem.empty()) {
             engine::Log::Error(std::string(what) + ": ad unit " + std::to_string(i) + " left out: " + problem);
             continue;
         }

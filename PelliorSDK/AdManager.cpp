@@ -10,6 +10,7 @@
 #include "PelliorSDK/GoogleAdmobMediation.h"
 #include "engine/core/Registry.h"
 #include "engine/log/Log.h"
+#include "engine/math/MathUtil.h"
 #include "engine/platform/Consent.h"
 #include "engine/platform/Platform.h"
 #include "engine/store/SettingsStore.h"
@@ -448,5 +449,5 @@ void AdManager::OnActiveSceneChanged(const engine::SceneInfo& previous, const en
         HideMREC();
         HideBanner();
     }
-    if (next.buildIndex > 2) engine::Settings::SetInt("numPlay", engine::Settings::GetInt("numPlay", 0) + 1);
+    if (next.buildIndex > 2) engine::Settings::SetInt("numPlay", engine::math::SaturatingAdd(engine::Settings::GetInt("numPlay", 0), 1));
 }

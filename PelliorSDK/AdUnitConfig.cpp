@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/resource/Json.h"
+
 namespace {
 const char* const kTypeNames[AdUnitConfig::kTypeCount] = {"Banner",  "MREC",   "Interstitial",  "InterstitialOpen",
                                                           "Rewarded", "AppOpen", "Native", "NativeOverlay",
@@ -16,8 +18,8 @@ const char* AdUnitConfig::TypeName(AdType type) {
 
 bool AdUnitConfig::ParseType(const nlohmann::json& value, AdType& out) {
     if (value.is_number_integer()) {
-        int i = value.get<int>();
-        if (i < 0 || i >= kTypeCount) return false;
+        long long i = 0;
+        if (!engine::Json::WholeNumberIn(value, 0, kTypeCount - 1, i)) return false;
         out = static_cast<AdType>(i);
         return true;
     }

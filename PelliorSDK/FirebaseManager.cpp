@@ -12,6 +12,7 @@
 #include "PelliorSDK/TimeFormatUtil.h"
 #include "Scripts/EngineLifetime.h"
 #include "engine/log/Log.h"
+#include "engine/math/MathUtil.h"
 #include "engine/math/TextUtil.h"
 #include "engine/platform/AdNetwork.h"
 #include "engine/platform/AttributionClient.h"
@@ -59,28 +60,7 @@ std::string FormatDate(const engine::DateTime& t) {
     return buf;
 }
 
-// Outside text on one log line: control characters and line breaks escaped.
-std::string Escaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\\': out += "\\\\"; break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\x%02x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out;
-}
+std::string Escaped(const std::string& text) { return engine::TextUtil::Escaped(text); }
 
 float OneDecimal(float v) { return static_cast<float>(std::nearbyint(static_cast<double>(v) * 10.0) / 10.0); }
 
@@ -297,7 +277,7 @@ void FirebaseManager::ShowAdFail(AdUnitConfig::AdType adType) {
 }
 
 void FirebaseManager::UpdateAdsCount() {
-    int32_t count = engine::Settings::GetInt("ads_count", 0) + 1;
+    int32_t count = engine::math::SaturatingAdd(engine::Settings::GetInt("ads_count", 0), 1);
     engine::Settings::SetInt("ads_count", count);
     engine::Settings::Save();
     SetUserProperty("ads_count", std::to_string(count));
@@ -309,10 +289,8 @@ void FirebaseManager::OnAdRevenuePaidEvent(double revenue, const engine::Adapter
     report.mediationNetwork = engine::AttributionClient::kMediationNetwork;
     report.currency = "USD";
     report.revenue = revenue;
-    // The network's response names the serving adapter and its source; they
-    // stand for the source's id and instance name.
-    report.extra["ad_unit_name"] = info.adapterClassName;
-    report.extra["ad_format"] = info.adSourceName;
+    report.extra["ad_unit_name"] = info.adSourceId;
+    report.extra["ad_format"] = info.adSourceInstanceName;
     engine::AttributionClient::ReportAdRevenue(report);
 }
 
@@ -361,11 +339,14 @@ void FirebaseManager::CopyRemoteConfig() {
     // The copy belongs to this engine run, as the defaults do to the next.
     EngineLifetime::AtShutdown(&GameConfig::InReview, [] { GameConfig::ResetToDefaults(); });
     using RC = engine::RemoteConfigService;
-    auto readInt = [](const char* key, int32_t& field) {
+    // Each value within what the game can use: a negative countdown or retry
+    // count (or a wrapped huge one) would stall or loop the ad panels.
+    auto readInt = [](const char* key, int32_t& field, int64_t min, int64_t max) {
         int64_t v = RC::GetInt64(key);
-        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+        if (v < min || v > max) {
             Log::Error("Remote configuration value of '" + std::string(key) + "' (" + std::to_string(v) +
-                       ") is out of range; keeping " + std::to_string(field));
+                       ") is out of range " + std::to_string(min) + ".." + std::to_string(max) + "; keeping " +
+                       std::to_string(field));
             return;
         }
         field = static_cast<int32_t>(v);
@@ -373,11 +354,11 @@ void FirebaseManager::CopyRemoteConfig() {
     GameConfig::ShowAdsDrag = RC::GetBool("ShowAdsDrag");
     GameConfig::IsRequireInternet = RC::GetBool("IsRequireInternet");
     GameConfig::IsRetryLoadAds = RC::GetBool("IsRetryLoadAds");
-    readInt("AdDurationNativeCollapse", GameConfig::AdDurationNativeCollapse);
+    readInt("AdDurationNativeCollapse", GameConfig::AdDurationNativeCollapse, 0, 3600);
     GameConfig::UseBannerNative = RC::GetBool("UseBannerNative");
     GameConfig::InReview = RC::GetBool("InReview");
-    readInt("MaxRetryLoadAd", GameConfig::MaxRetryLoadAd);
-    readInt("CountDownTime", GameConfig::CountDownTime);
+    readInt("MaxRetryLoadAd", GameConfig::MaxRetryLoadAd, 0, 100);
+    readInt("CountDownTime", GameConfig::CountDownTime, 0, 60);
 }
 
 std::string FirebaseManager::GetRemoteConfigString(const std::string& key) const {
@@ -387,7 +368,12 @@ std::string FirebaseManager::GetRemoteConfigString(const std::string& key) const
 
 int32_t FirebaseManager::GetRemoteConfigInt(const std::string& key) const {
     if (!isRemoteConfigFetched) return 0;
-    return static_cast<int32_t>(static_cast<uint32_t>(engine::RemoteConfigService::GetInt64(key)));
+    const int64_t v = engine::RemoteConfigService::GetInt64(key);
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+        Log::Error("Remote configuration value of '" + key + "' (" + std::to_string(v) + ") is out of range; using 0");
+        return 0;
+    }
+    return static_cast<int32_t>(v);
 }
 
 void FirebaseManager::InitializeFirebaseMessaging() {
@@ -412,7 +398,9 @@ void FirebaseManager::OnMessageReceived(const engine::PushMessage& message) {
     std::string data;
     for (const auto& [k, v] : message.data) {
         if (!data.empty()) data += ", ";
-        data += Escaped(k) + "=" + Escaped(v);
+        // The separators of the line itself are escaped too, so that no
+        // sender can make one entry read as several.
+        data += engine::TextUtil::Escaped(k, ",=}") + "=" + engine::TextUtil::Escaped(v, ",=}");
     }
     Log::Info("📩 Push message received: {" + data + "}");
     if (message.notification) {

@@ -13,6 +13,7 @@
 #include "engine/anim/LegacyAnimation.h"
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
+#include "engine/math/MathUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 #include "engine/scene/SceneManager.h"
@@ -112,12 +113,12 @@ void BearCage::Open() {
     // inflate the progress that opens the hub's barriers.
     if (!alreadyFreed) {
         GameData* data = GameData::Instance();
-        data->SetBear(data->GetBear() + 1);
+        data->SetBear(engine::math::SaturatingAdd(data->GetBear(), 1));
         switch (Level) {
-            case 1: data->SetBearlevel1(data->GetBearlevel1() + 1); break;
-            case 2: data->SetBearlevel2(data->GetBearlevel2() + 1); break;
-            case 3: data->SetBearlevel3(data->GetBearlevel3() + 1); break;
-            case 4: data->SetBearlevel4(data->GetBearlevel4() + 1); break;
+            case 1: data->SetBearlevel1(engine::math::SaturatingAdd(data->GetBearlevel1(), 1)); break;
+            case 2: data->SetBearlevel2(engine::math::SaturatingAdd(data->GetBearlevel2(), 1)); break;
+            case 3: data->SetBearlevel3(engine::math::SaturatingAdd(data->GetBearlevel3(), 1)); break;
+            case 4: data->SetBearlevel4(engine::math::SaturatingAdd(data->GetBearlevel4(), 1)); break;
             default: break;
         }
     }

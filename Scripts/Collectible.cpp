@@ -1,10 +1,14 @@
 #include "Scripts/Collectible.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Scripts/GameManager.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/Wait.h"
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
+#include "engine/math/MathUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 #include "engine/time/Time.h"
@@ -34,11 +38,46 @@ void Collectible::Collect() {
     StartRoutine("CollectAnimation");
 }
 
+namespace {
+// A turn about the vertical axis; one sine and cosine, no general slerp.
+Quaternion Yaw(float degrees) {
+    float half = degrees * 0.5f * engine::math::Deg2Rad;
+    return {0, std::sin(half), 0, std::cos(half)};
+}
+
+// The yaw of a rotation about the vertical axis only; false for any other.
+bool YawOf(const Quaternion& q, float& degrees) {
+    if (q.x != 0 || q.z != 0) return false;
+    degrees = 2.0f * std::atan2(q.y, q.w) * engine::math::Rad2Deg;
+    return true;
+}
+}  // namespace
+
 engine::Routine Collectible::IdleTurn() {
     engine::Transform& t = GetTransform();
     for (;;) {
         const float yaw = euler + 90;
-        const Quaternion target = Quaternion::Euler(0, yaw, 0);
+        const Quaternion target = Yaw(yaw);
+        float current;
+        if (YawOf(t.Rotation(), current)) {
+            // The shorter way round, at 50 degrees a second, as far as the
+            // last tenth of a degree.
+            float left = std::remainder(yaw - current, 360.0f);
+            while (std::fabs(left) > 0.1f) {
+                const float step = std::min(std::fabs(left), 50 * engine::Time::DeltaTime());
+                current += std::copysign(step, left);
+                left -= std::copysign(step, left);
+                const Quaternion next = Yaw(current);
+                t.SetRotation(next);
+                co_await engine::NextFrame();
+                if (t.Rotation() != next) {
+                    // Turned by someone else meanwhile: carry on from there.
+                    if (!YawOf(t.Rotation(), current)) break;
+                    left = std::remainder(yaw - current, 360.0f);
+                }
+            }
+        }
+        // Tilted off the vertical axis: the general turn.
         while (Quaternion::Angle(t.Rotation(), target) > 0.1f) {
             t.SetRotation(Quaternion::RotateTowards(t.Rotation(), target, 50 * engine::Time::DeltaTime()));
             co_await engine::NextFrame();

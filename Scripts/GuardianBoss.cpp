@@ -1,5 +1,6 @@
 #include "Scripts/GuardianBoss.h"
 
+#include "Scripts/ArenaLayout.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/CinematicManager.h"
 #include "Scripts/PlayerController.h"
@@ -22,7 +23,7 @@ using engine::Vector3;
 
 namespace {
 
-// Where the bear lands when the guardian wakes; fixed to the arena's layout.
+// Where the bear lands when the guardian wakes, in the arena's layout.
 constexpr Vector3 kArenaDrop{-150, -79, -230};
 
 CameraController* MainCameraController() {
@@ -59,6 +60,7 @@ void GuardianBoss::Fields(engine::FieldVisitor& v) {
     v.Field("key", key);
     v.Field("brigde", brigde);
     v.Field("activated", activated);
+    v.Field("layout", layout);
 }
 
 engine::CapsuleCollider* GuardianBoss::Capsule() const { return GetObject()->GetComponent<engine::CapsuleCollider>(); }
@@ -70,6 +72,8 @@ void GuardianBoss::OnCreate() {
     rb = GetObject()->GetComponent<engine::Body>();
     if (Object* model = GetObject()->Child(0)) anim = model->GetComponent<engine::Animator>();
     timeBtwAttack = delayAttack;
+    ArenaLayout::PlaceShots(layout, startCinematics);
+    ArenaLayout::PlaceShots(layout, deathCinematic);
 }
 
 void GuardianBoss::OnTriggerEnter(engine::Collider& other) {
@@ -85,7 +89,8 @@ void GuardianBoss::OnTriggerEnter(engine::Collider& other) {
         Vector3 offset = bear->GetTransform().Position() - GetTransform().Position();
         Vector3 h = UnitOrZero({offset.x, 0, offset.z});
         if (auto* pc = bear->GetComponent<PlayerController>()) pc->SetDash({10 * h.x, 10, 10 * h.z});
-        bear->GetTransform().SetPositionAndRotation(kArenaDrop, Quaternion::Euler(0, 180, 0));
+        bear->GetTransform().SetPositionAndRotation(ArenaLayout::Point(layout, kArenaDrop),
+                                                   ArenaLayout::Rotation(layout, Quaternion::Euler(0, 180, 0)));
     }
     if (auto* burst = particleSpawnBoss.Get()) {
         burst->GetObject()->SetActive(true);

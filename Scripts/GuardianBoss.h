@@ -38,6 +38,8 @@ public:
     engine::ObjectRef key;
     engine::ObjectRef brigde;
     bool activated = false;
+    // The frame of the arena's fixed places and shots (see ArenaLayout).
+    engine::ObjectRef layout;
 
     void Fields(engine::FieldVisitor& v) override;
     void OnCreate() override;

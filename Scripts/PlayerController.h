@@ -65,6 +65,8 @@ public:
     engine::Ref<engine::Animator> anim;
     engine::ObjectRef healthIndicator;
     int32_t health = 3;
+    // Set at game over until a revival: no damage, no second game over.
+    bool gameOver = false;
     engine::ObjectRef lastEnemy;
     float groundCheckRadius = 0.399f;
     float groundCheckDistance = 0.532f;

@@ -152,6 +152,7 @@ void PlayerController::StoneZoneView(engine::Collider& volume) {
 }
 
 void PlayerController::TakeDamage(Object* other) {
+    if (gameOver) return;
     health -= 1;
     lastEnemy = other ? other->Root() : nullptr;
     UpdateHealth();
@@ -159,6 +160,7 @@ void PlayerController::TakeDamage(Object* other) {
 }
 
 void PlayerController::Die() {
+    if (gameOver) return;
     health = 0;
     UpdateHealth();
     Report("player_death", RunParameters());
@@ -166,7 +168,8 @@ void PlayerController::Die() {
 
 void PlayerController::UpdateHealth() {
     int32_t maxHealth = GameData::Instance()->GetMaxHealth();
-    if (health <= 0) {
+    if (health <= 0 && !gameOver) {
+        gameOver = true;
         if (GameManager* gm = GameManager::instance.Get()) gm->SwitchMusic(0);
         Show(UiObject("Canvas/Player UI"), false);
         Show(UiObject("Canvas/Game Over"), true);
@@ -177,7 +180,7 @@ void PlayerController::UpdateHealth() {
         if (AdManager* ads = AdManager::Instance()) ads->ShowAd(AdManager::AdType::Interstitial, "gameOver");
         Report("player_game_over", RunParameters());
     }
-    health = std::min(health, maxHealth);
+    health = std::clamp(health, 0, maxHealth);
     if (Object* display = healthIndicator.Get()) {
         if (Object* fill = display->Child(0))
             if (auto* image = fill->GetComponent<engine::Image>())
@@ -236,6 +239,7 @@ void PlayerController::ReviveReward() {
     Show(UiObject("Canvas/Game Over"), false);
     Show(UiObject("Canvas/Player UI"), true);
     Show(Model(), true);
+    gameOver = false;
     health = GameData::Instance()->GetMaxHealth();
     if (Object* display = healthIndicator.Get()) {
         if (Object* fill = display->Child(0))

@@ -8,6 +8,7 @@
 
 #include "engine/core/Registry.h"
 #include "engine/log/Log.h"
+#include "engine/math/TextUtil.h"
 #include "engine/resource/Json.h"
 #include "engine/store/FileSystem.h"
 
@@ -134,13 +135,33 @@ void SaveDataJson::LoadPlayerSOFromJson() {
     if (!value) return;
     if (!value->is_object()) return Bad(playerPath, "is not an object", playerFileHeld_);
     PlayerCosmeticDataSO worn;
-    for (auto [key, out] : {std::pair{"headCosmeticName", &worn.headCosmeticName},
-                            std::pair{"skinName", &worn.skinName},
-                            std::pair{"bodyCosmeticName", &worn.bodyCosmeticName}}) {
-        if (!value->contains(key)) continue;
-        if (!(*value)[key].is_string())
-            return Bad(playerPath, std::string("has '") + key + "' that is not text", playerFileHeld_);
-        *out = (*value)[key].get<std::string>();
+    struct Slot {
+        const char* key;
+        std::string* out;
+        CosmeticType type;
+        const std::string* authored;
+    };
+    const Slot slots[] = {
+        {"headCosmeticName", &worn.headCosmeticName, CosmeticType::Head_Cosmetic, &playerCosmeticData->headCosmeticName},
+        {"skinName", &worn.skinName, CosmeticType::Skin, &playerCosmeticData->skinName},
+        {"bodyCosmeticName", &worn.bodyCosmeticName, CosmeticType::Cloth, &playerCosmeticData->bodyCosmeticName}};
+    for (const Slot& slot : slots) {
+        if (!value->contains(slot.key)) continue;
+        if (!(*value)[slot.key].is_string())
+            return Bad(playerPath, std::string("has '") + slot.key + "' that is not text", playerFileHeld_);
+        *slot.out = (*value)[slot.key].get<std::string>();
+    }
+    // Only what the catalogue has and the player unlocked is worn: a
+    // hand-edited file must not dress the bear in a locked item. The file
+    // itself stays as it is.
+    for (const Slot& slot : slots) {
+        if (slot.out->empty() || !cosmeticData) continue;
+        const CosmeticData* item = cosmeticData->GetData(*slot.out, slot.type);
+        if (item && item->isUnlock) continue;
+        engine::Log::Error("SaveDataJson: '" + playerPath + "' has '" + slot.key + "' '" +
+                           engine::TextUtil::Escaped(*slot.out) + "', which is " + (item ? "locked" : "unknown") +
+                           "; it is not worn");
+        *slot.out = *slot.authored;
     }
     *playerCosmeticData = worn;
 }

@@ -91,27 +91,15 @@ int ShockwaveRingDamage::GetTargetKey(const engine::Collider* c) const {
 
 void ShockwaveRingDamage::Finish() { engine::ObjectPool::Recycle(GetObject()); }
 
-bool ShockwaveRingDamage::HitRecently(int key, float now) const {
-    for (const auto& [k, t] : _lastHitTime)
-        if (k == key) return now - t < perTargetCooldown;
+bool ShockwaveRingDamage::AlreadyHit(int key) const {
+    for (const auto& entry : _lastHitTime)
+        if (entry.first == key) return true;
     return false;
 }
 
 void ShockwaveRingDamage::RecordHit(int key, float now) {
-    auto stale = _lastHitTime.end();
-    for (auto it = _lastHitTime.begin(); it != _lastHitTime.end(); ++it) {
-        if (it->first == key) {
-            it->second = now;
-            return;
-        }
-        if (stale == _lastHitTime.end() && now - it->second >= perTargetCooldown) stale = it;
-    }
-    // An entry past its cooldown no longer blocks anything, so its place can
-    // be taken without growing the list.
-    if (stale != _lastHitTime.end())
-        *stale = {key, now};
-    else
-        _lastHitTime.emplace_back(key, now);
+    // Only bears are recorded, so the list stays within its reserve.
+    _lastHitTime.emplace_back(key, now);
 }
 
 bool ShockwaveRingDamage::ProcessedThisFrame(int key) const {
@@ -146,7 +134,7 @@ void ShockwaveRingDamage::OnUpdate() {
         _hits[i] = nullptr;
         if (!c || !c->GetObject() || c->GetObject()->IsDestroyed() || !c->InWorld()) continue;
         int key = GetTargetKey(c);
-        if (key == 0 || ProcessedThisFrame(key) || HitRecently(key, now)) continue;
+        if (key == 0 || ProcessedThisFrame(key) || AlreadyHit(key)) continue;
 
         Vector3 bc = c->WorldBounds().center;
         Vector3 q = c->ClosestPoint({bc.x, _ringY, bc.z});
@@ -160,7 +148,9 @@ void ShockwaveRingDamage::OnUpdate() {
         if (!o->CompareTag("Player")) continue;
         auto* pc = o->GetComponent<PlayerController>();
         if (!pc) continue;
-        pc->TakeDamage(o);
+        // The ring is the hitter: the recoil throws the bear away from its
+        // centre, whichever side of it the bear stands on.
+        pc->TakeDamage(GetObject());
         RecordHit(key, now);
         _processedThisFrame.push_back(key);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // A shockwave ring from the pool: a flat ellipse that grows, hurts the bear
-// where its rim band passes (at most once per `perTargetCooldown` per target)
-// and goes back to the pool when its life is over. The per-frame test
+// where its rim band passes (once per ring: a bear thrown outward with the
+// growing rim is not hurt again and again) and goes back to the pool when its
+// life is over. The per-frame test
 // allocates nothing: results and hit records live in buffers made once.
 #include <array>
 #include <utility>
@@ -24,6 +25,7 @@ public:
     int targetMask = 0;
     // Kept for scene data; a hit always costs the bear one health point.
     float damage = 10;
+    // Kept for scene data; a ring hurts each target once in its life.
     float perTargetCooldown = 0.25f;
     float verticalHitTolerance = 0.15f;
     // Kept for scene data; the ring always goes back to the pool.
@@ -49,13 +51,12 @@ public:
 private:
     int GetTargetKey(const engine::Collider* c) const;
     void Finish();
-    bool HitRecently(int key, float now) const;
+    bool AlreadyHit(int key) const;
     void RecordHit(int key, float now);
     bool ProcessedThisFrame(int key) const;
 
     std::array<engine::Collider*, kMaxHits> _hits{};
-    // Target key to the game time of its last hit; a flat list reserved once,
-    // whose stale entries are reused.
+    // Target key to the game time of its hit; a flat list reserved once.
     std::vector<std::pair<int, float>> _lastHitTime;
     std::vector<int> _processedThisFrame;
     float _age = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "PelliorSDK/FirebaseManager.h"
+#include "Scripts/ArenaLayout.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/CinematicManager.h"
 #include "Scripts/GameManager.h"
@@ -47,6 +48,17 @@ void Byte(engine::FieldVisitor& v, std::string_view name, uint8_t& value) {
     value = static_cast<uint8_t>(wide);
 }
 
+// A contact whose normal stands this close to vertical is the floor the
+// turtle rests on, not a wall it slid into.
+constexpr float kFloorNormal = 0.7f;
+
+bool FloorContact(const engine::Collision& collision) {
+    if (collision.ContactCount() == 0) return false;
+    for (int i = 0; i < collision.ContactCount(); ++i)
+        if (std::fabs(collision.Contact(i).normal.y) < kFloorNormal) return false;
+    return true;
+}
+
 Vector3 FlatUnitOrZero(const Vector3& offset) {
     Vector3 flat{offset.x, 0, offset.z};
     float len = flat.Magnitude();
@@ -71,6 +83,7 @@ void TurtleBoss::Fields(engine::FieldVisitor& v) {
     v.Field("deathCinematic", deathCinematic);
     v.Field("keyPrefab", keyPrefab);
     v.Field("deadBody", deadBody);
+    v.Field("layout", layout);
 }
 
 void TurtleBoss::OnCreate() {
@@ -78,6 +91,8 @@ void TurtleBoss::OnCreate() {
     player = Object::Find("Player");
     if (Object* model = GetObject()->Child(0)) anim = model->GetComponent<engine::Animator>();
     SetTint(false);
+    ArenaLayout::PlaceShots(layout, startCinematics);
+    ArenaLayout::PlaceShot(layout, deathCinematic);
     RegisterRoutine("StartStun", [this] { return StartStun(); });
     RegisterRoutine("EndStun", [this] { return EndStun(); });
     RegisterRoutine("FallingRocks", [this] { return FallingRocks(); });
@@ -85,9 +100,10 @@ void TurtleBoss::OnCreate() {
     RegisterMethod("DeathCinematic", [this] { DeathCinematic(); });
 }
 
-engine::BoxCollider* TurtleBoss::SlideCollider() const {
-    Object* holder = GetObject()->Child(1);
-    return holder ? holder->GetComponent<engine::BoxCollider>() : nullptr;
+void TurtleBoss::SetSliding(bool on) {
+    // The slide box and whatever volume hurts the bear with it.
+    if (Object* holder = GetObject()->Child(1))
+        for (auto* c : holder->GetComponents<engine::Collider>()) c->SetEnabled(on);
 }
 
 void TurtleBoss::SetTint(bool red) {
@@ -120,7 +136,7 @@ void TurtleBoss::OnTriggerEnter(engine::Collider& other) {
         isInCinmeratic = true;
         if (Object* bear = player.Get()) {
             if (auto* pc = bear->GetComponent<PlayerController>()) pc->StopVelocity();
-            bear->GetTransform().SetPosition(GetTransform().Position() + Vector3{0, 10, 25});
+            bear->GetTransform().SetPosition(GetTransform().Position() + ArenaLayout::Offset(layout, {0, 10, 25}));
         }
         if (Object* entry = GetObject()->FindChild("Enable Trigger")) entry->SetActive(false);
         SwitchMusic(0);
@@ -168,7 +184,7 @@ void TurtleBoss::OnUpdate() {
 void TurtleBoss::StartBoss() {
     isInCinmeratic = false;
     if (CameraController* cam = MainCameraController()) cam->mode = CameraController::CameraMode::Focus;
-    if (auto* box = SlideCollider()) box->SetEnabled(true);
+    SetSliding(true);
     activated = true;
     StartRoutine("EndStun");
     engine::Transform& t = GetTransform();
@@ -191,7 +207,8 @@ void TurtleBoss::OnPhysicsStep() {
 void TurtleBoss::OnCollisionEnter(const engine::Collision& collision) {
     Object* other = collision.object;
     if (!other) return;
-    if (other->Layer() == kWallLayer && !stun) {
+    // Resting on a default-layer floor is no wall hit.
+    if (other->Layer() == kWallLayer && !stun && !FloorContact(collision)) {
         bounces = static_cast<uint8_t>(bounces + 1);
         if (bounces >= BounceThreshold()) {
             bounces = 0;
@@ -223,7 +240,7 @@ engine::Routine TurtleBoss::StartStun() {
         b->SetVelocity(Vector3());
         b->SetKinematic(true);
     }
-    if (auto* box = SlideCollider()) box->SetEnabled(false);
+    SetSliding(false);
     if (CameraController* cam = MainCameraController()) cam->ShakeScreen(1);
     co_await Wait::For(static_cast<float>(stunTime));
     StartRoutine("EndStun");
@@ -235,7 +252,7 @@ engine::Routine TurtleBoss::EndStun() {
     stun = false;
     if (auto* b = body.Get()) b->SetKinematic(false);
     AimAtBear();
-    if (auto* box = SlideCollider()) box->SetEnabled(true);
+    SetSliding(true);
 }
 
 engine::Routine TurtleBoss::FallingRocks() {

@@ -38,6 +38,8 @@ public:
     Cinematic deathCinematic;
     engine::TemplateRef keyPrefab;
     engine::ObjectRef deadBody;
+    // The frame of the arena's offsets and shots (see ArenaLayout).
+    engine::ObjectRef layout;
 
     void Fields(engine::FieldVisitor& v) override;
     void OnCreate() override;
@@ -61,7 +63,7 @@ private:
     void Hit();
     void AimAtBear();
     void SetTint(bool red);
-    engine::BoxCollider* SlideCollider() const;
+    void SetSliding(bool on);
 
     // The arena opens once: later contacts of the bear never replay it.
     bool entered = false;

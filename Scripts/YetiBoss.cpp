@@ -1,5 +1,6 @@
 #include "Scripts/YetiBoss.h"
 
+#include "Scripts/ArenaLayout.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/CinematicManager.h"
 #include "Scripts/GameManager.h"
@@ -23,11 +24,16 @@ using engine::Vector3;
 
 namespace {
 
-// Fixed to the arena's layout.
+// In the arena's layout.
 constexpr Vector3 kBearDrop{50, 5, -60};
 constexpr Vector3 kFightCamera{50, 1.5f, -49.5f};
 // Where a thrown snowball is parked before it goes back to the pool.
 constexpr Vector3 kSnowballPark{50, -23, -75};
+// Heights the bear, the shield and the key are moved to.
+constexpr float kBearFloor = -2;
+constexpr float kShieldDown = -8;
+constexpr float kShieldUp = -6;
+constexpr float kKeyShown = -1.5f;
 
 Vector3 FlatUnitOrZero(const Vector3& offset) {
     Vector3 flat{offset.x, 0, offset.z};
@@ -58,6 +64,7 @@ void YetiBoss::Fields(engine::FieldVisitor& v) {
     v.Field("shockwavePrefab", shockwavePrefab);
     v.Field("moveDistance", moveDistance);
     v.Field("onAttack", onAttack);
+    v.Field("layout", layout);
 }
 
 int YetiBoss::SeriesLength() const {
@@ -72,6 +79,8 @@ void YetiBoss::OnCreate() {
     if (Object* model = GetObject()->Child(0)) anim = model->GetComponent<engine::Animator>();
     SetTint(false);
     currentSkillCount = SeriesLength();
+    ArenaLayout::PlaceShots(layout, startCinematics);
+    ArenaLayout::PlaceShots(layout, deathCinematic);
     RegisterMethod("DeathCinematic", [this] { DeathCinematic(); });
     RegisterRoutine("DamageIndicator", [this] { return DamageIndicator(); });
 }
@@ -91,9 +100,10 @@ void YetiBoss::OnTriggerEnter(engine::Collider& other) {
         entered = true;
         isInCinmeratic = true;
         if (Object* bear = player.Get()) {
-            bear->GetTransform().SetPositionAndRotation(kBearDrop, Quaternion::Euler(0, 180, 0));
+            bear->GetTransform().SetPositionAndRotation(ArenaLayout::Point(layout, kBearDrop),
+                                                       ArenaLayout::Rotation(layout, Quaternion::Euler(0, 180, 0)));
             engine::ObjectRef bearRef = bear;
-            Tween::MoveY(bear, -2, 0.2f).SetEase(engine::Ease::Linear).OnComplete([bearRef] {
+            Tween::MoveY(bear, ArenaLayout::Height(layout, kBearFloor), 0.2f).SetEase(engine::Ease::Linear).OnComplete([bearRef] {
                 if (Object* b = bearRef.Get())
                     if (auto* pc = b->GetComponent<PlayerController>()) pc->StopVelocity();
             });
@@ -141,7 +151,7 @@ void YetiBoss::OnUpdate() {
 void YetiBoss::StartBoss() {
     isInCinmeratic = false;
     if (engine::Camera* cam = engine::Camera::Main()) {
-        cam->GetTransform().SetPosition(kFightCamera);
+        cam->GetTransform().SetPosition(ArenaLayout::Point(layout, kFightCamera));
         if (auto* cc = cam->GetObject()->GetComponent<CameraController>()) {
             cc->mode = CameraController::CameraMode::FixedFocusPlayer;
             cc->focusTarget = GetObject();
@@ -239,7 +249,7 @@ engine::Routine YetiBoss::SpawnShockWave(bool isTwo) {
 
 void YetiBoss::Stun() {
     if (Object* shield = protection.Get()) {
-        Tween::MoveY(shield, -8, 0.5f);
+        Tween::MoveY(shield, ArenaLayout::Height(layout, kShieldDown), 0.5f);
         if (auto* c = shield->GetComponent<engine::Collider>()) c->SetEnabled(false);
     }
     activated = true;
@@ -248,7 +258,7 @@ void YetiBoss::Stun() {
 void YetiBoss::UnStun() {
     stun = false;
     if (Object* shield = protection.Get()) {
-        Tween::MoveY(shield, -6, 0.5f);
+        Tween::MoveY(shield, ArenaLayout::Height(layout, kShieldUp), 0.5f);
         if (auto* c = shield->GetComponent<engine::Collider>()) c->SetEnabled(true);
     }
 }
@@ -261,7 +271,7 @@ engine::Routine YetiBoss::DamageIndicator() {
 
 void YetiBoss::DeathCinematic() {
     if (CinematicManager* m = CinematicManager::instance.Get()) m->StartCinematicQueue(deathCinematic);
-    if (Object* key = keyPrefab.Get()) Tween::MoveY(key, -1.5f, 1);
+    if (Object* key = keyPrefab.Get()) Tween::MoveY(key, ArenaLayout::Height(layout, kKeyShown), 1);
     if (Object* back = returnToHub.Get()) back->SetActive(true);
     SetTint(false);
     SwitchMusic(1);

@@ -39,6 +39,8 @@ public:
     engine::TemplateRef shockwavePrefab;
     float moveDistance = 20;
     bool onAttack = false;
+    // The frame of the arena's fixed places and shots (see ArenaLayout).
+    engine::ObjectRef layout;
 
     void Fields(engine::FieldVisitor& v) override;
     void OnCreate() override;

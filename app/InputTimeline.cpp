@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +13,7 @@
 #include "engine/platform/AdNetwork.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
 
@@ -61,6 +64,7 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
             if (!(probe >> first)) continue;  // blank
         }
         if (!ReadFloat(in, t) || t < 0) return fail("expected a time in seconds, got '" + first + "'");
+        if (t > kMaxTime) return fail("time " + first + " is past a day (86400 s)");
         InputEvent e;
         e.time = t;
         e.line = number;
@@ -80,7 +84,8 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
             std::string word;
             if (in >> word) {
                 double d;
-                if (word != "for" || !ReadFloat(in, d) || d < 0) return fail("expected 'for SECONDS'");
+                if (word != "for" || !ReadFloat(in, d) || d < 0 || d > kMaxTime)
+                    return fail("expected 'for SECONDS' (0 to 86400)");
                 e.duration = static_cast<float>(d);
             }
         } else if (cmd == "button") {
@@ -96,6 +101,13 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
             e.vector = Vector2(static_cast<float>(x), static_cast<float>(y));
         } else if (cmd == "click") {
             e.kind = InputEvent::Kind::Click;
+            e.target = Rest(in);
+            if (e.target.empty()) return fail("missing object path");
+        } else if (cmd == "choose") {
+            double v;
+            if (!ReadFloat(in, v)) return fail("expected 'choose VALUE PATH'");
+            e.kind = InputEvent::Kind::Choose;
+            e.vector = Vector2(static_cast<float>(v), 0);
             e.target = Rest(in);
             if (e.target.empty()) return fail("missing object path");
         } else if (cmd == "touch") {
@@ -138,7 +150,7 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
         }
         std::string extra;
         if (e.kind != InputEvent::Kind::ButtonPress && e.kind != InputEvent::Kind::ButtonRelease &&
-            e.kind != InputEvent::Kind::Click && (in >> extra))
+            e.kind != InputEvent::Kind::Click && e.kind != InputEvent::Kind::Choose && (in >> extra))
             return fail("unexpected '" + extra + "'");
         events_.push_back(std::move(e));
     }
@@ -149,9 +161,21 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
 }
 
 bool InputTimeline::Load(const std::string& path, std::string& error) {
+    // A folder, a device or a pipe is never read: it may never end.
+    std::error_code ec;
+    std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+        error = "input file '" + path + "' is not a regular file";
+        return false;
+    }
+    uintmax_t size = ec ? 0 : std::filesystem::file_size(path, ec);
     std::ifstream in(path);
-    if (!in) {
+    if (ec || !in) {
         error = "cannot read input file '" + path + "'";
+        return false;
+    }
+    if (size > kMaxFileBytes) {
+        error = "input file '" + path + "' is larger than 16 MB";
         return false;
     }
     std::ostringstream ss;
@@ -161,6 +185,12 @@ bool InputTimeline::Load(const std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+double InputTimeline::NextTime() const {
+    double next = next_ < events_.size() ? events_[next_].time : std::numeric_limits<double>::infinity();
+    for (const PendingEnd& p : pendingEnds_) next = std::min(next, p.time);
+    return next;
 }
 
 void InputTimeline::Apply(double now) {
@@ -210,6 +240,18 @@ void InputTimeline::Run(const InputEvent& e, double now) {
             }
             break;
         }
+        case K::Choose: {
+            engine::Object* target = engine::Object::Find(e.target);
+            auto* dropdown = target ? target->GetComponent<engine::Dropdown>() : nullptr;
+            auto* slider = target ? target->GetComponent<engine::Slider>() : nullptr;
+            if (dropdown && dropdown->interactable)
+                dropdown->SetValue(static_cast<int>(e.vector.x));
+            else if (slider && slider->interactable)
+                slider->SetValue(e.vector.x);
+            else
+                Log::Warning("input line " + std::to_string(e.line) + ": no active dropdown or slider '" + e.target + "'");
+            break;
+        }
         case K::Joystick: {
             // A real drag: from the joystick's centre towards the vector.
             engine::Object* stick = engine::Object::Find("Joystick");
@@ -235,8 +277,16 @@ void InputTimeline::Run(const InputEvent& e, double now) {
                                                      : engine::NetworkReachability::NotReachable);
             break;
         case K::Focus: engine::Platform::SetFocused(e.flag); break;
-        case K::Background: engine::Platform::SetInForeground(false); break;
-        case K::Foreground: engine::Platform::SetInForeground(true); break;
+        // As a phone does it: focus goes before the pause, and comes back
+        // after the resume.
+        case K::Background:
+            engine::Platform::SetFocused(false);
+            engine::Platform::SetInForeground(false);
+            break;
+        case K::Foreground:
+            engine::Platform::SetInForeground(true);
+            engine::Platform::SetFocused(true);
+            break;
         case K::AdClose:
         case K::AdReward:
         case K::AdFail: {

@@ -8,10 +8,12 @@
 //   1.5  button press Jump       button press|release <object name or path>
 //   2.0  tap 960 540             a touch at a screen point, lifted a frame later
 //   2.5  click GameManager/Canvas/Pause Button
+//   2.7  choose 4 Options/DropBox     a dropdown's option (or a slider's value) picked
 //   3.0  touch down 3 100 200    touch down|move <id> <x> <y>, touch up <id>
 //   4.0  network offline         network online|offline
 //   4.5  focus off               focus on|off
-//   5.0  background              background | foreground
+//   5.0  background              background | foreground: the app leaves the screen as on a
+//                                phone (focus lost, no frames, real time goes on) and returns
 //   6.0  ad close                ad close|reward|fail: the ad on screen (a native
 //                                full-screen ad: close and reward close it)
 #include <string>
@@ -23,7 +25,7 @@ namespace bearworld {
 
 struct InputEvent {
     enum class Kind { KeyDown, KeyUp, Joystick, ButtonPress, ButtonRelease, Tap, Click, TouchDown, TouchMove, TouchUp,
-                      Network, Focus, Background, Foreground, AdClose, AdReward, AdFail };
+                      Network, Focus, Background, Foreground, AdClose, AdReward, AdFail, Choose };
     double time = 0;
     Kind kind = Kind::KeyDown;
     std::string target;  // key name, object path
@@ -44,6 +46,13 @@ public:
     // Applies every event due by `now` (real seconds), before the frame runs.
     void Apply(double now);
     bool Finished() const { return next_ >= events_.size() && pendingEnds_.empty(); }
+    // When the next input is due (an event or the end of a hold); infinity
+    // when nothing is left.
+    double NextTime() const;
+
+    // Inputs are at most a day into the run; files at most this large.
+    static constexpr double kMaxTime = 86400;
+    static constexpr size_t kMaxFileBytes = 16u << 20;
 
 private:
     struct PendingEnd {

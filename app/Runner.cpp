@@ -26,6 +26,7 @@
 #include "engine/store/FileSystem.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Graphics.h"
 
 #ifndef BEARWORLD_CONTENT_DIR
 #define BEARWORLD_CONTENT_DIR "content"
@@ -49,14 +50,42 @@ std::string ContentDir(const RunnerOptions& o) {
     return BEARWORLD_CONTENT_DIR;
 }
 
-bool ReadBuildList(const std::string& content, std::vector<std::string>& out, std::string& error) {
-    std::ifstream in(content + "/build.json");
-    if (!in) {
-        error = "cannot read the build list " + content + "/build.json";
+// Reads a content file that must hold a JSON object; false with a one-line
+// error. Only regular files of a sane size are read.
+bool ReadJsonObject(const std::string& path, json& out, std::string& error) {
+    std::error_code ec;
+    fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) {
+        error = "cannot read " + path;
         return false;
     }
-    json j = json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+    if (!fs::is_regular_file(st)) {
+        error = path + " is not a regular file";
+        return false;
+    }
+    constexpr uintmax_t kMaxContentBytes = 64u << 20;
+    uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > kMaxContentBytes) {
+        error = ec ? "cannot read " + path : path + " is larger than 64 MB";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    out = json::parse(in, nullptr, false);
+    if (out.is_discarded() || !out.is_object()) {
+        error = path + " is not a JSON object";
+        return false;
+    }
+    return true;
+}
+
+bool ReadBuildList(const std::string& content, std::vector<std::string>& out, std::string& error) {
+    json j;
+    if (!ReadJsonObject(content + "/build.json", j, error)) return false;
+    if (!j.contains("scenes") || !j["scenes"].is_array()) {
         error = content + "/build.json: expected {\"scenes\": [names...]}";
         return false;
     }
@@ -72,6 +101,56 @@ bool ReadBuildList(const std::string& content, std::vector<std::string>& out, st
         return false;
     }
     return true;
+}
+
+// The first scene by name or build index; false with a one-line error when
+// it is unknown or its file does not read as a scene.
+bool ResolveFirstScene(const std::string& content, const std::vector<std::string>& buildList,
+                       const std::string& asked, std::string& out, std::string& error) {
+    out = buildList.front();
+    if (!asked.empty()) {
+        char* end = nullptr;
+        long index = std::strtol(asked.c_str(), &end, 10);
+        if (end && *end == '\0') {
+            if (index < 0 || index >= static_cast<long>(buildList.size())) {
+                error = "--scene " + asked + ": no scene at that build index";
+                return false;
+            }
+            out = buildList[static_cast<size_t>(index)];
+        } else {
+            out = asked;
+        }
+    }
+    std::error_code ec;
+    std::string file = content + "/scenes/" + out + ".json";
+    if (out.empty() || out.find('/') != std::string::npos || out.find("..") != std::string::npos ||
+        !fs::exists(file, ec)) {
+        error = "--scene " + engine::TextUtil::EscapeInvalidUtf8(asked.empty() ? out : asked) + ": unknown scene";
+        return false;
+    }
+    json scene;
+    if (!ReadJsonObject(file, scene, error)) {
+        error = "scene '" + out + "': " + error;
+        return false;
+    }
+    return true;
+}
+
+// Empties the data folder, keeping the run's own output files that live in it.
+void EmptyFolder(const std::string& folder, const std::vector<std::string>& keep) {
+    std::error_code ec;
+    std::vector<fs::path> kept;
+    for (const std::string& k : keep)
+        if (!k.empty()) kept.push_back(fs::weakly_canonical(k, ec));
+    fs::directory_iterator it(folder, ec), end;
+    std::vector<fs::path> entries;
+    for (; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+    for (const fs::path& p : entries) {
+        std::error_code e2;
+        if (std::find(kept.begin(), kept.end(), fs::weakly_canonical(p, e2)) != kept.end()) continue;
+        fs::remove_all(p, e2);
+        if (e2) std::fprintf(stderr, "bearworld: --fresh: cannot remove %s: %s\n", p.c_str(), e2.message().c_str());
+    }
 }
 
 // Integers stay integers, other numbers are floats, the rest is text.
@@ -126,19 +205,36 @@ json WatchReport(const std::vector<std::string>& watch) {
             std::shared_ptr<engine::Material> m = renderer->ActiveMaterial();
             out[name]["material"] = m ? m->name : "";
         }
+        if (auto* text = o->GetComponent<engine::Text>()) out[name]["text"] = text->text;
     }
     return out;
 }
 
-}  // namespace
+// Settings as the report shows them; text that is not valid UTF-8 (a
+// hand-edited store) is escaped, never thrown over.
+json SettingsReport() {
+    json settings = json::object();
+    for (const auto& entry : engine::Settings::All()) {
+        std::string key = engine::TextUtil::EscapeInvalidUtf8(entry.key);
+        if (entry.type == engine::SettingType::Int)
+            settings[key] = std::get<int32_t>(entry.value);
+        else if (entry.type == engine::SettingType::Float)
+            settings[key] = std::get<float>(entry.value);
+        else
+            settings[key] = engine::TextUtil::EscapeInvalidUtf8(std::get<std::string>(entry.value));
+    }
+    return settings;
+}
 
-int RunMain(int argc, char** argv) {
+std::string Escaped(const std::string& text) { return engine::TextUtil::EscapeInvalidUtf8(text); }
+
+int Run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     RunnerOptions o;
     std::string error;
     if (!ParseOptions(args, o, error)) return Fail(error);
     if (o.help) {
-        std::fputs(UsageText(), stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
 
@@ -153,52 +249,38 @@ int RunMain(int argc, char** argv) {
         if (!tutorialSet) o.settings.emplace_back("tutorial", "2");
     }
 
-    // Everything is checked before the data folder is touched.
+    // Everything is checked before the data folder is touched: --fresh and
+    // --set take effect only once the run will start.
     InputTimeline timeline;
     if (!o.inputFile.empty() && !timeline.Load(o.inputFile, error)) return Fail(error);
     std::vector<std::string> buildList;
     if (!ReadBuildList(content, buildList, error)) return Fail(error);
-
-    std::string firstScene = buildList.front();
-    if (!o.scene.empty()) {
-        char* end = nullptr;
-        long index = std::strtol(o.scene.c_str(), &end, 10);
-        if (end && *end == '\0') {
-            if (index < 0 || index >= static_cast<long>(buildList.size()))
-                return Fail("--scene " + o.scene + ": no scene at that build index");
-            firstScene = buildList[static_cast<size_t>(index)];
-        } else {
-            firstScene = o.scene;
-        }
-        if (firstScene.find('/') != std::string::npos || firstScene.find("..") != std::string::npos ||
-            !fs::exists(content + "/scenes/" + firstScene + ".json"))
-            return Fail("--scene " + o.scene + ": unknown scene");
-    }
-    for (auto& [key, value] : o.settings)
-        if (key.empty()) return Fail("--set needs a key");
+    std::string firstScene;
+    if (!ResolveFirstScene(content, buildList, o.scene, firstScene, error)) return Fail(error);
 
     std::unique_ptr<std::ofstream> logFile;
     if (!o.logFile.empty()) {
         logFile = std::make_unique<std::ofstream>(o.logFile, std::ios::trunc);
-        if (!*logFile) return Fail("cannot write the log file '" + o.logFile + "'");
+        if (!*logFile) return Fail("cannot write the log file '" + Escaped(o.logFile) + "'");
     }
     if (!o.dataDir.empty()) engine::DataFolder::SetPath(o.dataDir);
+    std::string data = engine::DataFolder::Path();
+    {
+        std::error_code ec;
+        if (!fs::is_directory(data, ec)) return Fail("cannot use the data folder '" + Escaped(data) + "'");
+    }
     if (mainRoad) {
-        if (o.eventsFile.empty()) o.eventsFile = engine::DataFolder::Path() + "/main-road-events.jsonl";
-        if (o.reportFile.empty()) o.reportFile = engine::DataFolder::Path() + "/main-road-report.json";
+        if (o.eventsFile.empty()) o.eventsFile = data + "/main-road-events.jsonl";
+        if (o.reportFile.empty()) o.reportFile = data + "/main-road-report.json";
     }
     std::unique_ptr<std::ofstream> eventsFile;
     if (!o.eventsFile.empty()) {
         eventsFile = std::make_unique<std::ofstream>(o.eventsFile, std::ios::trunc);
-        if (!*eventsFile) return Fail("cannot write the events file '" + o.eventsFile + "'");
+        if (!*eventsFile) return Fail("cannot write the events file '" + Escaped(o.eventsFile) + "'");
     }
 
     // The data folder.
-    std::string data = engine::DataFolder::Path();
-    if (o.fresh) {
-        std::error_code ec;
-        for (auto& entry : fs::directory_iterator(data, ec)) fs::remove_all(entry.path(), ec);
-    }
+    if (o.fresh) EmptyFolder(data, {o.logFile, o.eventsFile});
     engine::Settings::Open(data);
     for (auto& [key, value] : o.settings) ApplySetting(key, value);
     if (!o.settings.empty()) engine::Settings::Save();
@@ -232,6 +314,7 @@ int RunMain(int argc, char** argv) {
         engine::ConsentScenario consent;
         engine::ParseConsentScenario(o.consent, consent);
         engine::ConsentSim::SetScenario(consent);
+        engine::Platform::SetNow(o.date.value_or(engine::DateTime{}));
         engine::Platform::SetReachability(o.network == "online" ? engine::NetworkReachability::ViaLocalArea
                                                                 : engine::NetworkReachability::NotReachable);
         for (auto& [key, value] : o.remote) engine::RemoteConfigService::SetServerValue(key, value);
@@ -252,6 +335,15 @@ int RunMain(int argc, char** argv) {
             if (maxFrames >= 0 && frames >= maxFrames) break;
             if (seconds >= 0 && clock.realTime + 1e-9 >= seconds) break;
             timeline.Apply(clock.realTime);
+            if (!engine::Platform::InForeground()) {
+                // In the background no frame runs; real time goes on to the
+                // next input (the way back to the foreground), else to the end.
+                double next = timeline.NextTime();
+                if (seconds >= 0) next = std::min(next, seconds);
+                if (!std::isfinite(next)) break;
+                clock.realTime = std::max(clock.realTime, next);
+                continue;
+            }
             e.Frame();
             ++frames;
         }
@@ -262,6 +354,7 @@ int RunMain(int argc, char** argv) {
         report["frames"] = frames;
         report["seconds"] = clock.time;
         report["realSeconds"] = clock.realTime;
+        report["timeScale"] = engine::Time::TimeScale();
         report["watch"] = WatchReport(o.watch);
         if (!o.quiet)
             std::fprintf(stderr, "bearworld: %ld frames, %s s, scene '%s'\n", frames,
@@ -269,23 +362,17 @@ int RunMain(int argc, char** argv) {
         e.Quit();
     }
     engine::Settings::Shutdown();
-    json settings = json::object();
     engine::Settings::Open(data);
-    for (const auto& entry : engine::Settings::All()) {
-        if (entry.type == engine::SettingType::Int)
-            settings[entry.key] = std::get<int32_t>(entry.value);
-        else if (entry.type == engine::SettingType::Float)
-            settings[entry.key] = std::get<float>(entry.value);
-        else
-            settings[entry.key] = std::get<std::string>(entry.value);
-    }
+    report["settings"] = SettingsReport();
     engine::Settings::Close();
-    report["settings"] = settings;
     engine::Log::SetSink(nullptr);
 
     if (!o.reportFile.empty()) {
-        if (!engine::Files::WriteTextAtomic(o.reportFile, report.dump(2) + "\n"))
-            return Fail("cannot write the report '" + o.reportFile + "'");
+        // Whatever text a watched name or a stored value holds, the report is
+        // written; bytes that are not UTF-8 were escaped above.
+        std::string text = report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+        if (!engine::Files::WriteTextAtomic(o.reportFile, text))
+            return Fail("cannot write the report '" + Escaped(o.reportFile) + "'");
         if (!o.quiet) std::fprintf(stderr, "bearworld: report written to %s\n", o.reportFile.c_str());
     }
     if (eventsFile) {
@@ -293,6 +380,20 @@ int RunMain(int argc, char** argv) {
         if (!o.quiet) std::fprintf(stderr, "bearworld: events written to %s\n", o.eventsFile.c_str());
     }
     return 0;
+}
+
+}  // namespace
+
+int RunMain(int argc, char** argv) {
+    // Last resort: an error nothing below expected (the file system, memory)
+    // ends the run with one line, never an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& ex) {
+        engine::Log::SetSink(nullptr);
+        std::fprintf(stderr, "bearworld: stopped: %s\n", ex.what());
+        return 1;
+    }
 }
 
 }  // namespace bearworld

@@ -1,131 +1,227 @@
 #include "RunnerOptions.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+
+#include "engine/math/TextUtil.h"
 
 namespace bearworld {
 
-const char* UsageText() {
-    return "usage: bearworld [--scene NAME|INDEX] [--frames N | --seconds S] [--frame-time S]\n"
-           "                 [--input FILE] [--data DIR] [--fresh] [--set KEY=VALUE]... [--seed N]\n"
-           "                 [--log FILE] [--events FILE] [--report FILE] [--watch OBJECT]... [--quiet]\n";
+namespace {
+
+// The values as typed; checked once CLI11 has sorted the words out.
+struct Texts {
+    std::string frames, seconds, frameTime, seed, date;
+    std::vector<std::string> settings, remote;
+};
+
+// Declares every option on `app`. The same table serves parsing and --help.
+void Declare(CLI::App& app, RunnerOptions& o, Texts& t) {
+    app.name("bearworld");
+    app.description(
+        "Plays the game headless at a fixed frame time, driven by an optional input timeline.\n"
+        "With neither --scene nor --input it plays the main road from the first scene.");
+    app.set_help_flag("-h,--help", "this list of options");
+    auto text = [&](const char* name, std::string& into, const char* type, const char* what) {
+        app.add_option(name, into, what)->type_name(type);
+    };
+    auto list = [&](const char* name, std::vector<std::string>& into, const char* type, const char* what) {
+        app.add_option(name, into, what)->type_name(type)->expected(1)->allow_extra_args(false)->take_all();
+    };
+    text("--scene", o.scene, "NAME|INDEX", "start in this scene (a name or a build index) instead of build index 0");
+    text("--frames", t.frames, "N", "run this many frames (0 to 100000000)");
+    text("--seconds", t.seconds, "S", "run this many seconds (0 to 86400)");
+    text("--frame-time", t.frameTime, "S", "the fixed frame time in seconds (0.0001 to 1; default 1/60)");
+    text("--input", o.inputFile, "FILE", "play this input timeline (format at the top of app/InputTimeline.h)");
+    text("--data", o.dataDir, "DIR", "the data folder (default $BEARWORLD_DATA, else the user's data home)");
+    app.add_flag("--fresh", o.fresh, "empty the data folder before the run starts");
+    list("--set", t.settings, "KEY=VALUE", "store this setting before the run starts (repeatable)");
+    text("--seed", t.seed, "N", "the random seed (a whole number, default 1)");
+    text("--date", t.date, "YYYY-MM-DD", "the local date of the run (default 2026-01-01)");
+    text("--log", o.logFile, "FILE", "write every log line to this file");
+    app.add_flag("--quiet", o.quiet, "print nothing on the console");
+    text("--events", o.eventsFile, "FILE", "write every analytics event and user property, one JSON object a line");
+    text("--report", o.reportFile, "FILE", "write JSON at exit: scene, frames, times, settings, watched objects");
+    list("--watch", o.watch, "OBJECT", "put this object's pose in the report (repeatable)");
+    text("--network", o.network, "online|offline", "the device's reachability at the start (default online)");
+    list("--remote", t.remote, "KEY=VALUE", "a value on the simulated remote configuration (repeatable)");
+    text("--ads", o.ads, "fill|nofill|never", "how the simulated ad network answers loads (default fill)");
+    text("--consent", o.consent, "allowed|required-accept|required-decline",
+         "where the device is and what the user answers to the consent form (default allowed)");
+    text("--content", o.contentDir, "DIR", "the content folder (default the one the runner was built with)");
+    app.allow_extras();
 }
 
-namespace {
 bool ParseNumber(const std::string& text, double& out) {
     if (text.empty()) return false;
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return end && *end == '\0' && std::isfinite(out);
 }
+
+bool ParseWhole(const std::string& text, unsigned long long max, unsigned long long& out) {
+    if (text.empty() || text.size() > 20 || !std::all_of(text.begin(), text.end(), ::isdigit)) return false;
+    errno = 0;
+    out = std::strtoull(text.c_str(), nullptr, 10);
+    return errno == 0 && out <= max;
+}
+
+bool ParseDate(const std::string& text, engine::DateTime& out) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    int y = std::stoi(text.substr(0, 4)), m = std::stoi(text.substr(5, 2)), d = std::stoi(text.substr(8, 2));
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y < 1970 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leap)) return false;
+    out = engine::DateTime{};
+    out.year = y;
+    out.month = m;
+    out.day = d;
+    return true;
+}
+
+std::string Quoted(const std::string& v) { return "'" + engine::TextUtil::EscapeInvalidUtf8(v) + "'"; }
+
+bool ValidUtf8(const std::string& text) { return engine::TextUtil::EscapeInvalidUtf8(text) == text; }
+
+bool KeyValue(const char* option, const std::string& v, std::vector<std::pair<std::string, std::string>>& into,
+              std::string& error) {
+    size_t eq = v.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        error = std::string(option) + " takes KEY=VALUE, not " + Quoted(v);
+        return false;
+    }
+    if (!ValidUtf8(v)) {
+        error = std::string(option) + " " + Quoted(v) + " is not valid UTF-8 text";
+        return false;
+    }
+    into.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+    return true;
+}
+
+bool OneOf(const char* option, const std::string& v, std::initializer_list<const char*> allowed, std::string& error) {
+    for (const char* a : allowed)
+        if (v == a) return true;
+    std::string names;
+    size_t i = 0;
+    for (const char* a : allowed) {
+        names += (i == 0 ? "" : i + 1 == allowed.size() ? " or " : ", ") + std::string(a);
+        ++i;
+    }
+    error = std::string(option) + " takes " + names + ", not " + Quoted(v);
+    return false;
+}
+
+// CLI11's words for a missing or repeated value, in this runner's.
+std::string OneLine(const CLI::ParseError& e) {
+    std::string what = e.what();
+    std::string option = what.substr(0, what.find(':'));
+    if (what.find("missing") != std::string::npos) return option + " needs a value";
+    if (what.find("At Most") != std::string::npos) return option + " is given more than once";
+    return what;
+}
+
 }  // namespace
 
+std::string UsageText() {
+    RunnerOptions o;
+    Texts t;
+    CLI::App app;
+    Declare(app, o, t);
+    return app.help();
+}
+
 bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& o, std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-                error = a + " needs a value";
+    Texts t;
+    CLI::App app;
+    Declare(app, o, t);
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        o.help = true;
+        return true;
+    } catch (const CLI::ParseError& e) {
+        error = OneLine(e);
+        return false;
+    }
+    if (!app.remaining().empty()) {
+        error = "unknown argument " + Quoted(app.remaining().front());
+        return false;
+    }
+    // An option directly followed by another takes no value from it, and
+    // an empty value is no value.
+    for (CLI::Option* opt : app.get_options()) {
+        for (const std::string& v : opt->results()) {
+            if (opt->get_expected_min() > 0 && (v.empty() || v.rfind("--", 0) == 0)) {
+                error = opt->get_name() + " needs a value";
                 return false;
             }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--scene") {
-            if (!value(o.scene)) return false;
-        } else if (a == "--frames") {
-            double n;
-            if (!value(v)) return false;
-            if (!ParseNumber(v, n) || n < 0 || n != std::floor(n) || n > 1e9) {
-                error = "--frames takes a whole number, not '" + v + "'";
-                return false;
-            }
-            o.frames = static_cast<long>(n);
-        } else if (a == "--seconds") {
-            double s;
-            if (!value(v)) return false;
-            if (!ParseNumber(v, s) || s < 0 || s > 1e7) {
-                error = "--seconds takes a number of seconds, not '" + v + "'";
-                return false;
-            }
-            o.seconds = s;
-        } else if (a == "--frame-time") {
-            double s;
-            if (!value(v)) return false;
-            if (!ParseNumber(v, s) || s <= 0 || s > 1) {
-                error = "--frame-time takes seconds above 0 and at most 1, not '" + v + "'";
-                return false;
-            }
-            o.frameTime = static_cast<float>(s);
-        } else if (a == "--input") {
-            if (!value(o.inputFile)) return false;
-        } else if (a == "--data") {
-            if (!value(o.dataDir)) return false;
-        } else if (a == "--content") {
-            if (!value(o.contentDir)) return false;
-        } else if (a == "--fresh") {
-            o.fresh = true;
-        } else if (a == "--set") {
-            if (!value(v)) return false;
-            size_t eq = v.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                error = "--set takes KEY=VALUE, not '" + v + "'";
-                return false;
-            }
-            o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-        } else if (a == "--seed") {
-            double s;
-            if (!value(v)) return false;
-            if (!ParseNumber(v, s) || s < 0 || s != std::floor(s) || s > 1.8e19) {
-                error = "--seed takes a whole number, not '" + v + "'";
-                return false;
-            }
-            o.seed = std::strtoull(v.c_str(), nullptr, 10);
-        } else if (a == "--log") {
-            if (!value(o.logFile)) return false;
-        } else if (a == "--events") {
-            if (!value(o.eventsFile)) return false;
-        } else if (a == "--report") {
-            if (!value(o.reportFile)) return false;
-        } else if (a == "--watch") {
-            if (!value(v)) return false;
-            o.watch.push_back(v);
-        } else if (a == "--ads") {
-            if (!value(o.ads)) return false;
-            if (o.ads != "fill" && o.ads != "nofill" && o.ads != "never") {
-                error = "--ads takes fill, nofill or never, not '" + o.ads + "'";
-                return false;
-            }
-        } else if (a == "--consent") {
-            if (!value(o.consent)) return false;
-            if (o.consent != "allowed" && o.consent != "required-accept" && o.consent != "required-decline") {
-                error = "--consent takes allowed, required-accept or required-decline, not '" + o.consent + "'";
-                return false;
-            }
-        } else if (a == "--network") {
-            if (!value(o.network)) return false;
-            if (o.network != "online" && o.network != "offline") {
-                error = "--network takes online or offline, not '" + o.network + "'";
-                return false;
-            }
-        } else if (a == "--remote") {
-            if (!value(v)) return false;
-            size_t eq = v.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                error = "--remote takes KEY=VALUE, not '" + v + "'";
-                return false;
-            }
-            o.remote.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-        } else if (a == "--quiet") {
-            o.quiet = true;
-        } else {
-            error = "unknown argument '" + a + "'";
-            return false;
         }
     }
+
+    double n = 0;
+    unsigned long long whole = 0;
+    if (!t.frames.empty()) {
+        if (!ParseWhole(t.frames, kMaxFrames, whole)) {
+            error = "--frames takes a whole number from 0 to " + std::to_string(kMaxFrames) + ", not " + Quoted(t.frames);
+            return false;
+        }
+        o.frames = static_cast<long>(whole);
+    }
+    if (!t.seconds.empty()) {
+        if (!ParseNumber(t.seconds, n) || n < 0 || n > kMaxSeconds) {
+            error = "--seconds takes a number of seconds from 0 to 86400, not " + Quoted(t.seconds);
+            return false;
+        }
+        o.seconds = n;
+    }
+    if (!t.frameTime.empty()) {
+        if (!ParseNumber(t.frameTime, n) || n < kMinFrameTime || n > kMaxFrameTime) {
+            error = "--frame-time takes seconds from 0.0001 to 1, not " + Quoted(t.frameTime);
+            return false;
+        }
+        o.frameTime = static_cast<float>(n);
+    }
+    if (!t.seed.empty() && !ParseWhole(t.seed, UINT64_MAX, o.seed)) {
+        error = "--seed takes a whole number from 0 to 18446744073709551615, not " + Quoted(t.seed);
+        return false;
+    }
+    if (!t.date.empty()) {
+        engine::DateTime d;
+        if (!ParseDate(t.date, d)) {
+            error = "--date takes a date YYYY-MM-DD from 1970-01-01 on, not " + Quoted(t.date);
+            return false;
+        }
+        o.date = d;
+    }
+    for (const std::string& v : t.settings) {
+        if (!KeyValue("--set", v, o.settings, error)) return false;
+        // A whole number is stored as one: outside 32 bits it would turn
+        // into a float and read back as another number.
+        const std::string& value = o.settings.back().second;
+        size_t digits = value.find_first_not_of("+-") == 1 ? 1 : 0;
+        if (value.size() > digits && value.find_first_not_of("0123456789", digits) == std::string::npos) {
+            errno = 0;
+            long long n = std::strtoll(value.c_str(), nullptr, 10);
+            if (errno != 0 || n < INT32_MIN || n > INT32_MAX) {
+                error = "--set " + Quoted(v) + ": whole numbers run from -2147483648 to 2147483647";
+                return false;
+            }
+        }
+    }
+    for (const std::string& v : t.remote)
+        if (!KeyValue("--remote", v, o.remote, error)) return false;
+    if (!OneOf("--ads", o.ads, {"fill", "nofill", "never"}, error) ||
+        !OneOf("--consent", o.consent, {"allowed", "required-accept", "required-decline"}, error) ||
+        !OneOf("--network", o.network, {"online", "offline"}, error))
+        return false;
     if (o.frames && o.seconds) {
         error = "--frames and --seconds cannot be used together";
         return false;

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/Platform.h"
+
 namespace bearworld {
 
 struct RunnerOptions {
@@ -24,13 +26,22 @@ struct RunnerOptions {
     std::string consent = "allowed"; // allowed | required-accept | required-decline
     std::string network = "online";  // online | offline
     std::vector<std::pair<std::string, std::string>> remote;
+    // The local date of the run; the platform's fixed default when not given.
+    std::optional<engine::DateTime> date;
     bool quiet = false;
     bool help = false;
     std::string contentDir;
 };
 
+// Limits of the option values.
+inline constexpr double kMinFrameTime = 1e-4;
+inline constexpr double kMaxFrameTime = 1;
+inline constexpr double kMaxSeconds = 86400;  // a day
+inline constexpr long kMaxFrames = 100'000'000;
+
 // False with a one-line `error` naming what was wrong.
 bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& out, std::string& error);
-const char* UsageText();
+// Every option with a one-line meaning.
+std::string UsageText();
 
 }  // namespace bearworld

@@ -1,29 +1,14 @@
 // The cost of one steady-state frame: 1,000 objects each updating one
 // component and 1,000 routines waiting on cached waits. Heap allocations are
-// counted through the global operator new of this program.
+// counted through the program's operator new.
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "Scripts/Wait.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/math/Vector3.h"
 #include "engine/time/Time.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/BenchSupport.h"
 
 using namespace engine;
 
@@ -56,13 +41,13 @@ void BM_SteadyFrame(benchmark::State& state) {
         spinners.push_back(s);
     }
     e.RunFrames(120);  // past every start and the first resumes
-    long before = g_allocations.load();
+    long before = bench::HeapAllocations();
     int64_t frames = 0;
     for (auto _ : state) {
         e.Frame();
         ++frames;
     }
-    long allocs = g_allocations.load() - before;
+    long allocs = bench::HeapAllocations() - before;
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
     benchmark::DoNotOptimize(blinks);
 }

@@ -221,4 +221,10 @@ TEST(AdManagerSceneChange, HidesViewsAndCountsPlaysOfLevels) {
     engine::SceneManager::LoadScene("level1");
     env.Run().Frame();
     EXPECT_EQ(engine::Settings::GetInt("numPlay"), 2);
+
+    // A count at its limit stays there instead of wrapping negative.
+    engine::Settings::SetInt("numPlay", 2147483647);
+    engine::SceneManager::LoadScene("level1");
+    env.Run().Frame();
+    EXPECT_EQ(engine::Settings::GetInt("numPlay"), 2147483647);
 }

@@ -25,6 +25,24 @@ TEST(AdConfigList, ReadsEntriesInOrderAndLeavesOutBadOnes) {
     EXPECT_TRUE(Log::Contains("ad unit 3 left out: 'adName' is missing"));
 }
 
+TEST(AdConfigList, NumbersAreCheckedInFullWidthAndNamesOnce) {
+    AdTestEnv env("[" + Unit("first", "Banner") +
+                  ",{\"adName\":\"wrapped\",\"adType\":\"Banner\",\"position\":4294967297}"
+                  ",{\"adName\":\"huge\",\"adType\":\"Banner\",\"priority\":18446744073709551615}"
+                  ",{\"adName\":\"type\",\"adType\":4294967298}"
+                  ",{\"adName\":\"far\",\"adType\":\"MREC\",\"mrecCoordinates\":[1e300,0]}"
+                  ",{\"adName\":\"first\",\"adType\":\"Interstitial\"}]");
+    std::optional<AdConfigList> list = AdConfigList::Load();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->adUnits.size(), 1u);
+    EXPECT_EQ(list->adUnits[0].adType, AdType::Banner);
+    EXPECT_TRUE(Log::Contains("ad unit 1 left out: 'position' 4294967297 is not an anchor position from 0 to 6"));
+    EXPECT_TRUE(Log::Contains("ad unit 2 left out: 'priority' 18446744073709551615 is out of range"));
+    EXPECT_TRUE(Log::Contains("ad unit 3 left out: 'adType' names no ad type"));
+    EXPECT_TRUE(Log::Contains("ad unit 4 left out: 'mrecCoordinates'"));
+    EXPECT_TRUE(Log::Contains("ad unit 5 left out: 'adName' 'first' is already used by ad unit 0"));
+}
+
 TEST(AdConfigList, TheShippedListNamesEveryFormatTheGameUses) {
     engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
     std::optional<AdConfigList> list = AdConfigList::Load();
@@ -70,17 +88,26 @@ TEST(AdUnit, ALoadedBannerIsHiddenOnceTheIntroHasBeenPlayed) {
     }
 }
 
-TEST(AdUnit, RevenueIsReportedInCurrencyUnits) {
+TEST(AdUnit, RevenueIsReportedInCurrencyUnitsWithTheAdSourceOfTheImpression) {
     AdTestEnv env(Units({Unit("inter", "Interstitial")}));
     engine::AdUnitScript script;
     script.paidValueMicros = 1500000;
+    script.adSourceName = "Network A";
+    script.adSourceId = "1234";
+    script.adSourceInstanceName = "Network A (floor 2)";
     AdNetworkSim::Script("id-inter", script);
     AdManager* m = env.StartAds();
     const size_t before = engine::AttributionClient::Reports().size();
     m->ShowAd(AdType::Interstitial, "pause");
     env.Run().Frame();
     ASSERT_EQ(engine::AttributionClient::Reports().size(), before + 1);
-    EXPECT_DOUBLE_EQ(engine::AttributionClient::Reports().back().revenue, 1.5);
+    const engine::AdRevenueReport& report = engine::AttributionClient::Reports().back();
+    EXPECT_DOUBLE_EQ(report.revenue, 1.5);
+    EXPECT_EQ(report.currency, "USD");
+    EXPECT_EQ(report.monetizationNetwork, "Network A");
+    EXPECT_EQ(report.mediationNetwork, engine::AttributionClient::kMediationNetwork);
+    EXPECT_EQ(report.extra, (std::map<std::string, std::string>{{"ad_unit_name", "1234"},
+                                                                {"ad_format", "Network A (floor 2)"}}));
 }
 
 TEST(AdUnit, AReplacedFullScreenAdIsDestroyedUnlessOnScreen) {

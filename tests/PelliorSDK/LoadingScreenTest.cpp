@@ -88,10 +88,11 @@ TEST(LoadingScreen, ReadyAdAndSceneCommitAtTheMinimumWait) {
 TEST(LoadingScreen, OpenAdLoadedAtPointThreeIsShownBeforeTheSceneActivatesAtTheMinimumWait) {
     LoaderRun run(1, 0.5f);
     ASSERT_TRUE(run.loader);
-    // The request leaves on the first frame; the answer is timed to land on
-    // the frame at 0.3 s, as the assertion below checks.
+    // The request leaves on the second frame, once the consent update has
+    // answered; the answer is timed to land on the frame at 0.3 s, as the
+    // assertion below checks.
     engine::AdUnitScript script;
-    script.answerAfterFrames = 18;
+    script.answerAfterFrames = 16;
     engine::AdNetworkSim::Script("svc-open-0", script);
     ASSERT_TRUE(run.env.FramesUntil([&] { return run.loader->OpenReady(); }, 60));
     ASSERT_NEAR(engine::Time::NowPrecise(), 0.3, 1e-4);

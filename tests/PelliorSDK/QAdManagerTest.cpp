@@ -5,6 +5,7 @@
 #include "PelliorSDK/AdTestEnv.h"
 #include "PelliorSDK/PanelLoadAds.h"
 #include "engine/core/Object.h"
+#include "engine/platform/Consent.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
@@ -165,6 +166,8 @@ TEST(QAdManager, HidingTheMrecReloadsItAndItReturnsWhileTheAdBreakPanelIsUp) {
 
 TEST(QAdManager, ASecondCoordinatorRemovesItselfAndSceneChangesReloadTheBanner) {
     NativeScene s;
+    // Consent allows ad requests: the plugin is asked for nothing before.
+    engine::Consent::Update({}, {});
     SceneManager::SetBuildList({"boot", "game"});
     SceneManager::SetSceneData("boot", R"({"objects":[{"name":"Ground"}]})");
     SceneManager::SetSceneData("game", R"({"objects":[{"name":"Ground"}]})");

@@ -148,3 +148,14 @@ TEST(BearCage, OpeningAFreedCageAgainCountsTheBearOnceAndAnOpenPanelIgnoresHits)
     c.s.Frames(1);
     EXPECT_EQ(engine::SceneManager::ActiveScene().name, "hub");
 }
+
+TEST(BearCage, TheBearCountersStopAtTheirLimit) {
+    CageScene c;
+    Settings::SetInt("bear", 2147483647);
+    Settings::SetInt("Bear_lv1", 2147483647);
+    GameManager::coinCount = 125;
+    c.CageOf("Coin Cage")->OnTriggerEnter(c.Attack());
+    ASSERT_TRUE(c.PanelUp());
+    EXPECT_EQ(GameData::Instance()->GetBear(), 2147483647);
+    EXPECT_EQ(GameData::Instance()->GetBearlevel1(), 2147483647);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "MainRoadScene.h"
 #include "Scripts/CoinDoor.h"
 #include "Scripts/CoinDoor_TextMesh.h"
@@ -12,6 +14,7 @@
 #include "engine/ui/Graphics.h"
 
 using engine::Object;
+using engine::Quaternion;
 using engine::Vector3;
 
 namespace {
@@ -100,6 +103,27 @@ TEST(Collectible, IdleTurnIsFiftyDegreesASecondUpright) {
     // One second at 50 degrees a second, from yaw 0 towards 90 (tilt dropped).
     const float yaw = Object::Find("Coin")->GetTransform().EulerAngles().y;
     EXPECT_NEAR(yaw, 50.0f, 4.0f);
+}
+
+// An upright coin turns a quarter a time, 1.8 s each, from its euler field;
+// a turn given to it from outside is carried on from where it was left.
+TEST(Collectible, UprightCoinTurnsQuarterByQuarter) {
+    PlayerTestScene s(0.02f);
+    s.Load(R"({"name": "Coin", "components": [{"type": "Collectible", "euler": 180}]})");
+    Object* coin = Object::Find("Coin");
+    auto yaw = [&] { return std::fmod(coin->GetTransform().EulerAngles().y + 360.0f, 360.0f); };
+    // From yaw 0 the shorter way to 270 goes backwards.
+    s.Frames(50);
+    EXPECT_NEAR(yaw(), 310.0f, 1.5f);
+    s.Frames(45);
+    EXPECT_EQ(coin->GetComponent<Collectible>()->euler, 270.0f);
+    EXPECT_GE(yaw(), 269.9f) << "then on, forwards";
+    EXPECT_LT(yaw(), 276.0f);
+    coin->GetTransform().SetRotation(Quaternion::Euler(0, 350, 0));
+    s.Frames(10);
+    EXPECT_NEAR(std::remainder(yaw() - 359.0f, 360.0f), 0.0f, 1.5f) << "on from where it was put";
+    s.Frames(3);
+    EXPECT_EQ(coin->GetComponent<Collectible>()->euler, 360.0f);
 }
 
 namespace {

@@ -70,18 +70,16 @@ TEST(Ring, RimHitsTheBearOnceWhereItPassesAndNotWhileTheBearIsAboveIt) {
     }
 }
 
-TEST_F(RingTest, CooldownLimitsRepeatsAndTheRingGoesBackToThePoolRestoredOnReuse) {
+TEST_F(RingTest, ARingHurtsABearOnceInItsLifeAndTheRingGoesBackToThePoolRestoredOnReuse) {
     Load();
     ShockwaveRingDamage* ring = Spawn({5, 0.5f, 0});
-    // A rim that stops growing keeps touching the bear: one hit per cooldown.
+    // A rim that stops growing keeps touching the bear: still one hit.
     ring->expandOverTime = false;
     const int start = Health();
     s.Frames(1);
     EXPECT_EQ(start - Health(), 1);
-    s.Frames(11);  // 0.24 s
+    s.Frames(40);
     EXPECT_EQ(start - Health(), 1);
-    s.Frames(2);
-    EXPECT_EQ(start - Health(), 2);
 
     // 1.5 s of life, then back to the pool.
     Object* o = ring->GetObject();
@@ -97,6 +95,26 @@ TEST_F(RingTest, CooldownLimitsRepeatsAndTheRingGoesBackToThePoolRestoredOnReuse
     EXPECT_FLOAT_EQ(again->aX, 5);
     EXPECT_TRUE(again->expandOverTime);
     EXPECT_FLOAT_EQ(again->RingY(), 4);
+}
+
+TEST(Ring, WithTheRecoilOnABearOnTheFarSideIsThrownOutwardAndHurtOnce) {
+    // The bear stands on the ring's -z side, where its rim grows toward it:
+    // the recoil must not carry it along with the rim into hit after hit.
+    for (float side : {-1.0f, 1.0f}) {
+        SCOPED_TRACE(side);
+        PlayerTestScene s(0.02f);
+        s.Load(PlayerTestScene::PlayerJson() + "," + PlayerTestScene::Ground() + "," + bosstest::CameraJson() + "," +
+               mainroad::GameManagerJson());
+        PlayerController* bear = s.Player();
+        const int start = bear->GetPlayerHP();
+        ASSERT_GE(start, 2);
+        Spawn(bosstest::Tpl("Ring", kRingJson), {0, 0.5f, -6 * side});
+        const float z0 = bear->GetTransform().Position().z;
+        s.Frames(100);  // the ring's whole life and more
+        EXPECT_EQ(start - bear->GetPlayerHP(), 1);
+        // Thrown away from the ring's centre.
+        EXPECT_GT((bear->GetTransform().Position().z - z0) * side, 0.5f);
+    }
 }
 
 TEST_F(RingTest, InitializeBecomesTheAuthoredStateThatEveryResetRestores) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Runner.h"
+#include "tests/app/RunGame.h"
 #include "engine/resource/Resources.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/TempFolder.h"
@@ -21,60 +21,6 @@ using nlohmann::json;
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-
-struct RunResult {
-    int status = -1;
-    // Every line of the events file, events and user properties alike.
-    std::vector<json> lines;
-    std::string log;
-
-    // The events only, in the order the service received them.
-    std::vector<json> Events() const {
-        std::vector<json> out;
-        for (const json& l : lines)
-            if (l.contains("event")) out.push_back(l);
-        return out;
-    }
-    // Index in Events() of the first event with this name (and parameter
-    // value, when given); -1 when there is none.
-    long Find(const std::string& name, const std::string& key = {}, const std::string& value = {}) const {
-        std::vector<json> events = Events();
-        for (size_t i = 0; i < events.size(); ++i)
-            if (events[i]["event"] == name && (key.empty() || events[i]["params"].value(key, "") == value))
-                return static_cast<long>(i);
-        return -1;
-    }
-};
-
-// One run on its own data folder and events file. The timeline is always
-// given, so that the runner never falls back to its bundled demo road.
-RunResult RunGame(std::vector<std::string> args, const std::string& timeline = "# nothing\n") {
-    TempFolder folder;
-    std::ofstream(folder.File("input.txt")) << timeline;
-    args.insert(args.begin(), {"bearworld", "--fresh", "--quiet", "--data", folder.File("data"), "--events",
-                               folder.File("events.jsonl"), "--log", folder.File("log.txt"), "--input",
-                               folder.File("input.txt")});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    RunResult r;
-    r.status = bearworld::RunMain(static_cast<int>(argv.size()), argv.data());
-    // The run's folders outlive it in the engine's globals; later tests in
-    // this process get the shipped content and the default data folder back.
-    engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
-    engine::DataFolder::SetPath("");
-    std::ifstream events(folder.File("events.jsonl"));
-    for (std::string line; std::getline(events, line);) r.lines.push_back(json::parse(line));
-    std::stringstream log;
-    log << std::ifstream(folder.File("log.txt")).rdbuf();
-    r.log = log.str();
-    return r;
-}
-
-std::string Names(const std::vector<json>& events) {
-    std::string out;
-    for (const json& e : events) out += e["event"].get<std::string>() + " ";
-    return out;
-}
 
 }  // namespace
 
@@ -112,7 +58,8 @@ TEST(EndToEnd, FirstLaunchOnlineReportsStartUpThenTheLoadersCommitThenTheHub) {
 }
 
 TEST(EndToEnd, OfflineEventsWaitInOrderForTheFirstFlushOnceOnline) {
-    RunResult online = RunGame({"--seconds", "2"});
+    // Offline, every ad request fails as a request without fill does online.
+    RunResult online = RunGame({"--ads", "nofill", "--seconds", "2"});
     RunResult offline = RunGame({"--network", "offline", "--seconds", "30"}, "20 network online\n");
     ASSERT_EQ(online.status, 0);
     ASSERT_EQ(offline.status, 0);
@@ -199,4 +146,41 @@ TEST(EndToEnd, BackButtonInAGameSceneShowsTheNativePauseInterstitialOnceTheInter
          at = r.log.find("Interstitial cooldown not passed.", at + 1))
         ++refusals;
     EXPECT_EQ(refusals, 2u);
+}
+
+TEST(EndToEnd, ALaunchSevenDaysLaterReportsRetentionDaySeven) {
+    TempFolder data;
+    auto retention = [](const RunResult& r) {
+        std::vector<std::string> days;
+        for (const json& e : r.Events())
+            if (e["event"] == "user_retension") days.push_back(e["params"]["retension_day"]);
+        return days;
+    };
+    RunResult first = RunGame({"--date", "2026-03-01", "--seconds", "2"}, "# nothing\n", data.Path());
+    RunResult sameDay = RunGame({"--date", "2026-03-01", "--seconds", "2"}, "# nothing\n", data.Path());
+    RunResult week = RunGame({"--date", "2026-03-08", "--seconds", "2"}, "# nothing\n", data.Path());
+    ASSERT_EQ(first.status, 0);
+    ASSERT_EQ(week.status, 0);
+    EXPECT_EQ(retention(first), std::vector<std::string>{"00"});
+    EXPECT_TRUE(retention(sameDay).empty());
+    EXPECT_EQ(retention(week), std::vector<std::string>{"07"});
+}
+
+TEST(EndToEnd, TimeInTheBackgroundNeverCountsAsFocusedPlay) {
+    // The performance report comes after 90 s of focused play: at 90 s in a
+    // plain run, 30 s later with 30 s spent in the background.
+    RunResult plain = RunGame({"--seconds", "125"});
+    RunResult paused = RunGame({"--seconds", "125"}, "10 background\n40 foreground\n");
+    ASSERT_EQ(plain.status, 0);
+    ASSERT_EQ(paused.status, 0);
+    long a = plain.Find("performance_tick"), b = paused.Find("performance_tick");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    json tickA = plain.Events()[a], tickB = paused.Events()[b];
+    EXPECT_NEAR(tickA["t"].get<double>(), 90.0, 2 * kFrame);
+    EXPECT_NEAR(tickB["t"].get<double>(), 120.0, 2 * kFrame);
+    // The same frames: none ran in the background.
+    EXPECT_EQ(tickB["frame"], tickA["frame"]);
+    EXPECT_EQ(tickB["params"]["time_spent_sec"], "90");
+    EXPECT_EQ(tickB["params"]["fps_min"], "60");
 }

@@ -134,6 +134,8 @@ TEST(HubRun, ALockedHatUnlockedByARewardIsWornSavedAndStillWornAfterARestartAndI
                                   "8.5 ad reward\n"
                                   "9.0 click GameManager/Canvas/Studio UI/Exit\n");
     ASSERT_EQ(stand.status, 0) << stand.log;
+    // A ready native interstitial serves the rewarded request first; its close grants the hat.
+    EXPECT_TRUE(stand.HasEvent("ad_native_inter_show"));
     EXPECT_TRUE(stand.Watched(hat)["active"]);
     EXPECT_EQ(stand.Watched(hat)["mesh"], "hat_crown");
     EXPECT_EQ(phone.SaveFile("cosmeticData.json")["headCosmetic"][1]["isUnlock"], true);

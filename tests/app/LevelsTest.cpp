@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -14,12 +16,20 @@
 #include <vector>
 
 #include "Runner.h"
+#include "Scripts/MiniGameLevel1.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/TouchButton.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/resource/Resources.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/math/Quaternion.h"
 #include "engine/store/FileSystem.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/store/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -209,4 +219,214 @@ TEST(StonePush, LeavingTheZoneGivesTheFollowCameraBack) {
     EXPECT_GT(behind, 3.5f) << "the camera follows from behind the bear";
     EXPECT_LT(std::hypot(outBear.x - outCamera.x, behind), 8.0f);
     EXPECT_GT((outCamera - view).Magnitude(), 10.0f);
+}
+
+namespace {
+
+// A shipped level in an engine of its own, intro already seen, one physics
+// step a frame.
+struct ShippedLevel {
+    explicit ShippedLevel(int level) : number(level) {
+        engine::Settings::Open(folder.Path());
+        engine::Settings::SetInt("tutorial", 2);
+        engine::Settings::SetInt("intro_level_" + std::to_string(level), 1);
+        engine::EngineConfig cfg;
+        cfg.contentDir = BEARWORLD_CONTENT_DIR;
+        cfg.frameTime = 0.02f;
+        run = std::make_unique<engine::Engine>(cfg);
+        engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
+        EXPECT_TRUE(engine::SceneManager::LoadFirstScene("level_" + std::to_string(level)));
+        run->RunFrames(5);
+    }
+    ~ShippedLevel() {
+        TouchButton::attack = false;
+        run.reset();
+        engine::Settings::Close();
+    }
+    engine::Object* PlayerObject() { return engine::Object::Find("Player"); }
+    PlayerController* Player() { return PlayerObject()->GetComponent<PlayerController>(); }
+    // The bear put down at a spot facing `yaw`, at rest.
+    void Place(const Vector3& at, float yaw = 0) {
+        PlayerObject()->GetTransform().SetPositionAndRotation(at, engine::Quaternion::Euler(0, yaw, 0));
+        Player()->StopVelocity();
+        run->RunFrames(1);
+    }
+    // The on-screen stick dragged from its centre towards `v`, as a thumb would.
+    void Stick(engine::Vector2 v) {
+        engine::Object* stick = engine::Object::Find("Joystick");
+        ASSERT_NE(stick, nullptr);
+        auto* rect = stick->GetComponent<engine::RectTransform>();
+        engine::Vector2 centre = rect->Center(), half = rect->ScaledSize() * 0.5f;
+        engine::Input::BeginTouch(kStickTouch, centre);
+        engine::Input::MoveTouch(kStickTouch, centre + engine::Vector2(v.x * half.x, v.y * half.y));
+    }
+    void StickUp() { engine::Input::EndTouch(kStickTouch); }
+    static constexpr int kStickTouch = 8;
+
+    void ExpectStandingAt(float x, float z) {
+        Vector3 p = PlayerObject()->GetTransform().Position();
+        EXPECT_NEAR(p.x, x, 0.5f);
+        EXPECT_NEAR(p.z, z, 0.5f);
+    }
+    void Attack() {
+        TouchButton::attack = true;
+        run->RunFrames(1);
+        TouchButton::attack = false;
+        run->RunFrames(40);
+    }
+    // The first top-level object of the scene file matching `pick`.
+    json Find(const std::function<bool(const json&)>& pick) {
+        const json scene = SceneFile(number);
+        for (const json& o : scene["objects"])
+            if (pick(o)) return o;
+        ADD_FAILURE() << "level_" << number << " has no such object";
+        return json::object({{"position", {0, 0, 0}}, {"name", ""}});
+    }
+
+    int number;
+    TempFolder folder;
+    std::unique_ptr<engine::Engine> run;
+};
+
+}  // namespace
+
+// The water, the climbing wall, the ledge and the crate of each level are
+// laid out so that the bear's abilities work on them.
+TEST_P(Levels, TheBearSwimsClimbsHangsAndGrabsInTheLevel) {
+    ShippedLevel s(GetParam());
+    ASSERT_NE(s.PlayerObject(), nullptr);
+
+    json water = s.Find([](const json& o) { return o.value("tag", "") == "Swim"; });
+    s.Place(At(water) + Vector3(0, 3, 0));
+    s.run->RunFrames(60);
+    EXPECT_EQ(s.Player()->playerState, PlayerController::PlayerState::Swimming) << water["name"];
+
+    json wall = s.Find([](const json& o) { return o.value("tag", "") == "Climbable"; });
+    // At the foot of the wall, inside its climbing volume.
+    s.Place(At(wall) + Vector3(0, -At(wall).y + 0.5f, -0.3f));
+    s.run->RunFrames(10);
+    EXPECT_EQ(s.Player()->playerState, PlayerController::PlayerState::Climbing) << wall["name"];
+
+    json crate = s.Find([](const json& o) { return o.value("layer", 0) == 11; });
+    s.Place(At(crate) + Vector3(0, -At(crate).y + 0.5f, -1.3f));
+    s.run->RunFrames(10);
+    s.Attack();
+    EXPECT_TRUE(s.Player()->isGrabbing) << crate["name"];
+    s.Attack();
+    EXPECT_FALSE(s.Player()->isGrabbing);
+
+    json ledge = s.Find([](const json& o) { return o.value("name", "") == "Ledge"; });
+    Vector3 l = At(ledge);
+    // Just below the top edge, facing the block: the bear catches the edge.
+    s.Place({l.x, l.y * 2 - 1.6f, l.z - 1.45f});
+    s.run->RunFrames(5);
+    ASSERT_NE(s.PlayerObject()->Parent(), nullptr) << "the bear hangs from " << ledge["name"];
+    EXPECT_EQ(s.PlayerObject()->Parent()->Name(), "Ledge");
+}
+
+// The temple's sliding-tile puzzle is solved in the shipped level by walking
+// onto two tiles; its key rises, and opens the cage of bear 3.
+TEST(TilePuzzle, TwoSlidesRaiseTheKeyThatFreesBearThree) {
+    ShippedLevel s(2);
+    engine::Object* key = engine::Object::Find("Tile Puzzle/Key");
+    ASSERT_NE(key, nullptr);
+    EXPECT_LT(key->GetTransform().Position().y, 0.0f) << "the key waits under the floor";
+
+    s.Place({40, 0.5f, 53});  // tile 7, beside the empty corner
+    s.run->RunFrames(40);
+    s.Place({43, 0.5f, 53});  // tile 6, into the cell tile 7 left
+    s.run->RunFrames(120);
+    ASSERT_NEAR(key->GetTransform().Position().y, 1.0f, 0.01f) << "solved: the key has risen";
+
+    s.Place({40, 0.5f, 50});  // onto the key
+    s.run->RunFrames(60);
+    EXPECT_EQ(engine::Object::Find("Tile Puzzle/Key"), nullptr) << "picked up";
+
+    s.Place({50.3f, 0.5f, 50}, 90);  // before the cage, facing it
+    s.Attack();
+    EXPECT_EQ(engine::Settings::GetInt("bear32", 0), 1);
+}
+
+// The stone push of the meadow: the bear walks into the zone (the stone
+// appears at its spawn point) and shoves the stone north; the stone rolls
+// over the key ahead of the bear and collects it for the bear, whose key
+// then opens the cage of bear 2.
+TEST(StonePush, TheStoneCollectsTheKeyThatFreesBearTwo) {
+    ShippedLevel s(1);
+    s.Place({-2, 0.5f, 33});
+    s.run->RunFrames(10);
+    engine::Object* stone = nullptr;
+    engine::detail::ForEachObject([&](engine::Object* o) {
+        if (auto* m = o->GetComponent<MiniGameLevel1>(); m && m->IsStone() && o->ActiveInHierarchy()) stone = o;
+    });
+    ASSERT_NE(stone, nullptr) << "the first entry makes the stone";
+    s.Stick({0, 1});
+    s.run->RunFrames(25);
+    s.StickUp();
+    s.run->RunFrames(250);  // the stone rolls on at about 2 units a second
+    EXPECT_LT(s.PlayerObject()->GetTransform().Position().z, 43.0f) << "the bear stopped short of the key";
+    EXPECT_EQ(engine::Object::Find("Key 2"), nullptr) << "the stone collected the key";
+
+    s.Place({-10, 0.5f, 54.3f});  // before the cage, facing it
+    s.Attack();
+    EXPECT_EQ(engine::Settings::GetInt("bear21", 0), 1);
+}
+
+// The temple's cave: the doorway fades the bear into the dark cave, the torch
+// lights it, and the way out brings the bear and the daylight back and puts
+// the torch back on its stand.
+TEST(Cave, TheDoorwayTorchAndWayOutOfTheTempleCave) {
+    ShippedLevel s(2);
+    engine::Object* sun = engine::Object::Find("Sun");
+    engine::Object* torch = engine::Object::Find("Torch");
+    ASSERT_NE(sun, nullptr);
+    ASSERT_NE(torch, nullptr);
+
+    s.Place({80, 0.5f, 40});  // in the doorway
+    s.run->RunFrames(150);
+    s.ExpectStandingAt(75, 143);
+    EXPECT_TRUE(s.Player()->Incave);
+    EXPECT_FALSE(sun->ActiveSelf()) << "no sun in the cave";
+
+    s.Place({70, 0.5f, 146});  // the torch
+    s.run->RunFrames(5);
+    EXPECT_NE(s.PlayerObject()->FindChild("TorchLight"), nullptr);
+    EXPECT_FALSE(torch->ActiveSelf());
+
+    s.Place({75, 0.5f, 164});  // the way out
+    s.run->RunFrames(150);
+    s.ExpectStandingAt(80, 37);
+    EXPECT_FALSE(s.Player()->Incave);
+    EXPECT_TRUE(sun->ActiveSelf());
+    EXPECT_EQ(s.PlayerObject()->FindChild("TorchLight"), nullptr);
+    EXPECT_TRUE(torch->ActiveSelf()) << "back on its stand";
+}
+
+// The snow level's plates carry the bear: the shuttle across to the far
+// shelf, the lifting plate up to the shelf's height, the spinner's carrier
+// round its centre (timed from the scene's start: the shuttle rests 3 s, the
+// lifting plate rises in seconds 2, 6, 10 ...).
+TEST(Platforms, TheSnowLevelsPlatesCarryTheBear) {
+    ShippedLevel s(3);
+    s.Place({-30, 4.96f, 110});  // on the shuttle by the shelf
+    s.run->RunFrames(10);
+    EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Shuttle"));
+    s.run->RunFrames(240);  // then 10 to the east
+    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().x, -20, 0.5f);
+
+    s.Place({0, 0.5f, 60});  // off the shuttle, on the ground
+    s.run->RunFrames(2);
+    s.Place({-40, 0.96f, 90});  // onto the lifting plate
+    s.run->RunFrames(110);
+    EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Up Plate"));
+    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().y, 4.96f, 0.3f) << "level with the shelf's top";
+
+    s.Place({0, 0.5f, 60});
+    s.run->RunFrames(2);
+    s.Place({-69, 0.96f, 100});  // on the spinner, 1 east of its centre
+    s.run->RunFrames(75);
+    EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Spinner/Ride"));
+    Vector3 p = s.PlayerObject()->GetTransform().Position();
+    EXPECT_NEAR(std::hypot(p.x + 70, p.z - 100), 1.0f, 0.2f) << "carried round the centre";
+    EXPECT_GT(std::hypot(p.x + 69, p.z - 100), 1.0f) << "moved round with the spinner";
 }

@@ -9,6 +9,7 @@
 #include "InputTimeline.h"
 #include "Runner.h"
 #include "RunnerOptions.h"
+#include "engine/store/SettingsStore.h"
 
 namespace fs = std::filesystem;
 using bearworld::InputTimeline;
@@ -52,6 +53,23 @@ TEST(RunnerOptions, RejectsBadArguments) {
         {{"--consent", "yes"}, "--consent takes"},
         {{"--network", "wifi"}, "--network takes online or offline"},
         {{"--remote", "x"}, "--remote takes KEY=VALUE"},
+        // Every value has a range.
+        {{"--frame-time", "1e-50"}, "--frame-time takes seconds from 0.0001 to 1"},
+        {{"--frame-time", "2"}, "--frame-time takes"},
+        {{"--seconds", "1e300"}, "--seconds takes a number of seconds from 0 to 86400"},
+        {{"--frames", "1e12"}, "--frames takes a whole number"},
+        {{"--frames", "200000000"}, "--frames takes a whole number"},
+        {{"--seed", "-1"}, "--seed takes a whole number"},
+        {{"--seed", "18446744073709551616"}, "--seed takes a whole number"},
+        {{"--date", "2026-02-30"}, "--date takes a date YYYY-MM-DD"},
+        {{"--date", "26-1-1"}, "--date takes a date"},
+        {{"--set", "tutorial=99999999999"}, "whole numbers run from -2147483648 to 2147483647"},
+        {{"--set", "name=\xff\xfe"}, "'name=\\xFF\\xFE' is not valid UTF-8"},
+        // An option never takes the next option as its value.
+        {{"--scene", "--fresh"}, "--scene needs a value"},
+        {{"--data", ""}, "--data needs a value"},
+        {{"--frames", "3", "--frames", "4"}, "--frames is given more than once"},
+        {{"--fresh", "extra"}, "unknown argument 'extra'"},
     };
     for (const Case& c : cases) {
         RunnerOptions o;
@@ -61,15 +79,119 @@ TEST(RunnerOptions, RejectsBadArguments) {
     }
 }
 
-TEST(Runner, BadInputLeavesTheDataFolderUntouched) {
-    TempDir data;
-    std::ofstream(data.path / "keep.txt") << "old";
-    fs::path input = data.path / "input.txt";
-    std::ofstream(input) << "0.5 key down Space\n1.0 hop\n";
-    EXPECT_EQ(RunBearworld({"--data", data.path.string(), "--fresh", "--input", input.string()}), 2);
-    EXPECT_EQ(RunBearworld({"--data", data.path.string(), "--fresh", "--scene", "no_such_scene"}), 2);
-    EXPECT_EQ(RunBearworld({"--data", data.path.string(), "--fresh", "--scene", "99"}), 2);
-    EXPECT_TRUE(fs::exists(data.path / "keep.txt"));
+TEST(RunnerOptions, GoodValuesAreTakenWithTheirLimits) {
+    RunnerOptions o;
+    std::string error;
+    ASSERT_TRUE(bearworld::ParseOptions({"--frame-time", "0.0001", "--seconds", "86400", "--seed", "18446744073709551615",
+                                         "--date", "2028-02-29", "--set", "a=1", "--set", "b=x", "--watch", "Bear"},
+                                        o, error))
+        << error;
+    EXPECT_FLOAT_EQ(o.frameTime, 1e-4f);
+    EXPECT_EQ(o.seed, 18446744073709551615ull);
+    ASSERT_TRUE(o.date);
+    EXPECT_EQ(o.date->month, 2);
+    EXPECT_EQ(o.date->day, 29);
+    EXPECT_EQ(o.settings.size(), 2u);
+    EXPECT_EQ(o.watch, std::vector<std::string>{"Bear"});
+}
+
+TEST(RunnerOptions, HelpListsEveryOptionWithItsMeaning) {
+    const std::string usage = bearworld::UsageText();
+    for (const char* option : {"--scene", "--frames", "--seconds", "--frame-time", "--input", "--data", "--fresh",
+                               "--set", "--seed", "--date", "--log", "--quiet", "--events", "--report", "--watch",
+                               "--network", "--remote", "--ads", "--consent", "--content", "--help"}) {
+        size_t at = usage.find(std::string("  ") + option);
+        if (at == std::string::npos) at = usage.find(std::string(",") + option);
+        ASSERT_NE(at, std::string::npos) << option;
+        // The meaning follows on the same line (or the next, for long names).
+        std::string rest = usage.substr(at, usage.find('\n', usage.find('\n', at) + 1) - at);
+        EXPECT_GT(rest.find_first_of("abcdefghijklmnopqrstuvwxyz", std::string(option).size() + 2), 0u) << option;
+        // And the parser knows it.
+        RunnerOptions o;
+        std::string error;
+        bearworld::ParseOptions({option}, o, error);
+        EXPECT_EQ(error.find("unknown argument"), std::string::npos) << option;
+    }
+}
+
+// Every refusal comes before the data folder is touched: --fresh does not
+// empty it and --set stores nothing.
+TEST(Runner, RefusalsLeaveTheDataFolderAsItWas) {
+    TempDir dir;
+    fs::path data = dir.path / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "keep.txt") << "old";
+    std::ofstream(dir.path / "bad-command.txt") << "0.5 key down Space\n1.0 hop\n";
+    std::ofstream(dir.path / "far-future.txt") << "1e300 key down Space\n";
+    std::ofstream(dir.path / "past-a-day.txt") << "86401 key down Space\n";
+    fs::create_directories(dir.path / "a-folder.txt");
+    // A content folder whose only scene does not parse.
+    fs::create_directories(dir.path / "content/scenes");
+    std::ofstream(dir.path / "content/build.json") << R"({"scenes":["broken"]})";
+    std::ofstream(dir.path / "content/scenes/broken.json") << "{\"objects\": [";
+    std::ofstream(dir.path / "content-no-list") << "";
+    std::ofstream(dir.path / "a-file") << "x";
+
+    auto in = [&](const char* name) { return (dir.path / name).string(); };
+    std::vector<std::vector<std::string>> refused = {
+        {"--input", in("bad-command.txt")},
+        {"--input", in("far-future.txt")},
+        {"--input", in("past-a-day.txt")},
+        {"--input", in("no-such-file.txt")},
+        {"--input", in("a-folder.txt")},
+        {"--scene", "no_such_scene"},
+        {"--scene", "99"},
+        {"--scene", "../scenes/hub"},
+        {"--content", in("content")},
+        {"--content", in("content"), "--scene", "broken"},
+        {"--content", in("content-no-list")},
+        {"--frame-time", "1e-50"},
+        {"--log", in("no-such-folder/log.txt")},
+    };
+    for (auto args : refused) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        args.insert(args.end(), {"--data", data.string(), "--fresh", "--set", "tutorial=1"});
+        EXPECT_EQ(RunBearworld(args), 2);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(data)) left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"keep.txt"});
+    }
+    // A data folder that is a file is refused, and the file stays.
+    EXPECT_EQ(RunBearworld({"--data", in("a-file"), "--fresh", "--scene", "sandbox", "--frames", "1"}), 2);
+    std::ifstream kept(dir.path / "a-file");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "x");
+}
+
+TEST(Runner, BackgroundRunsNoFramesWhileRealTimeGoesOn) {
+    TempDir dir;
+    fs::path input = dir.path / "input.txt", report = dir.path / "report.json";
+    std::ofstream(input) << "1 background\n4 foreground\n";
+    ASSERT_EQ(RunBearworld({"--data", (dir.path / "d").string(), "--scene", "sandbox", "--input", input.string(),
+                            "--seconds", "6", "--report", report.string()}),
+              0);
+    nlohmann::json j = nlohmann::json::parse(std::ifstream(report));
+    // 1 s before and 2 s after, at 60 frames a second; nothing for the 3 s between.
+    EXPECT_EQ(j["frames"], 180);
+    EXPECT_NEAR(j["realSeconds"].get<double>(), 6.0, 1e-6);
+    EXPECT_NEAR(j["seconds"].get<double>(), 3.0, 1e-3);
+}
+
+TEST(Runner, TheReportEscapesStoredTextThatIsNotUtf8) {
+    TempDir dir;
+    fs::path data = dir.path / "d", report = dir.path / "report.json";
+    fs::create_directories(data);
+    engine::Settings::Open(data.string());
+    engine::Settings::SetString("name\xff", "caf\xe9");
+    engine::Settings::Save();
+    engine::Settings::Close();
+    ASSERT_EQ(RunBearworld({"--data", data.string(), "--scene", "sandbox", "--frames", "2", "--report",
+                            report.string(), "--watch", "bad\xc0name"}),
+              0);
+    nlohmann::json j = nlohmann::json::parse(std::ifstream(report));
+    // The store refuses the bad text, and the bad watched name still gives a
+    // report that parses, with the bad byte replaced.
+    EXPECT_FALSE(j["settings"].contains("name\\xFF"));
+    EXPECT_TRUE(j["watch"].contains("bad\xEF\xBF\xBDname")) << j["watch"].dump();
 }
 
 TEST(Runner, ReportHoldsSceneFramesSettingsAndWatchedObjects) {
@@ -108,16 +230,19 @@ TEST(InputTimeline, ParsesEveryCommandAndNamesTheBadLine) {
                         "4 network offline\n"
                         "4 focus off\n"
                         "5 background\n"
-                        "6 ad reward\n",
+                        "6 ad reward\n"
+                        "7 choose 4 Options/Language Box\n",
                         error))
         << error;
-    ASSERT_EQ(t.Events().size(), 12u);
+    ASSERT_EQ(t.Events().size(), 13u);
     // Sorted by time; equal times keep file order.
     EXPECT_EQ(t.Events()[0].target, "Space");
     EXPECT_EQ(t.Events()[1].kind, bearworld::InputEvent::Kind::Joystick);
     EXPECT_FLOAT_EQ(t.Events()[1].duration, 2);
     EXPECT_EQ(t.Events()[2].target, "Jump");
     EXPECT_EQ(t.Events()[5].target, "GameManager/Canvas/Pause Button");
+    EXPECT_EQ(t.Events()[12].target, "Options/Language Box");
+    EXPECT_FLOAT_EQ(t.Events()[12].vector.x, 4);
 
     for (auto [text, where] : std::vector<std::pair<std::string, std::string>>{
              {"x key down Space", "line 1"},
@@ -126,6 +251,8 @@ TEST(InputTimeline, ParsesEveryCommandAndNamesTheBadLine) {
              {"1 joystick 1", "joystick X Y"},
              {"1 network maybe", "network online|offline"},
              {"1 ad skip", "ad close|reward|fail"},
+             {"1 choose German DropBox", "choose VALUE PATH"},
+             {"1 choose 4", "missing object path"},
              {"1 tap 1 2 3", "unexpected '3'"}}) {
         EXPECT_FALSE(t.Parse(text, error)) << text;
         EXPECT_NE(error.find(where), std::string::npos) << error;

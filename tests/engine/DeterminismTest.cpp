@@ -10,6 +10,7 @@
 #include "engine/physics/Body.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Random.h"
+#include "engine/time/Time.h"
 
 using namespace engine;
 
@@ -17,8 +18,10 @@ namespace {
 // Sends each agent to a new random point every second and kicks the bodies.
 struct Script : Component {
     int triggers = 0;
+    static inline float kickUntil = 1e9f;  // seconds of play
     void OnCreate() override {
         RegisterMethod("Reroute", [this] {
+            if (Time::Now() > kickUntil) return;
             for (NavAgent* a : Object::FindAll<NavAgent>())
                 a->SetDestination({Random::Range(-8.0f, 8.0f), 0, Random::Range(-8.0f, 8.0f)});
             for (Body* b : Object::FindAll<Body>())
@@ -37,7 +40,7 @@ uint64_t Mix(uint64_t h, float v) {
     return (h ^ bits) * 1099511628211ULL;
 }
 
-uint64_t RunWorld(int* triggers) {
+uint64_t RunWorld(int* triggers, int* sleeping = nullptr) {
     EngineConfig cfg;
     cfg.frameTime = 0.02f;
     cfg.fixedStep = 0.02f;
@@ -66,6 +69,10 @@ uint64_t RunWorld(int* triggers) {
         for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) h = Mix(h, v);
     });
     *triggers = Object::FindFirst<Script>()->triggers;
+    if (sleeping) {
+        *sleeping = 0;
+        for (Body* b : Object::FindAll<Body>()) *sleeping += b->IsSleeping();
+    }
     return h;
 }
 }  // namespace
@@ -77,4 +84,18 @@ TEST(Determinism, BodiesTriggersAndAgentsRepeatBitForBit) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(triggersA, triggersB);
     EXPECT_GT(triggersA, 0);
+}
+
+// Left alone after three seconds, the bodies come to rest and sleep; the runs
+// still agree bit for bit.
+TEST(Determinism, SleepingWorldsRepeatBitForBit) {
+    Script::kickUntil = 3;
+    int triggersA = 0, triggersB = 0, sleepingA = 0, sleepingB = 0;
+    uint64_t a = RunWorld(&triggersA, &sleepingA);
+    uint64_t b = RunWorld(&triggersB, &sleepingB);
+    Script::kickUntil = 1e9f;
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(triggersA, triggersB);
+    EXPECT_GT(sleepingA, 0);
+    EXPECT_EQ(sleepingA, sleepingB);
 }

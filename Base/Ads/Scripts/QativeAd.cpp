@@ -143,6 +143,10 @@ void QativeAd::TryDestroyNativeSilently() {
 
 void QativeAd::LoadAd() {
     if (_isLoading) return;
+    if (!QativePlugin::RequestsAllowed()) {
+        Info("Consent does not allow ad requests; nothing loaded.");
+        return;
+    }
     _isLoading = true;
     if (priorityAdUnitIds.empty()) {
         Warn("No ad unit IDs in priorityAdUnitIds. Aborting load.");
@@ -151,7 +155,7 @@ void QativeAd::LoadAd() {
         return;
     }
     StopAutoRefresh();
-    status = AdEvent::LoadRequest;
+    results_.status = AdEvent::LoadRequest;
     if (adInstance.IsNull()) InitializePlugin();
     if (adInstance.IsNull()) {
         _isLoading = false;
@@ -162,32 +166,29 @@ void QativeAd::LoadAd() {
     TryLoadWithCurrentIndex();
 }
 
+QativePlugin::LoadSettings QativeAd::Settings() const {
+    return {layoutName,
+            static_cast<int32_t>(desiredAspectRatio),
+            static_cast<int32_t>(desiredScaleType),
+            showCloseButtonAfterSeconds,
+            enableCloseButtonAfterSeconds,
+            isSupportMedia};
+}
+
 void QativeAd::TryLoadWithCurrentIndex() {
-    using engine::JavaValue;
-    while (currentAdIndex >= 0 && currentAdIndex < static_cast<int32_t>(priorityAdUnitIds.size())) {
-        const std::string id = priorityAdUnitIds[currentAdIndex];
-        if (id.empty()) {
-            ++currentAdIndex;
-            continue;
-        }
-        if (adInstance.IsNull()) {
-            _isLoading = false;
-            Error("adInstance null. Cannot load.");
-            return;
-        }
-        try {
-            adInstance.CallVoid("loadAd", {JavaValue::String(id), JavaValue::String(layoutName),
-                                           JavaValue::Int(static_cast<int32_t>(desiredAspectRatio)),
-                                           JavaValue::Int(static_cast<int32_t>(desiredScaleType)),
-                                           JavaValue::Int(showCloseButtonAfterSeconds),
-                                           JavaValue::Int(enableCloseButtonAfterSeconds), JavaValue::Int(0),
-                                           JavaValue::Boolean(isSupportMedia), JavaValue::Boolean(true)});
-            return;
-        } catch (const std::exception& ex) {
-            Warn(std::string("loadAd exception: ") + ex.what());
-            ++currentAdIndex;
-        }
-    }
+    const QativePlugin::TryResult result = QativePlugin::TryIdsFrom(
+        priorityAdUnitIds, currentAdIndex, [](const std::string& id) { return id.empty(); },
+        [this](const std::string& id) {
+            if (adInstance.IsNull()) {
+                _isLoading = false;
+                Error("adInstance null. Cannot load.");
+                return false;
+            }
+            QativePlugin::CallLoad(adInstance, id, Settings());
+            return true;
+        },
+        [this](const std::string& m) { Warn(m); });
+    if (result != QativePlugin::TryResult::Exhausted) return;
     _isLoading = false;
     RaiseResult(AdEvent::LoadNotAvaiable);
     onAllIdsFailed.Invoke();
@@ -196,7 +197,7 @@ void QativeAd::TryLoadWithCurrentIndex() {
 void QativeAd::OnAdLoaded(const std::string& text) {
     _isLoading = false;
     isCanShowAd = true;
-    status = AdEvent::LoadAvaiable;
+    results_.status = AdEvent::LoadAvaiable;
     if (!text.empty()) {
         nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
         if (!j.is_discarded() && j.is_object()) {
@@ -301,7 +302,7 @@ void QativeAd::ShowAd() {
 }
 
 void QativeAd::DestroyAd() {
-    status = AdEvent::None;
+    results_.status = AdEvent::None;
     isCanShowAd = false;
     SetPlaceholderActive(false);
     TryDestroyNativeSilently();
@@ -335,32 +336,7 @@ void QativeAd::OnAdClosed(const std::string&) { DestroyAd(); }
 // ---- dispatch
 
 void QativeAd::RaiseResult(AdEvent e) {
-    status = e;
-    if (_isDispatchingEvent) return;
-    _isDispatchingEvent = true;
-    if (_oneShotCallback) {
-        auto cb = _oneShotCallback;
-        try {
-            cb(e);
-        } catch (const std::exception& ex) {
-            Warn(std::string("one-shot error: ") + ex.what());
-        }
-    }
-    try {
-        onResult.Invoke(e);
-    } catch (const std::exception& ex) {
-        Warn(std::string("onResult error: ") + ex.what());
-    }
-    _isDispatchingEvent = false;
-    switch (e) {
-        case AdEvent::None:
-        case AdEvent::LoadNotAvaiable:
-        case AdEvent::LoadTimeOut:
-        case AdEvent::ShowFailed:
-        case AdEvent::ShowSuccess:
-        case AdEvent::Destroyed: _oneShotCallback = nullptr; break;
-        default: break;
-    }
+    results_.Raise(e, onResult, [this](const std::string& m) { Warn(m); });
 }
 
 // ---- refresh
@@ -407,16 +383,16 @@ engine::Routine QativeAd::CoAutoRefresh(int seconds) {
 // ---- waiting routines
 
 engine::Routine QativeAd::IELoadAd(std::function<void(AdEvent)> onResultCb, std::string name, float timeOut) {
-    _oneShotCallback = std::move(onResultCb);
+    results_.oneShot = std::move(onResultCb);
     if (!name.empty()) itemName = name;
     float elapsed = 0;
     if (!isCanShowAd) LoadAd();
-    while (status != AdEvent::LoadAvaiable) {
+    while (results_.status != AdEvent::LoadAvaiable) {
         if (elapsed >= timeOut) {
             RaiseResult(AdEvent::LoadTimeOut);
             co_return;
         }
-        if (status == AdEvent::LoadNotAvaiable) {
+        if (results_.status == AdEvent::LoadNotAvaiable) {
             RaiseResult(AdEvent::LoadNotAvaiable);
             co_return;
         }
@@ -424,14 +400,16 @@ engine::Routine QativeAd::IELoadAd(std::function<void(AdEvent)> onResultCb, std:
         elapsed += engine::Time::DeltaTime();
     }
     if (showOnLoaded) ShowAd();
-    while (status == AdEvent::ShowRequest || status == AdEvent::Show || status == AdEvent::ShowSuccess)
+    while (results_.status == AdEvent::ShowRequest || results_.status == AdEvent::Show ||
+           results_.status == AdEvent::ShowSuccess)
         co_await engine::NextFrame();
 }
 
 engine::Routine QativeAd::IEShowAd(std::function<void(AdEvent)> onResultCb, std::string name) {
-    _oneShotCallback = std::move(onResultCb);
+    results_.oneShot = std::move(onResultCb);
     if (!name.empty()) itemName = name;
     if (isCanShowAd) ShowAd();
-    while (status == AdEvent::ShowRequest || status == AdEvent::Show || status == AdEvent::ShowSuccess)
+    while (results_.status == AdEvent::ShowRequest || results_.status == AdEvent::Show ||
+           results_.status == AdEvent::ShowSuccess)
         co_await engine::NextFrame();
 }

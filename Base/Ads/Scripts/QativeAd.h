@@ -83,8 +83,8 @@ public:
     engine::Routine IELoadAd(std::function<void(AdEvent)> onResult, std::string itemName, float timeOut);
     engine::Routine IEShowAd(std::function<void(AdEvent)> onResult, std::string itemName);
 
-    AdEvent Status() const { return status; }
-    void SetStatus(AdEvent e) { status = e; }
+    AdEvent Status() const { return results_.status; }
+    void SetStatus(AdEvent e) { results_.status = e; }
     bool IsCanShowAd() const { return isCanShowAd; }
     const std::string& AdapterName() const { return adapterName; }
     bool HasAdInstance() const { return !adInstance.IsNull(); }
@@ -121,6 +121,7 @@ private:
     void InitializePlugin();
     void TryDestroyNativeSilently();
     void TryLoadWithCurrentIndex();
+    QativePlugin::LoadSettings Settings() const;
     void RaiseResult(AdEvent e);
     void StartAutoRefreshIfNeeded();
     void StopAutoRefresh();
@@ -144,12 +145,11 @@ private:
     void Error(const std::string& message) const;
     void Info(const std::string& message) const;
 
-    AdEvent status = AdEvent::None;
     bool isCanShowAd = false;
     std::string adapterName = "Unknown";
     engine::JavaObject adInstance;
-    std::function<void(AdEvent)> _oneShotCallback;
-    bool _isDispatchingEvent = false;
+    // Status, the one-shot callback and the nested-dispatch guard.
+    QativePlugin::ResultDispatch<AdEvent> results_;
     bool _isLoading = false;
     bool _isShowing = false;
     bool _wantShowAfterLoad = false;

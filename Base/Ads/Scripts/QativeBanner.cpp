@@ -82,7 +82,19 @@ void QativeBanner::OnCreate() {
 }
 
 void QativeBanner::OnStart() {
-    if (loadOnStart) LoadAd();
+    if (!loadOnStart) return;
+    if (QativePlugin::RequestsAllowed()) {
+        LoadAd();
+        return;
+    }
+    // The strip starts with the first scene, before consent has been
+    // gathered: it loads once ad requests are allowed, never without.
+    StartRoutine(LoadOnceAllowed());
+}
+
+engine::Routine QativeBanner::LoadOnceAllowed() {
+    co_await engine::WaitUntil{[] { return QativePlugin::RequestsAllowed(); }};
+    LoadAd();
 }
 
 void QativeBanner::OnDestroy() {
@@ -142,8 +154,12 @@ void QativeBanner::DestroyAd() {
 
 void QativeBanner::LoadAd(std::function<void(AdEvent)> oneShot, float) {
     if (_isLoading) return;
+    if (!QativePlugin::RequestsAllowed()) {
+        Info("Consent does not allow ad requests; nothing loaded.");
+        return;
+    }
     _isLoading = true;
-    _oneShot = std::move(oneShot);
+    results_.oneShot = std::move(oneShot);
     isReady_ = false;
     RaiseResult(AdEvent::LoadRequest);
     bool canTry = true;
@@ -164,27 +180,21 @@ void QativeBanner::LoadAd(std::function<void(AdEvent)> oneShot, float) {
 }
 
 void QativeBanner::TryLoadCurrentId() {
-    using engine::JavaValue;
-    while (_currentIndex >= 0 && _currentIndex < static_cast<int32_t>(priorityAdUnitIds.size())) {
-        const std::string id = priorityAdUnitIds[_currentIndex];
-        if (IsBlank(id)) {
-            ++_currentIndex;
-            continue;
-        }
-        try {
-            adInstance.CallVoid("loadAd", {JavaValue::String(id), JavaValue::String(layoutName),
-                                           JavaValue::Int(static_cast<int32_t>(desiredAspectRatio)),
-                                           JavaValue::Int(static_cast<int32_t>(desiredScaleType)),
-                                           JavaValue::Int(showCloseButtonAfterSeconds),
-                                           JavaValue::Int(enableCloseButtonAfterSeconds), JavaValue::Int(0),
-                                           JavaValue::Boolean(isSupportMedia), JavaValue::Boolean(true)});
+    const QativePlugin::LoadSettings settings{layoutName,
+                                              static_cast<int32_t>(desiredAspectRatio),
+                                              static_cast<int32_t>(desiredScaleType),
+                                              showCloseButtonAfterSeconds,
+                                              enableCloseButtonAfterSeconds,
+                                              isSupportMedia};
+    const QativePlugin::TryResult result = QativePlugin::TryIdsFrom(
+        priorityAdUnitIds, _currentIndex, IsBlank,
+        [&](const std::string& id) {
+            QativePlugin::CallLoad(adInstance, id, settings);
             Info("Load try ID[" + std::to_string(_currentIndex) + "] = " + id);
-            return;
-        } catch (const std::exception& ex) {
-            Warn(std::string("loadAd exception: ") + ex.what());
-            ++_currentIndex;
-        }
-    }
+            return true;
+        },
+        [this](const std::string& m) { Warn(m); });
+    if (result != QativePlugin::TryResult::Exhausted) return;
     _isLoading = false;
     RaiseResult(AdEvent::LoadNotAvaiable);
     onAllIdsFailed.Invoke();
@@ -219,7 +229,7 @@ void QativeBanner::OnAdFailedToLoad(const std::string&) {
 // ---- showing
 
 void QativeBanner::ShowAd(std::function<void(AdEvent)> oneShot) {
-    _oneShot = std::move(oneShot);
+    results_.oneShot = std::move(oneShot);
     if (_isShowing) return;
     if (isReady_) {
         ShowInternal();
@@ -299,32 +309,7 @@ void QativeBanner::ShowInternal() {
 // ---- dispatch
 
 void QativeBanner::RaiseResult(AdEvent e) {
-    status_ = e;
-    if (_isDispatchingEvent) return;
-    _isDispatchingEvent = true;
-    if (_oneShot) {
-        auto cb = _oneShot;
-        try {
-            cb(e);
-        } catch (const std::exception& ex) {
-            Warn(std::string("one-shot error: ") + ex.what());
-        }
-    }
-    try {
-        onResult.Invoke(e);
-    } catch (const std::exception& ex) {
-        Warn(std::string("onResult error: ") + ex.what());
-    }
-    _isDispatchingEvent = false;
-    switch (e) {
-        case AdEvent::None:
-        case AdEvent::LoadNotAvaiable:
-        case AdEvent::LoadTimeOut:
-        case AdEvent::ShowFailed:
-        case AdEvent::ShowSuccess:
-        case AdEvent::Destroyed: _oneShot = nullptr; break;
-        default: break;
-    }
+    results_.Raise(e, onResult, [this](const std::string& m) { Warn(m); });
 }
 
 // ---- refresh

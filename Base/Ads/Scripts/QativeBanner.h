@@ -55,7 +55,7 @@ public:
     void DestroyAd();
     bool EnsureAdInstance();
 
-    AdEvent Status() const { return status_; }
+    AdEvent Status() const { return results_.status; }
     bool IsReady() const { return isReady_; }
     bool IsRefreshing() const { return _coRefresh.Running(); }
 
@@ -94,6 +94,7 @@ private:
     void RaiseResult(AdEvent e);
     void StopRefresh();
     engine::Routine CoAutoRefresh();
+    engine::Routine LoadOnceAllowed();
     void SafeCall(const std::function<void()>& fn);
 
     void OnAdLoaded(const std::string&);
@@ -103,11 +104,10 @@ private:
     void Warn(const std::string& message) const;
     void Info(const std::string& message) const;
 
-    AdEvent status_ = AdEvent::None;
     bool isReady_ = false;
     engine::JavaObject adInstance;
-    std::function<void(AdEvent)> _oneShot;
-    bool _isDispatchingEvent = false;
+    // Status, the one-shot callback and the nested-dispatch guard.
+    QativePlugin::ResultDispatch<AdEvent> results_;
     bool _isLoading = false;
     bool _isShowing = false;
     bool _wantShowAfterLoad = false;

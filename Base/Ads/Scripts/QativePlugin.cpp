@@ -1,5 +1,7 @@
 #include "Base/Ads/Scripts/QativePlugin.h"
 
+#include "engine/platform/Consent.h"
+
 namespace QativePlugin {
 
 engine::JavaObject OpenAdInstance(const std::string& placementName) {
@@ -42,5 +44,20 @@ void DestroyAd(const std::string& placementName) {
         throw;
     }
 }
+
+}  // namespace QativePlugin
+
+namespace QativePlugin {
+
+void CallLoad(engine::JavaObject& adInstance, const std::string& unitId, const LoadSettings& s) {
+    using engine::JavaValue;
+    adInstance.CallVoid("loadAd", {JavaValue::String(unitId), JavaValue::String(s.layoutName),
+                                   JavaValue::Int(s.aspectRatio), JavaValue::Int(s.scaleType),
+                                   JavaValue::Int(s.showCloseButtonAfterSeconds),
+                                   JavaValue::Int(s.enableCloseButtonAfterSeconds), JavaValue::Int(0),
+                                   JavaValue::Boolean(s.isSupportMedia), JavaValue::Boolean(true)});
+}
+
+bool RequestsAllowed() { return engine::Consent::CanRequestAds(); }
 
 }  // namespace QativePlugin

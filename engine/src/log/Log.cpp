@@ -6,10 +6,12 @@ namespace engine {
 namespace {
 
 constexpr size_t kMaxKeptLines = 20000;
+constexpr size_t kMaxHeldLines = 200;
 
 struct LogState {
     std::vector<LogLine> lines;
     std::function<void(const LogLine&)> sink;
+    std::vector<LogLine> held;
     bool echo = false;
 };
 
@@ -38,12 +40,21 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (s.echo) std::fprintf(stderr, "[%s] %s\n", ToString(level), line.text.c_str());
 }
 
+void Log::WriteHeld(LogLevel level, std::string_view text) {
+    LogState& s = State();
+    if (!s.sink && s.held.size() < kMaxHeldLines) s.held.push_back(LogLine{level, std::string(text)});
+    Write(level, text);
+}
+
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
 const std::vector<LogLine>& Log::Lines() { return State().lines; }
-void Log::ClearLines() { State().lines.clear(); }
+void Log::ClearLines() {
+    State().lines.clear();
+    State().held.clear();
+}
 
 bool Log::Contains(std::string_view fragment) { return Count(fragment) > 0; }
 
@@ -54,7 +65,14 @@ size_t Log::Count(std::string_view fragment) {
     return n;
 }
 
-void Log::SetSink(std::function<void(const LogLine&)> sink) { State().sink = std::move(sink); }
+void Log::SetSink(std::function<void(const LogLine&)> sink) {
+    LogState& s = State();
+    s.sink = std::move(sink);
+    if (!s.sink) return;
+    std::vector<LogLine> held = std::move(s.held);
+    s.held.clear();
+    for (const LogLine& line : held) s.sink(line);
+}
 void Log::SetEcho(bool echo) { State().echo = echo; }
 
 }  // namespace engine

@@ -131,10 +131,76 @@ size_t TextUtil::Utf8CharBytes(std::string_view text, size_t pos) {
     return need;
 }
 
+std::string TextUtil::EscapeInvalidUtf8(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        size_t n = Utf8CharBytes(text, pos);
+        const unsigned char c = static_cast<unsigned char>(text[pos]);
+        if (n == 1 && c >= 0x80) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out.append(text.substr(pos, n));
+        }
+        pos += n;
+    }
+    return out;
+}
+
 size_t TextUtil::Utf8Length(std::string_view text) {
     size_t count = 0;
     for (size_t pos = 0; pos < text.size(); pos += Utf8CharBytes(text, pos)) ++count;
     return count;
+}
+
+bool TextUtil::IsValidUtf8(std::string_view text) {
+    for (size_t pos = 0; pos < text.size();) {
+        size_t n = Utf8CharBytes(text, pos);
+        if (n == 1 && static_cast<unsigned char>(text[pos]) >= 0x80) return false;
+        pos += n;
+    }
+    return true;
+}
+
+std::string TextUtil::Escaped(std::string_view text, std::string_view alsoEscape) {
+    std::string out;
+    out.reserve(text.size());
+    auto hex = [&](unsigned char c) {
+        static const char digits[] = "0123456789abcdef";
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    };
+    for (size_t pos = 0; pos < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[pos]);
+        const size_t n = Utf8CharBytes(text, pos);
+        if (c >= 0x80) {
+            if (n == 1)
+                hex(c);
+            else
+                out.append(text.substr(pos, n));
+            pos += n;
+            continue;
+        }
+        ++pos;
+        switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\\': out += "\\\\"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    hex(c);
+                } else {
+                    if (alsoEscape.find(static_cast<char>(c)) != std::string_view::npos) out += '\\';
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out;
 }
 
 std::string TextUtil::Utf8Prefix(std::string_view text, size_t count) {

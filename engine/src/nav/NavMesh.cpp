@@ -5,6 +5,7 @@
 #include <Recast.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "engine/log/Log.h"
+#include "engine/store/FileSystem.h"
 #include "nav/NavMeshImpl.h"
 
 namespace engine {
@@ -169,6 +171,162 @@ bool ValidGeometry(const std::vector<Vector3>& vertices, const std::vector<int>&
                        std::to_string(triangles[i]) + ", outside [0, " + std::to_string(count) + ")");
             return false;
         }
+    }
+    return true;
+}
+
+// The navigation library trusts tile data completely: a count, offset or
+// index out of range is read (or written) wherever it points, at load or at
+// the first query. A bake's checksum only catches accidental damage, so the
+// whole tile is checked here against the layout the builder writes.
+size_t Align4(size_t n) { return (n + 3) & ~size_t(3); }
+
+bool ValidTileData(const uint8_t* data, size_t size, std::string& why) {
+    auto fail = [&](std::string what) {
+        why = std::move(what);
+        return false;
+    };
+    if (size < sizeof(dtMeshHeader)) return fail("tile data shorter than its header");
+    dtMeshHeader h;
+    std::memcpy(&h, data, sizeof h);
+    if (h.magic != DT_NAVMESH_MAGIC) return fail("tile data has a bad magic number");
+    if (h.version != DT_NAVMESH_VERSION) return fail("tile data has version " + std::to_string(h.version));
+    // Counts far beyond any level; also keeps the size sums below in range.
+    constexpr int kMaxCount = 1 << 22;
+    const std::pair<const char*, int> counts[] = {
+        {"polygon", h.polyCount},       {"vertex", h.vertCount},          {"link", h.maxLinkCount},
+        {"detail mesh", h.detailMeshCount}, {"detail vertex", h.detailVertCount}, {"detail triangle", h.detailTriCount},
+        {"tree node", h.bvNodeCount},   {"off-mesh connection", h.offMeshConCount}};
+    for (const auto& [what, n] : counts)
+        if (n < 0 || n > kMaxCount) return fail(std::string(what) + " count " + std::to_string(n) + " out of range");
+    if (h.polyCount == 0) return fail("tile has no polygons");
+    // The library builds its free list of links by writing the last one.
+    if (h.maxLinkCount == 0) return fail("tile has no room for links");
+    if (h.offMeshBase < 0 || h.offMeshBase > h.polyCount || h.polyCount - h.offMeshBase != h.offMeshConCount)
+        return fail("off-mesh polygons do not match the connection count");
+    if (h.detailMeshCount < h.offMeshBase) return fail("fewer detail meshes than ground polygons");
+    auto finite = [](float v) { return std::isfinite(v) && std::fabs(v) <= 1e6f; };
+    for (int i = 0; i < 3; ++i)
+        if (!finite(h.bmin[i]) || !finite(h.bmax[i]) || h.bmin[i] > h.bmax[i]) return fail("tile bounds are bad");
+    // The tile's width and depth divide positions into tile coordinates.
+    if (!(h.bmax[0] - h.bmin[0] > 0) || !(h.bmax[2] - h.bmin[2] > 0)) return fail("tile bounds span no area");
+    if (!finite(h.walkableHeight) || !finite(h.walkableRadius) || !finite(h.walkableClimb) || h.walkableHeight < 0 ||
+        h.walkableRadius < 0 || h.walkableClimb < 0)
+        return fail("tile agent sizes are bad");
+    if (!finite(h.bvQuantFactor) || h.bvQuantFactor < 0) return fail("tile tree quantisation is bad");
+
+    // The sections in the order and alignment the builder writes them.
+    const size_t headerSize = Align4(sizeof(dtMeshHeader));
+    const size_t vertsAt = headerSize;
+    const size_t polysAt = vertsAt + Align4(sizeof(float) * 3 * size_t(h.vertCount));
+    const size_t linksAt = polysAt + Align4(sizeof(dtPoly) * size_t(h.polyCount));
+    const size_t detailMeshesAt = linksAt + Align4(sizeof(dtLink) * size_t(h.maxLinkCount));
+    const size_t detailVertsAt = detailMeshesAt + Align4(sizeof(dtPolyDetail) * size_t(h.detailMeshCount));
+    const size_t detailTrisAt = detailVertsAt + Align4(sizeof(float) * 3 * size_t(h.detailVertCount));
+    const size_t bvAt = detailTrisAt + Align4(4 * size_t(h.detailTriCount));
+    const size_t offMeshAt = bvAt + Align4(sizeof(dtBVNode) * size_t(h.bvNodeCount));
+    const size_t total = offMeshAt + Align4(sizeof(dtOffMeshConnection) * size_t(h.offMeshConCount));
+    if (total != size)
+        return fail("tile data is " + std::to_string(size) + " bytes, its counts need " + std::to_string(total));
+
+    auto at = [&](size_t offset, size_t index, auto& out) {
+        std::memcpy(&out, data + offset + index * sizeof out, sizeof out);
+    };
+    for (int i = 0; i < h.vertCount * 3; ++i) {
+        float v;
+        at(vertsAt, size_t(i), v);
+        if (!finite(v)) return fail("vertex " + std::to_string(i / 3) + " is not finite");
+    }
+    for (int i = 0; i < h.detailVertCount * 3; ++i) {
+        float v;
+        at(detailVertsAt, size_t(i), v);
+        if (!finite(v)) return fail("detail vertex " + std::to_string(i / 3) + " is not finite");
+    }
+    for (int i = 0; i < h.polyCount; ++i) {
+        dtPoly p;
+        at(polysAt, size_t(i), p);
+        const std::string which = "polygon " + std::to_string(i);
+        const bool offMesh = i >= h.offMeshBase;
+        if (p.getType() != (offMesh ? DT_POLYTYPE_OFFMESH_CONNECTION : DT_POLYTYPE_GROUND))
+            return fail(which + " has the wrong type");
+        if (offMesh ? p.vertCount != 2 : (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON))
+            return fail(which + " has " + std::to_string(p.vertCount) + " vertices");
+        for (int k = 0; k < p.vertCount; ++k) {
+            if (p.verts[k] >= h.vertCount) return fail(which + " uses vertex " + std::to_string(p.verts[k]));
+            const unsigned short n = p.neis[k];
+            if (n != 0 && !(n & DT_EXT_LINK) && n > h.polyCount)
+                return fail(which + " has neighbour " + std::to_string(n - 1));
+        }
+        if (offMesh) continue;
+        dtPolyDetail d;
+        at(detailMeshesAt, size_t(i), d);
+        if (size_t(d.vertBase) + d.vertCount > size_t(h.detailVertCount) ||
+            size_t(d.triBase) + d.triCount > size_t(h.detailTriCount))
+            return fail(which + " has detail data out of range");
+        // Nearest-point queries walk the detail triangles' edges and read
+        // the closest one found: with none, nothing.
+        if (d.triCount == 0) return fail(which + " has no detail triangles");
+        for (int t = 0; t < d.triCount; ++t) {
+            unsigned char tri[4];
+            std::memcpy(tri, data + detailTrisAt + (size_t(d.triBase) + size_t(t)) * 4, 4);
+            for (int k = 0; k < 3; ++k)
+                if (tri[k] >= p.vertCount + d.vertCount)
+                    return fail(which + " has a detail triangle with vertex " + std::to_string(tri[k]));
+        }
+    }
+    // The walks along the surface (ray casts, the crowd's shortcuts) step
+    // from polygon to polygon across shared edges until the ray leaves the
+    // last one, with no bound of their own: they end only on a surface of
+    // convex polygons whose neighbours agree on the edge between them.
+    auto vertex = [&](int index, float out[3]) { std::memcpy(out, data + vertsAt + size_t(index) * 12, 12); };
+    auto poly = [&](int index) {
+        dtPoly p;
+        at(polysAt, size_t(index), p);
+        return p;
+    };
+    for (int i = 0; i < h.offMeshBase; ++i) {
+        const dtPoly p = poly(i);
+        const std::string which = "polygon " + std::to_string(i);
+        const int n = p.vertCount;
+        double area = 0;
+        for (int k = 0; k < n; ++k) {
+            float a[3], b[3], c[3];
+            vertex(p.verts[k], a);
+            vertex(p.verts[(k + 1) % n], b);
+            vertex(p.verts[(k + 2) % n], c);
+            // The builder's winding: every turn to the same side, seen from above.
+            const double turn = double(c[0] - a[0]) * (b[2] - a[2]) - double(b[0] - a[0]) * (c[2] - a[2]);
+            if (turn < -1e-6) return fail(which + " is not convex");
+            area += double(a[0]) * b[2] - double(b[0]) * a[2];
+            if (p.verts[k] == p.verts[(k + 1) % n]) return fail(which + " repeats a vertex");
+        }
+        if (!(std::fabs(area) > 1e-6)) return fail(which + " has no area");
+        for (int k = 0; k < n; ++k) {
+            const unsigned short nei = p.neis[k];
+            if (nei == 0 || (nei & DT_EXT_LINK)) continue;
+            const int other = nei - 1;
+            if (other >= h.offMeshBase) return fail(which + " borders an off-mesh connection");
+            const dtPoly q = poly(other);
+            const unsigned short from = p.verts[k], to = p.verts[(k + 1) % n];
+            bool agrees = false;
+            for (int m = 0; m < q.vertCount && !agrees; ++m)
+                agrees = q.verts[m] == to && q.verts[(m + 1) % q.vertCount] == from && q.neis[m] == i + 1;
+            if (!agrees) return fail(which + " and its neighbour " + std::to_string(other) + " disagree on their edge");
+        }
+    }
+    for (int i = 0; i < h.bvNodeCount; ++i) {
+        dtBVNode n;
+        at(bvAt, size_t(i), n);
+        // A leaf names a polygon; an inner node skips its subtree, forwards.
+        if (n.i >= 0 ? n.i >= h.offMeshBase : (n.i == INT_MIN || i + static_cast<long long>(-n.i) > h.bvNodeCount))
+            return fail("tree node " + std::to_string(i) + " points out of range");
+    }
+    for (int i = 0; i < h.offMeshConCount; ++i) {
+        dtOffMeshConnection c;
+        at(offMeshAt, size_t(i), c);
+        bool ok = c.poly == h.offMeshBase + i && std::isfinite(c.rad) && c.rad >= 0 && c.rad <= 1e6f;
+        for (float v : c.pos) ok = ok && finite(v);
+        if (!ok) return fail("off-mesh connection " + std::to_string(i) + " is bad");
     }
     return true;
 }
@@ -355,6 +513,11 @@ std::unique_ptr<NavMesh> NavMesh::Build(const std::vector<Vector3>& vertices, co
 
 std::unique_ptr<NavMesh> NavMesh::FromData(std::vector<uint8_t> data, const NavBuildSettings& settings,
                                            uint64_t sourceHash) {
+    std::string why;
+    if (!ValidTileData(data.data(), data.size(), why)) {
+        Log::Error("NavMesh: the mesh data is not valid navigation data: " + why);
+        return nullptr;
+    }
     std::unique_ptr<NavMesh> nav(new NavMesh());
     Impl& impl = *nav->impl_;
     impl.mesh.reset(dtAllocNavMesh());
@@ -469,34 +632,20 @@ std::unique_ptr<NavMesh> NavMesh::FromBytes(std::span<const uint8_t> bytes) {
 
 bool NavMesh::Save(const std::string& path) const {
     std::vector<uint8_t> bytes = ToBytes();
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            Log::Error("NavMesh: could not write " + tmp);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        Log::Error("NavMesh: could not replace " + path + ": " + ec.message());
-        std::filesystem::remove(tmp, ec);
+    if (!Files::WriteTextAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        Log::Error("NavMesh: could not write " + path);
         return false;
     }
     return true;
 }
 
 std::unique_ptr<NavMesh> NavMesh::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!Files::IsRegularFile(path) || !Files::ReadText(path, text)) {
         Log::Error("NavMesh: cannot open " + path);
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto nav = FromBytes(bytes);
+    auto nav = FromBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     if (!nav) Log::Error("NavMesh: " + path + " was not loaded");
     return nav;
 }
@@ -509,6 +658,9 @@ std::unique_ptr<NavMesh> NavMesh::LoadOrBake(const std::string& bakedPath, const
         if (auto baked = Load(bakedPath)) {
             if (baked->SourceHash() == hash) return baked;
             Log::Warning("NavMesh: " + bakedPath + " is stale (the geometry or settings changed); rebuilding");
+        } else {
+            // Replaced below, so that later starts load a sound bake.
+            Log::Warning("NavMesh: " + bakedPath + " is unusable; rebuilding it from the geometry");
         }
     } else {
         Log::Info("NavMesh: no bake at " + bakedPath + "; building");

@@ -66,12 +66,26 @@ void Body::OnDisable() {
     if (PhysicsImpl* p = ActivePhysics()) p->RemoveBody(this);
 }
 
+void Body::Sleep() {
+    if (!rb_ || !inBullet_ || isKinematic) return;
+    rb_->setLinearVelocity(btVector3(0, 0, 0));
+    rb_->setAngularVelocity(btVector3(0, 0, 0));
+    rb_->forceActivationState(ISLAND_SLEEPING);
+}
+
+void Body::WakeUp() {
+    if (rb_) rb_->activate(true);
+}
+
+bool Body::IsSleeping() const { return rb_ && inBullet_ && rb_->getActivationState() == ISLAND_SLEEPING; }
+
 Vector3 Body::Velocity() const { return rb_ ? FromBt(rb_->getLinearVelocity()) : Vector3{}; }
 
 void Body::SetVelocity(const Vector3& v) {
     if (!Finite(v, "velocity", this)) return;
     EnsurePhysics().EnsureRigid(this);
     rb_->setLinearVelocity(ToBt(v));
+    WakeUp();
 }
 
 Vector3 Body::AngularVelocity() const { return rb_ ? FromBt(rb_->getAngularVelocity()) : Vector3{}; }
@@ -80,11 +94,13 @@ void Body::SetAngularVelocity(const Vector3& w) {
     if (!Finite(w, "angular velocity", this)) return;
     EnsurePhysics().EnsureRigid(this);
     rb_->setAngularVelocity(ToBt(w));
+    WakeUp();
 }
 
 void Body::AddForce(const Vector3& force, ForceMode mode) {
     if (!Finite(force, "force", this) || isKinematic) return;
     EnsurePhysics().EnsureRigid(this);
+    WakeUp();
     btVector3 f = ToBt(force);
     float m = mass > 1e-7f ? mass : 1e-7f;
     switch (mode) {
@@ -109,6 +125,7 @@ void Body::AddForceAtPosition(const Vector3& force, const Vector3& worldPoint, F
 void Body::AddTorque(const Vector3& torque, ForceMode mode) {
     if (!Finite(torque, "torque", this) || isKinematic) return;
     EnsurePhysics().EnsureRigid(this);
+    WakeUp();
     btVector3 t = ToBt(torque);
     switch (mode) {
         case ForceMode::Force: rb_->applyTorque(t); break;
@@ -131,6 +148,7 @@ void Body::MovePosition(const Vector3& position) {
     if (!Finite(position, "move target", this)) return;
     moveTarget_ = position;
     hasMoveTarget_ = true;
+    WakeUp();
 }
 
 void Body::MoveRotation(const Quaternion& rotation) {
@@ -140,6 +158,7 @@ void Body::MoveRotation(const Quaternion& rotation) {
     }
     rotTarget_ = rotation.Normalized();
     hasRotTarget_ = true;
+    WakeUp();
 }
 
 Vector3 Body::Position() const {

@@ -94,6 +94,9 @@ void PhysicsImpl::BuildJoint(ConfigurableJoint* j) {
     j->builtA_ = j->builtB_ = nullptr;
     Body* a = j->GetObject()->GetComponent<Body>();
     Body* b = j->connectedBody.Get();
+    // New limits or drives act on bodies that may be asleep.
+    Wake(a);
+    Wake(b);
     if (!a || !a->inBullet_ || (b && !b->inBullet_) || a == b) return;
     if (!j->anchor.IsFinite() || !j->connectedAnchor.IsFinite()) {
         Log::Error("ConfigurableJoint on '" + j->GetObject()->Path() + "': anchor is not finite");
@@ -210,6 +213,8 @@ void PhysicsImpl::StepJoints(float dt) {
         float wb = (b && !b->isKinematic) ? b->rb_->getInvMass() : 0;
         if (wa + wb <= 0) continue;
         btVector3 impulse = n * (outward / (wa + wb));
+        Wake(a);
+        Wake(b);
         if (wa > 0) a->rb_->applyCentralImpulse(-impulse);
         if (wb > 0) b->rb_->applyCentralImpulse(impulse);
     }

@@ -112,6 +112,14 @@ struct PhysicsImpl {
     void Prepare();
     void Step(float dt);
 
+    // Sleeping.
+    static void Wake(Body* b);
+    // Wakes every body with a collision object overlapping the box.
+    void WakeAround(const btVector3& lo, const btVector3& hi);
+    void WakeAround(const btCollisionObject* co);
+    void WakeAll() { wakeAll = true; }
+    bool wakeAll = false;
+
     // Helpers.
     static bool StaticAllows(const PhysicsEntry* a, const PhysicsEntry* b);
     bool DynamicAllows(const PhysicsEntry* a, const PhysicsEntry* b) const;

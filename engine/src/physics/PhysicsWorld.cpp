@@ -35,6 +35,28 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 
 bool SamePose(const Vector3& a, const Vector3& b) { return a == b; }
 
+// The bounds the world keeps for an object, as updateSingleAabb makes them.
+void LibraryBounds(const btCollisionObject* co, btVector3& lo, btVector3& hi) {
+    co->getCollisionShape()->getAabb(co->getWorldTransform(), lo, hi);
+    btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= margin;
+    hi += margin;
+}
+
+struct WakeCallback : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (PhysicsEntry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject)))
+            PhysicsImpl::Wake(e->body ? e->body : e->owner);
+        return true;
+    }
+};
+
+// Drag as v / (1 + drag dt) per step, in the library's damping form.
+float Damping(float drag, float dt) {
+    if (!(drag > 0) || !(dt > 0)) return 0.0f;
+    return 1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt);
+}
+
 }  // namespace
 
 PhysicsImpl* ActivePhysics() { return g_active; }
@@ -135,6 +157,23 @@ bool PhysicsImpl::Accept(const Collider* c, uint32_t mask, QueryTriggers trigger
     return (mask >> c->GetObject()->Layer()) & 1u;
 }
 
+// ---- sleeping --------------------------------------------------------------
+
+void PhysicsImpl::Wake(Body* b) {
+    if (b && b->rb_ && b->inBullet_) b->rb_->activate(true);
+}
+
+void PhysicsImpl::WakeAround(const btVector3& lo, const btVector3& hi) {
+    WakeCallback cb;
+    broadphase.aabbTest(lo, hi, cb);
+}
+
+void PhysicsImpl::WakeAround(const btCollisionObject* co) {
+    if (!co || !co->getBroadphaseHandle()) return;
+    const btBroadphaseProxy* proxy = co->getBroadphaseHandle();
+    WakeAround(proxy->m_aabbMin, proxy->m_aabbMax);
+}
+
 // ---- registration ----------------------------------------------------------
 
 void PhysicsImpl::AddCollider(Collider* c) {
@@ -178,7 +217,7 @@ void PhysicsImpl::EnsureRigid(Body* b) {
     b->entry_->body = b;
     b->entry_->hasBody = true;
     b->rb_->setUserPointer(b->entry_);
-    b->rb_->forceActivationState(DISABLE_DEACTIVATION);
+    b->rb_->setSleepingThresholds(kSleepSpeed, kSleepTurn);
 }
 
 void PhysicsImpl::AddBody(Body* b) {
@@ -200,6 +239,11 @@ void PhysicsImpl::RemoveBody(Body* b) {
     b->registered_ = false;
     std::erase(bodies, b);
     DropJointsOf(b);
+    // What rested on it falls.
+    if (b->inBullet_) WakeAround(b->rb_);
+    // Its followers are static until the next sync finds them a body.
+    for (Collider* c : colliders)
+        if (c->own_ && c->own_->owner == b) c->own_->owner = nullptr;
     if (b->inBullet_) world.removeRigidBody(b->rb_);
     b->inBullet_ = false;
     structureDirty = true;
@@ -252,6 +296,7 @@ btTransform PhysicsImpl::ColliderWorld(const Collider* c) const {
 
 void PhysicsImpl::Detach(Collider* c) {
     if (c->own_) {
+        WakeAround(c->own_->co);
         world.removeCollisionObject(c->own_->co);
         delete c->own_->co;
         delete c->own_;
@@ -295,10 +340,13 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
     co->setInterpolationWorldTransform(pose);
     c->lastPos_ = FromBt(pose.getOrigin());
     c->lastRot_ = c->GetTransform().Rotation();
-    co->forceActivationState(b ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    // A static object never moves by itself; one that follows a body is
+    // active while its body is (see Step).
+    co->forceActivationState(b ? ACTIVE_TAG : ISLAND_SLEEPING);
     e->co = co;
     c->own_ = e;
     world.addCollisionObject(co, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    WakeAround(co);
 }
 
 void PhysicsImpl::ApplyProps(Body* b) {
@@ -420,7 +468,8 @@ void PhysicsImpl::RebuildBody(Body* b) {
     ApplyProps(b);
     world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     ApplyProps(b);
-    rb->forceActivationState(DISABLE_DEACTIVATION);
+    rb->activate(true);
+    WakeAround(rb);
     b->lastPos_ = pos;
     b->lastRot_ = rot;
     b->inBullet_ = true;
@@ -479,9 +528,23 @@ void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
         btTransform pose(ToBt(q), ToBt(p));
         e->co->setWorldTransform(pose);
         e->co->setInterpolationWorldTransform(pose);
-        world.updateSingleAabb(e->co);
         c->lastPos_ = p;
         c->lastRot_ = q;
+        // A sphere turning about its centre fills the same space: the
+        // broadphase keeps its tree and nothing near it wakes.
+        btVector3 lo, hi;
+        LibraryBounds(e->co, lo, hi);
+        const btBroadphaseProxy* proxy = e->co->getBroadphaseHandle();
+        bool sameBounds = proxy && proxy->m_aabbMin == lo && proxy->m_aabbMax == hi;
+        if (sameBounds && c->Kind() == ColliderKind::Sphere) continue;
+        // Whatever it left or reached wakes: a moved platform or trigger.
+        btVector3 wakeLo = lo, wakeHi = hi;
+        if (proxy) {
+            wakeLo.setMin(proxy->m_aabbMin);
+            wakeHi.setMax(proxy->m_aabbMax);
+        }
+        if (!sameBounds) world.updateSingleAabb(e->co);
+        WakeAround(wakeLo, wakeHi);
     }
 }
 
@@ -513,6 +576,7 @@ void PhysicsImpl::SyncPoses() {
             structureDirty = true;
         }
         btTransform pose(ToBt(q), ToBt(p + q * b->comOffset_));
+        Wake(b);
         if (b->isKinematic) {
             // Moved, not placed: the step turns the move into a velocity
             // that pushes what the body meets.
@@ -534,6 +598,10 @@ void PhysicsImpl::SyncPoses() {
 }
 
 void PhysicsImpl::Prepare() {
+    if (wakeAll) {
+        wakeAll = false;
+        for (Body* b : bodies) Wake(b);
+    }
     CheckChanges();
     Sync();
     SyncPoses();
@@ -550,6 +618,7 @@ void PhysicsImpl::Step(float dt) {
     for (Body* b : bodies) {
         if (!b->inBullet_) continue;
         btRigidBody* rb = b->rb_;
+        b->asleepBefore_ = rb->getActivationState() == ISLAND_SLEEPING;
         b->preVelocity_ = FromBt(rb->getLinearVelocity());
         b->preAngular_ = FromBt(rb->getAngularVelocity());
         if (b->pendingAngularAccel_ != Vector3::Zero()) {
@@ -557,17 +626,28 @@ void PhysicsImpl::Step(float dt) {
                                    ToBt(b->pendingAngularAccel_) * dt * rb->getAngularFactor());
             b->pendingAngularAccel_ = {};
         }
-        // Drag as v / (1 + drag dt) per step, in the library's damping form.
-        auto damping = [dt](float drag) {
-            if (!(drag > 0) || !(dt > 0)) return 0.0f;
-            return 1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt);
-        };
-        rb->setDamping(damping(b->drag), damping(b->angularDrag));
+        if (b->drag != b->dampedDrag_ || b->angularDrag != b->dampedAngular_ || dt != b->dampedStep_) {
+            rb->setDamping(Damping(b->drag, dt), Damping(b->angularDrag, dt));
+            b->dampedDrag_ = b->drag;
+            b->dampedAngular_ = b->angularDrag;
+            b->dampedStep_ = dt;
+        }
+    }
+    // Colliders of their own that follow a body sleep and wake with it.
+    for (Collider* c : colliders) {
+        PhysicsEntry* e = c->own_;
+        if (!e || !e->owner || !e->owner->rb_) continue;
+        int state = e->owner->rb_->isActive() ? ACTIVE_TAG : ISLAND_SLEEPING;
+        if (e->co->getActivationState() != state) e->co->forceActivationState(state);
     }
     world.stepSimulation(dt, 0);
     ++steps;
     for (Body* b : bodies) {
         if (!b->inBullet_) continue;
+        // Asleep through the whole step: nothing moved.
+        if (b->asleepBefore_ && b->rb_->getActivationState() == ISLAND_SLEEPING && !b->hasMoveTarget_ &&
+            !b->hasRotTarget_)
+            continue;
         Transform& t = b->GetTransform();
         if (b->isKinematic) {
             if (b->hasMoveTarget_ || b->hasRotTarget_) {
@@ -765,6 +845,7 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
         return;
     }
     impl_->world.setGravity(ToBt(g));
+    impl_->WakeAll();
     for (Body* b : impl_->bodies)
         if (b->useGravity && b->rb_) b->rb_->setGravity(ToBt(g));
 }
@@ -781,6 +862,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
         Log::Error("Layer collision " + std::to_string(a) + ", " + std::to_string(b) + ": layers run from 0 to 31");
         return;
     }
+    impl_->WakeAll();
     auto set = [&](int x, int y) {
         if (collide)
             impl_->masks[x] |= 1u << y;
@@ -803,6 +885,7 @@ void PhysicsWorld::SetLayerMask(int layer, uint32_t mask) {
 }
 
 void PhysicsWorld::ResetLayerMatrix() {
+    impl_->WakeAll();
     for (auto& m : impl_->masks) m = 0xffffffffu;
 }
 
@@ -813,6 +896,7 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     uint64_t key = PairKey(a.serial_, b.serial_);
     bool has = p.ignores.count(key) > 0;
     if (ignore == has) return;
+    p.WakeAll();
     int d = ignore ? 1 : -1;
     if (ignore)
         p.ignores.insert(key);

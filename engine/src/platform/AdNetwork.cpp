@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Consent.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 namespace {
@@ -43,7 +44,8 @@ void Record(const char* action, AdFormat format, const std::string& unitId) {
 ResponseInfo MakeInfo(const AdUnitScript& script) {
     ResponseInfo info;
     info.responseId = "sim-" + std::to_string(++S().serial);
-    info.loadedAdapter = {script.adapterClassName, "Simulated network", 12};
+    info.loadedAdapter = {script.adapterClassName, script.adSourceName, script.adSourceId,
+                          script.adSourceInstanceName, script.adSourceInstanceId, 12};
     return info;
 }
 
@@ -52,17 +54,19 @@ ResponseInfo MakeInfo(const AdUnitScript& script) {
 class AdNetworkModule : public EngineModule {
 public:
     struct Pending {
-        int frames;
+        uint64_t frame;  // delivered at the start of this frame
         std::function<void()> fn;
     };
     std::vector<Pending> pending;
     std::shared_ptr<Ad> onScreen;
 
     void EndOfFrame() override {
+        // Posted now, run at the start of the next frame.
+        uint64_t next = Engine::Get().FrameCount() + 1;
         std::vector<std::function<void()>> due;
         for (auto& p : pending)
-            if (--p.frames <= 0) due.push_back(std::move(p.fn));
-        std::erase_if(pending, [](const Pending& p) { return p.frames <= 0; });
+            if (p.frame <= next) due.push_back(std::move(p.fn));
+        std::erase_if(pending, [next](const Pending& p) { return p.frame <= next; });
         for (auto& fn : due) Engine::Get().Post(std::move(fn));
     }
     void Shutdown() override {
@@ -73,14 +77,16 @@ public:
 
 AdNetworkModule* Module() { return Engine::Exists() ? &Engine::Get().Module<AdNetworkModule>() : nullptr; }
 
-// Delivered at the start of the frame `frames` frames from now.
+// Delivered at the start of the frame `frames` frames after the current one:
+// a request made inside frame F is answered at the start of frame F + frames,
+// and one made between frames counts as made in the frame that just ended.
 void Deliver(int frames, std::function<void()> fn) {
     AdNetworkModule* m = Module();
     if (!m) return;
     if (frames <= 1)
         Engine::Get().Post(std::move(fn));
     else
-        m->pending.push_back({frames - 1, std::move(fn)});
+        m->pending.push_back({Engine::Get().FrameCount() + static_cast<uint64_t>(frames), std::move(fn)});
 }
 
 bool RequestAllowed(AdFormat format, const std::string& unitId) {
@@ -90,6 +96,10 @@ bool RequestAllowed(AdFormat format, const std::string& unitId) {
                  (S().started ? "consent does not allow ad requests" : "the network has not started"));
     return false;
 }
+
+// A request made while the device has no network fails as a phone's would.
+bool Offline() { return Platform::Reachability() == NetworkReachability::NotReachable; }
+AdError NetworkError() { return AdError{2, "Network error."}; }
 
 bool IsFullScreen(AdFormat f) {
     return f == AdFormat::Interstitial || f == AdFormat::Rewarded || f == AdFormat::RewardedInterstitial ||
@@ -104,6 +114,10 @@ void LoadAny(AdFormat format, const std::string& unitId, AdLoadCallback callback
         return;
     }
     AdUnitScript script = ScriptFor(unitId);
+    if (Offline()) {
+        Deliver(script.answerAfterFrames, [callback] { callback(nullptr, NetworkError()); });
+        return;
+    }
     switch (script.load) {
         case AdFillMode::Never: return;
         case AdFillMode::NoFill:
@@ -257,12 +271,13 @@ void BannerView::Load() {
         return;
     }
     AdUnitScript script = ScriptFor(unitId_);
-    if (script.load == AdFillMode::Never) return;
-    Deliver(script.answerAfterFrames, [weak = weak_from_this(), script] {
+    bool offline = Offline();
+    if (script.load == AdFillMode::Never && !offline) return;
+    Deliver(script.answerAfterFrames, [weak = weak_from_this(), script, offline] {
         auto v = weak.lock();
         if (!v || v->destroyed_) return;
-        if (script.load == AdFillMode::NoFill) {
-            v->loadFailed.Invoke(AdError{3, "No fill."});
+        if (offline || script.load == AdFillMode::NoFill) {
+            v->loadFailed.Invoke(offline ? NetworkError() : AdError{3, "No fill."});
             return;
         }
         v->loaded_ = true;

@@ -9,6 +9,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/math/TextUtil.h"
+#include "engine/resource/Json.h"
 #include "engine/store/FileSystem.h"
 #include "engine/time/Time.h"
 
@@ -17,10 +19,6 @@ namespace {
 
 using Values = std::map<std::string, std::string, std::less<>>;
 
-std::string DataFolderPath() {
-    const std::string& dir = Engine::Get().Config().dataDir;
-    return dir.empty() ? DataFolder::Path() : dir;
-}
 
 struct RemoteState : EngineModule {
     Values defaults;
@@ -33,21 +31,23 @@ struct RemoteState : EngineModule {
 
     RemoteState() { LoadStored(); }
 
-    std::string StoredFile() const { return Files::Join(DataFolderPath(), RemoteConfigService::kFileName); }
+    std::string StoredFile() const { return Files::Join(DataFolder::Path(), RemoteConfigService::kFileName); }
 
     void LoadStored() {
         std::string file = StoredFile();
         if (file.empty() || !Files::Exists(file)) return;
         std::string text;
         if (!Files::ReadText(file, text)) return;
-        nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-        if (j.is_discarded() || !j.is_object()) {
+        std::optional<nlohmann::json> parsed = Json::Parse(text, "remote configuration file " + file);
+        const nlohmann::json j = parsed ? std::move(*parsed) : nlohmann::json();
+        if (!j.is_object()) {
             Log::Error("Remote configuration file " + file + " is malformed; starting without activated values");
             return;
         }
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (!it->is_string()) {
-                Log::Error("Remote configuration file " + file + ": value of '" + it.key() + "' is not text; ignored");
+                Log::Error("Remote configuration file " + file + ": value of '" + TextUtil::Escaped(it.key()) +
+                           "' is not text; ignored");
                 continue;
             }
             active[it.key()] = it->get<std::string>();
@@ -55,7 +55,7 @@ struct RemoteState : EngineModule {
     }
 
     void Store() const {
-        std::string folder = DataFolderPath();
+        std::string folder = DataFolder::Path();
         if (!Files::EnsureFolder(folder)) return;
         nlohmann::json j = nlohmann::json::object();
         for (const auto& [k, v] : active) j[k] = v;

@@ -1,6 +1,7 @@
 #include "engine/render/Camera.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/math/MathUtil.h"
@@ -16,7 +17,33 @@ void Camera::Fields(FieldVisitor& v) {
     v.Field("farClip", farClip, {0, 1e7});
 }
 
+namespace {
+// Every camera component alive, in creation order; a scene holds a handful.
+std::vector<Camera*>& Cameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+
+bool IsMain(const Camera* c) {
+    const Object* o = c->GetObject();
+    return o && !o->IsDestroyed() && !c->IsDestroyed() && o->ActiveInHierarchy() && c->Enabled() &&
+           o->CompareTag("MainCamera");
+}
+}  // namespace
+
+Camera::Camera() { Cameras().push_back(this); }
+
+Camera::~Camera() { std::erase(Cameras(), this); }
+
 Camera* Camera::Main() {
+    Camera* found = nullptr;
+    int count = 0;
+    for (Camera* c : Cameras())
+        if (IsMain(c)) {
+            found = c;
+            ++count;
+        }
+    if (count <= 1) return found;
     for (Camera* c : Object::FindAll<Camera>())
         if (c->GetObject()->CompareTag("MainCamera")) return c;
     return nullptr;

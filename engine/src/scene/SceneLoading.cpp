@@ -2,11 +2,13 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <optional>
 
 #include "core/World.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/resource/Json.h"
+#include "engine/store/FileSystem.h"
 #include "engine/scene/Template.h"
 #include "engine/time/Time.h"
 
@@ -55,13 +57,11 @@ std::string ContentDir() {
     return dir.empty() ? std::string("content") : dir;
 }
 
+// Missing files are the caller's to report; a file too large or unreadable
+// is logged by the read itself.
 bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    if (!Files::IsRegularFile(path)) return false;
+    return Files::ReadText(path, out);
 }
 
 // Only plain names: a scene or template name never reaches outside its folder.
@@ -96,12 +96,12 @@ TemplateRef Template::Load(std::string_view name) {
         Log::Error("Template '" + std::string(name) + "' not found (" + file + ")");
         return ref;
     }
-    json def = json::parse(text, nullptr, false);
-    if (def.is_discarded() || !def.is_object()) {
+    std::optional<json> def = Json::Parse(text, "template '" + std::string(name) + "' (" + file + ")");
+    if (!def || !def->is_object()) {
         Log::Error("Template '" + std::string(name) + "' is malformed (" + file + ")");
         return ref;
     }
-    ref.tpl = std::make_shared<const Template>(std::string(name), std::move(def));
+    ref.tpl = std::make_shared<const Template>(std::string(name), std::move(*def));
     cache.emplace(std::string(name), ref);
     return ref;
 }
@@ -109,12 +109,14 @@ TemplateRef Template::Load(std::string_view name) {
 void Template::ClearCache() { TemplateCache().clear(); }
 
 namespace {
-Object* InstantiateDefinition(const json& def, const std::string& what, Object* parent, const Vector3* pos,
-                              const Quaternion* rot) {
+Object* InstantiateDefinition(std::shared_ptr<const json> def, const std::string& what, Object* parent,
+                              const Vector3* pos, const Quaternion* rot, const std::string* templateName = nullptr) {
     if (!Engine::Exists()) return nullptr;
     World& w = TheWorld();
     SceneBuild build;
     build.file = what;
+    build.document = def;
+    if (templateName) build.templates.push_back(*templateName);
     SceneHandle scene = parent ? parent->Scene() : 0;
     if (scene == 0) {
         if (w.ActiveScene() == 0) w.SetActiveScene(w.CreateScene("Untitled", -1));
@@ -122,7 +124,7 @@ Object* InstantiateDefinition(const json& def, const std::string& what, Object* 
     }
     build.scene = scene;
     // Built inactive, so no creation step runs before the pose is set.
-    Object* root = BuildObject(def, parent, scene, build, parent ? parent->Path() : std::string());
+    Object* root = BuildObject(*def, parent, scene, build, parent ? parent->Path() : std::string());
     if (!root) return nullptr;
     bool activeSelf = root->ActiveSelf();
     w.SetActiveSelfQuiet(root, false);
@@ -146,6 +148,16 @@ Object* InstantiateDefinition(const json& def, const std::string& what, Object* 
     }
     return root;
 }
+
+// The definitions share ownership with what holds them: the template, or
+// the document the original was built from.
+std::shared_ptr<const json> DefinitionOf(const TemplateRef& tpl) {
+    return std::shared_ptr<const json>(tpl.tpl, &tpl.tpl->Definition());
+}
+std::shared_ptr<const json> DefinitionOf(const Object* original) {
+    return std::shared_ptr<const json>(original->SourceData(),
+                                       static_cast<const json*>(original->SourceData().get()));
+}
 }  // namespace
 
 Object* Object::Instantiate(const TemplateRef& tpl, Object* parent) {
@@ -153,7 +165,8 @@ Object* Object::Instantiate(const TemplateRef& tpl, Object* parent) {
         Log::Error("Instantiate of a missing template '" + tpl.name + "'");
         return nullptr;
     }
-    return InstantiateDefinition(tpl.tpl->Definition(), "template '" + tpl.name + "'", parent, nullptr, nullptr);
+    return InstantiateDefinition(DefinitionOf(tpl), "template '" + tpl.name + "'", parent, nullptr, nullptr,
+                                 &tpl.name);
 }
 
 Object* Object::Instantiate(const TemplateRef& tpl, const Vector3& position, const Quaternion& rotation,
@@ -162,7 +175,8 @@ Object* Object::Instantiate(const TemplateRef& tpl, const Vector3& position, con
         Log::Error("Instantiate of a missing template '" + tpl.name + "'");
         return nullptr;
     }
-    return InstantiateDefinition(tpl.tpl->Definition(), "template '" + tpl.name + "'", parent, &position, &rotation);
+    return InstantiateDefinition(DefinitionOf(tpl), "template '" + tpl.name + "'", parent, &position, &rotation,
+                                 &tpl.name);
 }
 
 Object* Object::Instantiate(const Object* original, Object* parent) {
@@ -170,8 +184,8 @@ Object* Object::Instantiate(const Object* original, Object* parent) {
         Log::Error("Instantiate: the original was not made from data and cannot be copied");
         return nullptr;
     }
-    const json& def = *static_cast<const json*>(original->SourceData().get());
-    Object* copy = InstantiateDefinition(def, "copy of '" + original->Name() + "'", parent, nullptr, nullptr);
+    Object* copy = InstantiateDefinition(DefinitionOf(original), "copy of '" + original->Name() + "'", parent,
+                                         nullptr, nullptr);
     if (copy) copy->SetName(original->Name() + "(Clone)");
     return copy;
 }
@@ -182,8 +196,8 @@ Object* Object::Instantiate(const Object* original, const Vector3& position, con
         Log::Error("Instantiate: the original was not made from data and cannot be copied");
         return nullptr;
     }
-    const json& def = *static_cast<const json*>(original->SourceData().get());
-    Object* copy = InstantiateDefinition(def, "copy of '" + original->Name() + "'", parent, &position, &rotation);
+    Object* copy = InstantiateDefinition(DefinitionOf(original), "copy of '" + original->Name() + "'", parent,
+                                         &position, &rotation);
     if (copy) copy->SetName(original->Name() + "(Clone)");
     return copy;
 }
@@ -218,16 +232,18 @@ bool SceneLoading::ReadSceneFile(const std::string& name, json& out, std::string
             return false;
         }
     }
-    out = json::parse(text, nullptr, false);
-    if (out.is_discarded() || !out.is_object()) {
+    std::optional<json> parsed = Json::Parse(text, "scene file " + file);
+    if (!parsed || !parsed->is_object()) {
         Log::Error("Scene file " + file + " is malformed JSON");
         return false;
     }
+    out = std::move(*parsed);
     return true;
 }
 
 bool SceneLoading::LoadNow(const std::string& name, int buildIndex, LoadMode mode) {
-    json data;
+    auto document = std::make_shared<json>();
+    json& data = *document;
     std::string file;
     if (!ReadSceneFile(name, data, file)) return false;
     World& w = TheWorld();
@@ -244,6 +260,7 @@ bool SceneLoading::LoadNow(const std::string& name, int buildIndex, LoadMode mod
     SceneBuild build;
     build.file = file;
     build.scene = h;
+    build.document = document;
     build.resolveBase = [h](const std::string& path) -> Object* {
         if (Object* o = FindInScene(h, path)) return o;
         return FindInScene(TheWorld().SurviveScene(), path);
@@ -446,6 +463,17 @@ Event<SceneInfo, SceneInfo>& SceneManager::ActiveSceneChanged() { return L().act
 
 void SceneManager::SetSimulatedLoadTime(float seconds) { L().loadTime = seconds > 0 ? seconds : 0; }
 void SceneManager::SetActivationStall(bool stall) { L().stall = stall; }
+
+void SceneManager::ResetScenes() {
+    LoadingState& s = L();
+    s.sceneData.clear();
+    s.buildList.clear();
+    s.entry = nullptr;
+    s.pending.clear();
+    s.loadTime = LoadingState{}.loadTime;
+    s.stall = false;
+    Template::ClearCache();
+}
 
 void SceneManager::SetSectionHandler(std::string section, SectionHandler handler) {
     L().sections[std::move(section)] = std::move(handler);

@@ -21,11 +21,25 @@ public:
     static bool ReadSceneFile(const std::string& name, nlohmann::json& out, std::string& file);
 };
 
-// Builds an object tree from its definition (no creation steps yet).
-// References are collected and resolved by ResolveReferences.
+// Deeper object trees and larger builds are refused: no level comes near
+// either, and a template that includes others could otherwise multiply.
+inline constexpr int kMaxObjectDepth = 128;
+inline constexpr int kMaxObjectsPerBuild = 100000;
+
+// Builds an object tree from its definition (no creation steps yet), which
+// must lie inside build.document. References are collected and resolved by
+// ResolveReferences.
 struct SceneBuild {
     std::string file;
     SceneHandle scene = 0;
+    // The definition being built from. Objects keep a pointer into it (for
+    // copies) that shares its ownership, never a copy of their subtree.
+    std::shared_ptr<const nlohmann::json> document;
+    // Templates being expanded, outermost first: an inclusion of one of them
+    // would never end.
+    std::vector<std::string> templates;
+    int depth = 0;
+    int objects = 0;
     std::vector<std::function<void()>> resolvers;
     // Finds the object a reference path names.
     std::function<Object*(const std::string&)> resolveBase;

@@ -1,6 +1,7 @@
 // Reads object trees from scene and template data. Every number is checked
 // here, before any engine module sees it: the physics and navigation
 // libraries take NaN and absurd values silently or crash on them.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -334,24 +335,64 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
         Log::Error(build.file + ": object under '" + parentPath + "' is not a record");
         return nullptr;
     }
-    // A template instance: the template's definition, overridden here.
-    json merged;
+    if (build.depth >= kMaxObjectDepth) {
+        ++build.errors;
+        Log::Error(build.file + ": objects under '" + parentPath + "' nest deeper than " +
+                   std::to_string(kMaxObjectDepth) + " levels; the deeper ones are left out");
+        return nullptr;
+    }
+    if (build.objects >= kMaxObjectsPerBuild) {
+        // Said once; everything past the limit is left out silently.
+        if (build.objects++ == kMaxObjectsPerBuild) {
+            ++build.errors;
+            Log::Error(build.file + ": more than " + std::to_string(kMaxObjectsPerBuild) +
+                       " objects; the rest are left out");
+        }
+        return nullptr;
+    }
+    // A template instance: the template's definition, overridden here. The
+    // merged definition becomes the document the instance's objects point into.
+    std::shared_ptr<const json> outerDocument = build.document;
+    bool expanding = false;
     const json* defp = &defIn;
     std::string templateRoot;
     if (const json* t = Member(defIn, "template"); t && t->is_string()) {
-        TemplateRef tpl = Template::Load(t->get<std::string>());
-        if (!tpl) {
+        const std::string tname = t->get<std::string>();
+        if (std::find(build.templates.begin(), build.templates.end(), tname) != build.templates.end()) {
+            std::string chain;
+            for (const std::string& n : build.templates) chain += n + " > ";
             ++build.errors;
-            Log::Error(build.file + ": object under '" + parentPath + "': no template named '" + t->get<std::string>() +
-                       "'");
+            Log::Error(build.file + ": object under '" + parentPath + "': template '" + tname +
+                       "' includes itself (" + chain + tname + "); left out");
             return nullptr;
         }
-        merged = tpl.tpl->Definition();
-        if (const json* n = Member(merged, "name"); n && n->is_string()) templateRoot = n->get<std::string>();
-        MergeOverride(merged, defIn);
-        merged.erase("template");
-        defp = &merged;
+        TemplateRef tpl = Template::Load(tname);
+        if (!tpl) {
+            ++build.errors;
+            Log::Error(build.file + ": object under '" + parentPath + "': no template named '" + tname + "'");
+            return nullptr;
+        }
+        auto merged = std::make_shared<json>(tpl.tpl->Definition());
+        if (const json* n = Member(*merged, "name"); n && n->is_string()) templateRoot = n->get<std::string>();
+        MergeOverride(*merged, defIn);
+        merged->erase("template");
+        defp = merged.get();
+        build.document = std::move(merged);
+        build.templates.push_back(tname);
+        expanding = true;
     }
+    struct Restore {
+        SceneBuild& build;
+        std::shared_ptr<const json> document;
+        bool expanding;
+        ~Restore() {
+            build.document = std::move(document);
+            if (expanding) build.templates.pop_back();
+            --build.depth;
+        }
+    } restore{build, std::move(outerDocument), expanding};
+    ++build.depth;
+    ++build.objects;
     const json& def = *defp;
 
     std::string name = "Object";
@@ -362,7 +403,8 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
     if (renamed) build.renames.emplace_back(templateRoot, path);
 
     Object* o = w.NewObject(name, parent, scene);
-    o->SetSourceData(std::make_shared<const json>(def));
+    // Shares the document's ownership and points at this object's part of it.
+    if (build.document) o->SetSourceData(std::shared_ptr<const void>(build.document, &def));
 
     JsonFieldReader reader(def, build, where, false);
     std::string tag = o->Tag();

@@ -1,6 +1,7 @@
 #include "engine/store/FileSystem.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
+#include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -30,6 +33,9 @@ std::string EnvOrEmpty(const char* name) {
 }
 
 std::string ResolveDataPath() {
+    // Every store of a run (settings, consent, remote values, saves) lives in
+    // the folder the running engine was configured with.
+    if (Engine::Exists() && !Engine::Get().Config().dataDir.empty()) return Engine::Get().Config().dataDir;
     if (!ExplicitDataPath().empty()) return ExplicitDataPath();
     std::string env = EnvOrEmpty("BEARWORLD_DATA");
     if (!env.empty()) return env;
@@ -72,11 +78,14 @@ void DataFolder::SetPath(std::string_view dir) { ExplicitDataPath() = std::strin
 
 std::string DataFolder::Path() {
     std::string path = ResolveDataPath();
-    Files::EnsureFolder(path);
+    if (Files::EnsureFolder(path)) {
+        static std::set<std::string> cleared;
+        if (cleared.insert(path).second) Files::RemoveStaleTemporaries(path);
+    }
     return path;
 }
 
-bool Files::ReadText(const std::string& path, std::string& out) {
+bool Files::ReadText(const std::string& path, std::string& out, size_t maxBytes) {
     out.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -84,8 +93,18 @@ bool Files::ReadText(const std::string& path, std::string& out) {
         Log::Error("Files: cannot read '" + path + "': " + ErrnoText(err));
         return false;
     }
+    auto tooLarge = [&] {
+        ::close(fd);
+        out.clear();
+        out.shrink_to_fit();
+        Log::Error("Files: refused to read '" + path + "': larger than " + std::to_string(maxBytes) + " bytes");
+        return false;
+    };
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) out.reserve(static_cast<size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (static_cast<unsigned long long>(st.st_size) > maxBytes) return tooLarge();
+        out.reserve(static_cast<size_t>(st.st_size));
+    }
     char buffer[16384];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -98,6 +117,8 @@ bool Files::ReadText(const std::string& path, std::string& out) {
             Log::Error("Files: cannot read '" + path + "': " + ErrnoText(err));
             return false;
         }
+        // Also for what has no size up front (a device, a pipe).
+        if (out.size() + static_cast<size_t>(n) > maxBytes) return tooLarge();
         out.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -151,6 +172,41 @@ bool Files::WriteTextAtomic(const std::string& path, std::string_view text) {
 bool Files::Exists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && fs::exists(path, ec);
+}
+
+bool Files::IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+int Files::RemoveStaleTemporaries(const std::string& folder) {
+    int removed = 0;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // "." + target + ".tmp-" + pid + "-" + counter, as TemporaryNameFor makes them.
+        size_t tag = name.rfind(".tmp-");
+        if (name.size() < 2 || name[0] != '.' || tag == std::string::npos || tag == 0) continue;
+        size_t dash = name.find('-', tag + 5);
+        if (dash == std::string::npos || dash == tag + 5 || dash + 1 == name.size()) continue;
+        const std::string pidText = name.substr(tag + 5, dash - tag - 5);
+        const std::string counterText = name.substr(dash + 1);
+        auto digits = [](const std::string& t) {
+            return !t.empty() && t.size() < 11 && t.find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (!digits(pidText) || !digits(counterText)) continue;
+        const long pid = std::stol(pidText);
+        // A writer still running may be between its write and its rename.
+        if (pid > 0 && pid <= INT32_MAX && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+        std::error_code file;
+        if (!fs::is_regular_file(it->symlink_status(file)) || file) continue;
+        if (fs::remove(it->path(), file)) {
+            ++removed;
+            Log::Warning("Files: removed '" + it->path().string() + "', left by an interrupted write");
+        }
+    }
+    return removed;
 }
 
 bool Files::Remove(const std::string& path) {

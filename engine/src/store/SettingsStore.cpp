@@ -3,12 +3,16 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cfloat>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
 #include "engine/log/Log.h"
+#include "engine/math/TextUtil.h"
 #include "engine/store/FileSystem.h"
 
 namespace engine {
@@ -107,16 +111,16 @@ bool SettingsStore::Open(const std::string& folder) {
     if (OpenDatabase(problem, unsound)) return true;
 
     if (!unsound) {
-        Log::Error("Settings: cannot open '" + path_ + "': " + problem +
-                   "; the file is left untouched and settings will not be saved this run");
+        Log::WriteHeld(LogLevel::Error, "Settings: cannot open '" + path_ + "': " + problem +
+                                            "; the file is left untouched and settings will not be saved this run");
         return false;
     }
-    Log::Error("Settings: '" + path_ + "' is not a usable settings database (" + problem + ")");
+    Log::WriteHeld(LogLevel::Error, "Settings: '" + path_ + "' is not a usable settings database (" + problem + ")");
     MoveBadFileAside();
     values_.clear();
     if (OpenDatabase(problem, unsound)) return true;
-    Log::Error("Settings: cannot create a new '" + path_ + "': " + problem +
-               "; settings will not be saved this run");
+    Log::WriteHeld(LogLevel::Error,
+                   "Settings: cannot create a new '" + path_ + "': " + problem + "; settings will not be saved this run");
     return false;
 }
 
@@ -158,6 +162,20 @@ bool SettingsStore::OpenDatabase(std::string& problem, bool& unsound) {
         if (rc == SQLITE_ROW) {
             Statement shape(db_, "SELECT key, type, value FROM settings LIMIT 0");
             if (!shape.Ok()) return fail(SQLITE_CORRUPT, "a settings table of another shape: " + DbError(db_));
+            // Without 'key' as its one primary key, every save would add rows
+            // beside the old ones instead of replacing them.
+            Statement columns(db_, "SELECT name, pk FROM pragma_table_info('settings') WHERE pk > 0");
+            if (!columns.Ok()) return fail(sqlite3_errcode(db_), DbError(db_));
+            int keys = 0;
+            bool keyIsKey = false;
+            while ((rc = columns.Step()) == SQLITE_ROW) {
+                ++keys;
+                const unsigned char* column = sqlite3_column_text(columns.Get(), 0);
+                keyIsKey |= column && std::string_view(reinterpret_cast<const char*>(column)) == "key";
+            }
+            if (rc != SQLITE_DONE) return fail(rc, DbError(db_));
+            if (keys != 1 || !keyIsKey)
+                return fail(SQLITE_CORRUPT, "a settings table whose primary key is not 'key' alone");
         } else if (rc != SQLITE_DONE) {
             return fail(rc, DbError(db_));
         }
@@ -204,7 +222,7 @@ bool SettingsStore::LoadRows(std::string& problem) {
     while ((rc = rows.Step()) == SQLITE_ROW) {
         sqlite3_stmt* s = rows.Get();
         if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
-            Log::Warning("Settings: ignored a stored value whose key is not text in '" + path_ + "'");
+            Log::WriteHeld(LogLevel::Warning, "Settings: ignored a stored value whose key is not text in '" + path_ + "'");
             continue;
         }
         const char* keyData = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
@@ -214,8 +232,15 @@ bool SettingsStore::LoadRows(std::string& problem) {
         // A row this version cannot read stays in the file untouched: it is
         // only replaced when the game writes that key again.
         auto ignore = [&](const char* why) {
-            Log::Warning("Settings: ignored stored key '" + key + "' in '" + path_ + "': " + why);
+            Log::WriteHeld(LogLevel::Warning,
+                           "Settings: ignored stored key '" + TextUtil::Escaped(key) + "' in '" + path_ + "': " + why);
         };
+        // Text that is not UTF-8 could not be written into a report or an
+        // event; such a row stays in the file as it is.
+        if (!TextUtil::IsValidUtf8(key)) {
+            ignore("the key is not valid UTF-8");
+            continue;
+        }
         if (type == static_cast<int>(SettingType::Int)) {
             if (storage != SQLITE_INTEGER) {
                 ignore("integer key without an integer value");
@@ -239,7 +264,12 @@ bool SettingsStore::LoadRows(std::string& problem) {
                 continue;
             }
             const char* data = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-            values_[key] = std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(s, 2)));
+            std::string text(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(s, 2)));
+            if (!TextUtil::IsValidUtf8(text)) {
+                ignore("the text is not valid UTF-8");
+                continue;
+            }
+            values_[key] = std::move(text);
         } else {
             ignore("unknown value type");
         }
@@ -256,7 +286,7 @@ void SettingsStore::MoveBadFileAside() {
     std::string aside = path_ + ".bad-" + TimeStamp();
     for (int n = 2; Files::Exists(aside); ++n) aside = path_ + ".bad-" + TimeStamp() + "-" + std::to_string(n);
     if (std::rename(path_.c_str(), aside.c_str()) != 0) {
-        Log::Error("Settings: could not move the bad '" + path_ + "' aside; it is left in place");
+        Log::WriteHeld(LogLevel::Error, "Settings: could not move the bad '" + path_ + "' aside; it is left in place");
         return;
     }
     // The log and journal belong to the bad file; next to a new database they
@@ -264,9 +294,9 @@ void SettingsStore::MoveBadFileAside() {
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         std::string side = path_ + suffix;
         if (Files::Exists(side) && std::rename(side.c_str(), (aside + suffix).c_str()) != 0)
-            Log::Error("Settings: could not move '" + side + "' aside");
+            Log::WriteHeld(LogLevel::Error, "Settings: could not move '" + side + "' aside");
     }
-    Log::Error("Settings: kept the bad file as '" + aside + "' and started with empty settings");
+    Log::WriteHeld(LogLevel::Error, "Settings: kept the bad file as '" + aside + "' and started with empty settings");
 }
 
 void SettingsStore::Close() {
@@ -298,6 +328,13 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view def)
 }
 
 void SettingsStore::Put(std::string_view key, Value value) {
+    const auto* text = std::get_if<std::string>(&value);
+    if (!TextUtil::IsValidUtf8(key) || (text && !TextUtil::IsValidUtf8(*text))) {
+        Log::Warning("Settings: refused key '" + TextUtil::Escaped(key) + "'" +
+                     (text ? " with text '" + TextUtil::Escaped(*text) + "'" : std::string()) +
+                     ": not valid UTF-8; the stored value is kept");
+        return;
+    }
     auto it = values_.find(key);
     if (it != values_.end()) {
         if (it->second == value) return;
@@ -319,6 +356,55 @@ void SettingsStore::SetFloat(std::string_view key, float value) {
 }
 
 void SettingsStore::SetString(std::string_view key, std::string_view value) { Put(key, std::string(value)); }
+
+void SettingsStore::Set(const SettingsEntry& entry) {
+    if (const auto* i = std::get_if<int32_t>(&entry.value))
+        SetInt(entry.key, *i);
+    else if (const auto* f = std::get_if<float>(&entry.value))
+        SetFloat(entry.key, *f);
+    else
+        SetString(entry.key, std::get<std::string>(entry.value));
+}
+
+bool SettingsStore::ParseEntry(std::string_view key, std::string_view text, SettingsEntry& out,
+                               std::string& problem) {
+    auto refuse = [&](std::string why) {
+        problem = std::move(why);
+        return false;
+    };
+    if (key.empty()) return refuse("the key is empty");
+    if (!TextUtil::IsValidUtf8(key)) return refuse("the key is not valid UTF-8");
+    if (!TextUtil::IsValidUtf8(text)) return refuse("the value is not valid UTF-8");
+    out.key = std::string(key);
+    // Whole numbers: digits with an optional sign, in full width.
+    std::string_view digits = text;
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+    if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos) {
+        const char* begin = text.data() + (text.front() == '+' ? 1 : 0);
+        long long n = 0;
+        auto [end, ec] = std::from_chars(begin, text.data() + text.size(), n);
+        if (ec != std::errc() || end != text.data() + text.size() || n < INT32_MIN || n > INT32_MAX)
+            return refuse("the whole number " + std::string(text) + " is outside " + std::to_string(INT32_MIN) +
+                          ".." + std::to_string(INT32_MAX));
+        out.type = SettingType::Int;
+        out.value = static_cast<int32_t>(n);
+        return true;
+    }
+    std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    double d = copy.empty() ? 0 : std::strtod(copy.c_str(), &end);
+    if (!copy.empty() && end == copy.c_str() + copy.size() && std::isfinite(d)) {
+        if (std::fabs(d) > static_cast<double>(FLT_MAX))
+            return refuse("the number " + copy + " is beyond the float range");
+        out.type = SettingType::Float;
+        out.value = static_cast<float>(d);
+        return true;
+    }
+    out.type = SettingType::String;
+    out.value = std::move(copy);
+    return true;
+}
 
 bool SettingsStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
@@ -437,6 +523,7 @@ std::string Settings::GetString(std::string_view key, std::string_view def) { re
 void Settings::SetInt(std::string_view key, int32_t value) { Store().SetInt(key, value); }
 void Settings::SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
 void Settings::SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+void Settings::Set(const SettingsEntry& entry) { Store().Set(entry); }
 bool Settings::HasKey(std::string_view key) { return Store().HasKey(key); }
 void Settings::DeleteKey(std::string_view key) { Store().DeleteKey(key); }
 void Settings::DeleteAll() { Store().DeleteAll(); }

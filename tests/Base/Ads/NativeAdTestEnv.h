@@ -1,6 +1,8 @@
 #pragma once
 // An engine run for the native-ad wrapper: the simulated plugin and screen
-// reset, a frame of 0.25 s, and a recorder of a placement's AdEvents.
+// reset, a data folder of its own where consent allows ad requests (the
+// wrapper asks the plugin for nothing before), a frame of 0.25 s, and a
+// recorder of a placement's AdEvents.
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,19 +10,27 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
+#include "engine/platform/Consent.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/Platform.h"
+#include "engine/store/FileSystem.h"
+#include "engine/store/TempFolder.h"
 
 struct NativeAdTestEnv {
-    NativeAdTestEnv() : run(Config()) {
+    NativeAdTestEnv() : run(Config(folder)) {
         engine::Log::ClearLines();
     }
     ~NativeAdTestEnv() {
         engine::JavaBridge::Reset();
         engine::Platform::Reset();
+        engine::ConsentSim::Reset();
+        engine::DataFolder::SetPath("");
     }
 
-    static engine::EngineConfig Config() {
+    static engine::EngineConfig Config(TempFolder& folder) {
+        engine::DataFolder::SetPath(folder.Path());
+        engine::ConsentSim::Reset();
+        engine::Consent::Update({}, {});
         engine::JavaBridge::Reset();
         engine::Platform::Reset();
         engine::Platform::SetScreenSize(1080, 1920);
@@ -46,6 +56,7 @@ struct NativeAdTestEnv {
         return engine::NativeAdPluginSim::CallsOf(placement, method);
     }
 
+    TempFolder folder;
     engine::Engine run;
 };
 

@@ -265,3 +265,18 @@ TEST_F(Placement, ALoadThatNeverAnswersTimesOutThroughTheWaitingRoutine) {
     EXPECT_EQ(oneShot, std::vector<Ev>{Ev::LoadTimeOut});
     EXPECT_EQ(ad->Status(), Ev::LoadTimeOut);
 }
+
+TEST_F(Placement, WithConsentDeclinedNothingIsLoadedOrShown) {
+    ConsentSim::Reset();
+    ConsentSim::SetScenario(ConsentScenario::RequiredDecline);
+    Consent::Update({}, {});
+    Consent::LoadAndShowFormIfRequired({});
+    env.run.RunFrames(2);
+    QativeAd* a = Make({"u"}, [](QativeAd& p) { p.loadOnStart = true; });
+    env.run.RunFrames(3);
+    a->ShowAd();
+    env.run.RunFrames(2);
+    EXPECT_TRUE(NativeAdTestEnv::Calls(a->placementName, "loadAd").empty());
+    EXPECT_TRUE(NativeAdTestEnv::Calls(a->placementName, "showAd").empty());
+    EXPECT_FALSE(a->IsCanShowAd());
+}

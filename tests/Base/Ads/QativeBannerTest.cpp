@@ -160,3 +160,19 @@ TEST_F(Strip, DestroyingTheComponentDropsThePluginAdAndReportsIt) {
     EXPECT_EQ(NativeAdTestEnv::Calls("Banner", "destroyAd").size(), 1u);
     EXPECT_EQ(JavaBridge::OpenReferences(), 0);
 }
+
+TEST_F(Strip, AsksThePluginForNothingUntilConsentAllowsAdRequests) {
+    ConsentSim::Reset();
+    ConsentSim::SetScenario(ConsentScenario::RequiredAccept);
+    QativeBanner* b = Make({"u"});
+    env.run.RunFrames(3);
+    EXPECT_TRUE(NativeAdTestEnv::Calls("Banner", "loadAd").empty()) << "consent not gathered yet";
+    b->LoadAd();
+    EXPECT_TRUE(NativeAdTestEnv::Calls("Banner", "loadAd").empty());
+    // The form is answered with consent: the strip loads and shows by itself.
+    Consent::Update({}, {});
+    Consent::LoadAndShowFormIfRequired({});
+    env.run.RunFrames(3);
+    EXPECT_EQ(NativeAdTestEnv::Calls("Banner", "loadAd").size(), 1u);
+    EXPECT_EQ(NativeAdTestEnv::Calls("Banner", "showAd").size(), 1u);
+}

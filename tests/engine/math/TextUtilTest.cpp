@@ -116,6 +116,20 @@ TEST(TextUtilUtf8, PrefixNeverCutsACharacter) {
     EXPECT_EQ(previous, caption);
 }
 
+TEST(TextUtilUtf8, EscapesOnlyTheBytesThatAreNotUtf8) {
+    struct Case {
+        std::string in, out;
+    };
+    for (const Case& c : std::vector<Case>{{"plain", "plain"},
+                                           {"caf\xc3\xa9 \xf0\x9f\x90\xbb", "caf\xc3\xa9 \xf0\x9f\x90\xbb"},
+                                           {"caf\xe9", "caf\\xE9"},
+                                           {"\xc0\xaf", "\\xC0\\xAF"},        // overlong
+                                           {"\xed\xa0\x80", "\\xED\\xA0\\x80"},  // surrogate
+                                           {"\xe2\x82", "\\xE2\\x82"},        // cut short
+                                           {"", ""}})
+        EXPECT_EQ(TextUtil::EscapeInvalidUtf8(c.in), c.out) << c.out;
+}
+
 TEST(TextUtil, CaseTrimAffixesAndReplace) {
     EXPECT_EQ(TextUtil::ToLower("AbC-\xC3\x89"), "abc-\xC3\x89");
     EXPECT_EQ(TextUtil::ToUpper("abc_1"), "ABC_1");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -566,5 +567,97 @@ TEST(PhysicsJoints, PositionDriveCarriesTheBodyToItsTarget) {
         e.RunFrames(300);
         Vector3 p = driven->GetTransform().Position();
         EXPECT_TRUE(Vector3::Approximately(p, {3.5f, 3, 0}, 0.05f)) << p.x << " " << p.y << " " << p.z;
+    }
+}
+
+// ---- sleeping --------------------------------------------------------------
+
+namespace {
+// A kinematic body driven along at a steady velocity.
+struct Mover : Component {
+    Vector3 velocity;
+    void OnPhysicsStep() override {
+        Body* b = GetObject()->GetComponent<Body>();
+        b->MovePosition(GetTransform().Position() + velocity * 0.02f);
+    }
+};
+BW_REGISTER_COMPONENT(Mover);
+
+// A crate resting on the ground inside a trigger zone, asleep.
+struct RestingCrate {
+    Engine e{StepPerFrame()};
+    Object* ground = Ground();
+    Object* zone = MakeBox("Zone", {0, 1, 0}, {4, 2, 4}, false, true);
+    Object* crate = MakeBox("Crate", {0, 0.5f, 0}, {1, 1, 1}, true);
+    Body* body = crate->GetComponent<Body>();
+    ContactRecorder* seen = crate->AddComponent<ContactRecorder>();
+
+    RestingCrate() {
+        e.RunFrames(200);
+        EXPECT_TRUE(body->IsSleeping()) << "at rest for more than two seconds";
+    }
+    // Asleep, and still where it came to rest.
+    bool Still() const { return body->IsSleeping(); }
+};
+}  // namespace
+
+TEST(PhysicsSleep, RestingBodySleepsAndKeepsItsStays) {
+    RestingCrate s;
+    int stays = s.seen->triggerStay, touches = s.seen->collisionStay;
+    Vector3 at = s.crate->GetTransform().Position();
+    s.e.RunFrames(50);
+    EXPECT_TRUE(s.Still());
+    EXPECT_EQ(s.seen->triggerStay, stays + 50) << "one trigger stay a step while asleep";
+    EXPECT_EQ(s.seen->collisionStay, touches + 50) << "and one ground stay";
+    EXPECT_EQ(s.seen->triggerExit, 0);
+    EXPECT_EQ(s.crate->GetTransform().Position(), at);
+    EXPECT_EQ(s.body->Velocity(), Vector3::Zero());
+}
+
+// Every way of waking a sleeping body, each from a fresh resting crate.
+TEST(PhysicsSleep, WritesPushesAndMovingNeighboursWakeIt) {
+    struct Case {
+        const char* what;
+        std::function<void(RestingCrate&)> act;
+        std::function<bool(RestingCrate&)> effect;  // what a player would see
+    };
+    auto moved = [](RestingCrate& s) { return s.crate->GetTransform().Position() != Vector3(0, 0.5f, 0); };
+    const Case cases[] = {
+        {"velocity written", [](RestingCrate& s) { s.body->SetVelocity({2, 0, 0}); }, moved},
+        {"force added", [](RestingCrate& s) { s.body->AddForce({0, 400, 0}); }, moved},
+        {"pose written", [](RestingCrate& s) { s.crate->GetTransform().SetPosition({0, 3, 0}); },
+         [](RestingCrate& s) { return s.crate->GetTransform().Position().y < 2.9f; }},
+        {"body dropped on it",
+         [](RestingCrate&) { MakeBox("Dropped", {0.3f, 2.5f, 0}, {1, 1, 1}, true); }, moved},
+        {"kinematic pusher moving in",
+         [](RestingCrate& s) {
+             Object* pusher = MakeBox("Pusher", {-2, 0.5f, 0}, {1, 1, 1}, true);
+             pusher->GetComponent<Body>()->isKinematic = true;
+             pusher->AddComponent<Mover>()->velocity = {3, 0, 0};
+         },
+         moved},
+        {"ground moved away", [](RestingCrate& s) { s.ground->GetTransform().SetPosition({0, -5, 0}); },
+         [](RestingCrate& s) { return s.crate->GetTransform().Position().y < 0; }},
+        {"ground removed", [](RestingCrate& s) { s.ground->SetActive(false); },
+         [](RestingCrate& s) { return s.crate->GetTransform().Position().y < 0; }},
+        {"trigger moved onto it",
+         [](RestingCrate& s) {
+             Object* far = MakeBox("Far", {10, 1, 0}, {2, 2, 2}, false, true);
+             s.e.RunFrames(2);
+             far->GetTransform().SetPosition({0, 1, 0});
+         },
+         [](RestingCrate& s) { return s.seen->triggerEnter == 2 && s.seen->lastOther == "Far"; }},
+        {"layer matrix changed",
+         [](RestingCrate& s) {
+             s.crate->SetLayer(4);
+             PhysicsWorld::Get().SetLayerCollision(0, 4, false);
+         },
+         [](RestingCrate& s) { return s.crate->GetTransform().Position().y < 0; }},
+    };
+    for (const Case& c : cases) {
+        RestingCrate s;
+        c.act(s);
+        s.e.RunFrames(30);
+        EXPECT_TRUE(c.effect(s)) << c.what;
     }
 }

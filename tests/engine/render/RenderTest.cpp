@@ -48,6 +48,21 @@ TEST(Camera, MainIsTheFirstEnabledTaggedCamera) {
     EXPECT_EQ(Camera::Main(), ca);
     ca->SetEnabled(false);
     EXPECT_EQ(Camera::Main(), cb);
+    b->SetActive(false);
+    EXPECT_EQ(Camera::Main(), nullptr);
+    // Made later but first in scene order, under the first root.
+    Object* early = Object::Create("Early", Object::Find("Other"));
+    early->SetTag("MainCamera");
+    auto* ce = early->AddComponent<Camera>();
+    b->SetActive(true);
+    ca->SetEnabled(true);
+    EXPECT_EQ(Camera::Main(), ce);
+    early->SetTag("Untagged");
+    EXPECT_EQ(Camera::Main(), ca);
+    Object::Destroy(a);
+    EXPECT_EQ(Camera::Main(), cb) << "marked for destruction counts as gone";
+    e.Frame();
+    EXPECT_EQ(Camera::Main(), cb);
 }
 
 TEST(Render, MaterialInstancesAndOverlayLabels) {

@@ -44,6 +44,8 @@ public:
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
     bool Started() const { return started_; }
+    // Marked for destruction at the end of the frame.
+    bool IsDestroyed() const { return destroyed_; }
 
     // Lifecycle. Creation runs once, the first time the object is active in
     // the hierarchy (inside AddComponent when it already is); enable after

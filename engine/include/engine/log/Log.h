@@ -23,6 +23,11 @@ public:
     static void Warning(std::string_view text);
     static void Error(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
+    // A line the user must see even when it comes before the runner has
+    // connected its sink (the settings store's recovery lines): while no
+    // sink is set it is also held, and the next sink gets it first. Held
+    // lines are dropped with ClearLines().
+    static void WriteHeld(LogLevel level, std::string_view text);
 
     // Lines kept in memory (tests read them). Capture is on by default and
     // bounded: the oldest lines are dropped past the limit.
@@ -32,6 +37,7 @@ public:
     static size_t Count(std::string_view fragment);
 
     // One extra sink (the runner's console or file). Empty function = none.
+    // A new sink first receives the held lines, in order.
     static void SetSink(std::function<void(const LogLine&)> sink);
     // Echo lines to standard error (off by default; tests keep it off).
     static void SetEcho(bool echo);

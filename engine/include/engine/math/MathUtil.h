@@ -2,6 +2,7 @@
 // Scalar maths for game code: clamping, interpolation, angles in degrees,
 // smoothing and rounding. Angles are degrees unless a name says radians.
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/math/Quaternion.h"
@@ -19,6 +20,12 @@ namespace math {
 
     constexpr float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
     constexpr int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+    // Stops at the type's limits instead of wrapping: stored counters that
+    // wrapped would turn a long-time player's progress negative.
+    constexpr int32_t SaturatingAdd(int32_t a, int32_t b) {
+        const int64_t sum = static_cast<int64_t>(a) + b;
+        return sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum));
+    }
     constexpr float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
     constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
     constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }

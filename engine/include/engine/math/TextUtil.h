@@ -34,6 +34,15 @@ struct TextUtil {
     static std::string Utf8Prefix(std::string_view text, size_t count);
     // Byte length of the character starting at text[pos] (1 for an invalid byte).
     static size_t Utf8CharBytes(std::string_view text, size_t pos);
+    // Valid UTF-8 unchanged; each byte that is not part of a valid character
+    // becomes the four characters "\xNN" (hex), so the text can go anywhere
+    // that takes UTF-8 and still shows what was there.
+    static std::string EscapeInvalidUtf8(std::string_view text);
+    static bool IsValidUtf8(std::string_view text);
+    // Outside text made safe for one log line: line breaks, tabs and other
+    // control characters, backslashes, bytes that are not UTF-8 ("\xff") and
+    // every character of `alsoEscape` are written with a backslash.
+    static std::string Escaped(std::string_view text, std::string_view alsoEscape = {});
 
     static std::string ToLower(std::string_view text);
     static std::string ToUpper(std::string_view text);

@@ -1,8 +1,14 @@
 #pragma once
 // A simulated body: dynamic (moved by the world) or kinematic (moved by code,
 // pushing dynamic bodies). Its shape is the compound of its colliders and of
-// the colliders of its children that have no body of their own. Sleeping is
-// always off.
+// the colliders of its children that have no body of their own.
+//
+// A body at rest (below kSleepSpeed and kSleepTurn for two simulated seconds,
+// together with everything it touches) sleeps: the world stops integrating it
+// until something wakes it. Writing its velocity, pose or move target,
+// adding a force or torque, a moving body touching it, and a collider moved,
+// removed or added over it all wake it. A sleeping body keeps its contacts:
+// its stay callbacks go on while it sleeps.
 #include <cstdint>
 #include <vector>
 
@@ -85,9 +91,11 @@ public:
     // Diagonal of the inertia tensor about the centre of mass.
     Vector3 InertiaTensor() const;
 
-    void Sleep() {}
-    void WakeUp() {}
-    bool IsSleeping() const { return false; }
+    // Sleeping applies to bodies in the world; Sleep() stops a dynamic body
+    // at once (it wakes by the usual rules).
+    void Sleep();
+    void WakeUp();
+    bool IsSleeping() const;
 
     const std::vector<Collider*>& Colliders() const { return children_; }
 
@@ -119,7 +127,9 @@ private:
     Quaternion rotTarget_;
     Vector3 pendingAngularAccel_;
     Vector3 preVelocity_, preAngular_;
+    float dampedDrag_ = -1, dampedAngular_ = -1, dampedStep_ = -1;
     uint32_t serial_ = 0;
+    bool asleepBefore_ = false;  // sleeping when the last step began
     bool hasMoveTarget_ = false, hasRotTarget_ = false;
     bool registered_ = false;
     bool inBullet_ = false;

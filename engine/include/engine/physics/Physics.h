@@ -17,6 +17,11 @@ enum class QueryTriggers : uint8_t { UseGlobal, Ignore, Collide };
 
 inline constexpr uint32_t kAllLayers = 0xffffffffu;
 
+// A body slower than both of these for two simulated seconds may sleep
+// (metres and radians per second).
+inline constexpr float kSleepSpeed = 0.1f;
+inline constexpr float kSleepTurn = 0.1f;
+
 struct RaycastHit {
     Collider* collider = nullptr;
     Object* object = nullptr;

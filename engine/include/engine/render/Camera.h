@@ -13,9 +13,13 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000;
 
+    Camera();
+    ~Camera() override;
     void Fields(FieldVisitor& v) override;
 
     // The first enabled camera on an active object tagged "MainCamera".
+    // Looks only at the cameras that exist and allocates nothing, unless
+    // several qualify and scene order must decide.
     static Camera* Main();
 
     // Screen pixels (origin bottom left) and, in z, the depth in front of the

@@ -27,6 +27,22 @@ public:
     // bad bytes (and a warning), never dropped.
     static std::string ToText(const nlohmann::json& value, bool pretty = false);
 
+    // A whole number within [min, max], judged in its full width: get<int>()
+    // would wrap 4294967297 to 1 before any range check saw it.
+    static bool WholeNumberIn(const nlohmann::json& value, long long min, long long max, long long& out) {
+        if (value.is_number_unsigned()) {
+            const auto u = value.get<unsigned long long>();
+            if (max < 0 || u > static_cast<unsigned long long>(max)) return false;
+            out = static_cast<long long>(u);
+            return out >= min;
+        }
+        if (!value.is_number_integer()) return false;
+        const auto n = value.get<long long>();
+        if (n < min || n > max) return false;
+        out = n;
+        return true;
+    }
+
     template <class T>
     static std::optional<T> FromJson(const nlohmann::json& value, std::string_view what) {
         try {

@@ -101,6 +101,10 @@ public:
     static void SetSimulatedLoadTime(float seconds);
     // Test-only: activation never happens while set.
     static void SetActivationStall(bool stall);
+    // Back to a new process's scene state (tests): no scenes given as text,
+    // no build list, the engine's own loader, the default load time, no
+    // stall. Start-up hooks and section handlers stay.
+    static void ResetScenes();
 
     // Scene-level data sections ("physics", "navigation") are handed to
     // their module once the objects exist, before any creation step.

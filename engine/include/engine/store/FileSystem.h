@@ -14,17 +14,23 @@ public:
     // next Path() resolves the default again.
     static void SetPath(std::string_view dir);
 
-    // The folder in use, created if missing: the one given to SetPath, else
-    // $BEARWORLD_DATA, else $XDG_DATA_HOME/bearworld, else
-    // ~/.local/share/bearworld.
+    // The folder in use, created if missing: the running engine's configured
+    // data folder, else the one given to SetPath, else $BEARWORLD_DATA, else
+    // $XDG_DATA_HOME/bearworld, else ~/.local/share/bearworld. The first time
+    // a process uses a folder, the temporaries of interrupted writes are
+    // cleared from it.
     static std::string Path();
 };
 
 class Files {
 public:
+    // No file the game reads (scene, template, bake, save) comes near this;
+    // a larger one is refused rather than read into memory.
+    static constexpr size_t kMaxReadBytes = 64u << 20;
+
     // Reads the whole file into out (cleared first). Logs and answers false
-    // when the file cannot be read.
-    static bool ReadText(const std::string& path, std::string& out);
+    // when the file cannot be read or holds more than maxBytes.
+    static bool ReadText(const std::string& path, std::string& out, size_t maxBytes = kMaxReadBytes);
 
     // Replaces the file with text so that, whatever moment the process or the
     // machine dies at, the file holds either its old or its new content in
@@ -32,8 +38,13 @@ public:
     static bool WriteTextAtomic(const std::string& path, std::string_view text);
 
     static bool Exists(const std::string& path);
+    static bool IsRegularFile(const std::string& path);
     // True when the file is gone afterwards (also when it never existed).
     static bool Remove(const std::string& path);
+    // Temporaries that WriteTextAtomic left in folder when its process died
+    // are removed (each logged); those of a live process are left alone.
+    // Answers how many were removed.
+    static int RemoveStaleTemporaries(const std::string& folder);
     // Creates the folder and its parents; true when it exists afterwards.
     static bool EnsureFolder(const std::string& path);
 

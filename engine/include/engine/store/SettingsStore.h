@@ -62,7 +62,18 @@ public:
     // NaN cannot be stored (the database would keep no value); it is logged
     // and the key keeps its previous value.
     void SetFloat(std::string_view key, float value);
+    // Text that is not valid UTF-8, as key or value, is refused (logged, the
+    // stored value kept): it could be written into no report or event.
     void SetString(std::string_view key, std::string_view value);
+    void Set(const SettingsEntry& entry);
+
+    // A value given as text (the runner's --set KEY=VALUE) typed as the game
+    // reads it: a whole number is an int, another number a float, anything
+    // else text. A whole number outside the int range, a number beyond the
+    // float range, an empty key and text that is not UTF-8 are refused with
+    // `problem` set: stored as a float or text instead, such a value would
+    // read back as missing.
+    static bool ParseEntry(std::string_view key, std::string_view text, SettingsEntry& out, std::string& problem);
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
@@ -102,6 +113,7 @@ public:
     static void SetInt(std::string_view key, int32_t value);
     static void SetFloat(std::string_view key, float value);
     static void SetString(std::string_view key, std::string_view value);
+    static void Set(const SettingsEntry& entry);
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();

@@ -1,0 +1,38 @@
+// Heap allocations in the steady frames of every shipped scene: each scene is
+// played for ten seconds with no input, then frames are counted. The figure
+// to hold is at most one allocation per 60 steady frames.
+#include <benchmark/benchmark.h>
+
+#include "support/BenchSupport.h"
+
+namespace {
+
+constexpr int kSettle = 600;
+
+void SteadyAllocations(benchmark::State& state, const std::string& scene) {
+    bench::ShippedScene s(scene);
+    if (!s.Loaded()) {
+        state.SkipWithError("scene did not load");
+        return;
+    }
+    s.Frames(kSettle);
+    long before = bench::HeapAllocations();
+    long frames = 0;
+    for (auto _ : state) {
+        s.Frames(60);
+        frames += 60;
+    }
+    long allocations = bench::HeapAllocations() - before;
+    state.counters["allocs_per_60_frames"] = 60.0 * static_cast<double>(allocations) / static_cast<double>(frames);
+}
+
+const bool g_registered = [] {
+    for (const std::string& name : bench::ShippedSceneNames())
+        benchmark::RegisterBenchmark(("SteadyAllocations/" + name).c_str(),
+                                     [name](benchmark::State& st) { SteadyAllocations(st, name); })
+            ->Iterations(10)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+}  // namespace

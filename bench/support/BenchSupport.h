@@ -1,0 +1,49 @@
+#pragma once
+// Shared pieces of the benchmarks: a count of heap allocations made through
+// this program's operator new, a temporary data folder, and a shipped scene
+// booted the way the runner boots it.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace bench {
+
+// Heap allocations so far in this process.
+long HeapAllocations();
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The content folder's scene, loaded with fresh settings in a folder of its
+// own, frames stepped at 60 a second.
+class ShippedScene {
+public:
+    explicit ShippedScene(const std::string& name, unsigned long long seed = 1);
+    ~ShippedScene();
+    bool Loaded() const { return loaded_; }
+    engine::Engine& Engine() { return *engine_; }
+    void Frames(int n);
+
+private:
+    TempFolder folder_;
+    std::unique_ptr<engine::Engine> engine_;
+    bool loaded_ = false;
+};
+
+// Every scene file in the content folder, by name.
+std::vector<std::string> ShippedSceneNames();
+
+}  // namespace bench

@@ -1,0 +1,161 @@
+#pragma once
+// A shipped scene played through the player's own controls: the on-screen
+// joystick held by a touch, the jump and attack buttons tapped, at 50 frames
+// a second. What a test decides from is what a player sees: where the bear,
+// the enemies and what flies at the bear are.
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "Scripts/CinematicManager.h"
+#include "Scripts/PlayerController.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/store/TempFolder.h"
+#include "engine/time/Time.h"
+#include "engine/ui/RectTransform.h"
+
+namespace fight {
+
+using engine::Object;
+using engine::Vector2;
+using engine::Vector3;
+
+inline Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
+inline float FlatDistance(const Vector3& a, const Vector3& b) { return Flat(a - b).Magnitude(); }
+
+class Run {
+public:
+    explicit Run(const std::string& scene, uint64_t seed = 1) {
+        engine::Settings::Open(folder.Path());
+        engine::Log::ClearLines();
+        engine::EngineConfig cfg;
+        cfg.frameTime = 0.02f;
+        cfg.seed = seed;
+        cfg.contentDir = BEARWORLD_CONTENT_DIR;
+        cfg.dataDir = folder.Path();
+        engine = std::make_unique<engine::Engine>(cfg);
+        loaded = engine::SceneManager::LoadFirstScene(scene);
+        engine->Frame();
+    }
+    ~Run() {
+        engine.reset();
+        engine::Settings::Close();
+    }
+
+    Object* Bear() const { return Object::Find("Player"); }
+    PlayerController* Player() const {
+        Object* b = Bear();
+        return b ? b->GetComponent<PlayerController>() : nullptr;
+    }
+    Vector3 BearAt() const { return Bear()->GetTransform().Position(); }
+    int Health() const { return Player()->GetPlayerHP(); }
+    bool Grounded() const { return Player()->isGrounded; }
+    double Seconds() const { return engine->GetClock().time; }
+
+    // Where the bear starts: set before play, as a level's spawn point would.
+    void StartAt(const Vector3& at) { Bear()->GetTransform().SetPosition(at); }
+
+    // One frame; `watch` runs after it (counters a test keeps).
+    void Frame() {
+        engine->Frame();
+        bool running = CinematicManager::Running();
+        if (running && !cinematicWasRunning) ++cinematicsStarted;
+        cinematicWasRunning = running;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    void Seconds(float s) { Frames(static_cast<int>(std::lround(s / 0.02f))); }
+
+    // The stick held toward (x, y) in screen terms; zero lets it go.
+    void Stick(Vector2 v) {
+        Object* stick = Object::Find("Joystick");
+        auto* rect = stick ? stick->GetComponent<engine::RectTransform>() : nullptr;
+        if (!rect) {
+            if (stickDown) engine::Input::EndTouch(kStickTouch);
+            stickDown = false;
+            return;
+        }
+        if (v.SqrMagnitude() < 1e-6f) {
+            if (stickDown) engine::Input::EndTouch(kStickTouch);
+            stickDown = false;
+            return;
+        }
+        Vector2 centre = rect->Center();
+        Vector2 half = rect->ScaledSize() * 0.5f;
+        if (!stickDown) {
+            engine::Input::BeginTouch(kStickTouch, centre);
+            stickDown = true;
+            lastStick = Vector2();
+        }
+        if ((v - lastStick).SqrMagnitude() > 1e-4f) {
+            engine::Input::MoveTouch(kStickTouch, centre + Vector2(v.x * half.x, v.y * half.y));
+            lastStick = v;
+        }
+    }
+    // The stick pushed so that the bear runs toward a world point, as seen
+    // from the camera; `gain` < 1 walks.
+    void Toward(const Vector3& target, float gain = 1) {
+        Vector3 d = Flat(target - BearAt());
+        if (d.SqrMagnitude() < 1e-6f) return Stick({});
+        float yaw = 0;
+        if (engine::Camera* cam = engine::Camera::Main()) yaw = cam->GetTransform().EulerAngles().y;
+        Vector3 local = engine::Quaternion::Euler(0, -yaw, 0) * d.Normalized();
+        Stick({local.x * gain, local.z * gain});
+    }
+    // Runs toward a point until within `near`; false when `seconds` pass first.
+    bool GoTo(const Vector3& target, float near = 0.6f, float seconds = 15) {
+        for (int i = 0; i < static_cast<int>(seconds / 0.02f); ++i) {
+            if (FlatDistance(BearAt(), target) <= near) {
+                Stick({});
+                return true;
+            }
+            Toward(target, FlatDistance(BearAt(), target) < 1.5f ? 0.5f : 1.0f);
+            Frame();
+        }
+        Stick({});
+        return false;
+    }
+    // A tap on one of the on-screen buttons ("Attack", "Jump").
+    void Tap(const std::string& button) {
+        Object* o = Object::Find(button);
+        auto* rect = o ? o->GetComponent<engine::RectTransform>() : nullptr;
+        if (!rect) return;
+        const int id = button == "Jump" ? kJumpTouch : kAttackTouch;
+        engine::Input::BeginTouch(id, rect->Center());
+        engine::Input::EndTouch(id);
+    }
+
+    static constexpr int kStickTouch = 8;
+    static constexpr int kJumpTouch = 21;
+    static constexpr int kAttackTouch = 22;
+
+    TempFolder folder;
+    std::unique_ptr<engine::Engine> engine;
+    bool loaded = false;
+    int cinematicsStarted = 0;
+
+private:
+    bool cinematicWasRunning = false;
+    bool stickDown = false;
+    Vector2 lastStick;
+};
+
+// Log lines at warning level or above, one a line, for a failure message.
+inline std::string Complaints() {
+    std::string out;
+    for (const auto& line : engine::Log::Lines())
+        if (line.level >= engine::LogLevel::Warning) out += line.text + "\n";
+    return out;
+}
+
+}  // namespace fight

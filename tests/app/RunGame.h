@@ -1,0 +1,84 @@
+#pragma once
+// One whole run of the runner on its own data folder, read back through the
+// events file the simulated analytics service writes, the log and the
+// report (with the watched objects).
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Runner.h"
+#include "engine/resource/Resources.h"
+#include "engine/store/FileSystem.h"
+#include "engine/store/TempFolder.h"
+
+struct RunResult {
+    int status = -1;
+    // Every line of the events file, events and user properties alike.
+    std::vector<nlohmann::json> lines;
+    std::string log;
+    nlohmann::json report;
+
+    // The events only, in the order the service received them.
+    std::vector<nlohmann::json> Events() const {
+        std::vector<nlohmann::json> out;
+        for (const nlohmann::json& l : lines)
+            if (l.contains("event")) out.push_back(l);
+        return out;
+    }
+    // Index in Events() of the first event with this name (and parameter
+    // value, when given); -1 when there is none.
+    long Find(const std::string& name, const std::string& key = {}, const std::string& value = {}) const {
+        std::vector<nlohmann::json> events = Events();
+        for (size_t i = 0; i < events.size(); ++i)
+            if (events[i]["event"] == name && (key.empty() || events[i]["params"].value(key, "") == value))
+                return static_cast<long>(i);
+        return -1;
+    }
+    long Count(const std::string& name) const {
+        long n = 0;
+        for (const nlohmann::json& e : Events()) n += e["event"] == name;
+        return n;
+    }
+    // A watched object's state at the end of the run ("active", "activeSelf").
+    bool Watched(const std::string& path, const char* what = "active") const {
+        const nlohmann::json& w = report["watch"][path];
+        return !w.is_null() && w.value(what, false);
+    }
+};
+
+// One run on its own data folder and events file. The timeline is always
+// given, so that the runner never falls back to its bundled demo road.
+// A launch on a data folder kept from an earlier one when `data` is given.
+inline RunResult RunGame(std::vector<std::string> args, const std::string& timeline = "# nothing\n",
+                         const std::string& data = {}) {
+    TempFolder folder;
+    std::ofstream(folder.File("input.txt")) << timeline;
+    args.insert(args.begin(), {"bearworld", "--quiet", "--data", data.empty() ? folder.File("data") : data, "--events",
+                               folder.File("events.jsonl"), "--log", folder.File("log.txt"), "--input",
+                               folder.File("input.txt"), "--report", folder.File("report.json")});
+    if (data.empty()) args.insert(args.begin() + 1, "--fresh");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    RunResult r;
+    r.status = bearworld::RunMain(static_cast<int>(argv.size()), argv.data());
+    // The run's folders outlive it in the engine's globals; later tests in
+    // this process get the shipped content and the default data folder back.
+    engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
+    engine::DataFolder::SetPath("");
+    std::ifstream events(folder.File("events.jsonl"));
+    for (std::string line; std::getline(events, line);) r.lines.push_back(nlohmann::json::parse(line));
+    std::stringstream log;
+    log << std::ifstream(folder.File("log.txt")).rdbuf();
+    r.log = log.str();
+    std::ifstream report(folder.File("report.json"));
+    if (report) r.report = nlohmann::json::parse(report, nullptr, false);
+    return r;
+}
+
+inline std::string Names(const std::vector<nlohmann::json>& events) {
+    std::string out;
+    for (const nlohmann::json& e : events) out += e["event"].get<std::string>() + " ";
+    return out;
+}
