@@ -287,3 +287,27 @@ TEST(HubRun, TheMailboxOpensOnAHitTheSignOpensTheShopAndTheTooltipSpeaksOnTheWay
     EXPECT_EQ(t.Watched("GameManager/Canvas/Dodora Tooltip")["text"],
               "Step into the stand to try on hats, clothes and skins!");
 }
+
+TEST(HubRun, ADragTurnsTheHubCameraAndTheCameraButtonHeldLooksThroughTheBearsEyes) {
+    const std::vector<std::string> args = {"--scene", "hub", "--set", "tutorial=2", "--seconds", "5.5",
+                                           "--watch", "Main Camera", "--watch", "Player/bear/head"};
+    // One frame's drag of 100 pixels across the drag area: 100 / 1920 * 360
+    // degrees times the orbit gain of 50 per second.
+    const std::string drag = "3.0 touch down 5 1300 760\n3.1 touch move 5 1400 760\n3.3 touch up 5\n";
+    Phone phone;
+    Played turned = phone.Play(args, drag);
+    ASSERT_EQ(turned.status, 0) << turned.log;
+    EXPECT_NEAR(turned.Watched("Main Camera")["rotation"][1].get<float>(), 18.75 * 50 / 60, 0.05);
+    EXPECT_TRUE(turned.Watched("Player/bear/head")["active"]);
+
+    Played held = phone.Play(args, drag + "5.0 button press GameManager/Canvas/Player UI/Inputs/Camera\n");
+    ASSERT_EQ(held.status, 0) << held.log;
+    EXPECT_FALSE(held.Watched("Player/bear/head")["active"]) << "the head is hidden in first person";
+    EXPECT_NEAR(held.Watched("Main Camera")["position"][1].get<float>(), 0.45 + 0.68, 0.01);
+
+    Played released = phone.Play(args, drag + "5.0 button press GameManager/Canvas/Player UI/Inputs/Camera\n"
+                                              "5.2 button release GameManager/Canvas/Player UI/Inputs/Camera\n");
+    ASSERT_EQ(released.status, 0) << released.log;
+    EXPECT_TRUE(released.Watched("Player/bear/head")["active"]);
+    EXPECT_GT(released.Watched("Main Camera")["position"][1].get<float>(), 1.5) << "back on its orbit";
+}
