@@ -190,11 +190,21 @@ TEST(HubRun, ABarrierStopsTheBearUntilEnoughBearsAreFreedAndTheBoardHidesTheFree
     Phone enough;
     Played open = enough.Play({"--set", "tutorial=2", "--set", "bear=2", "--set", "bear01=1", "--set", "bear31=1",
                                "--seconds", "8", "--watch", "Player", "--watch", "Hub UI/Start Level", "--watch",
-                               "Board 1/Sticker 0", "--watch", "Board 1/Sticker 1", "--watch", "Board 1/Sticker 3"},
+                               "Board 1/Sticker 0", "--watch", "Board 1/Sticker 1", "--watch", "Board 1/Sticker 3",
+                               "--watch", "Hub UI/Start Level/Header/Title", "--watch", "GameManager/Canvas/Player UI"},
                               walk);
     ASSERT_EQ(open.status, 0) << open.log;
     EXPECT_TRUE(open.Watched("Hub UI/Start Level")["active"]) << "the pad's popup";
+    EXPECT_EQ(open.Watched("Hub UI/Start Level/Header/Title")["text"], "Level 2");
     EXPECT_NEAR(open.Watched("Player")["position"][0].get<float>(), 12, 0.01);
+    // A finger on the popup's Cancel button, where it shows on the screen.
+    Phone cancel;
+    Played closed = cancel.Play({"--set", "tutorial=2", "--set", "bear=2", "--seconds", "8", "--watch",
+                                 "Hub UI/Start Level", "--watch", "GameManager/Canvas/Player UI"},
+                                walk + "7.0 tap 820 200\n");
+    ASSERT_EQ(closed.status, 0) << closed.log;
+    EXPECT_FALSE(closed.Watched("Hub UI/Start Level")["active"]);
+    EXPECT_TRUE(closed.Watched("GameManager/Canvas/Player UI")["active"]);
     EXPECT_FALSE(open.Watched("Board 1/Sticker 0")["active"]);
     EXPECT_TRUE(open.Watched("Board 1/Sticker 1")["active"]);
     EXPECT_FALSE(open.Watched("Board 1/Sticker 3")["active"]);
