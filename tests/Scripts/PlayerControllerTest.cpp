@@ -8,6 +8,7 @@
 #include "Scripts/GameManager.h"
 #include "Scripts/Joystick.h"
 #include "engine/anim/Animator.h"
+#include "engine/math/MathUtil.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Material.h"
@@ -55,6 +56,23 @@ TEST(PlayerLocomotion, StandingStillSettlesWithoutVerticalSpeed) {
     EXPECT_EQ(p->yVelocity, 0);
     EXPECT_FALSE(PlayerController::isMoving);
     EXPECT_FALSE(p->body->interpolate);
+}
+
+// The model leans into a sideways push and straightens with the stick.
+TEST(PlayerLocomotion, TheModelLeansTenDegreesPerFullSidewaysPush) {
+    PlayerTestScene s;
+    PlayerController* p = Standing(s);
+    Object* model = p->GetObject()->Child(0);
+    auto roll = [&] { return engine::math::DeltaAngle(0, model->GetTransform().LocalEulerAngles().z); };
+    Joystick::input = engine::Vector2(0.5f, 0);
+    p->OnLateUpdate();
+    EXPECT_NEAR(roll(), -5, 1e-3f);
+    Joystick::input = engine::Vector2(-1, 0);
+    p->OnLateUpdate();
+    EXPECT_NEAR(roll(), 10, 1e-3f);
+    Joystick::input = engine::Vector2();
+    p->OnLateUpdate();
+    EXPECT_NEAR(roll(), 0, 1e-3f);
 }
 
 TEST(PlayerLocomotion, JumpAndDoubleJumpHeights) {
