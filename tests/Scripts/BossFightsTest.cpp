@@ -1,11 +1,18 @@
-// The three boss fights of the shipped arenas, played to the end with the
-// bear's own controls in the scene that holds them.
+// The three boss fights in the shipped levels, played to the end with the
+// bear's own controls from the arena's door.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "FightRun.h"
+#include "PelliorSDK/FirebaseManager.h"
+#include "Scripts/TurtleBoss.h"
+#include "Scripts/YetiBoss.h"
+#include "engine/platform/AnalyticsService.h"
 #include "Scripts/Collectible.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/GuardianBoss.h"
@@ -18,7 +25,13 @@ using fight::FlatDistance;
 
 namespace {
 
-constexpr const char* kScene = "test_bosses";
+// A level whose intro was seen; the bear is put on its road in front of the
+// arena, as if it had come along it.
+std::unique_ptr<fight::Run> Level(int n, uint64_t seed) {
+    return std::make_unique<fight::Run>("level_" + std::to_string(n), seed,
+                                        std::vector<std::pair<std::string, int>>{
+                                            {"intro_level_" + std::to_string(n), 1}, {"tutorial", 2}});
+}
 
 Object* Arena(const char* name) { return Object::Find(name); }
 
@@ -33,6 +46,8 @@ template <class F>
 bool WalkIn(fight::Run& run, Object* arena, F entered) {
     Vector3 origin = arena->GetTransform().Position();
     run.StartAt(origin + Vector3{0, 0.46f, -25});
+    run.Seconds(0.5f);
+    run.cinematicsStarted = 0;
     for (int i = 0; i < 400 && !entered(); ++i) {
         run.Toward(origin + Vector3{0, 0, 10});
         run.Frame();
@@ -58,7 +73,8 @@ void StrikeToward(fight::Run& run, const Vector3& thing, const Vector3& from, fl
 }  // namespace
 
 TEST(GuardianArena, TheBlockKnockedIntoTheGuardianBeatsItAndItsBridgeLeadsToTheKey) {
-    fight::Run run(kScene);
+    auto level = Level(2, 1);
+    fight::Run& run = *level;
     ASSERT_TRUE(run.loaded);
     Object* arena = Arena("GuardianArena");
     ASSERT_NE(arena, nullptr);
@@ -86,7 +102,7 @@ TEST(GuardianArena, TheBlockKnockedIntoTheGuardianBeatsItAndItsBridgeLeadsToTheK
 
     // The fight: knock the block into the guardian.
     const int healthAtStart = run.Health();
-    for (int tries = 0; tries < 12 && guardian->Health() > 0; ++tries)
+    for (int tries = 0; tries < 12 && guardian->Health() > 0 && run.Health() > 0; ++tries)
         StrikeToward(run, At("GuardianArena/block"), guardianObject->GetTransform().Position());
     ASSERT_LE(guardian->Health(), 0) << "the block never reached the guardian";
     EXPECT_FALSE(guardian->activated);
@@ -118,5 +134,236 @@ TEST(GuardianArena, TheBlockKnockedIntoTheGuardianBeatsItAndItsBridgeLeadsToTheK
     run.Stick({});
     run.Seconds(1);
     EXPECT_TRUE(run.Player()->gotKey);
-    EXPECT_EQ(run.Player()->IDKey, 8);
+    EXPECT_EQ(run.Player()->IDKey, 7);
+    EXPECT_EQ(fight::Missing(), "");
+}
+
+namespace {
+
+int Music() {
+    GameManager* gm = GameManager::instance.Get();
+    return gm ? gm->targetMusic : -99;
+}
+
+// Jumps over what slides or sweeps at the bear: `threats` gives the things
+// to watch; one closing in faster than `minClosing` and due within `lead`
+// seconds of reaching the bear's edge (`reach` from its centre) sets off a
+// jump from the ground.
+struct Dodger {
+    std::vector<Vector3> last;
+    void Watch(fight::Run& run, const std::vector<engine::Object*>& threats, float reach, float lead = 0.2f,
+               float minClosing = 3) {
+        last.resize(threats.size());
+        bool jump = false;
+        for (size_t i = 0; i < threats.size(); ++i) {
+            Vector3 p = threats[i]->GetTransform().Position();
+            Vector3 v = (p - last[i]) / 0.02f;
+            last[i] = p;
+            Vector3 rel = fight::Flat(run.BearAt() - p);
+            float d = rel.Magnitude();
+            if (d < 1e-3f) continue;
+            float closing = Vector3::Dot(fight::Flat(v), rel / d);
+            if (closing > minClosing && closing < 200 && (d - reach) / closing < lead) jump = true;
+        }
+        if (jump && run.Grounded()) run.Tap("Jump");
+    }
+};
+
+}  // namespace
+
+TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
+    auto level = Level(4, 7);
+    fight::Run& run = *level;
+    ASSERT_TRUE(run.loaded);
+    FirebaseManager* analytics = FirebaseManager::Instance();
+    for (int i = 0; i < 200 && !analytics->isFirebaseReady; ++i) run.Frame();
+    engine::AnalyticsService::ClearRecords();
+
+    Object* arena = Arena("TurtleArena");
+    Object* turtleObject = arena->FindChild("Turtle");
+    auto* turtle = turtleObject->GetComponent<TurtleBoss>();
+    engine::Animator* anim = turtleObject->Child(0)->GetComponent<engine::Animator>();
+    engine::ObjectRef turtleRef = turtleObject;
+    const Vector3 origin = arena->GetTransform().Position();
+    const Vector3 sleeping = turtleObject->GetTransform().Position();
+
+    ASSERT_TRUE(WalkIn(run, arena, [&] { return turtle->isInCinmeratic; }));
+    EXPECT_LT((run.BearAt() - (sleeping + Vector3{0, 10, 25})).Magnitude(), 0.5f);
+    EXPECT_EQ(Music(), 0);
+    for (int i = 0; i < 400 && !turtle->activated; ++i) run.Frame();
+    ASSERT_TRUE(turtle->activated);
+    EXPECT_EQ(run.cinematicsStarted, 1);
+    EXPECT_EQ(Music(), 2);
+    EXPECT_LT(FlatDistance(turtleObject->GetTransform().Position(), sleeping + Vector3{-22, 0, 0}), 0.1f);
+
+    // Stun lengths and slide speeds by health: 10 s and 15, 8 s and 20, 6 s and 25.
+    std::vector<int> healthSeen{3};
+    std::vector<float> speeds{turtle->speed};
+    int stuns = 0;
+    bool wasStunned = false;
+    Dodger dodge;
+    const double deadline = run.Seconds() + 180;
+    while (run.Seconds() < deadline && turtleRef && turtle->health > 0 && run.Health() > 0) {
+        bool stunned = turtle->stun && anim->GetBool("stun");
+        if (stunned && !wasStunned) ++stuns;
+        wasStunned = stunned;
+        if (stunned) {
+            StrikeToward(run, turtleObject->GetTransform().Position(), run.BearAt(), 2.3f);
+            if (turtle->health != healthSeen.back()) {
+                healthSeen.push_back(turtle->health);
+                speeds.push_back(turtle->speed);
+            }
+            continue;
+        }
+        // Back toward the middle between slides, over the turtle when it comes.
+        if (FlatDistance(run.BearAt(), origin) > 8)
+            run.Toward(origin, 0.5f);
+        else
+            run.Stick({});
+        dodge.Watch(run, {turtleObject}, 2.6f);
+        run.Frame();
+    }
+    ASSERT_TRUE(turtleRef);
+    ASSERT_EQ(turtle->health, 0) << "stuns " << stuns << ", bear health " << run.Health();
+    EXPECT_EQ(healthSeen, (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_EQ(speeds, (std::vector<float>{15, 20, 25, 30}));
+    EXPECT_GE(stuns, 3);
+    EXPECT_GT(run.Health(), 0);
+    auto names = engine::AnalyticsService::EventNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "turtle_boss_defeated"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "object_hit"), 3);
+
+    // Four seconds on: the death shot, the dead body, the key, the after-boss music.
+    run.Seconds(4.1f);
+    EXPECT_FALSE(turtleRef);
+    EXPECT_TRUE(arena->FindChild("Dead Turtle")->ActiveSelf());
+    EXPECT_EQ(Music(), 1);
+    EXPECT_EQ(run.cinematicsStarted, 2);
+    Object* key = Object::Find("TurtleKey");
+    ASSERT_NE(key, nullptr);
+    EXPECT_LT((key->GetTransform().Position() - (origin + Vector3{0, 1, 0})).Magnitude(), 0.01f);
+    run.GoTo(key->GetTransform().Position(), 0.3f, 10);
+    run.Seconds(1);
+    EXPECT_TRUE(run.Player()->gotKey);
+    EXPECT_EQ(run.Player()->IDKey, 7);
+    EXPECT_EQ(fight::Missing(), "");
+}
+
+namespace {
+
+std::vector<Object*> ActiveNamed(const std::string& name) {
+    std::vector<Object*> out;
+    engine::detail::ForEachObject([&](Object* o) {
+        if (!o->IsDestroyed() && o->Name() == name && o->ActiveInHierarchy()) out.push_back(o);
+    });
+    return out;
+}
+
+// Jumps a shockwave line as it sweeps at the bear: the distance that counts
+// is along the line's own travel.
+struct WaveJumper {
+    std::map<Object*, Vector3> last;
+    void Watch(fight::Run& run, float reach = 1.25f, float lead = 0.18f) {
+        bool jump = false;
+        std::map<Object*, Vector3> now;
+        for (Object* w : ActiveNamed("YetiShockwave")) {
+            Vector3 p = w->GetTransform().Position();
+            now[w] = p;
+            auto it = last.find(w);
+            if (it == last.end()) continue;
+            Vector3 v = fight::Flat(p - it->second) / 0.02f;
+            float speed = v.Magnitude();
+            if (speed < 3) continue;
+            float s = Vector3::Dot(fight::Flat(run.BearAt() - p), v / speed);
+            if (s > -0.3f && (s - reach) / speed < lead) jump = true;
+        }
+        last = std::move(now);
+        if (jump && run.Grounded()) run.Tap("Jump");
+    }
+};
+
+}  // namespace
+
+TEST(YetiArena, ThreeSeriesThreeHitsAndTheKeyRisesWithTheWayBack) {
+    auto level = Level(3, 5);
+    fight::Run& run = *level;
+    ASSERT_TRUE(run.loaded);
+    Object* arena = Arena("YetiArena");
+    Object* yetiObject = arena->FindChild("Yeti");
+    auto* yeti = yetiObject->GetComponent<YetiBoss>();
+    engine::Animator* anim = yetiObject->Child(0)->GetComponent<engine::Animator>();
+    Object* wall = yetiObject->FindChild("Wall");
+    Object* key = arena->FindChild("Key");
+    Object* way = arena->FindChild("Return Pad");
+    const Vector3 origin = arena->GetTransform().Position();
+
+    ASSERT_TRUE(WalkIn(run, arena, [&] { return yeti->isInCinmeratic; }));
+    // Dropped on the arena's spot, facing the yeti; the entry closed behind.
+    run.Seconds(0.4f);
+    EXPECT_LT((run.BearAt() - (origin + Vector3{0, 0.45f, 8})).Magnitude(), 0.1f);
+    EXPECT_TRUE(wall->ActiveSelf());
+    EXPECT_EQ(Music(), 0);
+    EXPECT_TRUE(anim->Enabled());
+    for (int i = 0; i < 600 && !yeti->activated; ++i) run.Frame();
+    ASSERT_TRUE(yeti->activated);
+    EXPECT_EQ(run.cinematicsStarted, 1);
+    engine::Camera* cam = engine::Camera::Main();
+    EXPECT_LT((cam->GetTransform().Position() - (origin + Vector3{0, 3.95f, 18.5f})).Magnitude(), 0.01f);
+
+    // Series of attacks, each ended by the shield dropping; a hit each time.
+    std::vector<int> seriesLengths;
+    std::vector<int> series;
+    bool adjacentRepeat = false;
+    int lastAttack = 0;
+    bool wasStunned = false;
+    std::vector<int> hpSeen{yeti->hp};
+    WaveJumper waves;
+    float patrol = 1;
+    const double deadline = run.Seconds() + 400;
+    while (run.Seconds() < deadline && yeti->hp > 0 && run.Health() > 0) {
+        int attack = anim->GetInt("attack");
+        if (attack > 0 && attack != lastAttack) {
+            if (!series.empty() && series.back() == attack) adjacentRepeat = true;
+            series.push_back(attack);
+        }
+        lastAttack = attack;
+        if (yeti->stun && !wasStunned) {
+            seriesLengths.push_back(static_cast<int>(series.size()));
+            series.clear();
+        }
+        wasStunned = yeti->stun;
+        if (yeti->stun) {
+            StrikeToward(run, yetiObject->GetTransform().Position(), run.BearAt(), 2.1f);
+            if (yeti->hp != hpSeen.back()) hpSeen.push_back(yeti->hp);
+            if (hpSeen.size() == 2) EXPECT_FALSE(wall->ActiveSelf()) << "the first hit opens the way out";
+            continue;
+        }
+        // Back and forth across the room in front of the yeti, over the waves.
+        Vector3 local = run.BearAt() - origin;
+        if (local.x > 8) patrol = -1;
+        if (local.x < -8) patrol = 1;
+        run.Toward(origin + Vector3{patrol * 12, 0, 8});
+        waves.Watch(run);
+        run.Frame();
+    }
+    ASSERT_EQ(yeti->hp, 0) << "series " << seriesLengths.size() << ", bear health " << run.Health();
+    printf("DBG t=%f health=%d\n", run.Seconds(), run.Health());
+    EXPECT_EQ(seriesLengths, (std::vector<int>{6, 9, 12}));
+    EXPECT_FALSE(adjacentRepeat);
+    EXPECT_EQ(hpSeen, (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_GT(run.Health(), 0);
+    run.Stick({});
+
+    // A second after the killing hit: the death shot, the key rises, the way back shows.
+    EXPECT_FALSE(way->ActiveSelf());
+    run.Seconds(2.2f);
+    EXPECT_EQ(run.cinematicsStarted, 2);
+    EXPECT_TRUE(way->ActiveSelf());
+    EXPECT_EQ(Music(), 1);
+    EXPECT_NEAR(key->GetTransform().Position().y, origin.y + 0.95f, 0.01f);
+    run.GoTo(key->GetTransform().Position(), 0.3f, 10);
+    run.Seconds(1);
+    EXPECT_TRUE(run.Player()->gotKey);
+    EXPECT_EQ(run.Player()->IDKey, 7);
+    EXPECT_EQ(fight::Missing(), "");
 }
