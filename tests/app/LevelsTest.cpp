@@ -94,15 +94,18 @@ std::string Demo(int level) {
 std::vector<std::string> MissingThings(const std::string& log) {
     static const char* kSigns[] = {"has no clip to play", "Unknown audio clip", "no object at", "no template named",
                                    "Template '",          "unknown component",  "unknown field", "loaded with",
-                                   "not a navigation"};
+                                   "not a navigation",    "Missing ",           "not found",     ": no '",
+                                   ": no game manager",   ": no player",        ": no cinematic manager"};
     std::vector<std::string> out;
     std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("[info]", 0) == 0) continue;  // warnings and errors only
         for (const char* s : kSigns)
             if (line.find(s) != std::string::npos) {
                 out.push_back(line);
                 break;
             }
+    }
     return out;
 }
 
