@@ -17,6 +17,7 @@ test (tests/engine/nav/BakedMeshesTest.cpp) fails while one is stale.
 """
 import argparse
 import json
+import math
 import os
 import sys
 
@@ -237,7 +238,6 @@ class Level:
             self.coin([a[0] + (b[0] - a[0]) * t, y, a[1] + (b[1] - a[1]) * t])
 
     def coin_ring(self, cx, cz, radius, count, y=0.8):
-        import math
         for i in range(count):
             a = 2 * math.pi * i / count
             self.coin([cx + radius * math.cos(a), y, cz + radius * math.sin(a)])
@@ -409,7 +409,7 @@ def bird_flock(L, name, x, z, count=4):
     L.add(obj(name, [x, 0, z], [box([8, 3, 8], [0, 1.5, 0], True), {"type": "BirdTrigger"}], birds, tag="Birds"))
 
 
-def teleport_cave(L, outside, inside_rect, torch_at, light_at):
+def teleport_cave(L, outside, inside_rect, torch_at):
     """A doorway that takes the bear into a closed cave; a torch inside lights
     it; the way out is a second doorway back beside the first."""
     x0, x1, z0, z1 = inside_rect
@@ -646,7 +646,7 @@ def level_2():
     L.cage(5, [-80, 0, 140], key=False)
 
     # The cave behind the doorway in the east, with its torch and a key.
-    teleport_cave(L, (80, 40), (60, 90, 140, 165), [70, 0, 146], None)
+    teleport_cave(L, (80, 40), (60, 90, 140, 165), [70, 0, 146])
     L.add(L.key(6, [84, 1, 160]))
     L.cage(6, [85, 0, 30], key=True)
 
@@ -768,7 +768,7 @@ def level_4():
     L.cage(5, [-85, 0, 80], key=False)
 
     # The cave in the south-west, reached through its doorway.
-    teleport_cave(L, (-40, 10), (-95, -65, -25, 0), [-90, 0, -18], None)
+    teleport_cave(L, (-40, 10), (-95, -65, -25, 0), [-90, 0, -18])
     L.add(L.key(3, [-70, 1, -5]))
     L.cage(3, [-50, 0, 5], key=True)
 
