@@ -1,6 +1,6 @@
-// One enemy of each family in the shipped test scene, beaten with the
-// bear's own controls, and every enemy and boss template made and run
-// without a complaint.
+// One enemy of each family in a shipped level, beaten with the bear's own
+// controls, and every enemy and boss template made and run in the bosses'
+// test scene without a missing clip or object.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,20 +61,35 @@ bool BeatWithAttacks(fight::Run& run, Object* enemy, Vector3& last) {
 
 struct Family {
     const char* what;
+    int level;
     const char* name;
+    Vector3 near;  // which of the level's copies
 };
+
+// The copy of a template standing nearest to a point.
+Object* Nearest(const std::string& name, const Vector3& at) {
+    Object* best = nullptr;
+    engine::detail::ForEachObject([&](Object* o) {
+        if (o->IsDestroyed() || o->Name() != name || !o->ActiveInHierarchy()) return;
+        if (!best || FlatDistance(o->GetTransform().Position(), at) < FlatDistance(best->GetTransform().Position(), at))
+            best = o;
+    });
+    return best;
+}
 
 }  // namespace
 
-TEST(EnemyYard, OneOfEachFamilyFallsToTheBearAndLeavesItsDeathEffect) {
+TEST(EnemyFights, OneOfEachFamilyFallsToTheBearAndLeavesItsDeathEffect) {
     // Navigation-mesh, direct-movement and reindeer enemies die to the attack;
     // the stomp enemy to a landing on its head.
-    for (Family f : {Family{"navigation mesh", "EvilFennec"}, Family{"direct", "BeeEnemies"},
-                     Family{"reindeer", "Reindeer"}, Family{"stomp", "StompEnemy"}}) {
+    for (Family f : {Family{"navigation mesh", 2, "EvilFennec", {-40, 0, 95}},
+                     Family{"direct", 1, "BeeEnemies", {-30, 0, 125}}, Family{"reindeer", 3, "Reindeer", {60, 0, 120}},
+                     Family{"stomp", 1, "StompEnemy", {25, 0, 130}}}) {
         SCOPED_TRACE(f.what);
-        fight::Run run(kScene, 3);
+        const std::string level = "level_" + std::to_string(f.level);
+        fight::Run run(level, 3, {{"intro_level_" + std::to_string(f.level), 1}, {"tutorial", 2}});
         ASSERT_TRUE(run.loaded);
-        Object* enemy = Object::Find(f.name);
+        Object* enemy = Nearest(f.name, f.near);
         ASSERT_NE(enemy, nullptr);
         engine::ObjectRef ref = enemy;
         Vector3 start = enemy->GetTransform().Position();
@@ -105,7 +120,7 @@ TEST(EnemyYard, OneOfEachFamilyFallsToTheBearAndLeavesItsDeathEffect) {
     }
 }
 
-TEST(EnemyYard, EveryEnemyAndBossTemplateIsMadeAndRunsWithoutAMissingClipOrObject) {
+TEST(EnemyFights, EveryEnemyAndBossTemplateIsMadeAndRunsWithoutAMissingClipOrObject) {
     fight::Run run(kScene, 1);
     ASSERT_TRUE(run.loaded);
     // The scene itself, a minute of it with nobody near.
