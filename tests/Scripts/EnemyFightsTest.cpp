@@ -16,6 +16,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/scene/Template.h"
+#include "engine/ui/Graphics.h"
 
 using engine::Object;
 using engine::Vector3;
@@ -146,4 +147,46 @@ TEST(EnemyFights, EveryEnemyAndBossTemplateIsMadeAndRunsWithoutAMissingClipOrObj
     }
     run.Seconds(5);
     EXPECT_EQ(fight::Missing(), "");
+}
+
+TEST(EnemyFights, AReindeerThatLosesTheBearShowsTheCompanionsHintOnceInTheLevelsLanguage) {
+    fight::Run run("level_3", 3, {{"intro_level_3", 1}, {"tutorial", 2}});
+    ASSERT_TRUE(run.loaded);
+    Object* deer = Nearest("Reindeer", {60, 0, 120});
+    ASSERT_NE(deer, nullptr);
+    auto* reindeer = deer->GetComponent<ReindeerController>();
+    const Vector3 home = deer->GetTransform().Position();
+    run.StartAt({home.x, 0.46f, home.z - 16});
+    run.Seconds(0.5f);
+    auto text = [](const char* path) {
+        Object* o = Object::Find(path);
+        auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
+        return t ? t->text : std::string("(none)");
+    };
+    std::string speaker, caption;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Close enough to be sensed, then away beyond its sight.
+        for (int i = 0; i < 500 && FlatDistance(run.BearAt(), deer->GetTransform().Position()) > 4; ++i) {
+            run.Toward(deer->GetTransform().Position());
+            run.Frame();
+        }
+        run.Stick({});
+        run.Seconds(0.3f);
+        EXPECT_EQ(reindeer->State(), ReindeerController::DeerState::Chase);
+        for (int i = 0; i < 300; ++i) {
+            run.Toward({home.x, 0, home.z - 40});
+            run.Frame();
+            if (CinematicManager::Running()) {
+                speaker = text("GameManager/Canvas/Cinematic/Character/Text");
+                caption = text("GameManager/Canvas/Cinematic/Text Background/Text");
+            }
+        }
+        run.Stick({});
+        EXPECT_NE(reindeer->State(), ReindeerController::DeerState::Chase);
+        run.Seconds(2);
+    }
+    EXPECT_EQ(speaker, "Dorizi");
+    EXPECT_EQ(caption, "The reindeer gave up the chase. Come back and strike it three times!");
+    EXPECT_EQ(run.cinematicsStarted, 1) << "the hint plays the first time only";
 }
