@@ -289,10 +289,8 @@ void FirebaseManager::OnAdRevenuePaidEvent(double revenue, const engine::Adapter
     report.mediationNetwork = engine::AttributionClient::kMediationNetwork;
     report.currency = "USD";
     report.revenue = revenue;
-    // The network's response names the serving adapter and its source; they
-    // stand for the source's id and instance name.
-    report.extra["ad_unit_name"] = info.adapterClassName;
-    report.extra["ad_format"] = info.adSourceName;
+    report.extra["ad_unit_name"] = info.adSourceId;
+    report.extra["ad_format"] = info.adSourceInstanceName;
     engine::AttributionClient::ReportAdRevenue(report);
 }
 

@@ -20,6 +20,7 @@
 #include "engine/platform/Consent.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Material.h"
+#include "engine/ui/Graphics.h"
 #include "engine/math/TextUtil.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/FileSystem.h"
@@ -199,6 +200,7 @@ json WatchReport(const std::vector<std::string>& watch) {
                      {"activeSelf", o->ActiveSelf()}};
         // What it shows, where it shows a model.
         if (auto* holder = o->GetComponent<engine::MeshHolder>()) out[name]["mesh"] = holder->mesh;
+        if (auto* text = o->GetComponent<engine::Text>()) out[name]["text"] = text->text;
         if (auto* renderer = o->GetComponent<engine::Renderer>()) {
             std::shared_ptr<engine::Material> m = renderer->ActiveMaterial();
             out[name]["material"] = m ? m->name : "";
@@ -389,7 +391,11 @@ int RunMain(int argc, char** argv) {
         return Run(argc, argv);
     } catch (const std::exception& ex) {
         engine::Log::SetSink(nullptr);
-        std::fprintf(stderr, "bearworld: stopped: %s\n", ex.what());
+        std::fprintf(stderr, "bearworld: stopped: %s\n", Escaped(ex.what()).c_str());
+        return 1;
+    } catch (...) {
+        engine::Log::SetSink(nullptr);
+        std::fprintf(stderr, "bearworld: stopped by an unknown error\n");
         return 1;
     }
 }

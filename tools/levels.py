@@ -483,7 +483,7 @@ def level_1():
               + mesh("stone"), tag="Stone", active=False))
     L.add(obj("Stone Zone", [0, 1, 40], [box([16, 2, 16], trigger=True), {"type": "MiniGameLevel1", "stone": "Stone"}],
               [obj("View", [0, 12, 26], rot=[45, 0, 0])], tag="MiniGame"))
-    L.add(L.key(2, [-4, 1, 46]))
+    L.add(L.key(2, [-2, 1, 44]))
     L.add(obj("Holder", [6, 0.5, 46], [box([1.5, 1, 1.5], trigger=True)] + mesh("holder"), tag="Holder"))
     L.cage(2, [-10, 0, 56], key=True)
 
@@ -610,6 +610,12 @@ def level_2():
     L.add(obj("Big Pot", [26, 0.75, 80], [box([1.5, 1.5, 1.5]), {"type": "Destructible", "hitPoints": 3,
                                                                 "destroyParticles": "PotBreakFX"}] + mesh("pot")))
     sign(L, "Sign", [-10, 1, 30], "sign_desert", ui=0, popup=False)
+    # The lever by the road shows the guardian's tomb and opens the temple gate.
+    L.add(obj("Temple Gate", [10, 0, 60], [{"type": "Animator"}] + mesh("temple_gate")))
+    L.add(obj("Lever", [6, 0.5, 56], [box([1, 1, 1], trigger=True), {"type": "Animator"}, {
+        "type": "Lever", "outputAnimator": "Temple Gate", "itemCube": [],
+        "cinematic": shot("level_2_lever", [0, 10, 96], [30, 0, 0], duration=3.0, line=True)}] + mesh("lever"),
+              tag="Lever"))
 
     # The narrow pass with a rock that drops when the bear walks under it.
     L.block("Pass W", [-32, 3, 60], [2, 6, 14])
@@ -672,7 +678,7 @@ def level_3():
     L.cage(6, [70, 0, 150], key=False)
     sign(L, "Sign", [-10, 1, 30], "sign_snow")
 
-    # The shelf: a plate lifts the bear up to it; a carrier crosses to the
+    # The shelf: a plate lifts the bear up to it; a shuttle crosses to the
     # second shelf, a turning plate and a spinner sit between them.
     L.block("Shelf", [-40, 2, 100], [10, 4, 10], walkable=False)
     L.add(L.key(2, [-40, 5, 100]))
@@ -684,17 +690,24 @@ def level_3():
     L.add(obj("Shuttle", [-30, 4.25, 110], [kinematic(), box([4, 0.5, 4]), {"type": "MotionPlate", "motion": 0,
                                                                           "direction": 1, "distance": 10,
                                                                           "timeDelay": 3}], [
-        obj("Ride", [-30, 5.25, 110], [box([3.8, 1.5, 3.8], trigger=True), {"type": "MovingPlateform"}], layer=9),
+        obj("Volume", [-30, 5.25, 110], [box([3.8, 1.5, 3.8], trigger=True)], layer=9),
     ], layer=9))
     L.block("Far Shelf", [-10, 2, 110], [6, 4, 6])
+    # A pad that throws the bear forward along its own +z, towards the cliff road.
+    L.add(obj("Forward Pad", [-20, 0.25, 70], [box([2, 0.5, 2], trigger=True), {"type": "JumpPad", "power": 16,
+                                                                              "padType": 1}] + mesh("jump_pad")))
     L.add(L.key(3, [-10, 5, 110]))
     L.cage(3, [-20, 0, 86], key=True)
     L.add(obj("Turner", [-60, 0.25, 100], [kinematic(), box([4, 0.5, 4]), {"type": "MotionPlate", "motion": 1,
                                                                          "direction": 1, "timeDelay": 1,
                                                                          "euler": 0}], [
         obj("Volume", [-60, 1.25, 100], [box([3.8, 1.5, 3.8], trigger=True)], layer=9)], layer=9))
+    # The spinner turns through the physics engine; its carrier volume makes the
+    # bear ride it.
     L.add(obj("Spinner", [-70, 0.25, 100], [kinematic(), box([4, 0.5, 4]), {"type": "RotationPlatform",
-                                                                          "rotationSpeed": 60}], layer=9))
+                                                                          "rotationSpeed": 60}], [
+        obj("Ride", [-70, 1.25, 100], [box([3.8, 1.5, 3.8], trigger=True), {"type": "MovingPlateform"}], layer=9),
+    ], layer=9))
 
     # The lift up the ice wall: its step starts the lift the first time.
     L.add(obj("Lift", [40, 0, 100], [{"type": "Animator", "speed": 1}, legacy([("lift_up", 6)])], [

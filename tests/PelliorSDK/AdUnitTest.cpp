@@ -25,6 +25,24 @@ TEST(AdConfigList, ReadsEntriesInOrderAndLeavesOutBadOnes) {
     EXPECT_TRUE(Log::Contains("ad unit 3 left out: 'adName' is missing"));
 }
 
+TEST(AdConfigList, NumbersAreCheckedInFullWidthAndNamesOnce) {
+    AdTestEnv env("[" + Unit("first", "Banner") +
+                  ",{\"adName\":\"wrapped\",\"adType\":\"Banner\",\"position\":4294967297}"
+                  ",{\"adName\":\"huge\",\"adType\":\"Banner\",\"priority\":18446744073709551615}"
+                  ",{\"adName\":\"type\",\"adType\":4294967298}"
+                  ",{\"adName\":\"far\",\"adType\":\"MREC\",\"mrecCoordinates\":[1e300,0]}"
+                  ",{\"adName\":\"first\",\"adType\":\"Interstitial\"}]");
+    std::optional<AdConfigList> list = AdConfigList::Load();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->adUnits.size(), 1u);
+    EXPECT_EQ(list->adUnits[0].adType, AdType::Banner);
+    EXPECT_TRUE(Log::Contains("ad unit 1 left out: 'position' 4294967297 is not an anchor position from 0 to 6"));
+    EXPECT_TRUE(Log::Contains("ad unit 2 left out: 'priority' 18446744073709551615 is out of range"));
+    EXPECT_TRUE(Log::Contains("ad unit 3 left out: 'adType' names no ad type"));
+    EXPECT_TRUE(Log::Contains("ad unit 4 left out: 'mrecCoordinates'"));
+    EXPECT_TRUE(Log::Contains("ad unit 5 left out: 'adName' 'first' is already used by ad unit 0"));
+}
+
 TEST(AdConfigList, TheShippedListNamesEveryFormatTheGameUses) {
     engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
     std::optional<AdConfigList> list = AdConfigList::Load();
@@ -70,17 +88,26 @@ TEST(AdUnit, ALoadedBannerIsHiddenOnceTheIntroHasBeenPlayed) {
     }
 }
 
-TEST(AdUnit, RevenueIsReportedInCurrencyUnits) {
+TEST(AdUnit, RevenueIsReportedInCurrencyUnitsWithTheAdSourceOfTheImpression) {
     AdTestEnv env(Units({Unit("inter", "Interstitial")}));
     engine::AdUnitScript script;
     script.paidValueMicros = 1500000;
+    script.adSourceName = "Network A";
+    script.adSourceId = "1234";
+    script.adSourceInstanceName = "Network A (floor 2)";
     AdNetworkSim::Script("id-inter", script);
     AdManager* m = env.StartAds();
     const size_t before = engine::AttributionClient::Reports().size();
     m->ShowAd(AdType::Interstitial, "pause");
     env.Run().Frame();
     ASSERT_EQ(engine::AttributionClient::Reports().size(), before + 1);
-    EXPECT_DOUBLE_EQ(engine::AttributionClient::Reports().back().revenue, 1.5);
+    const engine::AdRevenueReport& report = engine::AttributionClient::Reports().back();
+    EXPECT_DOUBLE_EQ(report.revenue, 1.5);
+    EXPECT_EQ(report.currency, "USD");
+    EXPECT_EQ(report.monetizationNetwork, "Network A");
+    EXPECT_EQ(report.mediationNetwork, engine::AttributionClient::kMediationNetwork);
+    EXPECT_EQ(report.extra, (std::map<std::string, std::string>{{"ad_unit_name", "1234"},
+                                                                {"ad_format", "Network A (floor 2)"}}));
 }
 
 TEST(AdUnit, AReplacedFullScreenAdIsDestroyedUnlessOnScreen) {
@@ -114,16 +141,20 @@ TEST(AdUnit, AReplacedFullScreenAdIsDestroyedUnlessOnScreen) {
 
 TEST(AdUnit, AnOverlayAutoHideHidesOnlyTheOverlayThatStartedIt) {
     AdTestEnv env(Units({Unit("overlay", "NativeOverlay")}));
+    // The frame's own 15 s close is left out: this is the ad manager's timer.
+    FullScreenNativeAd* frame = AdTestEnv::AddOverlayFrame();
     AdManager* m = env.StartNetworkOnly();
     AdUnit* unit = m->FindUnit("overlay");
     env.Load(m, {"overlay"});
     m->ShowAd(AdType::NativeOverlay, "");
+    frame->StopAllRoutines();
     env.Run().Frame();
     env.RunSeconds(5);
     m->HideNativeOverlay();
     env.Load(m, {"overlay"});
     env.RunSeconds(5);
     m->ShowAd(AdType::NativeOverlay, "");
+    frame->StopAllRoutines();
     env.Run().Frame();
     std::shared_ptr<engine::Ad> second = unit->nativeOverlayAd;
     ASSERT_TRUE(second);
@@ -137,6 +168,7 @@ TEST(AdUnit, AnOverlayAutoHideHidesOnlyTheOverlayThatStartedIt) {
 
 TEST(AdUnit, AnOverlaysOwnCloseOnlyLogs) {
     AdTestEnv env(Units({Unit("overlay", "NativeOverlay")}));
+    AdTestEnv::AddOverlayFrame();
     AdManager* m = env.StartNetworkOnly();
     env.Load(m, {"overlay"});
     m->ShowAd(AdType::NativeOverlay, "");
@@ -145,4 +177,35 @@ TEST(AdUnit, AnOverlaysOwnCloseOnlyLogs) {
     env.Run().Frame();
     EXPECT_TRUE(Log::Contains("Native Overlay ad overlay closed"));
     EXPECT_TRUE(m->FindUnit("overlay")->IsLoaded());
+}
+
+// Each full-screen kind is credited as itself: on close for the
+// interstitial kinds, on open (and only then) for the app-open ad.
+TEST(AdUnit, AShownAdIsCreditedOnceAsItsOwnKind) {
+    struct Case {
+        const char* type;
+        AdType kind;
+        const char* event;
+    } cases[] = {{"Interstitial", AdType::Interstitial, "ad_inter_show"},
+                 {"InterstitialOpen", AdType::InterstitialOpen, "ad_inter_open_show"},
+                 {"AppOpen", AdType::AppOpen, "ad_open_show"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        AdTestEnv env(Units({Unit("unit", c.type)}));
+        AdManager* m = env.StartNetworkOnly();
+        env.Load(m, {"unit"});
+        std::vector<AdType> closed;
+        auto sub = m->OnAdClosed.Subscribe([&](AdType t) { closed.push_back(t); });
+        AdUnit* unit = m->FindUnit("unit");
+        ASSERT_TRUE(unit->IsLoaded());
+        unit->ShowAd();
+        env.Run().RunFrames(2);
+        EXPECT_EQ(AdTestEnv::Events(c.event).size(), c.kind == AdType::AppOpen ? 1u : 0u);
+        ASSERT_TRUE(AdNetworkSim::CloseShownAd());
+        env.Run().RunFrames(2);
+        ASSERT_EQ(AdTestEnv::Events(c.event).size(), 1u);
+        EXPECT_EQ(AdTestEnv::Param(AdTestEnv::Events(c.event)[0], "name"), "unit");
+        EXPECT_EQ(closed, std::vector<AdType>{c.kind});
+        EXPECT_EQ(engine::Settings::GetInt("ads_count"), 1);
+    }
 }

@@ -185,18 +185,36 @@ TEST(FirebaseManager, RemoteValuesArriveInTheFrameActivationEnds) {
     EXPECT_EQ(GameConfig::CountDownTime, 8);
 }
 
+TEST(FirebaseManager, RemoteValuesOutOfRangeAreLoggedWithTheirKeyAndTheDefaultsKept) {
+    ServicesTestEnv env;
+    engine::RemoteConfigService::SetServerValue("CountDownTime", "-3");
+    engine::RemoteConfigService::SetServerValue("MaxRetryLoadAd", "-1");
+    engine::RemoteConfigService::SetServerValue("AdDurationNativeCollapse", "4294967311");
+    FirebaseManager* fm = StartReady(env);
+    EXPECT_EQ(GameConfig::CountDownTime, 5);
+    EXPECT_EQ(GameConfig::MaxRetryLoadAd, 3);
+    EXPECT_EQ(GameConfig::AdDurationNativeCollapse, 15);
+    EXPECT_TRUE(Log::Contains("'CountDownTime' (-3) is out of range 0..60; keeping 5"));
+    EXPECT_TRUE(Log::Contains("'MaxRetryLoadAd' (-1) is out of range 0..100; keeping 3"));
+    EXPECT_TRUE(Log::Contains("'AdDurationNativeCollapse' (4294967311) is out of range"));
+    // Read directly in full width: not wrapped to 15.
+    EXPECT_EQ(fm->GetRemoteConfigInt("AdDurationNativeCollapse"), 0);
+}
+
 TEST(FirebaseManager, PushLinesEscapeOutsideTextAndNeverCarryTheToken) {
     ServicesTestEnv env;
     StartReady(env);
     EXPECT_EQ(engine::PushMessaging::SubscribedTopics(), (Names{"/topics/all"}));
     engine::PushMessaging::DeliverToken("tok-SECRET-42");
     engine::PushMessage m;
-    m.data = {{"promo", "line1\nline2\x01"}, {"k\r", "v"}};
+    m.data = {{"promo", "line1\nline2\x01"}, {"k\r", "v"}, {"forged", "x, admin=1}"}};
     m.notification = engine::PushNotification{"Sale\nnow", "Body\ttext"};
     engine::PushMessaging::DeliverMessage(m);
     env.Run().Frame();
     EXPECT_TRUE(Log::Contains("Push token received."));
     EXPECT_TRUE(Log::Contains("promo=line1\\nline2\\x01, k\\r=v"));
+    // A value cannot pass for more entries, or for the end of the line.
+    EXPECT_TRUE(Log::Contains("forged=x\\, admin\\=1\\}}"));
     EXPECT_TRUE(Log::Contains("🔔 Notification Title: Sale\\nnow"));
     EXPECT_TRUE(Log::Contains("📜 Notification Body: Body\\ttext"));
     for (const auto& line : Log::Lines()) {
@@ -214,16 +232,40 @@ TEST(FirebaseManager, ShownAdsAreReportedAndCountedByType) {
     fm->ShowAd(T::Banner, "banner_main");
     fm->ShowAd(T::NativeOverlay, "native_overlay");
     fm->ShowAd(T::Rewarded, "reward_all");
+    fm->ShowAd(T::MREC, "mrec_main");
+    fm->ShowAd(T::AppOpen, "open_main");
+    fm->ShowAd(T::InterstitialOpen, "inter_open");
     EXPECT_EQ(Param(LastEvent("ad_inter_show"), "name"), "inter_high");
     EXPECT_EQ(Param(LastEvent("ad_banner_show"), "name"), "banner_main");
-    EXPECT_NE(LastEvent("ad_reward_show"), nullptr);
-    EXPECT_EQ(Settings::GetInt("ads_count"), 2);
+    EXPECT_EQ(Param(LastEvent("ad_reward_show"), "name"), "reward_all");
+    EXPECT_EQ(Param(LastEvent("ad_mrec_show"), "name"), "mrec_main");
+    EXPECT_EQ(Param(LastEvent("ad_open_show"), "name"), "open_main");
+    EXPECT_EQ(Param(LastEvent("ad_inter_open_show"), "name"), "inter_open");
+    // Interstitial, rewarded, app-open and app-open interstitial count;
+    // banner and medium rectangle do not.
+    EXPECT_EQ(Settings::GetInt("ads_count"), 4);
     std::vector<std::string> property;
     for (const auto& r : AnalyticsService::Records())
         if (r.kind == AnalyticsRecord::Kind::UserProperty && r.name == "ads_count") property.push_back(r.value);
-    EXPECT_EQ(property, (Names{"1", "2"}));
+    EXPECT_EQ(property, (Names{"1", "2", "3", "4"}));
+    // The count is on disk at once, not only at quit.
+    engine::SettingsStore onDisk;
+    ASSERT_TRUE(onDisk.Open(env.DataFile("")));
+    EXPECT_EQ(onDisk.GetInt("ads_count"), 4);
     // A native overlay is reported nowhere here.
     for (const auto& name : AnalyticsService::EventNames()) EXPECT_EQ(name.find("native"), std::string::npos);
+}
+
+TEST(FirebaseManager, TheAdsCountStopsAtItsLimit) {
+    ServicesTestEnv env;
+    Settings::SetInt("ads_count", 2147483646);
+    FirebaseManager* fm = StartReady(env);
+    for (int i = 0; i < 3; ++i) fm->ShowAd(AdUnitConfig::AdType::Interstitial, "inter_high");
+    EXPECT_EQ(Settings::GetInt("ads_count"), 2147483647);
+    std::vector<std::string> property;
+    for (const auto& r : AnalyticsService::Records())
+        if (r.kind == AnalyticsRecord::Kind::UserProperty && r.name == "ads_count") property.push_back(r.value);
+    EXPECT_EQ(property, (Names{"2147483647", "2147483647", "2147483647"}));
 }
 
 TEST(FirebaseManager, PerformanceReportCountsOnlyFocusedTime) {
@@ -252,12 +294,18 @@ TEST(FirebaseManager, PerformanceReportSendsItsParametersInTheWrittenOrder) {
     ServicesTestEnv env;
     Platform::SetBatteryLevel(0.42f);
     Platform::SetMemoryInUseBytes(128LL * 1048576);
-    StartReady(env);
+    FirebaseManager* fm = StartReady(env);
+    fm->ResetWindow();
+    // One slow frame of 1/20 s sets the window's lowest rate.
+    env.Run().GetClock().frameTime = 0.05f;
+    env.Run().Frame();
+    env.Run().GetClock().frameTime = 1.0f / 60.0f;
     env.Run().RunSeconds(90.5f);
     const AnalyticsRecord* tick = LastEvent("performance_tick");
     ASSERT_NE(tick, nullptr);
+    // The one slow frame barely moves the average.
     EXPECT_EQ(tick->parameters, (engine::TextParameters{{"fps_avg", "60"},
-                                                        {"fps_min", "60"},
+                                                        {"fps_min", "20"},
                                                         {"memory_mb", "128"},
                                                         {"time_spent_sec", "90"},
                                                         {"battery_pct", "42"}}));

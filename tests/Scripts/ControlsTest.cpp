@@ -17,7 +17,9 @@ const char* kStick = R"({"name": "Canvas", "components": [{"type": "Canvas"}], "
    "components": [{"type": "RectTransform", "size": [384, 384]}, {"type": "Image"}, {"type": "Joystick"}],
    "children": [{"name": "Knob", "position": [300, 300, 0], "components": [{"type": "RectTransform"}]}]},
   {"name": "Cam", "position": [1800, 500, 0],
-   "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "TouchButton", "buttonType": 2}]}]})";
+   "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "TouchButton", "buttonType": 2}]},
+  {"name": "Jump", "position": [1600, 200, 0],
+   "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "TouchButton", "buttonType": 0}]}]})";
 }  // namespace
 
 TEST(Joystick, DeflectionTable) {
@@ -91,6 +93,16 @@ TEST(TouchButton, CameraTapPulsesTwiceAndJumpOutlivesRelease) {
     EXPECT_TRUE(TouchButton::_camera);
     s.Frames(1);
     EXPECT_FALSE(TouchButton::_camera);
+
+    // A jump press stays until the bear takes it, whatever the release.
+    Object* jump = Object::Find("Canvas/Jump");
+    EXPECT_FALSE(TouchButton::jump);
+    engine::UI::PointerDown(jump, {1600, 200});
+    EXPECT_TRUE(TouchButton::jump);
+    engine::UI::PointerUp(jump, {1600, 200});
+    s.Frames(2);
+    EXPECT_TRUE(TouchButton::jump);
+    EXPECT_FALSE(TouchButton::_camera) << "a jump is not a camera tap";
 }
 
 TEST(AutoDestroy, PitchRangeExcludesMaxAndLifetimeIsGameTime) {

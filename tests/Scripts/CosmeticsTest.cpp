@@ -180,6 +180,20 @@ TEST_F(Cosmetics, SaveFilesRoundTripAcrossARestart) {
     EXPECT_EQ(Material("hand_l"), "s_polar");
 }
 
+TEST_F(Cosmetics, AWornItemThatIsLockedOrUnknownIsLoggedAndNotWorn) {
+    const std::string worn = R"({"headCosmeticName": "crown", "skinName": "brown", "bodyCosmeticName": "jetpack"})";
+    Files::WriteTextAtomic(env.DataFile("playercosmeticData.json"), worn);
+    Load();
+    EXPECT_TRUE(Log::Contains("'headCosmeticName' 'crown', which is locked; it is not worn"));
+    EXPECT_TRUE(Log::Contains("'bodyCosmeticName' 'jetpack', which is unknown; it is not worn"));
+    EXPECT_NE(Mesh("head/cosmetic"), "m_crown");
+    EXPECT_NE(Mesh("body/cosmetic"), "m_jetpack");
+    EXPECT_EQ(Material("hand_l"), "s_brown") << "the unlocked skin is worn";
+    std::string kept;
+    ASSERT_TRUE(Files::ReadText(env.DataFile("playercosmeticData.json"), kept));
+    EXPECT_EQ(kept, worn) << "the file is left as it was";
+}
+
 TEST_F(Cosmetics, FlagsMatchByPositionAcrossACatalogueThatGrewOrShrank) {
     // Saved with three hats and three skins; the catalogue now has four hats
     // and two skins.

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "PlayerTestScene.h"
+#include "PelliorSDK/AdManager.h"
+#include "engine/platform/AnalyticsService.h"
 #include "Scripts/GameData.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/Joystick.h"
@@ -260,7 +262,8 @@ const char* kGameManager = R"({"name": "GameManager", "components": [{"type": "G
     {"name": "Player UI", "children": [
       {"name": "Health", "children": [
         {"name": "Fill", "components": [{"type": "Image"}]},
-        {"name": "Number", "components": [{"type": "Text"}]}]}]},
+        {"name": "Number", "components": [{"type": "Text"}]}]},
+      {"name": "UpgradeHealth", "components": [{"type": "Button"}]}]},
     {"name": "Game Over", "active": false, "children": [
       {"name": "Button_revive", "children": [
         {"name": "Revive", "components": [{"type": "TouchButton", "buttonType": 5}]},
@@ -270,6 +273,7 @@ const char* kGameManager = R"({"name": "GameManager", "components": [{"type": "G
 TEST(PlayerHealth, GameOverOnceAtTheLastPointAndNoDamageAfterIt) {
     PlayerTestScene s;
     PlayerController* p = Standing(s, kGameManager);
+    AdManager::Instance()->isAdServiceInitialized = true;
     Object* gm = Object::Find("GameManager");
     auto* number = gm->FindChild("Canvas/Player UI/Health/Number")->GetComponent<engine::Text>();
     auto* fill = gm->FindChild("Canvas/Player UI/Health/Fill")->GetComponent<engine::Image>();
@@ -282,6 +286,16 @@ TEST(PlayerHealth, GameOverOnceAtTheLastPointAndNoDamageAfterIt) {
     EXPECT_TRUE(gm->FindChild("Canvas/Game Over/Button_revive/Hub")->GetComponent<TouchButton>()->onClick);
     EXPECT_EQ(GameManager::instance->targetMusic, 0);
     EXPECT_EQ(number->text, "0");
+    // Game over asks for the "gameOver" interstitial (none is loaded here, so
+    // its failure is reported) and reports the run.
+    s.Frames(5);
+    std::vector<engine::TextParameters> failed, over;
+    for (const auto& r : engine::AnalyticsService::Records()) {
+        if (r.name == "ad_show_failed") failed.push_back(r.parameters);
+        if (r.name == "player_game_over") over.push_back(r.parameters);
+    }
+    EXPECT_EQ(failed, (std::vector<engine::TextParameters>{{{"ad_type", "Interstitial"}, {"position", "gameOver"}}}));
+    EXPECT_EQ(over, (std::vector<engine::TextParameters>{{{"level", "test"}, {"coins", "0"}}}));
     // Once the game is over the bear takes no more damage.
     gm->FindChild("Canvas/Game Over/Button_revive/Hub")->GetComponent<TouchButton>()->onClick = nullptr;
     p->TakeDamage(nullptr);
@@ -306,10 +320,16 @@ TEST(PlayerHealth, GameOverOnceAtTheLastPointAndNoDamageAfterIt) {
 TEST(PlayerHealth, UpgradeRaisesTheMaximumUpToSix) {
     PlayerTestScene s;
     PlayerController* p = Standing(s, kGameManager);
-    GameData::Instance()->SetMaxHealth(5);
+    Object* button = Object::Find("GameManager")->FindChild("Canvas/Player UI/UpgradeHealth");
+    GameData::Instance()->SetMaxHealth(4);
+    p->UpgradeHealthReward();
+    EXPECT_EQ(GameData::Instance()->GetMaxHealth(), 5);
+    EXPECT_TRUE(button->ActiveSelf());
     p->UpgradeHealthReward();
     EXPECT_EQ(GameData::Instance()->GetMaxHealth(), 6);
     EXPECT_EQ(p->health, 3);
+    // At six the upgrade is offered no more.
+    EXPECT_FALSE(button->ActiveSelf());
     p->UpgradeHealthReward();
     EXPECT_EQ(GameData::Instance()->GetMaxHealth(), 6);
     GameData::Instance()->SetMaxHealth(3);

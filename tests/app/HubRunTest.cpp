@@ -132,10 +132,10 @@ TEST(HubRun, ALockedHatUnlockedByARewardIsWornSavedAndStillWornAfterARestartAndI
                                   "3.0 joystick -0.9 -0.35 for 4.5\n"
                                   "8.0 click GameManager/Canvas/Studio UI/Scroll View/Hats/crown\n"
                                   "8.5 ad reward\n"
-                                  "8.6 ad close\n"
                                   "9.0 click GameManager/Canvas/Studio UI/Exit\n");
     ASSERT_EQ(stand.status, 0) << stand.log;
-    EXPECT_TRUE(stand.HasEvent("ad_show", "position", "custom"));
+    // A ready native interstitial serves the rewarded request first; its close grants the hat.
+    EXPECT_TRUE(stand.HasEvent("ad_native_inter_show"));
     EXPECT_TRUE(stand.Watched(hat)["active"]);
     EXPECT_EQ(stand.Watched(hat)["mesh"], "hat_crown");
     EXPECT_EQ(phone.SaveFile("cosmeticData.json")["headCosmetic"][1]["isUnlock"], true);
@@ -174,7 +174,7 @@ TEST(HubRun, TheStudioDoorLeadsToTheHatViewerWhoseExitStoresTheHatAndReturnsToTh
     EXPECT_NEAR(r.Watched("Player")["position"][2].get<float>(), 0, 0.01) << "back at the hub's start";
 }
 
-TEST(HubRun, ABarrierStopsTheBearUntilEnoughBearsAreFreed) {
+TEST(HubRun, ABarrierStopsTheBearUntilEnoughBearsAreFreedAndTheBoardHidesTheFreedOnes) {
     // Walking from the hub's start towards launch pad 2, which needs 2 bears.
     const std::string walk = std::string(kCloseOpenAd) + "3.0 joystick 0.9 0.45 for 3\n";
     Phone few;
@@ -185,18 +185,24 @@ TEST(HubRun, ABarrierStopsTheBearUntilEnoughBearsAreFreed) {
     EXPECT_LT(blocked.Watched("Player")["position"][0].get<float>(), 9) << "held at the barrier's wall";
     EXPECT_FALSE(blocked.Watched("Hub UI/Start Level")["active"]);
 
+    // Bears 0 and 3 of level 1 freed: the barrier is gone, and the board of
+    // level 1 hides their stickers.
     Phone enough;
-    Played open = enough.Play({"--set", "tutorial=2", "--set", "bear=2", "--seconds", "8", "--watch", "Player",
-                               "--watch", "Hub UI/Start Level"},
+    Played open = enough.Play({"--set", "tutorial=2", "--set", "bear=2", "--set", "bear01=1", "--set", "bear31=1",
+                               "--seconds", "8", "--watch", "Player", "--watch", "Hub UI/Start Level", "--watch",
+                               "Board 1/Sticker 0", "--watch", "Board 1/Sticker 1", "--watch", "Board 1/Sticker 3"},
                               walk);
     ASSERT_EQ(open.status, 0) << open.log;
     EXPECT_TRUE(open.Watched("Hub UI/Start Level")["active"]) << "the pad's popup";
     EXPECT_NEAR(open.Watched("Player")["position"][0].get<float>(), 12, 0.01);
+    EXPECT_FALSE(open.Watched("Board 1/Sticker 0")["active"]);
+    EXPECT_TRUE(open.Watched("Board 1/Sticker 1")["active"]);
+    EXPECT_FALSE(open.Watched("Board 1/Sticker 3")["active"]);
 }
 
 TEST(HubRun, AJumpLandsBackAtTheRestingHeight) {
     const std::string jump =
-        "3.0 button press GameManager/Canvas/Player UI/Jump\n3.1 button release GameManager/Canvas/Player UI/Jump\n";
+        "3.0 button press GameManager/Canvas/Player UI/Inputs/Jump\n3.1 button release GameManager/Canvas/Player UI/Inputs/Jump\n";
     for (const char* scene : {"hub", "level_1"}) {
         SCOPED_TRACE(scene);
         Phone phone;
@@ -213,4 +219,71 @@ TEST(HubRun, AJumpLandsBackAtTheRestingHeight) {
         EXPECT_GT(at("3.5", jump), rest + 1) << "in the air";
         EXPECT_NEAR(at("8", jump), rest, 0.01);
     }
+}
+
+TEST(HubRun, TheBearBoardsTheCarByHittingItDrivesItAndIsPutOutByThePond) {
+    // From the hub's start to the car's side, a hit, then the touch pedal.
+    const std::string board = std::string(kCloseOpenAd) +
+                              "3.0 joystick 0.82 -0.45 for 3.5\n"
+                              "7.0 button press GameManager/Canvas/Player UI/Inputs/Attack\n"
+                              "7.1 button release GameManager/Canvas/Player UI/Inputs/Attack\n"
+                              "8.0 button press GameManager/Canvas/Player UI/Vehicle Inputs/Accel\n"
+                              "8.4 button release GameManager/Canvas/Player UI/Vehicle Inputs/Accel\n";
+    const std::vector<std::string> args = {"--set",   "tutorial=2",
+                                           "--seconds", "16",
+                                           "--watch", "Player",
+                                           "--watch", "Car",
+                                           "--watch", "GameManager/Canvas/Player UI/Inputs",
+                                           "--watch", "GameManager/Canvas/Player UI/Vehicle Inputs"};
+    const float carStart = -16;
+    auto z = [](const Played& r, const char* name) { return r.Watched(name)["position"][2].get<float>(); };
+
+    Phone touch;
+    Played seated = touch.Play(args, board);
+    ASSERT_EQ(seated.status, 0) << seated.log;
+    EXPECT_TRUE(seated.Watched("GameManager/Canvas/Player UI/Vehicle Inputs")["active"]) << "the car's controls";
+    EXPECT_FALSE(seated.Watched("GameManager/Canvas/Player UI/Inputs")["active"]);
+    EXPECT_GT(z(seated, "Car"), carStart + 3) << "moved by the touch pedal";
+    EXPECT_NEAR(z(seated, "Player"), z(seated, "Car"), 1) << "the bear rides in its seat";
+
+    Phone keys;
+    Played out = keys.Play(args, board + "8.5 key down W\n");
+    ASSERT_EQ(out.status, 0) << out.log;
+    EXPECT_TRUE(out.Watched("GameManager/Canvas/Player UI/Inputs")["active"]);
+    EXPECT_FALSE(out.Watched("GameManager/Canvas/Player UI/Vehicle Inputs")["active"]);
+    // Put out where the car met the pond, at least 20 m from where it stood,
+    // and left standing while the car rolls on to the bank.
+    EXPECT_GE(z(out, "Player") - carStart, 20);
+    EXPECT_NEAR(out.Y("Player"), 0.45, 0.02);
+    EXPECT_GT(z(out, "Car"), z(out, "Player") + 5);
+}
+
+TEST(HubRun, TheMailboxOpensOnAHitTheSignOpensTheShopAndTheTooltipSpeaksOnTheWay) {
+    const std::vector<std::string> watch = {"--set", "tutorial=2", "--seconds", "13",
+                                            "--watch", "GameManager/Canvas/MailBox",
+                                            "--watch", "GameManager/Canvas/MailBox/BG/Header/Title",
+                                            "--watch", "GameManager/Canvas/BrannocShop",
+                                            "--watch", "GameManager/Canvas/Dodora Tooltip"};
+    const std::string attack = "5.0 button press GameManager/Canvas/Player UI/Inputs/Attack\n"
+                               "5.1 button release GameManager/Canvas/Player UI/Inputs/Attack\n";
+    Phone mail;
+    Played m = mail.Play(watch, std::string(kCloseOpenAd) + "3.0 joystick 0.8 0.6 for 1.1\n" + attack);
+    ASSERT_EQ(m.status, 0) << m.log;
+    EXPECT_TRUE(m.Watched("GameManager/Canvas/MailBox")["active"]);
+    EXPECT_EQ(m.Watched("GameManager/Canvas/MailBox/BG/Header/Title")["text"], "Mailbox");
+    EXPECT_FALSE(m.Watched("GameManager/Canvas/BrannocShop")["active"]);
+
+    // The sign's caption takes 6 s; the shop opens after it.
+    Phone shop;
+    Played s = shop.Play(watch, std::string(kCloseOpenAd) + "3.0 joystick -0.85 -0.45 for 1.1\n" + attack);
+    ASSERT_EQ(s.status, 0) << s.log;
+    EXPECT_TRUE(s.Watched("GameManager/Canvas/BrannocShop")["active"]);
+    EXPECT_FALSE(s.Watched("GameManager/Canvas/MailBox")["active"]);
+
+    // On the way to the stand the companion's tip about it.
+    Phone tip;
+    Played t = tip.Play(watch, std::string(kCloseOpenAd) + "3.0 joystick -0.9 -0.35 for 4.5\n");
+    ASSERT_EQ(t.status, 0) << t.log;
+    EXPECT_EQ(t.Watched("GameManager/Canvas/Dodora Tooltip")["text"],
+              "Step into the stand to try on hats, clothes and skins!");
 }

@@ -16,16 +16,23 @@
 #include <vector>
 
 #include "Runner.h"
+#include "Scripts/GameManager.h"
+#include "Scripts/MiniGameLevel1.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/TouchButton.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/nav/NavSystem.h"
+#include "engine/render/Camera.h"
 #include "engine/resource/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/math/Quaternion.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/store/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -247,6 +254,23 @@ struct ShippedLevel {
         Player()->StopVelocity();
         run->RunFrames(1);
     }
+    // The on-screen stick dragged from its centre towards `v`, as a thumb would.
+    void Stick(engine::Vector2 v) {
+        engine::Object* stick = engine::Object::Find("Joystick");
+        ASSERT_NE(stick, nullptr);
+        auto* rect = stick->GetComponent<engine::RectTransform>();
+        engine::Vector2 centre = rect->Center(), half = rect->ScaledSize() * 0.5f;
+        engine::Input::BeginTouch(kStickTouch, centre);
+        engine::Input::MoveTouch(kStickTouch, centre + engine::Vector2(v.x * half.x, v.y * half.y));
+    }
+    void StickUp() { engine::Input::EndTouch(kStickTouch); }
+    static constexpr int kStickTouch = 8;
+
+    void ExpectStandingAt(float x, float z) {
+        Vector3 p = PlayerObject()->GetTransform().Position();
+        EXPECT_NEAR(p.x, x, 0.5f);
+        EXPECT_NEAR(p.z, z, 0.5f);
+    }
     void Attack() {
         TouchButton::attack = true;
         run->RunFrames(1);
@@ -301,4 +325,176 @@ TEST_P(Levels, TheBearSwimsClimbsHangsAndGrabsInTheLevel) {
     s.run->RunFrames(5);
     ASSERT_NE(s.PlayerObject()->Parent(), nullptr) << "the bear hangs from " << ledge["name"];
     EXPECT_EQ(s.PlayerObject()->Parent()->Name(), "Ledge");
+}
+
+// The temple's sliding-tile puzzle is solved in the shipped level by walking
+// onto two tiles; its key rises, and opens the cage of bear 3.
+TEST(TilePuzzle, TwoSlidesRaiseTheKeyThatFreesBearThree) {
+    ShippedLevel s(2);
+    engine::Object* key = engine::Object::Find("Tile Puzzle/Key");
+    ASSERT_NE(key, nullptr);
+    EXPECT_LT(key->GetTransform().Position().y, 0.0f) << "the key waits under the floor";
+
+    s.Place({40, 0.5f, 53});  // tile 7, beside the empty corner
+    s.run->RunFrames(40);
+    s.Place({43, 0.5f, 53});  // tile 6, into the cell tile 7 left
+    s.run->RunFrames(120);
+    ASSERT_NEAR(key->GetTransform().Position().y, 1.0f, 0.01f) << "solved: the key has risen";
+
+    s.Place({40, 0.5f, 50});  // onto the key
+    s.run->RunFrames(60);
+    EXPECT_EQ(engine::Object::Find("Tile Puzzle/Key"), nullptr) << "picked up";
+
+    s.Place({50.3f, 0.5f, 50}, 90);  // before the cage, facing it
+    s.Attack();
+    EXPECT_EQ(engine::Settings::GetInt("bear32", 0), 1);
+}
+
+// The stone push of the meadow: the bear walks into the zone (the stone
+// appears at its spawn point) and shoves the stone north; the stone rolls
+// over the key ahead of the bear and collects it for the bear, whose key
+// then opens the cage of bear 2.
+TEST(StonePush, TheStoneCollectsTheKeyThatFreesBearTwo) {
+    ShippedLevel s(1);
+    s.Place({-2, 0.5f, 33});
+    s.run->RunFrames(10);
+    engine::Object* stone = nullptr;
+    engine::detail::ForEachObject([&](engine::Object* o) {
+        if (auto* m = o->GetComponent<MiniGameLevel1>(); m && m->IsStone() && o->ActiveInHierarchy()) stone = o;
+    });
+    ASSERT_NE(stone, nullptr) << "the first entry makes the stone";
+    s.Stick({0, 1});
+    s.run->RunFrames(25);
+    s.StickUp();
+    s.run->RunFrames(250);  // the stone rolls on at about 2 units a second
+    EXPECT_LT(s.PlayerObject()->GetTransform().Position().z, 43.0f) << "the bear stopped short of the key";
+    EXPECT_EQ(engine::Object::Find("Key 2"), nullptr) << "the stone collected the key";
+
+    s.Place({-10, 0.5f, 54.3f});  // before the cage, facing it
+    s.Attack();
+    EXPECT_EQ(engine::Settings::GetInt("bear21", 0), 1);
+}
+
+// The temple's cave: the doorway fades the bear into the dark cave, the torch
+// lights it, and the way out brings the bear and the daylight back and puts
+// the torch back on its stand.
+TEST(Cave, TheDoorwayTorchAndWayOutOfTheTempleCave) {
+    ShippedLevel s(2);
+    engine::Object* sun = engine::Object::Find("Sun");
+    engine::Object* torch = engine::Object::Find("Torch");
+    ASSERT_NE(sun, nullptr);
+    ASSERT_NE(torch, nullptr);
+
+    s.Place({80, 0.5f, 40});  // in the doorway
+    s.run->RunFrames(150);
+    s.ExpectStandingAt(75, 143);
+    EXPECT_TRUE(s.Player()->Incave);
+    EXPECT_FALSE(sun->ActiveSelf()) << "no sun in the cave";
+
+    s.Place({70, 0.5f, 146});  // the torch
+    s.run->RunFrames(5);
+    EXPECT_NE(s.PlayerObject()->FindChild("TorchLight"), nullptr);
+    EXPECT_FALSE(torch->ActiveSelf());
+
+    s.Place({75, 0.5f, 164});  // the way out
+    s.run->RunFrames(150);
+    s.ExpectStandingAt(80, 37);
+    EXPECT_FALSE(s.Player()->Incave);
+    EXPECT_TRUE(sun->ActiveSelf());
+    EXPECT_EQ(s.PlayerObject()->FindChild("TorchLight"), nullptr);
+    EXPECT_TRUE(torch->ActiveSelf()) << "back on its stand";
+}
+
+// The snow level's plates carry the bear: the shuttle across to the far
+// shelf, the lifting plate up to the shelf's height, the spinner's carrier
+// round its centre (timed from the scene's start: the shuttle rests 3 s, the
+// lifting plate rises in seconds 2, 6, 10 ...).
+TEST(Platforms, TheSnowLevelsPlatesCarryTheBear) {
+    ShippedLevel s(3);
+    s.Place({-30, 4.96f, 110});  // on the shuttle by the shelf
+    s.run->RunFrames(10);
+    EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Shuttle"));
+    s.run->RunFrames(240);  // then 10 to the east
+    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().x, -20, 0.5f);
+
+    s.Place({0, 0.5f, 60});  // off the shuttle, on the ground
+    s.run->RunFrames(2);
+    s.Place({-40, 0.96f, 90});  // onto the lifting plate
+    s.run->RunFrames(110);
+    EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Up Plate"));
+    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().y, 4.96f, 0.3f) << "level with the shelf's top";
+
+    s.Place({0, 0.5f, 60});
+    s.run->RunFrames(2);
+    s.Place({-69, 0.96f, 100});  // on the spinner, 1 east of its centre
+    s.run->RunFrames(75);
+    EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Spinner/Ride"));
+    Vector3 p = s.PlayerObject()->GetTransform().Position();
+    EXPECT_NEAR(std::hypot(p.x + 70, p.z - 100), 1.0f, 0.2f) << "carried round the centre";
+    EXPECT_GT(std::hypot(p.x + 69, p.z - 100), 1.0f) << "moved round with the spinner";
+}
+
+// The tracks the bosses ask for: 1, the after-boss music, in every boss
+// level; 2, the turtle's fight, in the turtle's level. Each is a registered
+// clip, playing on the main camera once the fade is done.
+TEST(LevelMusic, TheBossTracksResolveToTheirClips) {
+    struct Case {
+        int level;
+        int track;
+        const char* clip;
+    };
+    for (Case c : {Case{2, 1, "after_boss_theme"}, Case{3, 1, "after_boss_theme"}, Case{4, 1, "after_boss_theme"},
+                   Case{4, 2, "turtle_fight_theme"}}) {
+        SCOPED_TRACE("level_" + std::to_string(c.level) + ", track " + std::to_string(c.track));
+        ShippedLevel s(c.level);
+        auto* source = engine::Camera::Main()->GetObject()->GetComponent<engine::AudioSource>();
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->ClipName(), "level_" + std::to_string(c.level) + "_theme");
+        EXPECT_TRUE(source->IsPlaying()) << "the level's theme from the start";
+        engine::Log::ClearLines();
+        GameManager::instance->SwitchMusic(c.track);
+        s.run->RunFrames(200);
+        EXPECT_EQ(source->ClipName(), c.clip);
+        EXPECT_TRUE(source->IsPlaying());
+        EXPECT_FALSE(engine::Log::Contains("no clip")) << "the clip is registered";
+    }
+}
+
+namespace {
+class BossLevels : public ::testing::TestWithParam<int> {};
+}  // namespace
+
+// From the level's start the bear walks the lane, through the coin door and
+// up the road into the boss arena through its entrance.
+TEST_P(BossLevels, TheBearWalksIntoTheArena) {
+    const int level = GetParam();
+    LevelRun run = RunLevel(level,
+                            "3.0 tap 960 540\n"
+                            "5.0 joystick 0 1 for 7\n"
+                            "12.5 joystick 1 0 for 0.35\n"  // past the coin cage
+                            "13.0 joystick 0 1 for 11\n",
+                            {"--seconds", "26", "--watch", "Player"});
+    Vector3 p = At(run.report["watch"]["Player"]);
+    EXPECT_LT(std::fabs(p.x), 20.0f);
+    EXPECT_GT(p.z, 110.0f) << "inside the arena's square";
+    EXPECT_LT(p.z, 150.0f);
+    EXPECT_GT(p.y, -0.5f) << "on the arena's floor";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, BossLevels, ::testing::Values(2, 3, 4),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
+
+// The village's birds take off when the bear walks among them, and the
+// flock is gone once the shortest flight is over.
+TEST(AmbientLife, TheVillageBirdsFlyOffFromTheBear) {
+    ShippedLevel s(1);
+    engine::Object* bird = engine::Object::Find("Birds/Bird 0");
+    ASSERT_NE(bird, nullptr);
+    const float ground = bird->GetTransform().Position().y;
+    s.Place({-29, 0.5f, 61});
+    s.run->RunFrames(50);
+    ASSERT_NE(engine::Object::Find("Birds"), nullptr);
+    EXPECT_GT(bird->GetTransform().Position().y, ground + 3) << "up and away";
+    s.run->RunFrames(300);
+    EXPECT_EQ(engine::Object::Find("Birds"), nullptr);
 }

@@ -263,12 +263,61 @@ bool ValidTileData(const uint8_t* data, size_t size, std::string& why) {
         if (size_t(d.vertBase) + d.vertCount > size_t(h.detailVertCount) ||
             size_t(d.triBase) + d.triCount > size_t(h.detailTriCount))
             return fail(which + " has detail data out of range");
+        // Nearest-point queries walk the detail triangles' edges and read
+        // the closest one found: with none, nothing.
+        if (d.triCount == 0) return fail(which + " has no detail triangles");
+        // ... and takes the closest among the edges flagged as the polygon's
+        // boundary: without one, again nothing.
+        bool boundary = false;
         for (int t = 0; t < d.triCount; ++t) {
             unsigned char tri[4];
             std::memcpy(tri, data + detailTrisAt + (size_t(d.triBase) + size_t(t)) * 4, 4);
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 if (tri[k] >= p.vertCount + d.vertCount)
                     return fail(which + " has a detail triangle with vertex " + std::to_string(tri[k]));
+                boundary |= (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+            }
+        }
+        if (!boundary) return fail(which + " has no detail edge on its boundary");
+    }
+    // The walks along the surface (ray casts, the crowd's shortcuts) step
+    // from polygon to polygon across shared edges until the ray leaves the
+    // last one, with no bound of their own: they end only on a surface of
+    // convex polygons whose neighbours agree on the edge between them.
+    auto vertex = [&](int index, float out[3]) { std::memcpy(out, data + vertsAt + size_t(index) * 12, 12); };
+    auto poly = [&](int index) {
+        dtPoly p;
+        at(polysAt, size_t(index), p);
+        return p;
+    };
+    for (int i = 0; i < h.offMeshBase; ++i) {
+        const dtPoly p = poly(i);
+        const std::string which = "polygon " + std::to_string(i);
+        const int n = p.vertCount;
+        double area = 0;
+        for (int k = 0; k < n; ++k) {
+            float a[3], b[3], c[3];
+            vertex(p.verts[k], a);
+            vertex(p.verts[(k + 1) % n], b);
+            vertex(p.verts[(k + 2) % n], c);
+            // The builder's winding: every turn to the same side, seen from above.
+            const double turn = double(c[0] - a[0]) * (b[2] - a[2]) - double(b[0] - a[0]) * (c[2] - a[2]);
+            if (turn < -1e-6) return fail(which + " is not convex");
+            area += double(a[0]) * b[2] - double(b[0]) * a[2];
+            if (p.verts[k] == p.verts[(k + 1) % n]) return fail(which + " repeats a vertex");
+        }
+        if (!(std::fabs(area) > 1e-6)) return fail(which + " has no area");
+        for (int k = 0; k < n; ++k) {
+            const unsigned short nei = p.neis[k];
+            if (nei == 0 || (nei & DT_EXT_LINK)) continue;
+            const int other = nei - 1;
+            if (other >= h.offMeshBase) return fail(which + " borders an off-mesh connection");
+            const dtPoly q = poly(other);
+            const unsigned short from = p.verts[k], to = p.verts[(k + 1) % n];
+            bool agrees = false;
+            for (int m = 0; m < q.vertCount && !agrees; ++m)
+                agrees = q.verts[m] == to && q.verts[(m + 1) % q.vertCount] == from && q.neis[m] == i + 1;
+            if (!agrees) return fail(which + " and its neighbour " + std::to_string(other) + " disagree on their edge");
         }
     }
     for (int i = 0; i < h.bvNodeCount; ++i) {
@@ -615,6 +664,9 @@ std::unique_ptr<NavMesh> NavMesh::LoadOrBake(const std::string& bakedPath, const
         if (auto baked = Load(bakedPath)) {
             if (baked->SourceHash() == hash) return baked;
             Log::Warning("NavMesh: " + bakedPath + " is stale (the geometry or settings changed); rebuilding");
+        } else {
+            // Replaced below, so that later starts load a sound bake.
+            Log::Warning("NavMesh: " + bakedPath + " is unusable; rebuilding it from the geometry");
         }
     } else {
         Log::Info("NavMesh: no bake at " + bakedPath + "; building");

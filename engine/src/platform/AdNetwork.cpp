@@ -44,7 +44,8 @@ void Record(const char* action, AdFormat format, const std::string& unitId) {
 ResponseInfo MakeInfo(const AdUnitScript& script) {
     ResponseInfo info;
     info.responseId = "sim-" + std::to_string(++S().serial);
-    info.loadedAdapter = {script.adapterClassName, "Simulated network", 12};
+    info.loadedAdapter = {script.adapterClassName, script.adSourceName, script.adSourceId,
+                          script.adSourceInstanceName, script.adSourceInstanceId, 12};
     return info;
 }
 

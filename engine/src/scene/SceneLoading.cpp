@@ -1,6 +1,5 @@
 #include "SceneLoading.h"
 
-#include <fstream>
 #include <map>
 #include <optional>
 
@@ -110,12 +109,13 @@ void Template::ClearCache() { TemplateCache().clear(); }
 
 namespace {
 Object* InstantiateDefinition(std::shared_ptr<const json> def, const std::string& what, Object* parent,
-                              const Vector3* pos, const Quaternion* rot) {
+                              const Vector3* pos, const Quaternion* rot, const std::string* templateName = nullptr) {
     if (!Engine::Exists()) return nullptr;
     World& w = TheWorld();
     SceneBuild build;
     build.file = what;
     build.document = def;
+    if (templateName) build.templates.push_back(*templateName);
     SceneHandle scene = parent ? parent->Scene() : 0;
     if (scene == 0) {
         if (w.ActiveScene() == 0) w.SetActiveScene(w.CreateScene("Untitled", -1));
@@ -164,7 +164,8 @@ Object* Object::Instantiate(const TemplateRef& tpl, Object* parent) {
         Log::Error("Instantiate of a missing template '" + tpl.name + "'");
         return nullptr;
     }
-    return InstantiateDefinition(DefinitionOf(tpl), "template '" + tpl.name + "'", parent, nullptr, nullptr);
+    return InstantiateDefinition(DefinitionOf(tpl), "template '" + tpl.name + "'", parent, nullptr, nullptr,
+                                 &tpl.name);
 }
 
 Object* Object::Instantiate(const TemplateRef& tpl, const Vector3& position, const Quaternion& rotation,
@@ -173,7 +174,8 @@ Object* Object::Instantiate(const TemplateRef& tpl, const Vector3& position, con
         Log::Error("Instantiate of a missing template '" + tpl.name + "'");
         return nullptr;
     }
-    return InstantiateDefinition(DefinitionOf(tpl), "template '" + tpl.name + "'", parent, &position, &rotation);
+    return InstantiateDefinition(DefinitionOf(tpl), "template '" + tpl.name + "'", parent, &position, &rotation,
+                                 &tpl.name);
 }
 
 Object* Object::Instantiate(const Object* original, Object* parent) {
@@ -372,8 +374,8 @@ int SceneManager::BuildIndexOf(std::string_view name) {
 bool SceneManager::HasScene(std::string_view name) {
     if (L().sceneData.count(name)) return true;
     if (!SafeName(name)) return false;
-    std::ifstream in(ContentDir() + "/scenes/" + std::string(name) + ".json");
-    return static_cast<bool>(in);
+    // Not opened: a special file (a pipe) there would hold the caller.
+    return Files::IsRegularFile(ContentDir() + "/scenes/" + std::string(name) + ".json");
 }
 
 void SceneManager::SetSceneData(std::string name, std::string jsonText) {

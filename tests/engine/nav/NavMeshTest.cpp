@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <DetourNavMesh.h>
+
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -10,6 +14,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/store/FileSystem.h"
 #include "engine/nav/NavTestGeometry.h"
 
 using engine::Log;
@@ -239,4 +244,131 @@ TEST(NavMeshBake, DamagedBytesAreRefused) {
     Log::ClearLines();
     EXPECT_EQ(NavMesh::Load(TempPath("missing")), nullptr);
     EXPECT_TRUE(Log::Contains("cannot open"));
+}
+
+// A bake edited with its checksum set right: every field the navigation
+// library would trust is checked before it sees the data.
+TEST(NavMeshBake, ResealedDamageInTheTileIsRefusedAndTheBakeRebuilt) {
+    auto nav = BuildOrFail(navtest::FloorWithPit());
+    ASSERT_TRUE(nav);
+    const std::vector<uint8_t> good = nav->ToBytes();
+    dtMeshHeader header;
+    std::memcpy(&header, good.data() + navtest::kBakeTileAt, sizeof header);
+    ASSERT_EQ(header.magic, DT_NAVMESH_MAGIC);
+    const size_t tile = navtest::kBakeTileAt;
+    auto align4 = [](size_t n) { return (n + 3) & ~size_t(3); };
+    const size_t verts = tile + align4(sizeof(dtMeshHeader));
+    const size_t polys = verts + align4(12 * size_t(header.vertCount));
+    const size_t links = polys + align4(sizeof(dtPoly) * size_t(header.polyCount));
+    const size_t details = links + align4(sizeof(dtLink) * size_t(header.maxLinkCount));
+    const size_t detailVerts = details + align4(sizeof(dtPolyDetail) * size_t(header.detailMeshCount));
+    const size_t detailTris = detailVerts + align4(12 * size_t(header.detailVertCount));
+    const size_t tree = detailTris + align4(4 * size_t(header.detailTriCount));
+    ASSERT_GT(header.bvNodeCount, 0);
+
+    auto edit = [](std::vector<uint8_t>& b, size_t at, auto value) { std::memcpy(&b[at], &value, sizeof value); };
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a count the data does not hold",
+         [&](auto& b) { edit(b, tile + offsetof(dtMeshHeader, detailVertCount), header.detailVertCount + 1); },
+         "counts need"},
+        {"off-mesh polygons without connections",
+         [&](auto& b) { edit(b, tile + offsetof(dtMeshHeader, offMeshBase), header.polyCount - 1); }, "off-mesh"},
+        {"a negative vertex count", [&](auto& b) { edit(b, tile + offsetof(dtMeshHeader, vertCount), -4); },
+         "vertex count -4"},
+        {"no room for links", [&](auto& b) { edit(b, tile + offsetof(dtMeshHeader, maxLinkCount), 0); },
+         "no room for links"},
+        {"a polygon vertex past the vertices",
+         [&](auto& b) { edit(b, polys + offsetof(dtPoly, verts), uint16_t(header.vertCount + 7)); }, "uses vertex"},
+        {"a neighbour past the polygons",
+         [&](auto& b) { edit(b, polys + offsetof(dtPoly, neis), uint16_t(header.polyCount + 3)); }, "neighbour"},
+        {"seven corners", [&](auto& b) { edit(b, polys + offsetof(dtPoly, vertCount), uint8_t(7)); }, "7 vertices"},
+        {"an off-mesh type on a ground polygon",
+         [&](auto& b) { edit(b, polys + offsetof(dtPoly, areaAndtype), uint8_t(DT_POLYTYPE_OFFMESH_CONNECTION << 6)); },
+         "wrong type"},
+        {"detail triangles past the end",
+         [&](auto& b) { edit(b, details + offsetof(dtPolyDetail, triBase), uint32_t(1u << 30)); },
+         "detail data out of range"},
+        {"a polygon without detail triangles (found by fuzzing: a nearest-point query crashed)",
+         [&](auto& b) { edit(b, details + offsetof(dtPolyDetail, triCount), uint8_t(0)); }, "no detail triangles"},
+        {"detail triangles with no boundary edge (found by fuzzing: a nearest-point query crashed)",
+         [&](auto& b) {
+             dtPolyDetail d;
+             std::memcpy(&d, &b[details], sizeof d);
+             for (int t = 0; t < d.triCount; ++t) b[detailTris + (d.triBase + size_t(t)) * 4 + 3] = 0;
+         },
+         "no detail edge on its boundary"},
+        {"a detail triangle corner past its vertices",
+         [&](auto& b) { edit(b, detailTris, uint8_t(250)); }, "detail triangle"},
+        {"a vertex that is not a number",
+         [&](auto& b) { edit(b, verts + 4, std::numeric_limits<float>::quiet_NaN()); }, "not finite"},
+        {"a tree leaf past the polygons",
+         [&](auto& b) { edit(b, tree + offsetof(dtBVNode, i), header.polyCount + 9); }, "tree node 0"},
+        {"a tree escape past the end", [&](auto& b) { edit(b, tree + offsetof(dtBVNode, i), -1000000); },
+         "tree node 0"},
+        {"flattened polygons (found by fuzzing: a ray cast never ended)",
+         [&](auto& b) {
+             for (int v = 0; v < header.vertCount; ++v) edit(b, verts + size_t(v) * 12 + 8, 0.0f);
+         },
+         "has no area"},
+        {"neighbours that disagree on their edge",
+         [&](auto& b) {
+             dtPoly p;
+             std::memcpy(&p, &b[polys], sizeof p);
+             for (int k = 0; k < p.vertCount; ++k)
+                 if (p.neis[k] != 0 && !(p.neis[k] & DT_EXT_LINK)) {
+                     p.neis[k] = uint16_t(p.neis[k] % header.polyCount + 1);
+                     if (p.neis[k] == 1) p.neis[k] = uint16_t(header.polyCount);
+                     break;
+                 }
+             std::memcpy(&b[polys], &p, sizeof p);
+         },
+         "disagree on their edge"},
+        {"bounds without area",
+         [&](auto& b) { edit(b, tile + offsetof(dtMeshHeader, bmax), header.bmin[0]); }, "span no area"},
+    };
+    navtest::Geometry g = navtest::FloorWithPit();
+    const std::string path = TempPath("resealed");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = good;
+        c.damage(bytes);
+        navtest::Reseal(bytes);
+        Log::ClearLines();
+        EXPECT_EQ(NavMesh::FromBytes(bytes), nullptr);
+        EXPECT_TRUE(Log::Contains("not valid navigation data"));
+        EXPECT_TRUE(Log::Contains(c.logged));
+
+        // In place of a scene's bake: built again from the geometry, and the
+        // bake on disk replaced so that the next start loads it.
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        Log::ClearLines();
+        auto rebuilt = NavMesh::LoadOrBake(path, g.vertices, g.triangles);
+        ASSERT_TRUE(rebuilt);
+        EXPECT_TRUE(Log::Contains("is unusable; rebuilding"));
+        EXPECT_FALSE(rebuilt->FindPath({4, 0, 4}, {16, 0, 4}).empty());
+        auto reloaded = NavMesh::Load(path);
+        ASSERT_TRUE(reloaded);
+        EXPECT_EQ(reloaded->ToBytes(), good);
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(NavMeshBake, AFileLargerThanAnyBakeIsNotRead) {
+    const std::string path = TempPath("huge");
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "BWNV";
+    }
+    // Sparse: the size alone refuses it, nothing is read.
+    std::filesystem::resize_file(path, engine::Files::kMaxReadBytes + 1);
+    Log::ClearLines();
+    EXPECT_EQ(NavMesh::Load(path), nullptr);
+    EXPECT_TRUE(Log::Contains("larger than"));
+    std::filesystem::remove(path);
 }

@@ -1,12 +1,32 @@
 #pragma once
 // Small floors for navigation tests, wound clockwise seen from above (the
 // walkable side up).
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "engine/math/Vector3.h"
 
 namespace navtest {
+
+// Where a bake's checksum and its tile data lie: after the magic, version,
+// source hash, checksum and payload size come 13 settings and the tile size.
+inline constexpr size_t kBakeChecksumAt = 16;
+inline constexpr size_t kBakePayloadAt = 28;
+inline constexpr size_t kBakeTileAt = kBakePayloadAt + 14 * 4;
+
+// Gives a bake the checksum of its payload, as a deliberate edit would: the
+// loader must then find any damage in the tile data itself.
+inline void Reseal(std::vector<uint8_t>& bake) {
+    if (bake.size() < kBakePayloadAt) return;
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = kBakePayloadAt; i < bake.size(); ++i) {
+        h ^= bake[i];
+        h *= 1099511628211ull;
+    }
+    for (int i = 0; i < 8; ++i) bake[kBakeChecksumAt + i] = static_cast<uint8_t>(h >> (8 * i));
+}
 
 struct Geometry {
     std::vector<engine::Vector3> vertices;

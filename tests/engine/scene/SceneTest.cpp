@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "engine/log/Log.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Template.h"
+#include "engine/store/FileSystem.h"
+#include "engine/store/TempFolder.h"
 
 using namespace engine;
 
@@ -255,4 +258,124 @@ TEST(SceneTemplates, OverridesMergeIntoNamedChildrenAndMatchingComponents) {
     EXPECT_EQ(plain->FindChild("Arm/Hand")->GetComponent<Holder>(), nullptr);
     Template::ClearCache();
     fs::remove_all(dir);
+}
+
+namespace {
+// A content folder of the test's own, with templates written into it.
+struct ContentFixture : ::testing::Test {
+    TempFolder dir;
+    std::unique_ptr<Engine> e;
+    void SetUp() override {
+        std::filesystem::create_directories(dir.File("templates"));
+        std::filesystem::create_directories(dir.File("scenes"));
+        EngineConfig c;
+        c.contentDir = dir.Path();
+        e = std::make_unique<Engine>(c);
+        Template::ClearCache();
+        Log::ClearLines();
+    }
+    void TearDown() override {
+        e.reset();
+        Template::ClearCache();
+    }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(dir.File(name)) << text; }
+    // A chain of n objects, each the only child of the one before.
+    static std::string Chain(int n, const std::string& leaf = R"({"name":"Leaf"})") {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += R"({"name":"L)" + std::to_string(i) + R"(","children":[)";
+        s += leaf;
+        for (int i = 0; i < n; ++i) s += "]}";
+        return s;
+    }
+};
+}  // namespace
+
+TEST_F(ContentFixture, ATemplateThatIncludesItselfIsLeftOutAndTheRestLoads) {
+    Write("templates/A.json", R"({"name":"A","children":[{"template":"B"}]})");
+    Write("templates/B.json", R"({"name":"B","children":[{"template":"A"},{"name":"Kept"}]})");
+    Write("templates/Self.json", R"({"name":"Self","children":[{"template":"Self"}]})");
+    SceneManager::SetSceneData("loops", R"({"objects":[{"template":"A"},{"template":"Self"},{"name":"Plain"}]})");
+    ASSERT_TRUE(SceneManager::LoadFirstScene("loops"));
+    EXPECT_TRUE(Log::Contains("template 'A' includes itself (A > B > A)"));
+    EXPECT_TRUE(Log::Contains("template 'Self' includes itself (Self > Self)"));
+    Object* a = Object::Find("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a->FindChild("B/Kept"), nullptr);
+    EXPECT_EQ(a->FindChild("B/A"), nullptr);
+    ASSERT_NE(Object::Find("Self"), nullptr);
+    EXPECT_EQ(Object::Find("Self")->ChildCount(), 0);
+    EXPECT_NE(Object::Find("Plain"), nullptr);
+    // Instantiated on its own the template is refused the same way.
+    Object* copy = Object::Instantiate(Template::Load("Self"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->ChildCount(), 0);
+}
+
+TEST_F(ContentFixture, NestingPastTheLimitIsRefused) {
+    // Deeper than the JSON readers take: the file is refused whole.
+    SceneManager::SetSceneData("deep", R"({"objects":[)" + Chain(200) + "]}");
+    EXPECT_FALSE(SceneManager::LoadFirstScene("deep"));
+    EXPECT_TRUE(Log::Contains("nested deeper than 256 levels"));
+
+    // Within the file's limit, but templates nest it deeper: the deeper
+    // objects are left out and the rest plays.
+    Log::ClearLines();
+    Write("templates/Deep.json", Chain(100, R"({"template":"Deeper"})"));
+    Write("templates/Deeper.json", Chain(100));
+    SceneManager::SetSceneData("stacked", R"({"objects":[{"template":"Deep"},{"name":"Plain"}]})");
+    ASSERT_TRUE(SceneManager::LoadFirstScene("stacked"));
+    EXPECT_TRUE(Log::Contains("nest deeper than 128 levels"));
+    EXPECT_NE(Object::Find("Plain"), nullptr);
+    EXPECT_EQ(Object::Find("Leaf"), nullptr);
+}
+
+TEST_F(ContentFixture, TemplatesThatMultiplyStopAtTheObjectLimit) {
+    auto many = [](const std::string& name, const std::string& child) {
+        std::string s = R"({"name":")" + name + R"(","children":[)";
+        for (int i = 0; i < 50; ++i) s += (i ? "," : "") + child;
+        return s + "]}";
+    };
+    Write("templates/T1.json", many("T1", R"({"template":"T2"})"));
+    Write("templates/T2.json", many("T2", R"({"template":"T3"})"));
+    Write("templates/T3.json", many("T3", R"({"name":"Leaf"})"));
+    SceneManager::SetSceneData("bomb", R"({"objects":[{"name":"First"},{"template":"T1"},{"name":"Last"}]})");
+    ASSERT_TRUE(SceneManager::LoadFirstScene("bomb"));
+    EXPECT_EQ(Log::Count("objects; the rest are left out"), 1u);
+    EXPECT_NE(Object::Find("First"), nullptr);
+    EXPECT_EQ(Object::Find("Last"), nullptr);
+}
+
+TEST_F(ContentFixture, ObjectsShareTheSceneDataInsteadOfCopyingTheirSubtrees) {
+    SceneManager::SetSceneData("chain", R"({"objects":[)" + Chain(100) + "]}");
+    ASSERT_TRUE(SceneManager::LoadFirstScene("chain"));
+    Object* root = Object::Find("L0");
+    Object* leaf = Object::Find("Leaf");
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(leaf, nullptr);
+    // One owner for the whole file: memory stays linear in its size.
+    const auto& a = root->SourceData();
+    const auto& b = leaf->SourceData();
+    EXPECT_FALSE(a.owner_before(b) || b.owner_before(a));
+    // A copy of an inner object still has its whole subtree.
+    Object* middle = root->FindChild("L1/L2");
+    ASSERT_NE(middle, nullptr);
+    Object* copy = Object::Instantiate(middle);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->FindChild("L3/L4/L5"), nullptr);
+    // The copy outlives the scene it was made from.
+    copy->KeepAcrossScenes();
+    SceneManager::SetSceneData("empty", R"({"objects":[]})");
+    SceneManager::LoadScene("empty");
+    e->Frame();
+    EXPECT_EQ(Object::Find("L0"), nullptr);
+    Object* again = Object::Instantiate(copy);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->FindChild("L3/L4/L5"), nullptr);
+}
+
+TEST_F(ContentFixture, AFileLargerThanTheReadLimitIsNotRead) {
+    Write("scenes/huge.json", R"({"objects":[]})");
+    std::filesystem::resize_file(dir.File("scenes/huge.json"), Files::kMaxReadBytes + 1);
+    EXPECT_FALSE(SceneManager::LoadFirstScene("huge"));
+    EXPECT_TRUE(Log::Contains("larger than"));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -160,4 +161,41 @@ TEST(DataFolder, ResolvesInOrderAndCreatesTheFolder) {
         EXPECT_EQ(DataFolder::Path(), home + "/.local/share/bearworld");
         EXPECT_TRUE(std::filesystem::is_directory(home + "/.local/share/bearworld"));
     }
+}
+
+TEST(Files, ReadsStopAtTheSizeLimit) {
+    TempFolder dir;
+    std::string out = "old";
+    ASSERT_TRUE(Files::WriteTextAtomic(dir.File("big.json"), std::string(2000, 'x')));
+    Log::ClearLines();
+    EXPECT_FALSE(Files::ReadText(dir.File("big.json"), out, 1000));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(Log::Contains("larger than 1000 bytes"));
+    // A device has no size up front: the read itself stops.
+    Log::ClearLines();
+    EXPECT_FALSE(Files::ReadText("/dev/zero", out, 100000));
+    EXPECT_TRUE(Log::Contains("larger than 100000 bytes"));
+    EXPECT_TRUE(Files::ReadText(dir.File("big.json"), out, 2000));
+    EXPECT_EQ(out.size(), 2000u);
+}
+
+TEST(Files, TemporariesOfDeadWritersAreRemovedAtFirstUseOfTheFolder) {
+    TempFolder dir;
+    // Past any process number the system hands out: its writer is gone.
+    const std::string stale = dir.File(".settings.json.tmp-2147483646-3");
+    const std::string live = dir.File(".save.json.tmp-" + std::to_string(::getpid()) + "-9");
+    const std::string others[] = {dir.File("save.json"), dir.File(".hidden"), dir.File("notes.tmp-1-2"),
+                                  dir.File(".x.tmp-abc-1")};
+    for (const std::string& f : others) ASSERT_TRUE(Files::WriteTextAtomic(f, "keep"));
+    ASSERT_TRUE(Files::WriteTextAtomic(stale, "half"));
+    ASSERT_TRUE(Files::WriteTextAtomic(live, "writing"));
+    Log::ClearLines();
+    DataFolder::SetPath(dir.Path());
+    EXPECT_EQ(DataFolder::Path(), dir.Path());
+    DataFolder::SetPath("");
+    EXPECT_FALSE(Files::Exists(stale));
+    EXPECT_TRUE(Log::Contains("left by an interrupted write"));
+    EXPECT_TRUE(Files::Exists(live));
+    for (const std::string& f : others) EXPECT_TRUE(Files::Exists(f)) << f;
+    EXPECT_EQ(Files::RemoveStaleTemporaries(dir.Path()), 0);
 }

@@ -9,6 +9,7 @@
 
 #include "TempFolder.h"
 #include "engine/log/Log.h"
+#include "engine/math/TextUtil.h"
 #include "engine/store/FileSystem.h"
 
 using engine::Files;
@@ -188,6 +189,11 @@ TEST_F(SettingsStoreTest, BadFilesAreMovedAsideKeptAndTheStoreStartsEmpty) {
          [](SettingsStoreTest& t) {
              t.RawSql("CREATE TABLE settings(name TEXT, data BLOB); INSERT INTO settings VALUES('a', x'00');");
          }},
+        {"a table without its key, which would gather duplicate rows",
+         [](SettingsStoreTest& t) {
+             t.RawSql("CREATE TABLE settings(key TEXT NOT NULL, type INTEGER NOT NULL, value);"
+                      "INSERT INTO settings VALUES('a', 0, 1); INSERT INTO settings VALUES('a', 0, 2);");
+         }},
         {"damaged pages",
          [](SettingsStoreTest& t) {
              SettingsStore full;
@@ -234,15 +240,21 @@ TEST_F(SettingsStoreTest, RowsThisVersionCannotReadAreSkippedButKept) {
     RawSql(
         "INSERT INTO settings VALUES('future', 7, 'x');"
         "INSERT INTO settings VALUES('huge', 0, 9999999999);"
-        "INSERT INTO settings VALUES('textAsInt', 0, 'five');");
+        "INSERT INTO settings VALUES('textAsInt', 0, 'five');"
+        "INSERT INTO settings VALUES(CAST(x'ff6b6579' AS TEXT), 0, 1);"
+        "INSERT INTO settings VALUES('badText', 2, CAST(x'c328' AS TEXT));");
 
     Log::ClearLines();
     ASSERT_TRUE(store.Open(dir.Path()));
     EXPECT_EQ(store.GetInt("good"), 1);
-    for (const char* key : {"future", "huge", "textAsInt"}) {
+    for (const char* key : {"future", "huge", "textAsInt", "badText"}) {
         EXPECT_FALSE(store.HasKey(key)) << key;
         EXPECT_TRUE(Log::Contains(std::string("'") + key + "'")) << key;
     }
+    // Written escaped, so the log line itself is sound text.
+    EXPECT_TRUE(Log::Contains("ignored stored key '\\xffkey'"));
+    EXPECT_TRUE(Log::Contains("not valid UTF-8"));
+    for (const auto& entry : store.All()) EXPECT_TRUE(engine::TextUtil::IsValidUtf8(entry.key)) << entry.key;
     store.SetInt("good", 2);
     ASSERT_TRUE(store.Save());
     store.Close();
@@ -252,9 +264,87 @@ TEST_F(SettingsStoreTest, RowsThisVersionCannotReadAreSkippedButKept) {
     sqlite3_stmt* count = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM settings", -1, &count, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(count, 0), 4);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 6);
     sqlite3_finalize(count);
     sqlite3_close(db);
+}
+
+TEST_F(SettingsStoreTest, TextThatIsNotUtf8IsRefusedAndTheStoredValueKept) {
+    store.SetString("name", "bear");
+    store.SetInt("count", 3);
+    ASSERT_TRUE(store.Save());
+    Log::ClearLines();
+    store.SetString("name", "bad \xc3\x28 text");
+    store.SetInt("\xff", 1);
+    store.SetFloat("k\xe2\x82", 1.0f);
+    EXPECT_EQ(Log::Count("not valid UTF-8"), 3u);
+    EXPECT_TRUE(Log::Contains("'bad \\xc3( text'"));
+    EXPECT_FALSE(store.HasUnsavedChanges());
+    Reopen();
+    EXPECT_EQ(store.GetString("name"), "bear");
+    EXPECT_EQ(store.All().size(), 2u);
+}
+
+TEST(SettingsEntry, TextIsTypedInFullWidthOrRefused) {
+    struct Case {
+        const char* text;
+        SettingType type;
+        const char* value;  // ValueText, or null when refused
+    };
+    const Case cases[] = {
+        {"2", SettingType::Int, "2"},
+        {"-2147483648", SettingType::Int, "-2147483648"},
+        {"+7", SettingType::Int, "7"},
+        {"99999999999", SettingType::Int, nullptr},
+        {"-2147483649", SettingType::Int, nullptr},
+        {"999999999999999999999999", SettingType::Int, nullptr},
+        {"0.5", SettingType::Float, "0.5"},
+        {"1e39", SettingType::Float, nullptr},
+        {"germany", SettingType::String, "germany"},
+        {"inf", SettingType::String, "inf"},
+        {"", SettingType::String, ""},
+        {"\xff", SettingType::String, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        engine::SettingsEntry entry;
+        std::string problem;
+        const bool ok = SettingsStore::ParseEntry("tutorial", c.text, entry, problem);
+        EXPECT_EQ(ok, c.value != nullptr) << problem;
+        if (!ok) {
+            EXPECT_FALSE(problem.empty());
+            continue;
+        }
+        EXPECT_EQ(entry.type, c.type);
+        EXPECT_EQ(entry.ValueText(), c.value);
+    }
+    engine::SettingsEntry entry;
+    std::string problem;
+    EXPECT_FALSE(SettingsStore::ParseEntry("", "1", entry, problem));
+    EXPECT_NE(problem.find("key is empty"), std::string::npos);
+    EXPECT_TRUE(SettingsStore::ParseEntry("tutorial", "99999999999", entry, problem) == false &&
+                problem.find("-2147483648..2147483647") != std::string::npos)
+        << problem;
+}
+
+TEST_F(SettingsStoreTest, RecoveryLinesReachASinkConnectedAfterTheStoreOpened) {
+    store.Close();
+    ASSERT_TRUE(Files::WriteTextAtomic(dbPath(), std::string(5000, 'x')));
+    Log::ClearLines();
+    ASSERT_TRUE(store.Open(dir.Path()));
+    std::vector<std::string> seen;
+    Log::SetSink([&](const engine::LogLine& line) { seen.push_back(line.text); });
+    Log::Info("after");
+    Log::SetSink(nullptr);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_NE(seen[0].find("is not a usable settings database"), std::string::npos);
+    EXPECT_NE(seen[1].find("kept the bad file as"), std::string::npos);
+    EXPECT_EQ(seen.back(), "after");
+    // Delivered once, and dropped with the captured lines.
+    seen.clear();
+    Log::SetSink([&](const engine::LogLine& line) { seen.push_back(line.text); });
+    Log::SetSink(nullptr);
+    EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(SettingsStoreTest, AFolderThatCannotHoldTheFileLeavesAWorkingInMemoryStore) {

@@ -43,9 +43,14 @@ struct AdError {
     std::string message;
 };
 
+// The adapter that served an ad and the ad source behind it: the network
+// (its name and id) and the configured instance of it (its name and id).
 struct AdapterResponseInfo {
     std::string adapterClassName;
     std::string adSourceName;
+    std::string adSourceId;
+    std::string adSourceInstanceName;
+    std::string adSourceInstanceId;
     int64_t latencyMillis = 0;
 };
 
@@ -201,6 +206,11 @@ struct AdUnitScript {
     bool closeOnShow = false;
     int64_t paidValueMicros = 1500;
     std::string adapterClassName = "SimMediationAdapter";
+    // The ad source a filled ad names in its response.
+    std::string adSourceName = "Simulated network";
+    std::string adSourceId = "5450213213286189855";
+    std::string adSourceInstanceName = "Simulated network (default)";
+    std::string adSourceInstanceId = "sim-instance-1";
 };
 
 struct AdNetworkRecord {

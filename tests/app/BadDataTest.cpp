@@ -1,0 +1,112 @@
+// Bad data found in the data folder, played through the runner: the run goes
+// on, says what was wrong, and leaves what it found where it was.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Runner.h"
+#include "engine/store/SettingsStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Folder {
+    fs::path path;
+    Folder() {
+        path = fs::temp_directory_path() / ("bw-baddata-" + std::to_string(::getpid()) + "-" +
+                                            std::to_string(reinterpret_cast<uintptr_t>(this)));
+        fs::create_directories(path / "data");
+    }
+    ~Folder() { fs::remove_all(path); }
+    std::string Data() const { return (path / "data").string(); }
+    std::string File(const std::string& name) const { return (path / name).string(); }
+};
+
+int RunBearworld(std::vector<std::string> args) {
+    args.insert(args.begin(), "bearworld");
+    args.push_back("--quiet");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return bearworld::RunMain(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int Rows(const std::string& db, const std::string& where) {
+    sqlite3* h = nullptr;
+    if (sqlite3_open(db.c_str(), &h) != SQLITE_OK) return -1;
+    sqlite3_stmt* st = nullptr;
+    int n = -1;
+    if (sqlite3_prepare_v2(h, ("SELECT COUNT(*) FROM settings WHERE " + where).c_str(), -1, &st, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return n;
+}
+
+}  // namespace
+
+TEST(BadData, StoredTextThatIsNotUtf8NeitherAbortsTheReportNorIsLost) {
+    Folder f;
+    const std::string db = f.Data() + "/" + engine::SettingsStore::kFileName;
+    {
+        engine::SettingsStore store;
+        ASSERT_TRUE(store.Open(f.Data()));
+        store.SetInt("tutorial", 2);
+    }
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "INSERT INTO settings VALUES(CAST(x'6c616e67ff' AS TEXT), 2, 'x');"
+                           "INSERT INTO settings VALUES('nick', 2, CAST(x'626561c3' AS TEXT));",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(RunBearworld({"--data", f.Data(), "--scene", "sandbox", "--frames", "3", "--report", f.File("report.json"),
+                       "--log", f.File("log.txt")}),
+                  0);
+        nlohmann::json report = nlohmann::json::parse(Read(f.File("report.json")), nullptr, false);
+        ASSERT_FALSE(report.is_discarded());
+        EXPECT_EQ(report["settings"]["tutorial"], 2);
+        EXPECT_FALSE(report["settings"].contains("nick"));
+        const std::string log = Read(f.File("log.txt"));
+        EXPECT_NE(log.find("ignored stored key 'lang\\xff'"), std::string::npos) << log;
+        EXPECT_NE(log.find("ignored stored key 'nick'"), std::string::npos) << log;
+        // Both rows stay as they were, for a version that can read them.
+        EXPECT_EQ(Rows(db, "key = CAST(x'6c616e67ff' AS TEXT)"), 1);
+        EXPECT_EQ(Rows(db, "key = 'nick' AND value = CAST(x'626561c3' AS TEXT)"), 1);
+    }
+}
+
+TEST(BadData, TheSettingsStoresRecoveryReachesTheLogFile) {
+    Folder f;
+    const std::string db = f.Data() + "/" + engine::SettingsStore::kFileName;
+    std::ofstream(db, std::ios::binary) << std::string(4096, 'x');
+    ASSERT_EQ(RunBearworld({"--data", f.Data(), "--scene", "sandbox", "--frames", "3", "--log", f.File("log.txt")}), 0);
+    const std::string log = Read(f.File("log.txt"));
+    EXPECT_NE(log.find("is not a usable settings database"), std::string::npos) << log;
+    EXPECT_NE(log.find("kept the bad file as"), std::string::npos) << log;
+    bool kept = false;
+    for (const auto& entry : fs::directory_iterator(f.Data()))
+        if (entry.path().filename().string().starts_with("settings.db.bad-"))
+            kept |= Read(entry.path().string()) == std::string(4096, 'x');
+    EXPECT_TRUE(kept);
+}
