@@ -40,8 +40,8 @@ def press(t, button, hold=0.1):
     return [(t, "button press " + button), (t + hold, "button release " + button)]
 
 
-def level_demo(n, shift=0.0, start=0.0):
-    """The inputs of content/demo/level_N.txt from `start` on, `shift` seconds later."""
+def level_demo(n, shift=0.0, start=0.0, end=float("inf")):
+    """The inputs of content/demo/level_N.txt from `start` to before `end`, `shift` seconds later."""
     out = []
     with open(os.path.join(DEMO, "level_%d.txt" % n), encoding="utf-8") as f:
         for line in f:
@@ -50,7 +50,7 @@ def level_demo(n, shift=0.0, start=0.0):
                 continue
             time, command = line.split(None, 1)
             t = float(time)
-            if t >= start:
+            if start <= t < end:
                 out.append((t + shift, " ".join(command.split())))
     return out
 
@@ -83,13 +83,35 @@ def segments():
                  [(19.5, "button press " + ACCEL),
                   (26.0, "joystick 0 1 for 0.7"),
                   (26.9, "joystick -1 0 for 3.7"),
-                  (30.8, "joystick 0 -1 for 0.8"),
                   (33.0, "click " + GO)]))
     road.append(("level_1", "Level 1: the intro tapped away; the ad break after it, its interstitial closed and "
                  "the break closed by its button once the countdown is over; then the level's demo: "
                  "two bears freed.",
                  [(3.0, "tap 960 540"), (4.7, "ad close"), (12.0, "click " + BREAK_CLOSE)] +
                  level_demo(1, shift=9.0, start=5.0)))
+    road.append(("hub", "The hub again: past the open barrier onto launch pad 2.",
+                 [(0.5, "ad close"), (3.0, "joystick 0.9 0.45 for 3"), (6.5, "click " + GO)]))
+    road.append(("level_2", "Level 2: its demo, two bears freed; the results panel closed and west into the "
+                 "quicksand.",
+                 level_demo(2, end=17.5) + [(17.5, "click GameManager/Canvas/End Game/Buttons/Close"),
+                  (18.5, "joystick -1 0 for 13.8"),
+                  (33.0, "joystick 0 1 for 5")] +
+                 press(39.0, "GameManager/Canvas/Game Over/Button_revive/Revive") +
+                 [(40.0, "ad reward"),
+                  (41.0, "ad close"),
+                  (72.0, "click GameManager/Canvas/Player UI/Pause Button"),
+                  (73.0, "ad close"),
+                  (73.5, "ad close"),
+                  (74.5, "click GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
+    road.append(("hub", "The hub again: launch pad 3, on the other side.",
+                 [(3.0, "joystick -0.9 0.45 for 3"), (6.5, "click " + GO)]))
+    road.append(("level_3", "Level 3: its demo, two bears freed.", level_demo(3)))
+    road.append(("hub", "The hub again: launch pad 4, behind the start.",
+                 [(3.0, "joystick 0 -1 for 1.6"), (6.5, "click " + GO)]))
+    road.append(("level_4", "Level 4: the interstitials of the way in closed; its demo, two bears freed.",
+                 [(4.9, "ad close"), (5.2, "ad close")] + level_demo(4)))
+    road.append(("hub", "Back in the hub: the rating prompt answered with five stars.",
+                 [(2.0, "click GameManager/Canvas/PopupPanelRate/Rate5")]))
     return road
 
 
