@@ -36,7 +36,7 @@ inline float FlatDistance(const Vector3& a, const Vector3& b) { return Flat(a - 
 
 class Run {
 public:
-    // `stored` is written to the settings first, as a player's earlier runs
+    // `scene` is a shipped scene's name or a scene's text. `stored` is written to the settings first, as a player's earlier runs
     // would have left it ("intro_level_2" = 1: that level's intro was seen).
     explicit Run(const std::string& scene, uint64_t seed = 1,
                  const std::vector<std::pair<std::string, int>>& stored = {}) {
@@ -49,7 +49,13 @@ public:
         cfg.contentDir = BEARWORLD_CONTENT_DIR;
         cfg.dataDir = folder.Path();
         engine = std::make_unique<engine::Engine>(cfg);
-        loaded = engine::SceneManager::LoadFirstScene(scene);
+        // A scene given as text rather than by name.
+        std::string name = scene;
+        if (!scene.empty() && scene.front() == '{') {
+            name = "inline";
+            engine::SceneManager::SetSceneData(name, scene);
+        }
+        loaded = engine::SceneManager::LoadFirstScene(name);
         engine->Frame();
     }
     ~Run() {
