@@ -33,6 +33,13 @@ bool ReadFloat(std::istringstream& in, double& out) {
     return end && *end == '\0' && std::isfinite(out);
 }
 
+// A screen point: within a million pixels either way, so that every later
+// sum stays finite.
+bool ReadPoint(std::istringstream& in, double& x, double& y) {
+    constexpr double kMaxCoordinate = 1e6;
+    return ReadFloat(in, x) && ReadFloat(in, y) && std::abs(x) <= kMaxCoordinate && std::abs(y) <= kMaxCoordinate;
+}
+
 std::string Rest(std::istringstream& in) {
     std::string rest;
     std::getline(in, rest);
@@ -108,7 +115,7 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
             if (e.target.empty()) return fail("missing button name");
         } else if (cmd == "tap") {
             double x, y;
-            if (!ReadFloat(in, x) || !ReadFloat(in, y)) return fail("expected 'tap X Y'");
+            if (!ReadPoint(in, x, y)) return fail("expected 'tap X Y' (within 1000000 pixels)");
             e.kind = InputEvent::Kind::Tap;
             e.vector = Vector2(static_cast<float>(x), static_cast<float>(y));
         } else if (cmd == "click") {
@@ -131,7 +138,7 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
                 e.kind = InputEvent::Kind::TouchUp;
             } else {
                 double x, y;
-                if ((dir != "down" && dir != "move") || !ReadFloat(in, x) || !ReadFloat(in, y))
+                if ((dir != "down" && dir != "move") || !ReadPoint(in, x, y))
                     return fail("expected 'touch down|move ID X Y'");
                 e.kind = dir == "down" ? InputEvent::Kind::TouchDown : InputEvent::Kind::TouchMove;
                 e.vector = Vector2(static_cast<float>(x), static_cast<float>(y));

@@ -266,7 +266,11 @@ TEST(InputTimeline, ParsesEveryCommandAndNamesTheBadLine) {
              {"1 ad skip", "ad close|reward|fail"},
              {"1 choose German DropBox", "choose VALUE PATH"},
              {"1 choose 4", "missing object path"},
-             {"1 tap 1 2 3", "unexpected '3'"}}) {
+             {"1 tap 1 2 3", "unexpected '3'"},
+             {"1 tap 1e300 0", "tap X Y"},
+             {"1 touch down 1 0 -2e6", "touch down|move ID X Y"},
+             {"1e300 key down Space", "past a day"},
+             {"1 joystick 0 1 for 1e9", "for SECONDS"}}) {
         EXPECT_FALSE(t.Parse(text, error)) << text;
         EXPECT_NE(error.find(where), std::string::npos) << error;
     }

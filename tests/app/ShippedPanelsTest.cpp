@@ -126,6 +126,16 @@ TEST(ShippedPanels, GameOverThenReviveWithTheRewardedAdRestoresHealthAndPlayGoes
     EXPECT_EQ(revived.Count("player_game_over"), 1);
 }
 
+TEST(ShippedPanels, TheCoinDetectorButtonShowsTheDetectorAfterItsRewardedAd) {
+    PlayContent content;
+    const std::string button = kPlayerUI + "/DetectCoin";
+    RunResult r = RunGame(Watch(content.Args({"--seconds", "6"}), {button, "GameManager/Coin Detector"}),
+                          std::string(kOpenAdClosed) + "3 click " + button + "\n4 ad reward\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.Watched("GameManager/Coin Detector"));
+    EXPECT_FALSE(r.Watched(button, "activeSelf"));
+}
+
 TEST(ShippedPanels, GameOverThenHubLoadsTheHub) {
     PlayContent content;
     RunResult r = RunGame(content.Args({"--seconds", "7"}),
@@ -209,18 +219,20 @@ TEST(ShippedPanels, TheHubsRatingPromptStoresTheAnswerAndReportsItsRate) {
     EXPECT_FALSE(again.Watched("GameManager/Canvas/PopupPanelRate"));
 }
 
-TEST(ShippedPanels, GermanPickedInTheOptionsMakesTheNextCaptionGerman) {
-    PlayContent content;
+// During the hub's tutorial the bear starts beside the companion, whose
+// caption is the hub's next one.
+TEST(ShippedPanels, GermanPickedInTheOptionsMakesTheHubsNextCaptionGerman) {
     const std::string options = kPauseMenu + "/Options/Panel";
     const std::string caption = "GameManager/Canvas/Cinematic/Text Background/Text";
-    RunResult r = RunGame(Watch(content.Args({"--seconds", "12"}), {caption, kPauseMenu}),
+    RunResult r = RunGame(Watch({"--set", "tutorial=1", "--seconds", "14"}, {caption, kPauseMenu}),
                           std::string(kOpenAdClosed) + "3 click " + kPlayerUI + "/Pause Button\n"
                           "4 click " + kPauseMenu + "/Main/Buttons/Options\n"
                           "5 choose 4 " + options + "/Content/Language/DropBox\n"
                           "6 click " + options + "/Title/Close\n"
                           "7 click " + kPlayerUI + "/Pause Button\n"
-                          "8 joystick -1 0 for 1.5\n");
+                          "8 joystick 0 1 for 1.5\n");
     ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.report["scene"], "hub");
     EXPECT_FALSE(r.Watched(kPauseMenu));
     EXPECT_EQ(r.report["settings"]["lang"], "germany");
     EXPECT_EQ(r.report["watch"][caption]["text"], "Piep! Du hast mich gefunden! Ich habe mich hier im Dunkeln verirrt.");
