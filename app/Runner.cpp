@@ -311,7 +311,7 @@ json SettingsReport() {
 
 std::string Escaped(const std::string& text) { return engine::TextUtil::EscapeInvalidUtf8(text); }
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, const FrameHook& beforeFrame) {
     std::vector<std::string> args(argv + 1, argv + argc);
     RunnerOptions o;
     std::string error;
@@ -462,6 +462,7 @@ int Run(int argc, char** argv) {
                 clock.realTime = std::max(clock.realTime, next);
                 continue;
             }
+            if (beforeFrame) beforeFrame(clock.realTime);
             double cpu = CpuSeconds();
             e.Frame();
             perScene.Add(active.name, CpuSeconds() - cpu);
@@ -507,11 +508,11 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int RunMain(int argc, char** argv) {
+int RunMain(int argc, char** argv, const FrameHook& beforeFrame) {
     // Last resort: an error nothing below expected (the file system, memory)
     // ends the run with one line, never an abort.
     try {
-        return Run(argc, argv);
+        return Run(argc, argv, beforeFrame);
     } catch (const std::exception& ex) {
         engine::Log::SetSink(nullptr);
         std::fprintf(stderr, "bearworld: stopped: %s\n", Escaped(ex.what()).c_str());

@@ -11,6 +11,7 @@ of its own before them.
 
   python3 tools/whole_game.py          # writes the road
   python3 tools/whole_game.py --check  # exit 1 when the written road would change
+  python3 tools/whole_game.py --without-fights FILE  # the road up to the fight, to record it
 """
 import os
 import sys
@@ -18,6 +19,7 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEMO = os.path.join(ROOT, "content", "demo")
 OUT = os.path.join(DEMO, "whole-game.txt")
+TURTLE = os.path.join(DEMO, "fights", "turtle.txt")
 
 ATTACK = "GameManager/Canvas/Player UI/Inputs/Attack"
 JUMP = "GameManager/Canvas/Player UI/Inputs/Jump"
@@ -42,20 +44,22 @@ def press(t, button, hold=0.1):
 
 def level_demo(n, shift=0.0, start=0.0, end=float("inf")):
     """The inputs of content/demo/level_N.txt from `start` to before `end`, `shift` seconds later."""
+    return [(t + shift, c) for t, c in read_timeline(os.path.join(DEMO, "level_%d.txt" % n)) if start <= t < end]
+
+
+def read_timeline(path):
+    """[(time, command)] of a timeline file without `scene` lines."""
     out = []
-    with open(os.path.join(DEMO, "level_%d.txt" % n), encoding="utf-8") as f:
+    with open(path, encoding="utf-8") as f:
         for line in f:
             line = line.split("#", 1)[0].strip()
-            if not line:
-                continue
-            time, command = line.split(None, 1)
-            t = float(time)
-            if start <= t < end:
-                out.append((t + shift, " ".join(command.split())))
+            if line:
+                time, command = line.split(None, 1)
+                out.append((float(time), " ".join(command.split())))
     return out
 
 
-def segments():
+def segments(with_fights=True):
     """(scene or None, what it plays, [(time, command)]) in the order played."""
     road = []
     road.append((None, "The loader: its app-open ad shown at the commit, closed.", [(1.6, "ad close")]))
@@ -108,23 +112,40 @@ def segments():
     road.append(("level_3", "Level 3: its demo, two bears freed.", level_demo(3)))
     road.append(("hub", "The hub again: launch pad 4, behind the start.",
                  [(3.0, "joystick 0 -1 for 1.6"), (6.5, "click " + GO)]))
-    road.append(("level_4", "Level 4: the interstitials of the way in closed; its demo, two bears freed.",
-                 [(4.9, "ad close"), (5.2, "ad close")] + level_demo(4)))
+    closes = [(4.9, "ad close"), (5.2, "ad close")]
+    if not os.path.exists(TURTLE):
+        road.append(("level_4", "Level 4: the interstitials of the way in closed; its demo, two bears freed.",
+                     closes + level_demo(4)))
+    else:
+        fight = read_timeline(TURTLE) if with_fights else []
+        after = (max(t for t, _ in fight) if fight else 17.5) + 1.0
+        road.append(("level_4", "Level 4: the interstitials of the way in closed; its demo, two bears freed; "
+                     "the results closed, then the turtle's fight recorded by tools/record_fights.cpp (" +
+                     os.path.relpath(TURTLE, ROOT) + "): to the arena, the turtle beaten, its key; "
+                     "then the pause menu's way to the hub.",
+                     closes + level_demo(4, end=17.5) +
+                     [(17.5, "click GameManager/Canvas/End Game/Buttons/Close")] + fight +
+                     ([(after, "click GameManager/Canvas/Player UI/Pause Button"),
+                       (after + 1.0, "click GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]
+                      if with_fights else [])))
+        if not with_fights:
+            return road
     road.append(("hub", "Back in the hub: the rating prompt answered with five stars.",
                  [(2.0, "click GameManager/Canvas/PopupPanelRate/Rate5")]))
     return road
 
 
 def fmt(t):
-    return ("%.2f" % t).rstrip("0").rstrip(".") if t != int(t) else "%d" % t
+    # Four places: the recorded fight's inputs fall between two frames.
+    return ("%.4f" % t).rstrip("0").rstrip(".")
 
 
-def render():
+def render(with_fights=True):
     out = ["#! --fresh",
            "# The whole game from a first run, the runner's default road. Written by",
            "# tools/whole_game.py: edit that and run it, not this file.",
            "# A 'scene NAME' line waits for that scene; the times after it count from it."]
-    for scene, what, inputs in segments():
+    for scene, what, inputs in segments(with_fights):
         out.append("")
         out.append("# " + what)
         if scene:
@@ -135,6 +156,11 @@ def render():
 
 
 def main(argv):
+    if "--without-fights" in argv:
+        # The road up to the fight, for tools/record_fights.cpp.
+        with open(argv[argv.index("--without-fights") + 1], "w", encoding="utf-8") as f:
+            f.write(render(with_fights=False))
+        return 0
     text = render()
     old = None
     if os.path.exists(OUT):

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Scripts/CinematicManager.h"
+#include "StickAim.h"
 #include "Scripts/PlayerController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
@@ -116,14 +117,7 @@ public:
     }
     // The stick pushed so that the bear runs toward a world point, as seen
     // from the camera; `gain` < 1 walks.
-    void Toward(const Vector3& target, float gain = 1) {
-        Vector3 d = Flat(target - BearAt());
-        if (d.SqrMagnitude() < 1e-6f) return Stick({});
-        float yaw = 0;
-        if (engine::Camera* cam = engine::Camera::Main()) yaw = cam->GetTransform().EulerAngles().y;
-        Vector3 local = engine::Quaternion::Euler(0, -yaw, 0) * d.Normalized();
-        Stick({local.x * gain, local.z * gain});
-    }
+    void Toward(const Vector3& target, float gain = 1) { Stick(bearworld::StickToward(BearAt(), target, gain)); }
     // Runs toward a point until within `near`; false when `seconds` pass first.
     bool GoTo(const Vector3& target, float near = 0.6f, float seconds = 15) {
         for (int i = 0; i < static_cast<int>(seconds / 0.02f); ++i) {

@@ -91,6 +91,9 @@ TEST(WholeGame, TheDefaultRoadPlaysEveryPartOfTheGameAndRepeatsItselfExactly) {
         previous = started;
     }
 
+    // The turtle beaten in level 4, after its bears.
+    EXPECT_GT(road.Find("turtle_boss_defeated"), road.Find("bear_freed", "level", "4"));
+
     // The ads on the way, a game over and its revive, the rating.
     long over = road.Find("player_game_over");
     ASSERT_GE(over, 0);
