@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "PelliorSDK/PanelLoadAds.h"
+#include "PelliorSDK/QAdManager.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
@@ -62,6 +66,26 @@ struct BreakScene {
     engine::Text* label = nullptr;
     engine::Button* button = nullptr;
 };
+
+// The first scene's native coordinator with its interstitial loaded.
+void ReadyNativeInterstitial(BreakScene& s) {
+    Object* canvas = Object::Create("Native Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    Object* frame = Object::Create("Frame", canvas);
+    frame->AddComponent<engine::RectTransform>();
+    Object* root = Object::Create("QAdManager");
+    root->SetActive(false);
+    auto* inter = Object::Create("NativeInterstitial", root)->AddComponent<QativeAd>();
+    inter->priorityAdUnitIds = {"native-inter"};
+    inter->loadOnStart = false;
+    inter->showOnLoaded = false;
+    inter->canvas = canvas->GetComponent<engine::Canvas>();
+    inter->placeholderGo = frame;
+    root->AddComponent<QAdManager>()->qInterstitial = inter;
+    root->SetActive(true);
+    inter->LoadAd();
+    s.env.Run().RunFrames(2);
+}
 
 }  // namespace
 
@@ -154,6 +178,46 @@ TEST(PanelLoadAds, AnInterstitialThatNeverOpensStillEndsInTheCloseButton) {
     EXPECT_EQ(labels.back(), "Close");
     ASSERT_TRUE(s.button->Click());
     EXPECT_EQ(Time::TimeScale(), 1.0f);
+}
+
+// The break is served by the first scene's native interstitial; its show
+// fails, on the call or by the plugin's later answer.
+TEST(PanelLoadAds, ANativeInterstitialThatFailsToShowStillEndsInTheCloseButton) {
+    for (bool callThrows : {true, false}) {
+        SCOPED_TRACE(callThrows ? "the show call throws" : "the plugin answers a failed show");
+        engine::JavaBridge::Reset();
+        BreakScene s;
+        ReadyNativeInterstitial(s);
+        ASSERT_TRUE(QAdManager::Instance()->IsInterstitialReady());
+
+        engine::NativeAdPluginSim::SetShowThrows(callThrows);
+        s.breakPanel->ShowPanel("cinematic_EndLevel");
+        EXPECT_EQ(Time::TimeScale(), 0.0f);
+        if (!callThrows) engine::NativeAdPluginSim::SendShowFailed("NativeInterstitial");
+        s.env.Run().RunFrames(2);
+        ASSERT_TRUE(s.breakPanel->_countdownInitialized);
+        auto [labels, seconds] = s.RunCountdown();
+        EXPECT_EQ(labels.back(), "Close");
+        ASSERT_TRUE(s.button->Click());
+        EXPECT_EQ(Time::TimeScale(), 1.0f);
+        engine::NativeAdPluginSim::SetShowThrows(false);
+    }
+}
+
+// Shown, it holds the break until the player closes it, however long.
+TEST(PanelLoadAds, AShownNativeInterstitialHoldsTheBreakUntilItsClose) {
+    engine::JavaBridge::Reset();
+    BreakScene s;
+    ReadyNativeInterstitial(s);
+    ASSERT_TRUE(QAdManager::Instance()->IsInterstitialReady());
+
+    s.breakPanel->ShowPanel("cinematic_EndLevel");
+    s.env.RunSeconds(PanelLoadAds::kAdOpenTimeout + 2);
+    EXPECT_FALSE(s.breakPanel->_countdownInitialized) << "no countdown behind the open ad";
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
+    engine::NativeAdPluginSim::SendClosed("NativeInterstitial");
+    s.env.Run().RunFrames(2);
+    EXPECT_TRUE(s.breakPanel->_countdownInitialized);
 }
 
 TEST(PanelLoadAds, ASecondPanelRemovesItselfAndTheFirstSurvivesSceneLoads) {

@@ -6,12 +6,16 @@
 #include "Scripts/CinematicTrigger.h"
 #include "Scripts/GameData.h"
 #include "Scripts/GameManager.h"
+#include "PelliorSDK/AdManager.h"
+#include "PelliorSDK/AdUnit.h"
+#include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/math/TextUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Graphics.h"
+#include "support/AnalyticsEvents.h"
 
 using engine::Input;
 using engine::Log;
@@ -107,15 +111,33 @@ TEST(CinematicManager, TypesEachCharacterWithABlipOnEveryEvenOne) {
         EXPECT_EQ(Caption(m), c.caption);
         EXPECT_FALSE(m->animationRunning);
         EXPECT_EQ(Object::FindAll<AutoDestroy>().size(), (c.characters + 1) / 2) << c.caption;
+        // The speaker's voice is pitched up: 1.2 to below 1.6.
+        for (AutoDestroy* a : Object::FindAll<AutoDestroy>()) {
+            float pitch = a->GetObject()->GetComponent<engine::AudioSource>()->pitch;
+            EXPECT_GE(pitch, 1.2f - 1e-4f) << c.caption;
+            EXPECT_LT(pitch, 1.6f - 1e-4f) << c.caption;
+        }
     }
 }
 
 TEST(CinematicManager, EndRunsCallbacksThenOffersTheAdBreakThenTheEndHandler) {
     PlayerTestScene s(1.0f / 60.0f);
     CinematicManager* m = Load(s, R"(, {"name": "tutorial_dodora"},
+        {"name": "PanelLoadAds", "components": [{"type": "PanelLoadAds"}], "children": [{"name": "Panel", "active": false}]},
         {"name": "Player", "children": [{"name": "bear", "children": [{"name": "body", "children": [
           {"name": "dodora", "active": false}]}]}]})");
     GameData::Instance()->SetTutorial(1);
+    // The ad manager started, so that an interstitial is ready for the break.
+    AdManager* ads = AdManager::Instance();
+    ads->Init();
+    s.Frames(30);
+    ASSERT_TRUE(ads->IsAdReady(AdManager::AdType::Interstitial));
+    AdUnit* banner = ads->FindUnit("banner_main");
+    ASSERT_NE(banner, nullptr);
+    banner->LoadAd();
+    s.Frames(2);
+    ASSERT_TRUE(banner->bannerView);
+    banner->bannerView->Show();
     Object* cam = engine::Camera::Main()->GetObject();
     const engine::Vector3 before = cam->GetTransform().Position();
     m->endInvoke = "GrabDodora";
@@ -125,6 +147,8 @@ TEST(CinematicManager, EndRunsCallbacksThenOffersTheAdBreakThenTheEndHandler) {
         Log::Info("callback ran");
     });
     EXPECT_TRUE(Object::Find("GameManager/Canvas/Cinematic/Top")->ActiveSelf());
+    // A letterbox shot puts the in-play interface away too.
+    EXPECT_FALSE(GameManager::instance->playerUI->ActiveSelf());
     EXPECT_EQ(cam->GetTransform().Position(), engine::Vector3(1, 2, 3));
     s.Frames(20);
 
@@ -143,6 +167,14 @@ TEST(CinematicManager, EndRunsCallbacksThenOffersTheAdBreakThenTheEndHandler) {
     EXPECT_FALSE(m->cinematicUI->ActiveSelf());
     EXPECT_EQ(cam->GetTransform().Position(), before);
     EXPECT_EQ(m->endInvoke, "GrabDodora") << "kept for the next queue";
+
+    // The banner is put away; the ad break is up at the cinematic's own
+    // placement, and reported.
+    EXPECT_FALSE(banner->bannerView->IsVisible());
+    EXPECT_TRUE(Object::Find("PanelLoadAds")->FindChild("Panel")->ActiveSelf());
+    s.Frames(3);
+    std::vector<engine::TextParameters> breaks = EventParameters("panel_load_ads");
+    EXPECT_EQ(breaks, (std::vector<engine::TextParameters>{{{"position", "cinematic_GrabDodora"}, {"scene", "test"}}}));
 }
 
 TEST(CinematicManager, AQueueStartedByACallbackKeepsItsCallbackAndCancelsTheHandler) {

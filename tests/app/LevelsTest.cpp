@@ -16,19 +16,23 @@
 #include <vector>
 
 #include "Runner.h"
+#include "Scripts/GameManager.h"
 #include "Scripts/MiniGameLevel1.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/TouchButton.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/nav/NavSystem.h"
+#include "engine/render/Camera.h"
 #include "engine/resource/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/math/Quaternion.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/store/TempFolder.h"
 
@@ -90,15 +94,18 @@ std::string Demo(int level) {
 std::vector<std::string> MissingThings(const std::string& log) {
     static const char* kSigns[] = {"has no clip to play", "Unknown audio clip", "no object at", "no template named",
                                    "Template '",          "unknown component",  "unknown field", "loaded with",
-                                   "not a navigation"};
+                                   "not a navigation",    "Missing ",           "not found",     ": no '",
+                                   ": no game manager",   ": no player",        ": no cinematic manager"};
     std::vector<std::string> out;
     std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("[info]", 0) == 0) continue;  // warnings and errors only
         for (const char* s : kSigns)
             if (line.find(s) != std::string::npos) {
                 out.push_back(line);
                 break;
             }
+    }
     return out;
 }
 
@@ -408,15 +415,15 @@ TEST(Cave, TheDoorwayTorchAndWayOutOfTheTempleCave) {
 // lifting plate rises in seconds 2, 6, 10 ...).
 TEST(Platforms, TheSnowLevelsPlatesCarryTheBear) {
     ShippedLevel s(3);
-    s.Place({-30, 4.96f, 110});  // on the shuttle by the shelf
+    s.Place({-33, 4.96f, 100});  // on the shuttle by the shelf
     s.run->RunFrames(10);
     EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Shuttle"));
     s.run->RunFrames(240);  // then 10 to the east
-    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().x, -20, 0.5f);
+    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().x, -23, 0.5f);
 
     s.Place({0, 0.5f, 60});  // off the shuttle, on the ground
     s.run->RunFrames(2);
-    s.Place({-40, 0.96f, 90});  // onto the lifting plate
+    s.Place({-40, 0.96f, 93});  // onto the lifting plate
     s.run->RunFrames(110);
     EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Up Plate"));
     EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().y, 4.96f, 0.3f) << "level with the shelf's top";
@@ -429,4 +436,87 @@ TEST(Platforms, TheSnowLevelsPlatesCarryTheBear) {
     Vector3 p = s.PlayerObject()->GetTransform().Position();
     EXPECT_NEAR(std::hypot(p.x + 70, p.z - 100), 1.0f, 0.2f) << "carried round the centre";
     EXPECT_GT(std::hypot(p.x + 69, p.z - 100), 1.0f) << "moved round with the spinner";
+}
+
+// The tracks the bosses ask for: 1, the after-boss music, in every boss
+// level; 2, the turtle's fight, in the turtle's level. Each is a registered
+// clip, playing on the main camera once the fade is done.
+TEST(LevelMusic, TheBossTracksResolveToTheirClips) {
+    struct Case {
+        int level;
+        int track;
+        const char* clip;
+    };
+    for (Case c : {Case{2, 1, "after_boss_theme"}, Case{3, 1, "after_boss_theme"}, Case{4, 1, "after_boss_theme"},
+                   Case{4, 2, "turtle_fight_theme"}}) {
+        SCOPED_TRACE("level_" + std::to_string(c.level) + ", track " + std::to_string(c.track));
+        ShippedLevel s(c.level);
+        auto* source = engine::Camera::Main()->GetObject()->GetComponent<engine::AudioSource>();
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->ClipName(), "level_" + std::to_string(c.level) + "_theme");
+        EXPECT_TRUE(source->IsPlaying()) << "the level's theme from the start";
+        engine::Log::ClearLines();
+        GameManager::instance->SwitchMusic(c.track);
+        s.run->RunFrames(200);
+        EXPECT_EQ(source->ClipName(), c.clip);
+        EXPECT_TRUE(source->IsPlaying());
+        EXPECT_FALSE(engine::Log::Contains("no clip")) << "the clip is registered";
+    }
+}
+
+namespace {
+class BossLevels : public ::testing::TestWithParam<int> {};
+}  // namespace
+
+// From the level's start the bear walks the lane, through the coin door and
+// up the road into the boss arena through its entrance.
+TEST_P(BossLevels, TheBearWalksIntoTheArena) {
+    const int level = GetParam();
+    LevelRun run = RunLevel(level,
+                            "3.0 tap 960 540\n"
+                            "5.0 joystick 0 1 for 7\n"
+                            "12.5 joystick 1 0 for 0.35\n"  // past the coin cage
+                            "13.0 joystick 0 1 for 11\n",
+                            {"--seconds", "26", "--watch", "Player"});
+    Vector3 p = At(run.report["watch"]["Player"]);
+    EXPECT_LT(std::fabs(p.x), 20.0f);
+    EXPECT_GT(p.z, 110.0f) << "inside the arena's square";
+    EXPECT_LT(p.z, 150.0f);
+    EXPECT_GT(p.y, -0.5f) << "on the arena's floor";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, BossLevels, ::testing::Values(2, 3, 4),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
+
+// The village's birds take off when the bear walks among them, and the
+// flock is gone once the shortest flight is over.
+TEST(AmbientLife, TheVillageBirdsFlyOffFromTheBear) {
+    ShippedLevel s(1);
+    engine::Object* bird = engine::Object::Find("Birds/Bird 0");
+    ASSERT_NE(bird, nullptr);
+    const float ground = bird->GetTransform().Position().y;
+    s.Place({-29, 0.5f, 61});
+    s.run->RunFrames(50);
+    ASSERT_NE(engine::Object::Find("Birds"), nullptr);
+    EXPECT_GT(bird->GetTransform().Position().y, ground + 3) << "up and away";
+    s.run->RunFrames(300);
+    EXPECT_EQ(engine::Object::Find("Birds"), nullptr);
+}
+
+// The beach's cove door has a text-mesh counter that keeps its "80": with
+// the lane's coins collected it sinks and is gone.
+TEST(CoinDoors, TheCoveDoorOpensForTheLanesCoins) {
+    ShippedLevel s(4);
+    s.Stick({0, 1});
+    s.run->RunFrames(120);  // up the lane, through its 130 coins
+    s.StickUp();
+    s.run->RunFrames(30);
+    ASSERT_GE(GameManager::coinCount, 80);
+    auto* counter = engine::Object::Find("Cove Door/Counter")->GetComponent<engine::TextMesh>();
+    EXPECT_EQ(counter->text, "80");
+
+    s.Place({-57.8f, 0.5f, 90}, 270);  // at the cove door
+    s.run->RunFrames(200);
+    EXPECT_EQ(engine::Object::Find("Cove Door/Door"), nullptr) << "sunk and removed";
+    EXPECT_NE(engine::Object::Find("Cove Door"), nullptr) << "its root and trigger remain";
 }
