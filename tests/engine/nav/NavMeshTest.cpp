@@ -315,6 +315,19 @@ TEST(NavMeshBake, ResealedDamageInTheTileIsRefusedAndTheBakeRebuilt) {
              for (int v = 0; v < header.vertCount; ++v) edit(b, verts + size_t(v) * 12 + 8, 0.0f);
          },
          "has no area"},
+        {"a polygon folded over itself",
+         [&](auto& b) {
+             dtPoly p;
+             std::memcpy(&p, &b[polys], sizeof p);
+             float a[3], m[3], c[3];
+             std::memcpy(a, &b[verts + size_t(p.verts[0]) * 12], 12);
+             std::memcpy(m, &b[verts + size_t(p.verts[1]) * 12], 12);
+             std::memcpy(c, &b[verts + size_t(p.verts[2]) * 12], 12);
+             // The middle corner mirrored across the line of its neighbours.
+             for (int k : {0, 2}) m[k] = a[k] + c[k] - m[k];
+             std::memcpy(&b[verts + size_t(p.verts[1]) * 12], m, 12);
+         },
+         "is not convex"},
         {"neighbours that disagree on their edge",
          [&](auto& b) {
              dtPoly p;
