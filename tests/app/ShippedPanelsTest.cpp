@@ -123,6 +123,7 @@ TEST(ShippedPanels, GameOverThenReviveWithTheRewardedAdRestoresHealthAndPlayGoes
     EXPECT_FALSE(over.Watched(kPlayerUI));
     EXPECT_EQ(over.report["watch"][kGameOver + "/Title"]["text"], "Game Over");
     EXPECT_EQ(over.Count("player_game_over"), 1) << "raised once, though the bear stays in the death zone";
+    EXPECT_EQ(over.Count("player_death"), 1);
 
     RunResult revived = RunGame(Watch(content.Args({"--seconds", "9"}), watched),
                                 path + "5 click " + kGameOver + "/Button_revive/Revive\n6 ad reward\n"
