@@ -4,15 +4,16 @@
 
 #include "PlayerTestScene.h"
 #include "PelliorSDK/AdManager.h"
-#include "engine/platform/AnalyticsService.h"
 #include "Scripts/GameData.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/Joystick.h"
 #include "engine/anim/Animator.h"
+#include "engine/math/MathUtil.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Graphics.h"
+#include "support/AnalyticsEvents.h"
 
 using engine::Object;
 using engine::Vector3;
@@ -55,6 +56,23 @@ TEST(PlayerLocomotion, StandingStillSettlesWithoutVerticalSpeed) {
     EXPECT_EQ(p->yVelocity, 0);
     EXPECT_FALSE(PlayerController::isMoving);
     EXPECT_FALSE(p->body->interpolate);
+}
+
+// The model leans into a sideways push and straightens with the stick.
+TEST(PlayerLocomotion, TheModelLeansTenDegreesPerFullSidewaysPush) {
+    PlayerTestScene s;
+    PlayerController* p = Standing(s);
+    Object* model = p->GetObject()->Child(0);
+    auto roll = [&] { return engine::math::DeltaAngle(0, model->GetTransform().LocalEulerAngles().z); };
+    Joystick::input = engine::Vector2(0.5f, 0);
+    p->OnLateUpdate();
+    EXPECT_NEAR(roll(), -5, 1e-3f);
+    Joystick::input = engine::Vector2(-1, 0);
+    p->OnLateUpdate();
+    EXPECT_NEAR(roll(), 10, 1e-3f);
+    Joystick::input = engine::Vector2();
+    p->OnLateUpdate();
+    EXPECT_NEAR(roll(), 0, 1e-3f);
 }
 
 TEST(PlayerLocomotion, JumpAndDoubleJumpHeights) {
@@ -289,11 +307,7 @@ TEST(PlayerHealth, GameOverOnceAtTheLastPointAndNoDamageAfterIt) {
     // Game over asks for the "gameOver" interstitial (none is loaded here, so
     // its failure is reported) and reports the run.
     s.Frames(5);
-    std::vector<engine::TextParameters> failed, over;
-    for (const auto& r : engine::AnalyticsService::Records()) {
-        if (r.name == "ad_show_failed") failed.push_back(r.parameters);
-        if (r.name == "player_game_over") over.push_back(r.parameters);
-    }
+    std::vector<engine::TextParameters> failed = EventParameters("ad_show_failed"), over = EventParameters("player_game_over");
     EXPECT_EQ(failed, (std::vector<engine::TextParameters>{{{"ad_type", "Interstitial"}, {"position", "gameOver"}}}));
     EXPECT_EQ(over, (std::vector<engine::TextParameters>{{{"level", "test"}, {"coins", "0"}}}));
     // Once the game is over the bear takes no more damage.

@@ -190,11 +190,21 @@ TEST(HubRun, ABarrierStopsTheBearUntilEnoughBearsAreFreedAndTheBoardHidesTheFree
     Phone enough;
     Played open = enough.Play({"--set", "tutorial=2", "--set", "bear=2", "--set", "bear01=1", "--set", "bear31=1",
                                "--seconds", "8", "--watch", "Player", "--watch", "Hub UI/Start Level", "--watch",
-                               "Board 1/Sticker 0", "--watch", "Board 1/Sticker 1", "--watch", "Board 1/Sticker 3"},
+                               "Board 1/Sticker 0", "--watch", "Board 1/Sticker 1", "--watch", "Board 1/Sticker 3",
+                               "--watch", "Hub UI/Start Level/Header/Title", "--watch", "GameManager/Canvas/Player UI"},
                               walk);
     ASSERT_EQ(open.status, 0) << open.log;
     EXPECT_TRUE(open.Watched("Hub UI/Start Level")["active"]) << "the pad's popup";
+    EXPECT_EQ(open.Watched("Hub UI/Start Level/Header/Title")["text"], "Level 2");
     EXPECT_NEAR(open.Watched("Player")["position"][0].get<float>(), 12, 0.01);
+    // A finger on the popup's Cancel button, where it shows on the screen.
+    Phone cancel;
+    Played closed = cancel.Play({"--set", "tutorial=2", "--set", "bear=2", "--seconds", "8", "--watch",
+                                 "Hub UI/Start Level", "--watch", "GameManager/Canvas/Player UI"},
+                                walk + "7.0 tap 820 200\n");
+    ASSERT_EQ(closed.status, 0) << closed.log;
+    EXPECT_FALSE(closed.Watched("Hub UI/Start Level")["active"]);
+    EXPECT_TRUE(closed.Watched("GameManager/Canvas/Player UI")["active"]);
     EXPECT_FALSE(open.Watched("Board 1/Sticker 0")["active"]);
     EXPECT_TRUE(open.Watched("Board 1/Sticker 1")["active"]);
     EXPECT_FALSE(open.Watched("Board 1/Sticker 3")["active"]);
@@ -286,4 +296,28 @@ TEST(HubRun, TheMailboxOpensOnAHitTheSignOpensTheShopAndTheTooltipSpeaksOnTheWay
     ASSERT_EQ(t.status, 0) << t.log;
     EXPECT_EQ(t.Watched("GameManager/Canvas/Dodora Tooltip")["text"],
               "Step into the stand to try on hats, clothes and skins!");
+}
+
+TEST(HubRun, ADragTurnsTheHubCameraAndTheCameraButtonHeldLooksThroughTheBearsEyes) {
+    const std::vector<std::string> args = {"--scene", "hub", "--set", "tutorial=2", "--seconds", "5.5",
+                                           "--watch", "Main Camera", "--watch", "Player/bear/head"};
+    // One frame's drag of 100 pixels across the drag area: 100 / 1920 * 360
+    // degrees times the orbit gain of 50 per second.
+    const std::string drag = "3.0 touch down 5 1300 760\n3.1 touch move 5 1400 760\n3.3 touch up 5\n";
+    Phone phone;
+    Played turned = phone.Play(args, drag);
+    ASSERT_EQ(turned.status, 0) << turned.log;
+    EXPECT_NEAR(turned.Watched("Main Camera")["rotation"][1].get<float>(), 18.75 * 50 / 60, 0.05);
+    EXPECT_TRUE(turned.Watched("Player/bear/head")["active"]);
+
+    Played held = phone.Play(args, drag + "5.0 button press GameManager/Canvas/Player UI/Inputs/Camera\n");
+    ASSERT_EQ(held.status, 0) << held.log;
+    EXPECT_FALSE(held.Watched("Player/bear/head")["active"]) << "the head is hidden in first person";
+    EXPECT_NEAR(held.Watched("Main Camera")["position"][1].get<float>(), 0.45 + 0.68, 0.01);
+
+    Played released = phone.Play(args, drag + "5.0 button press GameManager/Canvas/Player UI/Inputs/Camera\n"
+                                              "5.2 button release GameManager/Canvas/Player UI/Inputs/Camera\n");
+    ASSERT_EQ(released.status, 0) << released.log;
+    EXPECT_TRUE(released.Watched("Player/bear/head")["active"]);
+    EXPECT_GT(released.Watched("Main Camera")["position"][1].get<float>(), 1.5) << "back on its orbit";
 }

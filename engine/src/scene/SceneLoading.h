@@ -44,6 +44,10 @@ struct SceneBuild {
     // Finds the object a reference path names.
     std::function<Object*(const std::string&)> resolveBase;
     int errors = 0;
+    // While a template instance is built under another name or below a
+    // parent: the template's own root name and the instance's path, so that
+    // the template's paths to itself reach this copy (innermost last).
+    std::vector<std::pair<std::string, std::string>> renames;
 };
 Object* BuildObject(const nlohmann::json& def, Object* parent, SceneHandle scene, SceneBuild& build,
                     const std::string& parentPath);

@@ -248,6 +248,13 @@ private:
             return false;
         }
         path = j->get<std::string>();
+        for (auto it = build_.renames.rbegin(); it != build_.renames.rend(); ++it) {
+            const std::string& from = it->first;
+            if (path.compare(0, from.size(), from) == 0 && (path.size() == from.size() || path[from.size()] == '/')) {
+                path = it->second + path.substr(from.size());
+                break;
+            }
+        }
         return !path.empty();
     }
 
@@ -348,6 +355,7 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
     std::shared_ptr<const json> outerDocument = build.document;
     bool expanding = false;
     const json* defp = &defIn;
+    std::string templateRoot;
     if (const json* t = Member(defIn, "template"); t && t->is_string()) {
         const std::string tname = t->get<std::string>();
         if (std::find(build.templates.begin(), build.templates.end(), tname) != build.templates.end()) {
@@ -365,6 +373,7 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
             return nullptr;
         }
         auto merged = std::make_shared<json>(tpl.tpl->Definition());
+        if (const json* n = Member(*merged, "name"); n && n->is_string()) templateRoot = n->get<std::string>();
         MergeOverride(*merged, defIn);
         merged->erase("template");
         defp = merged.get();
@@ -390,6 +399,8 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
     if (const json* n = Member(def, "name"); n && n->is_string()) name = n->get<std::string>();
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     std::string where = build.file + ": object '" + path + "'";
+    const bool renamed = !templateRoot.empty() && templateRoot != path;
+    if (renamed) build.renames.emplace_back(templateRoot, path);
 
     Object* o = w.NewObject(name, parent, scene);
     // Shares the document's ownership and points at this object's part of it.
@@ -456,6 +467,7 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
         }
     }
     reader.ReportUnknown({"name", "components", "children", "template"});
+    if (renamed) build.renames.pop_back();
     return o;
 }
 

@@ -379,3 +379,23 @@ TEST_F(ContentFixture, AFileLargerThanTheReadLimitIsNotRead) {
     EXPECT_FALSE(SceneManager::LoadFirstScene("huge"));
     EXPECT_TRUE(Log::Contains("larger than"));
 }
+
+TEST_F(ContentFixture, ATemplatesPathsToItselfReachEachCopyWhateverItsNameOrParent) {
+    Write("templates/Rig.json", R"({"name":"Rig","components":[{"type":"Holder","target":"Rig/Arm/Hand"}],
+        "children":[{"name":"Arm","components":[{"type":"Holder","target":"Rig"}],"children":[{"name":"Hand"}]}]})");
+    SceneManager::SetSceneData("rigs", R"({"objects":[
+        {"template":"Rig"},
+        {"template":"Rig","name":"Left"},
+        {"name":"Base","children":[{"template":"Rig"}]},
+        {"template":"Rig","name":"Aimed","components":[{"type":"Holder","target":"Left"}]}]})");
+    ASSERT_TRUE(SceneManager::LoadFirstScene("rigs"));
+    for (const char* path : {"Rig", "Left", "Base/Rig"}) {
+        SCOPED_TRACE(path);
+        Object* rig = Object::Find(path);
+        ASSERT_NE(rig, nullptr);
+        EXPECT_EQ(rig->GetComponent<Holder>()->target.Get(), rig->FindChild("Arm/Hand"));
+        EXPECT_EQ(rig->FindChild("Arm")->GetComponent<Holder>()->target.Get(), rig);
+    }
+    // A path the scene gives to another object is left alone.
+    EXPECT_EQ(Object::Find("Aimed")->GetComponent<Holder>()->target.Get(), Object::Find("Left"));
+}
