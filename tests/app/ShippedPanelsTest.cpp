@@ -283,3 +283,16 @@ TEST(ShippedPanels, WithConsentDeclinedNeitherTheAdNetworkNorTheNativePluginIsAs
         EXPECT_TRUE(call.method != "loadAd" && call.method != "showAd") << call.method << " " << call.placement;
     EXPECT_EQ(r.Find("ad_show"), -1);
 }
+
+TEST(ShippedPanels, OfflineTheConnectivityPopupShowsInThePlayersLanguageAndHidesOnceOnline) {
+    const std::string popup = "GameManager/Network Popup/Popup";
+    const std::vector<std::string> watched = {popup, popup + "/Message"};
+    RunResult offline = RunGame(Watch({"--set", "tutorial=2", "--set", "lang=germany", "--seconds", "8"}, watched),
+                                "3 network offline\n");
+    ASSERT_EQ(offline.status, 0);
+    EXPECT_TRUE(offline.Watched(popup));
+    EXPECT_EQ(offline.report["watch"][popup + "/Message"]["text"], "Keine Internetverbindung. Bitte prüfe dein Netzwerk.");
+    RunResult back = RunGame(Watch({"--set", "tutorial=2", "--seconds", "14"}, watched),
+                             "3 network offline\n8 network online\n");
+    EXPECT_FALSE(back.Watched(popup));
+}
