@@ -312,7 +312,10 @@ TEST(PlayerHealth, GameOverOnceAtTheLastPointAndNoDamageAfterIt) {
     EXPECT_EQ(over, (std::vector<engine::TextParameters>{{{"level", "test"}, {"coins", "0"}}}));
     // Once the game is over the bear takes no more damage.
     gm->FindChild("Canvas/Game Over/Button_revive/Hub")->GetComponent<TouchButton>()->onClick = nullptr;
+    s.Frames(120);  // the game-over hit's recoil is over
+    ASSERT_FALSE(p->isInvulnerable);
     p->TakeDamage(nullptr);
+    EXPECT_FALSE(p->isInvulnerable) << "no recoil either";
     p->Die();
     EXPECT_EQ(p->health, 0);
     EXPECT_EQ(number->text, "0");

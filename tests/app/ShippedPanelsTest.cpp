@@ -123,6 +123,7 @@ TEST(ShippedPanels, GameOverThenReviveWithTheRewardedAdRestoresHealthAndPlayGoes
     EXPECT_FALSE(over.Watched(kPlayerUI));
     EXPECT_EQ(over.report["watch"][kGameOver + "/Title"]["text"], "Game Over");
     EXPECT_EQ(over.Count("player_game_over"), 1) << "raised once, though the bear stays in the death zone";
+    EXPECT_EQ(over.Count("player_death"), 1);
 
     RunResult revived = RunGame(Watch(content.Args({"--seconds", "9"}), watched),
                                 path + "5 click " + kGameOver + "/Button_revive/Revive\n6 ad reward\n"
@@ -281,4 +282,17 @@ TEST(ShippedPanels, WithConsentDeclinedNeitherTheAdNetworkNorTheNativePluginIsAs
     for (const auto& call : engine::NativeAdPluginSim::Calls())
         EXPECT_TRUE(call.method != "loadAd" && call.method != "showAd") << call.method << " " << call.placement;
     EXPECT_EQ(r.Find("ad_show"), -1);
+}
+
+TEST(ShippedPanels, OfflineTheConnectivityPopupShowsInThePlayersLanguageAndHidesOnceOnline) {
+    const std::string popup = "GameManager/Network Popup/Popup";
+    const std::vector<std::string> watched = {popup, popup + "/Message"};
+    RunResult offline = RunGame(Watch({"--set", "tutorial=2", "--set", "lang=germany", "--seconds", "8"}, watched),
+                                "3 network offline\n");
+    ASSERT_EQ(offline.status, 0);
+    EXPECT_TRUE(offline.Watched(popup));
+    EXPECT_EQ(offline.report["watch"][popup + "/Message"]["text"], "Keine Internetverbindung. Bitte prüfe dein Netzwerk.");
+    RunResult back = RunGame(Watch({"--set", "tutorial=2", "--seconds", "14"}, watched),
+                             "3 network offline\n8 network online\n");
+    EXPECT_FALSE(back.Watched(popup));
 }
