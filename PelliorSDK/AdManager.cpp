@@ -150,9 +150,14 @@ bool AdManager::TryShowByReadyPriority(AdType requestType, const std::string& po
     std::vector<AdType> allowed = row != AllowedForRequest().end() ? row->second : std::vector<AdType>{requestType};
     auto rank = [&](AdType t) { return std::find(allowed.begin(), allowed.end(), t) - allowed.begin(); };
 
+    // A native overlay has no frame or close button of its own: without the
+    // full-screen native panel around it the player could not close it.
+    FullScreenNativeAd* frame = FullScreenNativeAd::Instance();
+    const bool overlayFramed = frame && frame->panel.Get();
     std::vector<AdUnit*> candidates;
     for (auto& [name, unit] : adUnits_)
-        if (rank(unit->config.adType) < static_cast<long>(allowed.size()) && unit->IsLoaded())
+        if (rank(unit->config.adType) < static_cast<long>(allowed.size()) && unit->IsLoaded() &&
+            (unit->config.adType != AdType::NativeOverlay || overlayFramed))
             candidates.push_back(unit.get());
     std::stable_sort(candidates.begin(), candidates.end(), [&](AdUnit* a, AdUnit* b) {
         if (rank(a->config.adType) != rank(b->config.adType)) return rank(a->config.adType) < rank(b->config.adType);
@@ -163,8 +168,7 @@ bool AdManager::TryShowByReadyPriority(AdType requestType, const std::string& po
     engine::Log::Info(std::string("[AdManager] Showing ") + AdUnitConfig::TypeName(unit->config.adType) +
                       " from unit " + unit->config.adName + " (priority=" + std::to_string(unit->config.priority) +
                       ")");
-    if (unit->config.adType == AdType::NativeOverlay)
-        if (FullScreenNativeAd* panel = FullScreenNativeAd::Instance()) panel->OpenPanelOnly();
+    if (unit->config.adType == AdType::NativeOverlay) frame->OpenPanelOnly();
     unit->ShowAd();
     if (TypeInMask(unit->config.adType, kStartsIntervalOnShow)) UpdateTimeShow();
     LogEvent("ad_show", {{"ad_type", AdUnitConfig::TypeName(unit->config.adType)},

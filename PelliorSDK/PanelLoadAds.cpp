@@ -64,6 +64,7 @@ void PanelLoadAds::OnDestroy() {
     closeClicked_.Release();
     adShown_.Release();
     adClosed_.Release();
+    nativeResult_.Release();
 }
 
 void PanelLoadAds::CacheRefs() {
@@ -108,11 +109,15 @@ void PanelLoadAds::ShowPanel(const std::string& position) {
 
     // A ready native interstitial serves the break, and its close ends it.
     if (QAdManager* native = QAdManager::Instance(); native && native->IsInterstitialReady()) {
+        // Followed like the network's: a native interstitial that fails to
+        // show sends no close, and the break must not hold time at 0 for it.
+        nativeResult_.Release();
+        if (QativeAd* inter = native->qInterstitial.Get())
+            nativeResult_ = inter->onResult.Subscribe([this](QativeAd::AdEvent e) { OnNativeBreakAd(e); });
         engine::Ref<PanelLoadAds> self = this;
         native->ShowInterstitial(AdType::Interstitial, "loadads", [self] {
             if (self) self->OnAdClosed(AdType::Interstitial);
         });
-        adShownThisBreak_ = true;
     } else {
         ads->ShowAd(AdType::Interstitial, "loadads");
     }
@@ -128,6 +133,16 @@ void PanelLoadAds::OnAdClosed(AdType type) {
     if (AdManager* ads = AdManager::Instance()) ads->ShowAd(AdType::MREC, "");
     if (_countdownInitialized) return;
     StartCountdown();
+}
+
+void PanelLoadAds::OnNativeBreakAd(QativeAd::AdEvent e) {
+    if (!IsPanelActive()) return;
+    if (e == QativeAd::AdEvent::Show || e == QativeAd::AdEvent::ShowSuccess) {
+        adShownThisBreak_ = true;
+    } else if (e == QativeAd::AdEvent::ShowFailed && !_countdownInitialized) {
+        engine::Log::Warning("PanelLoadAds: the break's native interstitial failed to show; offering the countdown.");
+        StartCountdown();
+    }
 }
 
 void PanelLoadAds::StartCountdown() {
@@ -172,6 +187,7 @@ void PanelLoadAds::ClosePanel() {
     p->SetActive(false);
     _countdownRunning = false;
     _countdownInitialized = false;
+    nativeResult_.Release();
     if (AdManager* ads = AdManager::Instance()) {
         ads->UpdateTimeShow();
         ads->HideMREC();

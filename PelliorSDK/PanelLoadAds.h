@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Base/Ads/Scripts/QativeAd.h"
 #include "PelliorSDK/AdUnitConfig.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -55,6 +56,7 @@ public:
 private:
     void CacheRefs();
     void StartCountdown();
+    void OnNativeBreakAd(QativeAd::AdEvent e);
     void CountDownTime();
     engine::Routine RealtimeTick();
 
@@ -68,4 +70,6 @@ private:
     engine::Subscription closeClicked_;
     engine::Subscription adShown_;
     engine::Subscription adClosed_;
+    // The native interstitial of the current break.
+    engine::Subscription nativeResult_;
 };

@@ -48,15 +48,19 @@ void Byte(engine::FieldVisitor& v, std::string_view name, uint8_t& value) {
     value = static_cast<uint8_t>(wide);
 }
 
-// A contact whose normal stands this close to vertical is the floor the
-// turtle rests on, not a wall it slid into.
-constexpr float kFloorNormal = 0.7f;
+// A contact is a wall hit only when the turtle slides into it: a contact
+// normal (from the other side toward the turtle) opposes the slide by more
+// than this. The floor under it is none, nor a wall it is leaving, which a
+// body that was kinematic through a stun touches anew as it recovers.
+constexpr float kSlidesInto = 0.1f;
 
-bool FloorContact(const engine::Collision& collision) {
-    if (collision.ContactCount() == 0) return false;
+bool SlidesInto(const engine::Collision& collision, const engine::Vector2& direction) {
+    // A contact without points (made by hand) is taken at its word.
+    if (collision.ContactCount() == 0) return true;
+    const Vector3 slide{direction.x, 0, direction.y};
     for (int i = 0; i < collision.ContactCount(); ++i)
-        if (std::fabs(collision.Contact(i).normal.y) < kFloorNormal) return false;
-    return true;
+        if (Vector3::Dot(slide, collision.Contact(i).normal) < -kSlidesInto) return true;
+    return false;
 }
 
 Vector3 FlatUnitOrZero(const Vector3& offset) {
@@ -207,8 +211,7 @@ void TurtleBoss::OnPhysicsStep() {
 void TurtleBoss::OnCollisionEnter(const engine::Collision& collision) {
     Object* other = collision.object;
     if (!other) return;
-    // Resting on a default-layer floor is no wall hit.
-    if (other->Layer() == kWallLayer && !stun && !FloorContact(collision)) {
+    if (other->Layer() == kWallLayer && !stun && SlidesInto(collision, direction)) {
         bounces = static_cast<uint8_t>(bounces + 1);
         if (bounces >= BounceThreshold()) {
             bounces = 0;

@@ -391,7 +391,11 @@ int RunMain(int argc, char** argv) {
         return Run(argc, argv);
     } catch (const std::exception& ex) {
         engine::Log::SetSink(nullptr);
-        std::fprintf(stderr, "bearworld: stopped: %s\n", ex.what());
+        std::fprintf(stderr, "bearworld: stopped: %s\n", Escaped(ex.what()).c_str());
+        return 1;
+    } catch (...) {
+        engine::Log::SetSink(nullptr);
+        std::fprintf(stderr, "bearworld: stopped by an unknown error\n");
         return 1;
     }
 }

@@ -16,14 +16,7 @@ void SteadyAllocations(benchmark::State& state, const std::string& scene) {
         return;
     }
     s.Frames(kSettle);
-    long before = bench::HeapAllocations();
-    long frames = 0;
-    for (auto _ : state) {
-        s.Frames(60);
-        frames += 60;
-    }
-    long allocations = bench::HeapAllocations() - before;
-    state.counters["allocs_per_60_frames"] = 60.0 * static_cast<double>(allocations) / static_cast<double>(frames);
+    bench::CountSteadyAllocations(state, s);
 }
 
 const bool g_registered = [] {

@@ -1,6 +1,8 @@
 // The engine's physics layer against plain library code doing the same work:
 // 200 dynamic boxes on a ground, 50 static trigger volumes whose exact
-// overlaps are computed every step, and 100 ray casts per step.
+// overlaps are computed every step, and 100 ray casts per step. Each
+// iteration is exactly kSteps simulation steps on both sides, and both let
+// bodies sleep with the same thresholds.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -12,6 +14,7 @@
 #include "engine/physics/Body.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace {
 
@@ -20,6 +23,7 @@ constexpr int kTriggers = 50;
 constexpr int kRays = 100;
 constexpr float kStep = 0.02f;
 constexpr int kWarmup = 60;
+constexpr int kSteps = 50;
 
 btVector3 BodyStart(int i) { return btVector3(float(i % 20) * 1.5f - 15, 0.5f + float(i / 20) * 1.2f, 0); }
 btVector3 TriggerAt(int i) { return btVector3(float(i % 10) * 3 - 15, 1, float(i / 10) * 3 - 6); }
@@ -56,18 +60,29 @@ void BM_PhysicsEngineLayer(benchmark::State& state) {
         box->isTrigger = true;
         o->AddComponent<TriggerCounter>()->counter = &stays;
     }
-    e.RunFrames(kWarmup);
+    engine::PhysicsWorld& world = engine::PhysicsWorld::Get();
+    while (world.StepCount() < static_cast<uint64_t>(kWarmup)) e.Frame();
+    stays = 0;
     int hits = 0;
+    uint64_t steps = 0;
     for (auto _ : state) {
-        for (int r = 0; r < kRays; ++r) {
-            btVector3 f = RayFrom(r);
-            engine::RaycastHit hit;
-            if (engine::Physics::Raycast({f.x(), f.y(), f.z()}, {0, -1, 0}, hit, 40)) ++hits;
+        // Frames until exactly kSteps more steps have run: the clock may
+        // fit none or two into a frame.
+        uint64_t target = world.StepCount() + kSteps;
+        while (world.StepCount() < target) {
+            for (int r = 0; r < kRays; ++r) {
+                btVector3 f = RayFrom(r);
+                engine::RaycastHit hit;
+                if (engine::Physics::Raycast({f.x(), f.y(), f.z()}, {0, -1, 0}, hit, 40)) ++hits;
+            }
+            e.Frame();
         }
-        e.Frame();
+        steps += kSteps;
     }
     benchmark::DoNotOptimize(hits);
+    state.counters["steps"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
     state.counters["triggerStays"] = benchmark::Counter(stays, benchmark::Counter::kAvgIterations);
+    state.counters["sleeping"] = world.SleepingCount();
 }
 BENCHMARK(BM_PhysicsEngineLayer)->Unit(benchmark::kMicrosecond);
 
@@ -97,7 +112,7 @@ struct PlainWorld {
             btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &boxShape, inertia);
             info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), BodyStart(i));
             auto b = std::make_unique<btRigidBody>(info);
-            b->forceActivationState(DISABLE_DEACTIVATION);
+            b->setSleepingThresholds(engine::kSleepSpeed, engine::kSleepTurn);
             world.addRigidBody(b.get());
             bodies.push_back(std::move(b));
         }
@@ -139,18 +154,26 @@ void BM_PhysicsPlainLibrary(benchmark::State& state) {
     PlainWorld w;
     for (int i = 0; i < kWarmup; ++i) w.Step();
     int hits = 0, stays = 0;
+    uint64_t steps = 0;
     for (auto _ : state) {
-        for (int r = 0; r < kRays; ++r) {
-            btVector3 f = RayFrom(r);
-            btVector3 t = f + btVector3(0, -40, 0);
-            btCollisionWorld::ClosestRayResultCallback cb(f, t);
-            w.world.rayTest(f, t, cb);
-            if (cb.hasHit()) ++hits;
+        for (int s = 0; s < kSteps; ++s) {
+            for (int r = 0; r < kRays; ++r) {
+                btVector3 f = RayFrom(r);
+                btVector3 t = f + btVector3(0, -40, 0);
+                btCollisionWorld::ClosestRayResultCallback cb(f, t);
+                w.world.rayTest(f, t, cb);
+                if (cb.hasHit()) ++hits;
+            }
+            stays += w.Step();
         }
-        stays += w.Step();
+        steps += kSteps;
     }
     benchmark::DoNotOptimize(hits);
+    int sleeping = 0;
+    for (auto& b : w.bodies) sleeping += b->getActivationState() == ISLAND_SLEEPING;
+    state.counters["steps"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
     state.counters["triggerStays"] = benchmark::Counter(stays, benchmark::Counter::kAvgIterations);
+    state.counters["sleeping"] = sleeping;
 }
 BENCHMARK(BM_PhysicsPlainLibrary)->Unit(benchmark::kMicrosecond);
 

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
@@ -88,6 +90,17 @@ ShippedScene::~ShippedScene() {
 
 void ShippedScene::Frames(int n) {
     for (int i = 0; i < n; ++i) engine_->Frame();
+}
+
+void CountSteadyAllocations(benchmark::State& state, ShippedScene& scene) {
+    long before = HeapAllocations();
+    long frames = 0;
+    for (auto _ : state) {
+        scene.Frames(60);
+        frames += 60;
+    }
+    long allocations = HeapAllocations() - before;
+    state.counters["allocs_per_60_frames"] = 60.0 * static_cast<double>(allocations) / static_cast<double>(frames);
 }
 
 std::vector<std::string> ShippedSceneNames() {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+namespace benchmark {
+class State;
+}
 namespace engine {
 class Engine;
 }
@@ -42,6 +45,10 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     bool loaded_ = false;
 };
+
+// Steps the scene 60 frames per benchmark iteration and reports the heap
+// allocations of those frames as the counter "allocs_per_60_frames".
+void CountSteadyAllocations(benchmark::State& state, ShippedScene& scene);
 
 // Every scene file in the content folder, by name.
 std::vector<std::string> ShippedSceneNames();

@@ -85,18 +85,23 @@ TEST(AdManagerPick, ByTypePreferenceThenPriorityThenListOrder) {
         std::vector<const char*> loaded;
         AdType request;
         std::string shown;
+        // The full-screen native panel that frames an overlay is in place.
+        bool overlayFrame = true;
     };
     const std::vector<Case> cases = {
         {{"inter_a", "inter_b", "inter_c"}, AdType::Interstitial, "Interstitial from unit inter_b"},
         {{"inter_a", "inter_c"}, AdType::Interstitial, "Interstitial from unit inter_c"},
         {{"inter_b", "overlay"}, AdType::Interstitial, "NativeOverlay from unit overlay"},
+        {{"inter_b", "overlay"}, AdType::Interstitial, "Interstitial from unit inter_b", false},
         {{"inter_a", "overlay", "rinter", "reward"}, AdType::Rewarded, "Rewarded from unit reward"},
         {{"inter_a", "overlay", "rinter"}, AdType::Rewarded, "RewardedInter from unit rinter"},
         {{"inter_a", "overlay"}, AdType::Rewarded, "NativeOverlay from unit overlay"},
+        {{"inter_a", "overlay"}, AdType::Rewarded, "Interstitial from unit inter_a", false},
         {{"inter_c", "inter_a"}, AdType::Rewarded, "Interstitial from unit inter_c"},
     };
     for (const Case& c : cases) {
         AdTestEnv env(units);
+        if (c.overlayFrame) AdTestEnv::AddOverlayFrame();
         AdManager* m = env.StartNetworkOnly();
         for (const char* name : c.loaded) m->FindUnit(name)->LoadAd();
         env.Run().RunFrames(2);

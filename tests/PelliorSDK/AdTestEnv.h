@@ -10,6 +10,8 @@
 #include "PelliorSDK/AdManager.h"
 #include "PelliorSDK/FirebaseManager.h"
 #include "PelliorSDK/GameConfig.h"
+#include "PelliorSDK/Native/FullScreenNativeAd.h"
+#include "engine/core/Object.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/platform/AdNetwork.h"
@@ -90,6 +92,17 @@ public:
         run->RunFrames(2);
         m->isAdServiceInitialized = true;
         return m;
+    }
+
+    // The full-screen native panel that frames a native overlay; without it
+    // no overlay is shown.
+    static FullScreenNativeAd* AddOverlayFrame() {
+        engine::Object* root = engine::Object::Create("FullScreenNativeAd");
+        root->SetActive(false);
+        auto* frame = root->AddComponent<FullScreenNativeAd>();
+        frame->panel = engine::Object::Create("Panel", root);
+        root->SetActive(true);
+        return frame;
     }
 
     void Load(AdManager* m, std::initializer_list<const char*> names) {

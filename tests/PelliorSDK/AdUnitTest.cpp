@@ -141,16 +141,20 @@ TEST(AdUnit, AReplacedFullScreenAdIsDestroyedUnlessOnScreen) {
 
 TEST(AdUnit, AnOverlayAutoHideHidesOnlyTheOverlayThatStartedIt) {
     AdTestEnv env(Units({Unit("overlay", "NativeOverlay")}));
+    // The frame's own 15 s close is left out: this is the ad manager's timer.
+    FullScreenNativeAd* frame = AdTestEnv::AddOverlayFrame();
     AdManager* m = env.StartNetworkOnly();
     AdUnit* unit = m->FindUnit("overlay");
     env.Load(m, {"overlay"});
     m->ShowAd(AdType::NativeOverlay, "");
+    frame->StopAllRoutines();
     env.Run().Frame();
     env.RunSeconds(5);
     m->HideNativeOverlay();
     env.Load(m, {"overlay"});
     env.RunSeconds(5);
     m->ShowAd(AdType::NativeOverlay, "");
+    frame->StopAllRoutines();
     env.Run().Frame();
     std::shared_ptr<engine::Ad> second = unit->nativeOverlayAd;
     ASSERT_TRUE(second);
@@ -164,6 +168,7 @@ TEST(AdUnit, AnOverlayAutoHideHidesOnlyTheOverlayThatStartedIt) {
 
 TEST(AdUnit, AnOverlaysOwnCloseOnlyLogs) {
     AdTestEnv env(Units({Unit("overlay", "NativeOverlay")}));
+    AdTestEnv::AddOverlayFrame();
     AdManager* m = env.StartNetworkOnly();
     env.Load(m, {"overlay"});
     m->ShowAd(AdType::NativeOverlay, "");
@@ -172,4 +177,35 @@ TEST(AdUnit, AnOverlaysOwnCloseOnlyLogs) {
     env.Run().Frame();
     EXPECT_TRUE(Log::Contains("Native Overlay ad overlay closed"));
     EXPECT_TRUE(m->FindUnit("overlay")->IsLoaded());
+}
+
+// Each full-screen kind is credited as itself: on close for the
+// interstitial kinds, on open (and only then) for the app-open ad.
+TEST(AdUnit, AShownAdIsCreditedOnceAsItsOwnKind) {
+    struct Case {
+        const char* type;
+        AdType kind;
+        const char* event;
+    } cases[] = {{"Interstitial", AdType::Interstitial, "ad_inter_show"},
+                 {"InterstitialOpen", AdType::InterstitialOpen, "ad_inter_open_show"},
+                 {"AppOpen", AdType::AppOpen, "ad_open_show"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        AdTestEnv env(Units({Unit("unit", c.type)}));
+        AdManager* m = env.StartNetworkOnly();
+        env.Load(m, {"unit"});
+        std::vector<AdType> closed;
+        auto sub = m->OnAdClosed.Subscribe([&](AdType t) { closed.push_back(t); });
+        AdUnit* unit = m->FindUnit("unit");
+        ASSERT_TRUE(unit->IsLoaded());
+        unit->ShowAd();
+        env.Run().RunFrames(2);
+        EXPECT_EQ(AdTestEnv::Events(c.event).size(), c.kind == AdType::AppOpen ? 1u : 0u);
+        ASSERT_TRUE(AdNetworkSim::CloseShownAd());
+        env.Run().RunFrames(2);
+        ASSERT_EQ(AdTestEnv::Events(c.event).size(), 1u);
+        EXPECT_EQ(AdTestEnv::Param(AdTestEnv::Events(c.event)[0], "name"), "unit");
+        EXPECT_EQ(closed, std::vector<AdType>{c.kind});
+        EXPECT_EQ(engine::Settings::GetInt("ads_count"), 1);
+    }
 }

@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "PelliorSDK/PanelLoadAds.h"
+#include "PelliorSDK/QAdManager.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
@@ -154,6 +158,45 @@ TEST(PanelLoadAds, AnInterstitialThatNeverOpensStillEndsInTheCloseButton) {
     EXPECT_EQ(labels.back(), "Close");
     ASSERT_TRUE(s.button->Click());
     EXPECT_EQ(Time::TimeScale(), 1.0f);
+}
+
+// The break is served by the first scene's native interstitial; its show
+// fails, on the call or by the plugin's later answer.
+TEST(PanelLoadAds, ANativeInterstitialThatFailsToShowStillEndsInTheCloseButton) {
+    for (bool callThrows : {true, false}) {
+        SCOPED_TRACE(callThrows ? "the show call throws" : "the plugin answers a failed show");
+        engine::JavaBridge::Reset();
+        BreakScene s;
+        Object* canvas = Object::Create("Native Canvas");
+        canvas->AddComponent<engine::Canvas>();
+        Object* frame = Object::Create("Frame", canvas);
+        frame->AddComponent<engine::RectTransform>();
+        Object* root = Object::Create("QAdManager");
+        root->SetActive(false);
+        auto* inter = Object::Create("NativeInterstitial", root)->AddComponent<QativeAd>();
+        inter->priorityAdUnitIds = {"native-inter"};
+        inter->loadOnStart = false;
+        inter->showOnLoaded = false;
+        inter->canvas = canvas->GetComponent<engine::Canvas>();
+        inter->placeholderGo = frame;
+        root->AddComponent<QAdManager>()->qInterstitial = inter;
+        root->SetActive(true);
+        inter->LoadAd();
+        s.env.Run().RunFrames(2);
+        ASSERT_TRUE(QAdManager::Instance()->IsInterstitialReady());
+
+        engine::NativeAdPluginSim::SetShowThrows(callThrows);
+        s.breakPanel->ShowPanel("cinematic_EndLevel");
+        EXPECT_EQ(Time::TimeScale(), 0.0f);
+        if (!callThrows) engine::NativeAdPluginSim::SendShowFailed("NativeInterstitial");
+        s.env.Run().RunFrames(2);
+        ASSERT_TRUE(s.breakPanel->_countdownInitialized);
+        auto [labels, seconds] = s.RunCountdown();
+        EXPECT_EQ(labels.back(), "Close");
+        ASSERT_TRUE(s.button->Click());
+        EXPECT_EQ(Time::TimeScale(), 1.0f);
+        engine::NativeAdPluginSim::SetShowThrows(false);
+    }
 }
 
 TEST(PanelLoadAds, ASecondPanelRemovesItselfAndTheFirstSurvivesSceneLoads) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/platform/Platform.h"
+
 #include "PelliorSDK/NetworkPopupManager.h"
 #include "PelliorSDK/NotificationManager.h"
 #include "engine/core/Object.h"
@@ -99,6 +101,15 @@ TEST(NotificationManager, RegistersTheChannelOnceAndSchedulesItsData) {
     first->ScheduleNotificationsFromData();
     const auto& sent = engine::LocalNotifications::Scheduled();
     ASSERT_EQ(sent.size(), 2u);
+    // Each fires its delay after now.
+    const engine::DateTime now = engine::Platform::Now();
+    for (auto [i, delay] : {std::pair<size_t, int>{0, 30}, {1, 10}}) {
+        const engine::DateTime& at = sent[i].notification.fireTime;
+        EXPECT_EQ((at.hour * 60 + at.minute) * 60 + at.second - ((now.hour * 60 + now.minute) * 60 + now.second), delay)
+            << sent[i].notification.title;
+        EXPECT_EQ(at.day, now.day);
+    }
+    EXPECT_EQ(sent[0].notification.title, "Once");
     EXPECT_FALSE(sent[0].notification.repeatIntervalSeconds);
     EXPECT_EQ(sent[1].notification.repeatIntervalSeconds, 86400.0);
     EXPECT_EQ(sent[1].channelId, "default_channel");

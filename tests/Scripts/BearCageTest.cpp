@@ -5,6 +5,7 @@
 #include "Scripts/CinematicManager.h"
 #include "Scripts/GameData.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/HubManager.h"
 #include "Scripts/TouchButton.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
@@ -147,6 +148,15 @@ TEST(BearCage, OpeningAFreedCageAgainCountsTheBearOnceAndAnOpenPanelIgnoresHits)
     Object::Find("GameManager/Canvas/End Game/Buttons/Hub")->GetComponent<TouchButton>()->onClick();
     c.s.Frames(1);
     EXPECT_EQ(engine::SceneManager::ActiveScene().name, "hub");
+}
+
+TEST(BearCage, ABearIdPastTheBearTablesIsRefusedOnLoad) {
+    PlayerTestScene s{1.0f / 60.0f};
+    s.Load(PlayerTestScene::Camera() + "," + mainroad::GameManagerJson() + "," + PlayerTestScene::PlayerJson() +
+           Cage("Last Cage", 1, HubManager::kBearCount - 1, false) + Cage("Past Cage", 1, HubManager::kBearCount, false));
+    EXPECT_EQ(Object::Find("Last Cage")->GetComponent<BearCage>()->bearID, HubManager::kBearCount - 1);
+    EXPECT_NE(Object::Find("Past Cage")->GetComponent<BearCage>()->bearID, HubManager::kBearCount);
+    EXPECT_TRUE(engine::Log::Contains("bearID"));
 }
 
 TEST(BearCage, TheBearCountersStopAtTheirLimit) {

@@ -1,9 +1,10 @@
-// The three boss fights of the shipped arenas, played to the end with the
-// bear's own controls in the scene that holds them.
+// The three boss fights in the shipped levels, played to the end with the
+// bear's own controls from the arena's door.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,13 @@ using fight::FlatDistance;
 
 namespace {
 
-constexpr const char* kScene = "test_bosses";
+// A level whose intro was seen; the bear is put on its road in front of the
+// arena, as if it had come along it.
+std::unique_ptr<fight::Run> Level(int n, uint64_t seed) {
+    return std::make_unique<fight::Run>("level_" + std::to_string(n), seed,
+                                        std::vector<std::pair<std::string, int>>{
+                                            {"intro_level_" + std::to_string(n), 1}, {"tutorial", 2}});
+}
 
 Object* Arena(const char* name) { return Object::Find(name); }
 
@@ -39,6 +46,8 @@ template <class F>
 bool WalkIn(fight::Run& run, Object* arena, F entered) {
     Vector3 origin = arena->GetTransform().Position();
     run.StartAt(origin + Vector3{0, 0.46f, -25});
+    run.Seconds(0.5f);
+    run.cinematicsStarted = 0;
     for (int i = 0; i < 400 && !entered(); ++i) {
         run.Toward(origin + Vector3{0, 0, 10});
         run.Frame();
@@ -64,7 +73,8 @@ void StrikeToward(fight::Run& run, const Vector3& thing, const Vector3& from, fl
 }  // namespace
 
 TEST(GuardianArena, TheBlockKnockedIntoTheGuardianBeatsItAndItsBridgeLeadsToTheKey) {
-    fight::Run run(kScene);
+    auto level = Level(2, 1);
+    fight::Run& run = *level;
     ASSERT_TRUE(run.loaded);
     Object* arena = Arena("GuardianArena");
     ASSERT_NE(arena, nullptr);
@@ -124,7 +134,8 @@ TEST(GuardianArena, TheBlockKnockedIntoTheGuardianBeatsItAndItsBridgeLeadsToTheK
     run.Stick({});
     run.Seconds(1);
     EXPECT_TRUE(run.Player()->gotKey);
-    EXPECT_EQ(run.Player()->IDKey, 8);
+    EXPECT_EQ(run.Player()->IDKey, 7);
+    EXPECT_EQ(fight::Missing(), "");
 }
 
 namespace {
@@ -161,7 +172,8 @@ struct Dodger {
 }  // namespace
 
 TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
-    fight::Run run(kScene, 7);
+    auto level = Level(4, 7);
+    fight::Run& run = *level;
     ASSERT_TRUE(run.loaded);
     FirebaseManager* analytics = FirebaseManager::Instance();
     for (int i = 0; i < 200 && !analytics->isFirebaseReady; ++i) run.Frame();
@@ -233,7 +245,8 @@ TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
     run.GoTo(key->GetTransform().Position(), 0.3f, 10);
     run.Seconds(1);
     EXPECT_TRUE(run.Player()->gotKey);
-    EXPECT_EQ(run.Player()->IDKey, 8);
+    EXPECT_EQ(run.Player()->IDKey, 7);
+    EXPECT_EQ(fight::Missing(), "");
 }
 
 namespace {
@@ -272,7 +285,8 @@ struct WaveJumper {
 }  // namespace
 
 TEST(YetiArena, ThreeSeriesThreeHitsAndTheKeyRisesWithTheWayBack) {
-    fight::Run run(kScene, 5);
+    auto level = Level(3, 5);
+    fight::Run& run = *level;
     ASSERT_TRUE(run.loaded);
     Object* arena = Arena("YetiArena");
     Object* yetiObject = arena->FindChild("Yeti");
@@ -350,5 +364,6 @@ TEST(YetiArena, ThreeSeriesThreeHitsAndTheKeyRisesWithTheWayBack) {
     run.GoTo(key->GetTransform().Position(), 0.3f, 10);
     run.Seconds(1);
     EXPECT_TRUE(run.Player()->gotKey);
-    EXPECT_EQ(run.Player()->IDKey, 8);
+    EXPECT_EQ(run.Player()->IDKey, 7);
+    EXPECT_EQ(fight::Missing(), "");
 }

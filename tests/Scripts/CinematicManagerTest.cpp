@@ -6,7 +6,9 @@
 #include "Scripts/CinematicTrigger.h"
 #include "Scripts/GameData.h"
 #include "Scripts/GameManager.h"
+#include "PelliorSDK/AdManager.h"
 #include "engine/input/Input.h"
+#include "engine/platform/AnalyticsService.h"
 #include "engine/math/TextUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
@@ -113,9 +115,15 @@ TEST(CinematicManager, TypesEachCharacterWithABlipOnEveryEvenOne) {
 TEST(CinematicManager, EndRunsCallbacksThenOffersTheAdBreakThenTheEndHandler) {
     PlayerTestScene s(1.0f / 60.0f);
     CinematicManager* m = Load(s, R"(, {"name": "tutorial_dodora"},
+        {"name": "PanelLoadAds", "components": [{"type": "PanelLoadAds"}], "children": [{"name": "Panel", "active": false}]},
         {"name": "Player", "children": [{"name": "bear", "children": [{"name": "body", "children": [
           {"name": "dodora", "active": false}]}]}]})");
     GameData::Instance()->SetTutorial(1);
+    // The ad manager started, so that an interstitial is ready for the break.
+    AdManager* ads = AdManager::Instance();
+    ads->Init();
+    s.Frames(30);
+    ASSERT_TRUE(ads->IsAdReady(AdManager::AdType::Interstitial));
     Object* cam = engine::Camera::Main()->GetObject();
     const engine::Vector3 before = cam->GetTransform().Position();
     m->endInvoke = "GrabDodora";
@@ -125,6 +133,8 @@ TEST(CinematicManager, EndRunsCallbacksThenOffersTheAdBreakThenTheEndHandler) {
         Log::Info("callback ran");
     });
     EXPECT_TRUE(Object::Find("GameManager/Canvas/Cinematic/Top")->ActiveSelf());
+    // A letterbox shot puts the in-play interface away too.
+    EXPECT_FALSE(GameManager::instance->playerUI->ActiveSelf());
     EXPECT_EQ(cam->GetTransform().Position(), engine::Vector3(1, 2, 3));
     s.Frames(20);
 
@@ -143,6 +153,14 @@ TEST(CinematicManager, EndRunsCallbacksThenOffersTheAdBreakThenTheEndHandler) {
     EXPECT_FALSE(m->cinematicUI->ActiveSelf());
     EXPECT_EQ(cam->GetTransform().Position(), before);
     EXPECT_EQ(m->endInvoke, "GrabDodora") << "kept for the next queue";
+
+    // The ad break is up at the cinematic's own placement, and reported.
+    EXPECT_TRUE(Object::Find("PanelLoadAds")->FindChild("Panel")->ActiveSelf());
+    s.Frames(3);
+    std::vector<engine::TextParameters> breaks;
+    for (const auto& r : engine::AnalyticsService::Records())
+        if (r.name == "panel_load_ads") breaks.push_back(r.parameters);
+    EXPECT_EQ(breaks, (std::vector<engine::TextParameters>{{{"position", "cinematic_GrabDodora"}, {"scene", "test"}}}));
 }
 
 TEST(CinematicManager, AQueueStartedByACallbackKeepsItsCallbackAndCancelsTheHandler) {

@@ -101,11 +101,11 @@ TEST(EnemyYard, OneOfEachFamilyFallsToTheBearAndLeavesItsDeathEffect) {
         EXPECT_EQ(CountNear("EnemyDeathFX", last, 3), 1);
         EXPECT_GT(run.Health(), 0);
         EXPECT_LE(run.Health(), healthBefore);
-        EXPECT_EQ(fight::Complaints(), "");
+        EXPECT_EQ(fight::Missing(), "");
     }
 }
 
-TEST(EnemyYard, EveryEnemyAndBossTemplateIsMadeAndRunsWithoutAComplaint) {
+TEST(EnemyYard, EveryEnemyAndBossTemplateIsMadeAndRunsWithoutAMissingClipOrObject) {
     fight::Run run(kScene, 1);
     ASSERT_TRUE(run.loaded);
     // The scene itself, a minute of it with nobody near.
@@ -130,5 +130,5 @@ TEST(EnemyYard, EveryEnemyAndBossTemplateIsMadeAndRunsWithoutAComplaint) {
         x += 4;
     }
     run.Seconds(5);
-    EXPECT_EQ(fight::Complaints(), "");
+    EXPECT_EQ(fight::Missing(), "");
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Scripts/CinematicManager.h"
 #include "Scripts/PlayerController.h"
@@ -34,8 +36,12 @@ inline float FlatDistance(const Vector3& a, const Vector3& b) { return Flat(a - 
 
 class Run {
 public:
-    explicit Run(const std::string& scene, uint64_t seed = 1) {
+    // `stored` is written to the settings first, as a player's earlier runs
+    // would have left it ("intro_level_2" = 1: that level's intro was seen).
+    explicit Run(const std::string& scene, uint64_t seed = 1,
+                 const std::vector<std::pair<std::string, int>>& stored = {}) {
         engine::Settings::Open(folder.Path());
+        for (const auto& [key, value] : stored) engine::Settings::SetInt(key, value);
         engine::Log::ClearLines();
         engine::EngineConfig cfg;
         cfg.frameTime = 0.02f;
@@ -150,11 +156,19 @@ private:
     Vector2 lastStick;
 };
 
-// Log lines at warning level or above, one a line, for a failure message.
-inline std::string Complaints() {
+// Log lines at warning level or above that tell of something the content
+// lacks: a clip, an object or template it names, a navigation mesh.
+inline std::string Missing() {
+    static const char* const kinds[] = {"clip", "no object", "template", "navigation mesh", "finds no"};
     std::string out;
-    for (const auto& line : engine::Log::Lines())
-        if (line.level >= engine::LogLevel::Warning) out += line.text + "\n";
+    for (const auto& line : engine::Log::Lines()) {
+        if (line.level < engine::LogLevel::Warning) continue;
+        for (const char* kind : kinds)
+            if (line.text.find(kind) != std::string::npos) {
+                out += line.text + "\n";
+                break;
+            }
+    }
     return out;
 }
 

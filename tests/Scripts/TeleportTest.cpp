@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "PlayerTestScene.h"
+#include "PelliorSDK/AdManager.h"
 #include "PelliorSDK/FirebaseManager.h"
+#include "Scripts/Joystick.h"
+#include "engine/platform/AnalyticsService.h"
+#include "engine/ui/RectTransform.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/GameData.h"
 #include "Scripts/Teleport.h"
@@ -98,6 +102,39 @@ TEST(Teleport, FadesToBlackThenMovesBearAndCameraThenFadesBack) {
     EXPECT_FALSE(s.Panel()->ActiveSelf());
     EXPECT_TRUE(s.PlayerUIShown());
     ExpectNear(s.PlayerPos(), kDestination, 0.05f);
+}
+
+TEST(Teleport, EnteringRecentresTheStickOffersTheTeleportAdBreakAndReportsTheHit) {
+    TeleportScene s;
+    s.Start(TeleportJson(R"(, "playerPos": [30, 0.46, 0], "cameraPos": [30, 3, -8])") + R"(,
+        {"name": "PanelLoadAds", "components": [{"type": "PanelLoadAds"}], "children": [{"name": "Panel", "active": false}]},
+        {"name": "Knob", "components": [{"type": "RectTransform"}]})");
+    GameData::Instance()->SetTutorial(2);
+    AdManager* ads = AdManager::Instance();
+    ads->Init();
+    s.Frames(30);
+    ASSERT_TRUE(ads->IsAdReady(AdManager::AdType::Interstitial));
+    auto* knob = Object::Find("Knob")->GetComponent<engine::RectTransform>();
+    Joystick::rect = knob;
+    Joystick::stickPos = {300, 300};
+    knob->SetPosition({420, 260});
+
+    s.Place({0, 0.46f, 0});
+    s.Frames(2);
+    EXPECT_EQ(knob->Position(), engine::Vector2(300, 300));
+    EXPECT_TRUE(Object::Find("PanelLoadAds")->FindChild("Panel")->ActiveSelf());
+    engine::Time::SetTimeScale(1);
+    s.Frames(120);
+    std::vector<engine::TextParameters> breaks, hits;
+    for (const auto& r : engine::AnalyticsService::Records()) {
+        if (r.name == "panel_load_ads") breaks.push_back(r.parameters);
+        if (r.name == "object_hit") hits.push_back(r.parameters);
+    }
+    ASSERT_EQ(breaks.size(), 1u);
+    EXPECT_EQ(breaks[0][0], (std::pair<std::string, std::string>{"position", "teleport"}));
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits[0], (engine::TextParameters{{"object_name", "teleport"}}));
+    Joystick::ResetStatics();
 }
 
 TEST(Teleport, LeavingBeforeTheScreenIsBlackMeansNoJump) {

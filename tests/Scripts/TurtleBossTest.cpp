@@ -291,35 +291,44 @@ TEST(FallingRockTest, FallsFourteenUnitsASecondAndNeverOutlivesItsLifetime) {
     EXPECT_LT(engine::Quaternion::Angle(dust->GetTransform().Rotation(), engine::Quaternion::Euler(-90, 0, 0)), 0.01f);
 }
 
-TEST(TurtleFloor, AfterAStunOnADefaultLayerFloorTheRecoveryEndsInASlideNotAnotherStun) {
-    // A turtle with gravity standing on the (layer-0) ground, its slide box
-    // touching it, as in the shipped arena. While stunned its body is
-    // kinematic and leaves the floor's contact; the recovery brings it back.
-    PlayerTestScene s(0.02f);
-    s.Load(bosstest::Scene(R"({"name": "Turtle", "position": [-20, 0, 0], "components": [
-        {"type": "Body", "mass": 50, "freezeRotationX": true, "freezeRotationZ": true},
-        {"type": "TurtleBoss", "fallingRocksHolder": "Rocks"}],
-      "children": [{"name": "Model", "components": [{"type": "Animator"}]},
-                   {"name": "Slide", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider", "size": [3, 1, 3]}]}]},
-      {"name": "Rocks"},
-      {"name": "Wall", "layer": 0, "position": [-20, 1, 20], "components": [{"type": "BoxCollider", "size": [10, 2, 1]}]})"));
-    auto* boss = Object::Find("Turtle")->GetComponent<TurtleBoss>();
-    ASSERT_EQ(boss->health, 3);
-    boss->fallingRock = bosstest::Tpl("Rock", kRock);
-    boss->activated = true;
-    boss->stun = false;
-    boss->direction = {0, 1};
-    // Into the wall: stunned at full health.
-    bosstest::FramesUntil(s, [&] { return boss->stun; }, 200);
-    ASSERT_TRUE(boss->stun);
-    EXPECT_GT(Object::Find("Turtle")->GetTransform().Position().z, 15);
+TEST(TurtleFloor, AfterAStunTheRecoveryEndsInASlideNotAStunFromTheFloorOrTheWallItHit) {
+    // A turtle with gravity on the (layer-0) ground, its slide box touching
+    // it, as in the shipped arena. While stunned its body is kinematic and
+    // leaves its contacts; recovering, it touches the floor, and the wall it
+    // stopped at, anew.
+    struct Case {
+        const char* what;
+        bool againstTheWall;
+    };
+    for (Case c : {Case{"on the floor only", false}, Case{"still against the wall", true}}) {
+        SCOPED_TRACE(c.what);
+        PlayerTestScene s(0.02f);
+        s.Load(bosstest::Scene(R"({"name": "Turtle", "position": [-20, 0, 0], "components": [
+            {"type": "Body", "mass": 50, "freezeRotationX": true, "freezeRotationZ": true},
+            {"type": "TurtleBoss", "fallingRocksHolder": "Rocks"}],
+          "children": [{"name": "Model", "components": [{"type": "Animator"}]},
+                       {"name": "Slide", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider", "size": [3, 1, 3]}]}]},
+          {"name": "Rocks"},
+          {"name": "Wall", "layer": 0, "position": [-20, 1, 20], "components": [{"type": "BoxCollider", "size": [10, 2, 1]}]})"));
+        auto* boss = Object::Find("Turtle")->GetComponent<TurtleBoss>();
+        ASSERT_EQ(boss->health, 3);
+        boss->fallingRock = bosstest::Tpl("Rock", kRock);
+        boss->activated = true;
+        boss->stun = false;
+        boss->direction = {0, 1};
+        // Into the wall: stunned at full health.
+        bosstest::FramesUntil(s, [&] { return boss->stun; }, 200);
+        ASSERT_TRUE(boss->stun);
+        EXPECT_GT(Object::Find("Turtle")->GetTransform().Position().z, 15);
 
-    // Standing still after the recovery, clear of the wall, on the floor only.
-    boss->speed = 0;
-    Object::Find("Turtle")->GetTransform().SetPosition({-20, 0, 0});
-    bosstest::FramesUntil(s, [&] { return !boss->stun; }, 700);
-    ASSERT_FALSE(boss->stun);
-    s.Frames(50);
-    EXPECT_FALSE(boss->stun) << "the floor counted as a wall";
-    EXPECT_EQ(boss->bounces, 0);
+        // The stun runs out; the turtle aims at the bear, away from the wall,
+        // and stands still there.
+        boss->speed = 0;
+        if (!c.againstTheWall) Object::Find("Turtle")->GetTransform().SetPosition({-20, 0, 0});
+        bosstest::FramesUntil(s, [&] { return !boss->stun; }, 700);
+        ASSERT_FALSE(boss->stun);
+        s.Frames(50);
+        EXPECT_FALSE(boss->stun) << "stunned again the moment it recovered";
+        EXPECT_EQ(boss->bounces, 0);
+    }
 }

@@ -16,14 +16,17 @@
 #include <vector>
 
 #include "Runner.h"
+#include "Scripts/GameManager.h"
 #include "Scripts/MiniGameLevel1.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/TouchButton.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/nav/NavSystem.h"
+#include "engine/render/Camera.h"
 #include "engine/resource/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/math/Quaternion.h"
@@ -429,4 +432,69 @@ TEST(Platforms, TheSnowLevelsPlatesCarryTheBear) {
     Vector3 p = s.PlayerObject()->GetTransform().Position();
     EXPECT_NEAR(std::hypot(p.x + 70, p.z - 100), 1.0f, 0.2f) << "carried round the centre";
     EXPECT_GT(std::hypot(p.x + 69, p.z - 100), 1.0f) << "moved round with the spinner";
+}
+
+// The tracks the bosses ask for: 1, the after-boss music, in every boss
+// level; 2, the turtle's fight, in the turtle's level. Each is a registered
+// clip, playing on the main camera once the fade is done.
+TEST(LevelMusic, TheBossTracksResolveToTheirClips) {
+    struct Case {
+        int level;
+        int track;
+        const char* clip;
+    };
+    for (Case c : {Case{2, 1, "after_boss_theme"}, Case{3, 1, "after_boss_theme"}, Case{4, 1, "after_boss_theme"},
+                   Case{4, 2, "turtle_fight_theme"}}) {
+        SCOPED_TRACE("level_" + std::to_string(c.level) + ", track " + std::to_string(c.track));
+        ShippedLevel s(c.level);
+        auto* source = engine::Camera::Main()->GetObject()->GetComponent<engine::AudioSource>();
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->ClipName(), "level_" + std::to_string(c.level) + "_theme");
+        EXPECT_TRUE(source->IsPlaying()) << "the level's theme from the start";
+        engine::Log::ClearLines();
+        GameManager::instance->SwitchMusic(c.track);
+        s.run->RunFrames(200);
+        EXPECT_EQ(source->ClipName(), c.clip);
+        EXPECT_TRUE(source->IsPlaying());
+        EXPECT_FALSE(engine::Log::Contains("no clip")) << "the clip is registered";
+    }
+}
+
+namespace {
+class BossLevels : public ::testing::TestWithParam<int> {};
+}  // namespace
+
+// From the level's start the bear walks the lane, through the coin door and
+// up the road into the boss arena through its entrance.
+TEST_P(BossLevels, TheBearWalksIntoTheArena) {
+    const int level = GetParam();
+    LevelRun run = RunLevel(level,
+                            "3.0 tap 960 540\n"
+                            "5.0 joystick 0 1 for 7\n"
+                            "12.5 joystick 1 0 for 0.35\n"  // past the coin cage
+                            "13.0 joystick 0 1 for 11\n",
+                            {"--seconds", "26", "--watch", "Player"});
+    Vector3 p = At(run.report["watch"]["Player"]);
+    EXPECT_LT(std::fabs(p.x), 20.0f);
+    EXPECT_GT(p.z, 110.0f) << "inside the arena's square";
+    EXPECT_LT(p.z, 150.0f);
+    EXPECT_GT(p.y, -0.5f) << "on the arena's floor";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, BossLevels, ::testing::Values(2, 3, 4),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
+
+// The village's birds take off when the bear walks among them, and the
+// flock is gone once the shortest flight is over.
+TEST(AmbientLife, TheVillageBirdsFlyOffFromTheBear) {
+    ShippedLevel s(1);
+    engine::Object* bird = engine::Object::Find("Birds/Bird 0");
+    ASSERT_NE(bird, nullptr);
+    const float ground = bird->GetTransform().Position().y;
+    s.Place({-29, 0.5f, 61});
+    s.run->RunFrames(50);
+    ASSERT_NE(engine::Object::Find("Birds"), nullptr);
+    EXPECT_GT(bird->GetTransform().Position().y, ground + 3) << "up and away";
+    s.run->RunFrames(300);
+    EXPECT_EQ(engine::Object::Find("Birds"), nullptr);
 }

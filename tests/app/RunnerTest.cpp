@@ -147,6 +147,10 @@ TEST(Runner, RefusalsLeaveTheDataFolderAsItWas) {
         {"--content", in("content-no-list")},
         {"--frame-time", "1e-50"},
         {"--log", in("no-such-folder/log.txt")},
+        // Names too long for the file system are errors, not aborts.
+        {"--scene", std::string(5000, 's')},
+        {"--input", in(std::string(5000, 'i').c_str())},
+        {"--content", in(std::string(5000, 'c').c_str())},
     };
     for (auto args : refused) {
         SCOPED_TRACE(args[0] + " " + args[1]);
@@ -156,8 +160,10 @@ TEST(Runner, RefusalsLeaveTheDataFolderAsItWas) {
         for (const auto& entry : fs::directory_iterator(data)) left.push_back(entry.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{"keep.txt"});
     }
-    // A data folder that is a file is refused, and the file stays.
+    // A data folder that is a file, or one whose name is too long, is
+    // refused, and the file stays.
     EXPECT_EQ(RunBearworld({"--data", in("a-file"), "--fresh", "--scene", "sandbox", "--frames", "1"}), 2);
+    EXPECT_EQ(RunBearworld({"--data", in(std::string(5000, 'd').c_str()), "--scene", "sandbox", "--frames", "1"}), 2);
     std::ifstream kept(dir.path / "a-file");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "x");
 }

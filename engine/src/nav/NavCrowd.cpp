@@ -58,7 +58,7 @@ struct NavCrowd::Agent {
 void NavCrowd::CrowdDeleter::operator()(dtCrowd* c) const { dtFreeCrowd(c); }
 
 std::unique_ptr<NavCrowd> NavCrowd::Create(NavMesh& mesh, const NavCrowdSettings& settings) {
-    if (settings.maxAgents < 1 || settings.maxAgents > 10000 || !std::isfinite(settings.maxAgentRadius) ||
+    if (settings.maxAgents < 1 || settings.maxAgents > kMaxAgents || !std::isfinite(settings.maxAgentRadius) ||
         settings.maxAgentRadius < 0.0f || !std::isfinite(settings.maxStep) || settings.maxStep <= 0.0f) {
         Log::Error("NavCrowd: bad settings (maxAgents " + std::to_string(settings.maxAgents) + ", maxAgentRadius " +
                    std::to_string(settings.maxAgentRadius) + ", maxStep " + std::to_string(settings.maxStep) + ")");
@@ -67,14 +67,63 @@ std::unique_ptr<NavCrowd> NavCrowd::Create(NavMesh& mesh, const NavCrowdSettings
     std::unique_ptr<NavCrowd> crowd(new NavCrowd());
     crowd->mesh_ = &mesh;
     crowd->settings_ = settings;
-    float radius = settings.maxAgentRadius > 0.0f ? settings.maxAgentRadius : mesh.Settings().agentRadius;
-    crowd->crowd_.reset(dtAllocCrowd());
-    if (!crowd->crowd_ || !crowd->crowd_->init(settings.maxAgents, std::max(radius, 0.1f), mesh.impl_->mesh.get())) {
-        Log::Error("NavCrowd: could not make a crowd of " + std::to_string(settings.maxAgents) + " agents");
-        return nullptr;
-    }
+    crowd->crowd_.reset(MakeLibraryCrowd(mesh, settings, settings.maxAgents));
+    if (!crowd->crowd_) return nullptr;
     crowd->agents_.resize(settings.maxAgents);
     return crowd;
+}
+
+dtCrowd* NavCrowd::MakeLibraryCrowd(NavMesh& mesh, const NavCrowdSettings& settings, int capacity) {
+    float radius = settings.maxAgentRadius > 0.0f ? settings.maxAgentRadius : mesh.Settings().agentRadius;
+    dtCrowd* c = dtAllocCrowd();
+    if (!c || !c->init(capacity, std::max(radius, 0.1f), mesh.impl_->mesh.get())) {
+        Log::Error("NavCrowd: could not make a crowd of " + std::to_string(capacity) + " agents");
+        dtFreeCrowd(c);
+        return nullptr;
+    }
+    return c;
+}
+
+// The library's crowd has a fixed size: a larger one takes over every agent
+// as it stands, with its corridor, corners, velocities and move request.
+bool NavCrowd::Grow() {
+    const int capacity = std::min(kMaxAgents, Capacity() * 2);
+    if (capacity <= Capacity()) return false;
+    std::unique_ptr<dtCrowd, CrowdDeleter> next(MakeLibraryCrowd(*mesh_, settings_, capacity));
+    if (!next) return false;
+    for (Agent& a : agents_) {
+        if (!a.live) continue;
+        const dtCrowdAgent& from = *crowd_->getAgent(a.index);
+        const int index = next->addAgent(from.npos, &from.params);
+        if (index < 0) return false;
+        dtCrowdAgent& to = *next->getEditableAgent(index);
+        to.corridor.setCorridor(from.corridor.getTarget(), from.corridor.getPath(), from.corridor.getPathCount());
+        // An off-mesh hop's animation stays with the old crowd: the agent
+        // walks on from where it is.
+        to.state = from.state == DT_CROWDAGENT_STATE_OFFMESH ? DT_CROWDAGENT_STATE_WALKING : from.state;
+        to.partial = from.partial;
+        to.topologyOptTime = from.topologyOptTime;
+        to.desiredSpeed = from.desiredSpeed;
+        dtVcopy(to.dvel, from.dvel);
+        dtVcopy(to.nvel, from.nvel);
+        dtVcopy(to.vel, from.vel);
+        std::memcpy(to.cornerVerts, from.cornerVerts, sizeof to.cornerVerts);
+        std::memcpy(to.cornerFlags, from.cornerFlags, sizeof to.cornerFlags);
+        std::memcpy(to.cornerPolys, from.cornerPolys, sizeof to.cornerPolys);
+        to.ncorners = from.ncorners;
+        to.targetRef = from.targetRef;
+        dtVcopy(to.targetPos, from.targetPos);
+        to.targetReplan = from.targetReplan;
+        to.targetReplanTime = from.targetReplanTime;
+        // A search queued in the old crowd is asked for again in the new one.
+        to.targetState = from.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH ? DT_CROWDAGENT_TARGET_REQUESTING
+                                                                                  : from.targetState;
+        to.targetPathqRef = DT_PATHQ_INVALID;
+        a.index = index;
+    }
+    crowd_ = std::move(next);
+    agents_.resize(static_cast<size_t>(capacity));
+    return true;
 }
 
 NavCrowd::~NavCrowd() = default;
@@ -114,10 +163,14 @@ NavAgentId NavCrowd::AddAgent(const Vector3& position, const NavAgentParams& par
         Log::Error("NavCrowd: agent at " + Format(position) + " refused: bad position or parameters");
         return kNoNavAgent;
     }
-    auto slot = std::find_if(agents_.begin(), agents_.end(), [](const Agent& a) { return !a.live; });
+    auto free = [](const Agent& a) { return !a.live; };
+    auto slot = std::find_if(agents_.begin(), agents_.end(), free);
     if (slot == agents_.end()) {
-        Log::Error("NavCrowd: full (" + std::to_string(agents_.size()) + " agents); agent not added");
-        return kNoNavAgent;
+        if (!Grow()) {
+            Log::Error("NavCrowd: full (" + std::to_string(agents_.size()) + " agents); agent not added");
+            return kNoNavAgent;
+        }
+        slot = std::find_if(agents_.begin(), agents_.end(), free);
     }
     float placed[3] = {position.x, position.y, position.z};
     float distance;
@@ -146,6 +199,8 @@ void NavCrowd::RemoveAgent(NavAgentId id) {
     crowd_->removeAgent(a->index);
     *a = Agent{};
 }
+
+int NavCrowd::Capacity() const { return static_cast<int>(agents_.size()); }
 
 bool NavCrowd::HasAgent(NavAgentId id) const { return Find(id) != nullptr; }
 

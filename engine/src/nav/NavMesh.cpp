@@ -266,13 +266,19 @@ bool ValidTileData(const uint8_t* data, size_t size, std::string& why) {
         // Nearest-point queries walk the detail triangles' edges and read
         // the closest one found: with none, nothing.
         if (d.triCount == 0) return fail(which + " has no detail triangles");
+        // ... and takes the closest among the edges flagged as the polygon's
+        // boundary: without one, again nothing.
+        bool boundary = false;
         for (int t = 0; t < d.triCount; ++t) {
             unsigned char tri[4];
             std::memcpy(tri, data + detailTrisAt + (size_t(d.triBase) + size_t(t)) * 4, 4);
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 if (tri[k] >= p.vertCount + d.vertCount)
                     return fail(which + " has a detail triangle with vertex " + std::to_string(tri[k]));
+                boundary |= (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+            }
         }
+        if (!boundary) return fail(which + " has no detail edge on its boundary");
     }
     // The walks along the surface (ray casts, the crowd's shortcuts) step
     // from polygon to polygon across shared edges until the ray leaves the

@@ -30,7 +30,10 @@ void NavSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
     mesh_ = std::move(mesh);
     for (NavAgent* a : agents_) a->id_ = kNoNavAgent;
     if (!mesh_) return;
-    crowd_ = NavCrowd::Create(*mesh_, crowdSettings_);
+    // Room for every agent already waiting, so the crowd need not grow.
+    NavCrowdSettings settings = crowdSettings_;
+    settings.maxAgents = std::max(settings.maxAgents, std::min(static_cast<int>(agents_.size()), NavCrowd::kMaxAgents));
+    crowd_ = NavCrowd::Create(*mesh_, settings);
     if (!crowd_) return;
     for (NavAgent* a : agents_) Join(*a);
 }

@@ -93,6 +93,7 @@ struct PhysicsImpl {
     uint32_t nextSerial = 0;
     uint32_t nextEntry = 0;
     uint64_t steps = 0;
+    uint64_t queries = 0;
     float lastStep = 0.02f;
 
     // Registration (components' enable and disable).

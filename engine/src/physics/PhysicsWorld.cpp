@@ -951,6 +951,13 @@ uint64_t PhysicsWorld::StateHash() const {
 
 int PhysicsWorld::BodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 uint64_t PhysicsWorld::StepCount() const { return impl_->steps; }
+uint64_t PhysicsWorld::QueryCount() const { return impl_->queries; }
+
+int PhysicsWorld::SleepingCount() const {
+    int n = 0;
+    for (Body* b : impl_->bodies) n += b->IsSleeping();
+    return n;
+}
 
 void PhysicsWorld::BeforePhysicsStep(float step) {
     g_active = impl_.get();

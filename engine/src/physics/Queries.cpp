@@ -211,6 +211,7 @@ bool RunCast(const Vector3& origin, const CastShape* shape, const Vector3& direc
     PhysicsImpl* p = Ready();
     Vector3 dir;
     if (!p || !ValidCast(origin, direction, maxDistance, dir)) return false;
+    ++p->queries;
     Cast cast;
     cast.p = p;
     cast.mask = mask;

@@ -1,6 +1,5 @@
 #include "SceneLoading.h"
 
-#include <fstream>
 #include <map>
 #include <optional>
 
@@ -375,8 +374,8 @@ int SceneManager::BuildIndexOf(std::string_view name) {
 bool SceneManager::HasScene(std::string_view name) {
     if (L().sceneData.count(name)) return true;
     if (!SafeName(name)) return false;
-    std::ifstream in(ContentDir() + "/scenes/" + std::string(name) + ".json");
-    return static_cast<bool>(in);
+    // Not opened: a special file (a pipe) there would hold the caller.
+    return Files::IsRegularFile(ContentDir() + "/scenes/" + std::string(name) + ".json");
 }
 
 void SceneManager::SetSceneData(std::string name, std::string jsonText) {

@@ -181,11 +181,15 @@ bool SettingsStore::OpenDatabase(std::string& problem, bool& unsound) {
         }
     }
 
-    // WAL with synchronous=FULL: a commit appends to the log and syncs it
-    // before Save() returns, which the library documents as durable across a
-    // power cut, and a torn append is ignored on the next open, so a save cut
-    // short leaves the previous contents. In DELETE mode the commit point is
-    // the journal's unlink, whose durability depends on a folder sync.
+    // WAL with synchronous=NORMAL: a commit appends to the log without
+    // waiting for the disk, which keeps every commit through a kill or crash
+    // of the application (the system holds the written pages), and a torn
+    // append is ignored on the next open, so a save cut short leaves the
+    // previous contents. The log reaches the disk at each checkpoint, which
+    // the store runs on its own thread after a save (see SyncInBackground),
+    // never inside one: automatic checkpoints are off. In DELETE mode the
+    // commit point is the journal's unlink, whose durability depends on a
+    // folder sync.
     {
         Statement mode(db_, "PRAGMA journal_mode=WAL");
         if (!mode.Ok()) return fail(sqlite3_errcode(db_), DbError(db_));
@@ -197,7 +201,7 @@ bool SettingsStore::OpenDatabase(std::string& problem, bool& unsound) {
             Log::Warning("Settings: '" + path_ + "' keeps its rollback journal (no WAL on this file system)");
         }
     }
-    rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, DbError(db_));
     rc = sqlite3_exec(db_,
                       "CREATE TABLE IF NOT EXISTS settings("
@@ -302,8 +306,39 @@ void SettingsStore::MoveBadFileAside() {
 void SettingsStore::Close() {
     if (!db_) return;
     Save();
+    FinishSync();
+    // The last connection to close checkpoints the log into the file, synced.
     sqlite3_close_v2(db_);
     db_ = nullptr;
+}
+
+void SettingsStore::SyncInBackground() {
+    syncAgain_ = true;
+    // A running thread looks for new commits before it ends.
+    if (syncRunning_.exchange(true)) return;
+    if (sync_.joinable()) sync_.join();
+    sync_ = std::thread([this, path = path_] {
+        // A connection of its own: the game's connection stays on the main
+        // thread. A passive checkpoint never blocks the next save.
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+        }
+        if (db) sqlite3_busy_timeout(db, 1000);
+        for (;;) {
+            while (syncAgain_.exchange(false))
+                if (db) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            syncRunning_ = false;
+            // A save that came in just now saw this thread still running.
+            if (!syncAgain_ || syncRunning_.exchange(true)) break;
+        }
+        sqlite3_close_v2(db);
+    });
+}
+
+void SettingsStore::FinishSync() {
+    if (sync_.joinable()) sync_.join();
 }
 
 int32_t SettingsStore::GetInt(std::string_view key, int32_t def) const {
@@ -465,6 +500,7 @@ bool SettingsStore::Save() {
     if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("commit");
     dirty_.clear();
     deleteAll_ = false;
+    SyncInBackground();
     return true;
 }
 

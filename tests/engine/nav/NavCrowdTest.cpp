@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "engine/log/Log.h"
 #include "engine/nav/NavCrowd.h"
@@ -169,13 +170,47 @@ TEST(NavCrowd, HugeStepIsClamped) {
     EXPECT_TRUE(f.crowd->Position(id).IsFinite());
 }
 
-TEST(NavCrowd, RefusesAgentsPastCapacityAndBadNumbers) {
+// A full crowd doubles its room; the agents walking in it keep their place,
+// velocity and path, and all of them arrive.
+TEST(NavCrowd, GrowsPastItsFirstSizeWithoutLosingAWalker) {
     engine::NavCrowdSettings s;
     s.maxAgents = 2;
     CrowdFixture f(navtest::OpenFloor(), s);
     ASSERT_TRUE(f.crowd);
     NavAgentId a = f.crowd->AddAgent({2, 0, 2});
-    EXPECT_NE(f.crowd->AddAgent({4, 0, 2}), engine::kNoNavAgent);
+    NavAgentId b = f.crowd->AddAgent({2, 0, 6});
+    ASSERT_TRUE(f.crowd->SetDestination(a, {16, 0, 2}));
+    ASSERT_TRUE(f.crowd->SetDestination(b, {16, 0, 6}));
+    f.Run(20);
+    const Vector3 at = f.crowd->Position(a), going = f.crowd->Velocity(a);
+    ASSERT_GT(going.Magnitude(), 0.5f);
+    Log::ClearLines();
+    std::vector<NavAgentId> late;
+    for (int i = 0; i < 5; ++i) late.push_back(f.crowd->AddAgent({4.0f + 2 * i, 0, 12}));
+    for (NavAgentId id : late) EXPECT_NE(id, engine::kNoNavAgent);
+    EXPECT_FALSE(Log::Contains("full"));
+    EXPECT_EQ(f.crowd->Capacity(), 8);
+    EXPECT_EQ(f.crowd->AgentCount(), 7);
+    EXPECT_EQ(f.crowd->Position(a), at);
+    EXPECT_EQ(f.crowd->Velocity(a), going);
+    EXPECT_TRUE(f.crowd->HasPath(a)) << "no new path search";
+    EXPECT_FALSE(f.crowd->PathPending(b));
+    ASSERT_TRUE(f.crowd->SetDestination(late[0], {4, 0, 16}));
+    f.Run(600);
+    // Within the reach of the separation between neighbours.
+    EXPECT_LT(Flat(f.crowd->Position(a), {16, 0, 2}), 0.5f);
+    EXPECT_LT(Flat(f.crowd->Position(b), {16, 0, 6}), 0.5f);
+    EXPECT_LT(Flat(f.crowd->Position(late[0]), {4, 0, 16}), 0.5f);
+}
+
+TEST(NavCrowd, RefusesAgentsPastTheLargestCrowdAndBadNumbers) {
+    engine::NavCrowdSettings s;
+    s.maxAgents = NavCrowd::kMaxAgents;
+    CrowdFixture f(navtest::OpenFloor(), s);
+    ASSERT_TRUE(f.crowd);
+    NavAgentId a = f.crowd->AddAgent({2, 0, 2});
+    for (int i = 1; i < NavCrowd::kMaxAgents; ++i) f.crowd->AddAgent({4, 0, 2});
+    EXPECT_EQ(f.crowd->AgentCount(), NavCrowd::kMaxAgents);
     Log::ClearLines();
     EXPECT_EQ(f.crowd->AddAgent({6, 0, 2}), engine::kNoNavAgent);
     EXPECT_TRUE(Log::Contains("full"));

@@ -295,6 +295,13 @@ TEST(NavMeshBake, ResealedDamageInTheTileIsRefusedAndTheBakeRebuilt) {
          "detail data out of range"},
         {"a polygon without detail triangles (found by fuzzing: a nearest-point query crashed)",
          [&](auto& b) { edit(b, details + offsetof(dtPolyDetail, triCount), uint8_t(0)); }, "no detail triangles"},
+        {"detail triangles with no boundary edge (found by fuzzing: a nearest-point query crashed)",
+         [&](auto& b) {
+             dtPolyDetail d;
+             std::memcpy(&d, &b[details], sizeof d);
+             for (int t = 0; t < d.triCount; ++t) b[detailTris + (d.triBase + size_t(t)) * 4 + 3] = 0;
+         },
+         "no detail edge on its boundary"},
         {"a detail triangle corner past its vertices",
          [&](auto& b) { edit(b, detailTris, uint8_t(250)); }, "detail triangle"},
         {"a vertex that is not a number",

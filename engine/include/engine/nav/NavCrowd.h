@@ -18,6 +18,8 @@ namespace engine {
 class NavMesh;
 
 struct NavCrowdSettings {
+    // The room made at first; a full crowd doubles it (up to kMaxAgents),
+    // keeping every agent's place, path and velocity.
     int maxAgents = 128;
     // Sizes the neighbour search; 0 takes the mesh's agent radius.
     float maxAgentRadius = 0.0f;
@@ -41,6 +43,8 @@ inline constexpr NavAgentId kNoNavAgent = -1;
 
 class NavCrowd {
 public:
+    static constexpr int kMaxAgents = 10000;
+
     // Null (logged) when the library cannot make a crowd of that size.
     static std::unique_ptr<NavCrowd> Create(NavMesh& mesh, const NavCrowdSettings& settings = {});
     ~NavCrowd();
@@ -49,11 +53,13 @@ public:
 
     // Placed on the mesh point nearest `position`; an agent with no mesh near
     // it is kept but stands still (IsOnMesh false) until warped. kNoNavAgent
-    // (logged) when the crowd is full or the numbers are bad.
+    // (logged) when the crowd cannot grow past kMaxAgents or the numbers are
+    // bad.
     NavAgentId AddAgent(const Vector3& position, const NavAgentParams& params = {});
     void RemoveAgent(NavAgentId id);
     bool HasAgent(NavAgentId id) const;
     int AgentCount() const;
+    int Capacity() const;
 
     // False when no mesh lies near the point. The same destination again
     // keeps the current path (no new request, nothing pending).
@@ -98,6 +104,8 @@ private:
     const Agent* Find(NavAgentId id) const;
     void ApplyParams(Agent& a);
     bool Request(Agent& a);
+    bool Grow();
+    static dtCrowd* MakeLibraryCrowd(NavMesh& mesh, const NavCrowdSettings& settings, int capacity);
 
     NavMesh* mesh_ = nullptr;
     NavCrowdSettings settings_;

@@ -58,6 +58,9 @@ public:
     uint64_t StateHash() const;
     int BodyCount() const;
     uint64_t StepCount() const;
+    // Rays and sweeps asked of the world so far, and bodies asleep now.
+    uint64_t QueryCount() const;
+    int SleepingCount() const;
 
     void BeforePhysicsStep(float step) override;
     void PhysicsStep(float step) override;

@@ -3,17 +3,23 @@
 //
 // Values live in memory; Save() writes what changed since the last save to
 // "settings.db" in the store's folder, all of it or none of it. A Save that
-// answered true survives a crash; a crash during a Save leaves the previous
-// contents. Values not saved explicitly are saved by Close() (at quit).
+// answered true survives the application being killed or crashing; a kill
+// during a Save leaves the previous contents. Save() does not wait for the
+// disk: the sync runs on a thread of the store's own just after, so a power
+// cut loses at most the saves of its last moments, never a part of one.
+// Values not saved explicitly are saved by Close() (at quit), which also
+// waits for the disk.
 //
 // Game code uses the static facade Settings, which works on one store in the
 // data folder, opened on first use.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -94,6 +100,9 @@ private:
     bool LoadRows(std::string& problem);
     void MoveBadFileAside();
     void Put(std::string_view key, Value value);
+    // Hands the commits so far to the disk, off the calling thread.
+    void SyncInBackground();
+    void FinishSync();
 
     sqlite3* db_ = nullptr;
     std::string path_;
@@ -101,6 +110,10 @@ private:
     // Keys written or deleted since the last successful Save.
     std::set<std::string, std::less<>> dirty_;
     bool deleteAll_ = false;
+    // The sync thread, and whether commits arrived while it ran.
+    std::thread sync_;
+    std::atomic<bool> syncRunning_{false};
+    std::atomic<bool> syncAgain_{false};
 };
 
 // The process's settings, in DataFolder::Path() unless Open() names another

@@ -1,0 +1,257 @@
+// The shipped game's menus and ad panels, played through the runner from the
+// first scene: what a player sees at the end of a run (panels up, the time
+// scale, texts) and what the events file gets. A small play scene (a death
+// zone ahead of the bear, a story volume to its left) stands in for a level
+// where the run needs a hazard; its menus and panels are the shipped ones.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/platform/AdNetwork.h"
+#include "engine/platform/JavaBridge.h"
+#include "tests/app/RunGame.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const std::string kPlayerUI = "GameManager/Canvas/Player UI";
+const std::string kPauseMenu = kPlayerUI + "/Pause Menu";
+const std::string kGameOver = "GameManager/Canvas/Game Over";
+const std::string kNativeFrame = "QAdManager/Interstitial Frame";
+
+// The shipped content with the play scene after the first scene, and the
+// hub after it.
+struct PlayContent {
+    PlayContent() {
+        for (const auto& entry : fs::directory_iterator(BEARWORLD_CONTENT_DIR)) {
+            std::string name = entry.path().filename().string();
+            if (name != "build.json" && name != "scenes")
+                fs::create_directory_symlink(entry.path(), folder.File(name));
+        }
+        fs::create_directory(folder.File("scenes"));
+        for (const auto& entry : fs::directory_iterator(std::string(BEARWORLD_CONTENT_DIR) + "/scenes"))
+            fs::create_symlink(entry.path(), folder.File("scenes/" + entry.path().filename().string()));
+        fs::copy_file(std::string(BEARWORLD_TEST_DIR) + "/app/fixtures/play_fixture.json",
+                      folder.File("scenes/play_fixture.json"));
+        std::ofstream(folder.File("build.json")) << R"({"scenes": ["loading", "play_fixture", "hub"]})";
+    }
+    std::vector<std::string> Args(std::vector<std::string> more) const {
+        more.insert(more.begin(), {"--content", folder.Path(), "--set", "tutorial=2"});
+        return more;
+    }
+    TempFolder folder;
+};
+
+std::vector<std::string> Watch(std::vector<std::string> args, const std::vector<std::string>& paths) {
+    for (const std::string& p : paths) args.insert(args.end(), {"--watch", p});
+    return args;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The open ad of the first scene is closed at once; its interval (30 s from
+// its show at 1.5 s) has passed by 32 s.
+const char* kOpenAdClosed = "1.6 ad close\n";
+
+}  // namespace
+
+TEST(ShippedPanels, BackOpensThePauseMenuOverTheRunningGameWithThePauseInterstitialAndBackClosesIt) {
+    const std::string open = std::string(kOpenAdClosed) + "32 key down Escape\n32.1 key up Escape\n33 ad close\n";
+    const std::vector<std::string> watched = {kPauseMenu, kPauseMenu + "/Main", kPlayerUI + "/Inputs", kNativeFrame,
+                                              kPauseMenu + "/Main/Top/SceneName"};
+    RunResult up = RunGame(Watch({"--set", "tutorial=2", "--seconds", "33.5"}, watched), open);
+    ASSERT_EQ(up.status, 0);
+    SCOPED_TRACE(Names(up.Events()));
+    EXPECT_EQ(up.report["scene"], "hub");
+    EXPECT_TRUE(up.Watched(kPauseMenu));
+    EXPECT_TRUE(up.Watched(kPauseMenu + "/Main"));
+    EXPECT_FALSE(up.Watched(kPlayerUI + "/Inputs"));
+    EXPECT_EQ(up.report["watch"][kPauseMenu + "/Main/Top/SceneName"]["text"], "Bear Village");
+    EXPECT_EQ(up.report["timeScale"], 1.0) << "the game goes on behind the menu";
+    // The "pause" request was served by the ready native interstitial, and
+    // `ad close` took it off the screen.
+    long shown = up.Find("ad_native_inter_show");
+    ASSERT_GE(shown, 0);
+    EXPECT_NEAR(up.Events()[shown]["t"].get<double>(), 32.0, 0.1);
+    EXPECT_FALSE(up.Watched(kNativeFrame));
+
+    RunResult closed = RunGame(Watch({"--set", "tutorial=2", "--seconds", "35"}, watched),
+                               open + "34 key down Escape\n34.1 key up Escape\n");
+    ASSERT_EQ(closed.status, 0);
+    EXPECT_FALSE(closed.Watched(kPauseMenu));
+    EXPECT_TRUE(closed.Watched(kPlayerUI + "/Inputs"));
+    EXPECT_EQ(closed.Count("ad_native_inter_show"), 1);
+    EXPECT_EQ(closed.Count("ad_show"), 1) << "the open ad; the closing asks for nothing";
+    EXPECT_EQ(Occurrences(closed.log, "Interstitial cooldown not passed."),
+              Occurrences(up.log, "Interstitial cooldown not passed."));
+}
+
+TEST(ShippedPanels, GameOverThenReviveWithTheRewardedAdRestoresHealthAndPlayGoesOn) {
+    PlayContent content;
+    const std::string path = std::string(kOpenAdClosed) + "3 joystick 0 1 for 1.5\n";
+    const std::vector<std::string> watched = {kGameOver, kPlayerUI, kPlayerUI + "/Health/Number",
+                                              kGameOver + "/Title", "Player"};
+    RunResult over = RunGame(Watch(content.Args({"--seconds", "6"}), watched), path);
+    ASSERT_EQ(over.status, 0);
+    SCOPED_TRACE(Names(over.Events()));
+    EXPECT_EQ(over.report["scene"], "play_fixture");
+    EXPECT_TRUE(over.Watched(kGameOver));
+    EXPECT_FALSE(over.Watched(kPlayerUI));
+    EXPECT_EQ(over.report["watch"][kGameOver + "/Title"]["text"], "Game Over");
+    EXPECT_EQ(over.Count("player_game_over"), 1) << "raised once, though the bear stays in the death zone";
+
+    RunResult revived = RunGame(Watch(content.Args({"--seconds", "9"}), watched),
+                                path + "5 click " + kGameOver + "/Button_revive/Revive\n6 ad reward\n"
+                                       "7 joystick 0 -1 for 1\n");
+    ASSERT_EQ(revived.status, 0);
+    SCOPED_TRACE(Names(revived.Events()));
+    long revive = revived.Find("player_revive");
+    ASSERT_GE(revive, 0);
+    EXPECT_EQ(revived.Events()[revive]["params"]["level"], "play_fixture");
+    EXPECT_FALSE(revived.Watched(kGameOver));
+    EXPECT_TRUE(revived.Watched(kPlayerUI));
+    EXPECT_EQ(revived.report["watch"][kPlayerUI + "/Health/Number"]["text"], "3");
+    // The controls work again: the bear walks back out of the death zone.
+    EXPECT_LT(revived.report["watch"]["Player"]["position"][2].get<double>(),
+              over.report["watch"]["Player"]["position"][2].get<double>() - 1);
+    EXPECT_EQ(revived.Count("player_game_over"), 1);
+}
+
+TEST(ShippedPanels, GameOverThenHubLoadsTheHub) {
+    PlayContent content;
+    RunResult r = RunGame(content.Args({"--seconds", "7"}),
+                          std::string(kOpenAdClosed) + "3 joystick 0 1 for 1.5\n5 click " + kGameOver +
+                              "/Button_revive/Hub\n");
+    ASSERT_EQ(r.status, 0);
+    SCOPED_TRACE(Names(r.Events()));
+    EXPECT_EQ(r.report["scene"], "hub");
+    EXPECT_GE(r.Find("select_content", "content_type", "hub"), 0);
+}
+
+// The story volume plays one 3 s shot; its end offers the ad break.
+TEST(ShippedPanels, AnAdBreakAfterACinematicHoldsTimeUntilItsCountdownEndsInAClose) {
+    PlayContent content;
+    const std::string path = std::string(kOpenAdClosed) + "32 joystick -1 0 for 1.5\n";
+    const std::string label = "PanelLoadAds/Panel/Countdown/Label";
+    const std::vector<std::string> watched = {"PanelLoadAds/Panel", label, kNativeFrame};
+
+    RunResult up = RunGame(Watch(content.Args({"--seconds", "38"}), watched), path);
+    ASSERT_EQ(up.status, 0);
+    SCOPED_TRACE(Names(up.Events()));
+    long opened = up.Find("panel_load_ads");
+    ASSERT_GE(opened, 0);
+    EXPECT_EQ(up.Events()[opened]["params"]["scene"], "play_fixture");
+    EXPECT_TRUE(up.Watched("PanelLoadAds/Panel"));
+    EXPECT_EQ(up.report["timeScale"], 0.0);
+    long breakAd = up.Find("ad_native_inter_show");
+    ASSERT_GE(breakAd, 0) << "the break's interstitial is shown";
+    EXPECT_EQ(up.Events()[breakAd]["t"], up.Events()[opened]["t"]);
+    EXPECT_TRUE(up.Watched(kNativeFrame));
+
+    // Closed a second after it opened; five ticks of real time later the
+    // countdown reads "Close", and its button ends the break.
+    const double at = up.Events()[opened]["t"].get<double>();
+    const std::string closeAd = std::to_string(at + 1) + " ad close\n";
+    RunResult counting = RunGame(Watch(content.Args({"--seconds", std::to_string(at + 3.5)}), watched), path + closeAd);
+    EXPECT_EQ(counting.report["timeScale"], 0.0);
+    EXPECT_FALSE(counting.Watched(kNativeFrame));
+    std::string digits = counting.report["watch"][label]["text"];
+    EXPECT_TRUE(digits == "3" || digits == "4") << digits;
+
+    RunResult done = RunGame(Watch(content.Args({"--seconds", std::to_string(at + 9)}), watched),
+                             path + closeAd + std::to_string(at + 8) + " click PanelLoadAds/Panel/Countdown\n");
+    EXPECT_FALSE(done.Watched("PanelLoadAds/Panel"));
+    EXPECT_EQ(done.report["timeScale"], 1.0);
+}
+
+TEST(ShippedPanels, APauseAdAfterTheNetworkDroppedAndCameBackCanBeClosed) {
+    RunResult r = RunGame(Watch({"--set", "tutorial=2", "--seconds", "36"}, {kNativeFrame, "FullScreenNativeAd/Panel"}),
+                          std::string(kOpenAdClosed) + "3 network offline\n12 network online\n"
+                                                       "33 key down Escape\n33.1 key up Escape\n34 ad close\n");
+    ASSERT_EQ(r.status, 0);
+    SCOPED_TRACE(Names(r.Events()));
+    EXPECT_GE(r.Find("ad_native_inter_show"), 0);
+    EXPECT_FALSE(r.Watched(kNativeFrame));
+    EXPECT_FALSE(r.Watched("FullScreenNativeAd/Panel"));
+    EXPECT_FALSE(engine::AdNetworkSim::CloseShownAd()) << "nothing left on screen";
+    EXPECT_FALSE(engine::NativeAdPluginSim::CloseShownAd());
+}
+
+TEST(ShippedPanels, TheHubsRatingPromptStoresTheAnswerAndReportsItsRate) {
+    struct Case {
+        const char* button;
+        const char* rate;
+    };
+    for (const Case& c : {Case{"Rate14", "4"}, Case{"Rate5", "5"}}) {
+        SCOPED_TRACE(c.button);
+        const std::string rate = "GameManager/Canvas/PopupPanelRate";
+        RunResult shown = RunGame(Watch({"--set", "tutorial=2", "--set", "numPlay=1", "--seconds", "3"}, {rate}));
+        EXPECT_TRUE(shown.Watched(rate));
+        RunResult r = RunGame(Watch({"--set", "tutorial=2", "--set", "numPlay=1", "--seconds", "4"}, {rate}),
+                              "3 click " + rate + "/" + c.button + "\n");
+        ASSERT_EQ(r.status, 0);
+        EXPECT_FALSE(r.Watched(rate));
+        EXPECT_EQ(r.report["settings"]["Rate_Us"], 1);
+        EXPECT_GE(r.Find("rate_game", "rate", c.rate), 0) << Names(r.Events());
+    }
+    // Answered once, it does not come back.
+    RunResult again = RunGame(Watch({"--set", "tutorial=2", "--set", "numPlay=1", "--set", "Rate_Us=1", "--seconds", "3"},
+                                    {"GameManager/Canvas/PopupPanelRate"}));
+    EXPECT_FALSE(again.Watched("GameManager/Canvas/PopupPanelRate"));
+}
+
+TEST(ShippedPanels, GermanPickedInTheOptionsMakesTheNextCaptionGerman) {
+    PlayContent content;
+    const std::string options = kPauseMenu + "/Options/Panel";
+    const std::string caption = "GameManager/Canvas/Cinematic/Text Background/Text";
+    RunResult r = RunGame(Watch(content.Args({"--seconds", "12"}), {caption, kPauseMenu}),
+                          std::string(kOpenAdClosed) + "3 click " + kPlayerUI + "/Pause Button\n"
+                          "4 click " + kPauseMenu + "/Main/Buttons/Options\n"
+                          "5 choose 4 " + options + "/Content/Language/DropBox\n"
+                          "6 click " + options + "/Title/Close\n"
+                          "7 click " + kPlayerUI + "/Pause Button\n"
+                          "8 joystick -1 0 for 1.5\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_FALSE(r.Watched(kPauseMenu));
+    EXPECT_EQ(r.report["settings"]["lang"], "germany");
+    EXPECT_EQ(r.report["watch"][caption]["text"], "Piep! Du hast mich gefunden! Ich habe mich hier im Dunkeln verirrt.");
+}
+
+TEST(ShippedPanels, BackInTheForegroundTheAppOpenOverlayShowsAnAppOpenAd) {
+    RunResult r = RunGame({"--set", "tutorial=2", "--seconds", "36"},
+                          std::string(kOpenAdClosed) + "33 background\n34 foreground\n");
+    ASSERT_EQ(r.status, 0);
+    SCOPED_TRACE(Names(r.Events()));
+    EXPECT_NE(r.log.find("OnAppStateChanged: Foreground"), std::string::npos);
+    long shown = r.Find("ad_show", "ad_type", "AppOpen");
+    ASSERT_GE(shown, 0);
+    EXPECT_NEAR(r.Events()[shown]["t"].get<double>(), 34.0, 0.1);
+}
+
+TEST(ShippedPanels, WithConsentDeclinedNeitherTheAdNetworkNorTheNativePluginIsAskedForAnAd) {
+    engine::AdNetworkSim::Reset();
+    engine::JavaBridge::Reset();
+    PlayContent content;
+    // Without an app-open ad the loader waits its full 10 s.
+    RunResult r = RunGame(content.Args({"--consent", "required-decline", "--seconds", "40"}),
+                          "13 key down Escape\n13.1 key up Escape\n15 key down Escape\n15.1 key up Escape\n"
+                          "16 joystick 0 1 for 1.5\n18 click " + kGameOver + "/Button_revive/Revive\n"
+                          "19 click NoReward/Popup/OK\n20 click " + kGameOver + "/Button_revive/Hub\n"
+                          "22 background\n23 foreground\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.report["scene"], "hub") << "the run went through the first scene, a game over and the hub";
+    for (const engine::AdNetworkRecord& rec : engine::AdNetworkSim::Records())
+        EXPECT_TRUE(rec.action != "load" && rec.action != "show") << rec.action << " " << rec.unitId;
+    for (const auto& call : engine::NativeAdPluginSim::Calls())
+        EXPECT_TRUE(call.method != "loadAd" && call.method != "showAd") << call.method << " " << call.placement;
+    EXPECT_EQ(r.Find("ad_show"), -1);
+}
