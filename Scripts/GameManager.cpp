@@ -266,6 +266,12 @@ void GameManager::Pause() {
         }
     }
     Show(inputs.Get(), !pause);
+    if (!pause) {
+        // Closed from the options page: the next opening starts on the main
+        // page, and the pause button the options hid is back.
+        Show(GetObject()->FindChild("Canvas/Player UI/Pause Menu/Options"), false);
+        Show(GetObject()->FindChild("Canvas/Player UI/Pause Button"), true);
+    }
 }
 
 void GameManager::RaiseBestCoin() {

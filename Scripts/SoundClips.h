@@ -8,7 +8,5 @@ class SoundClips {
 public:
     // Registers the clips of the data asset `name`; answers how many. A
     // missing or malformed asset is logged and registers none.
-    static int Load(std::string_view name = kAsset);
-
-    static constexpr std::string_view kAsset = "SoundClips";
+    static int Load(std::string_view name = "SoundClips");
 };

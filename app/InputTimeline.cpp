@@ -33,6 +33,13 @@ bool ReadFloat(std::istringstream& in, double& out) {
     return end && *end == '\0' && std::isfinite(out);
 }
 
+// A screen point: within a million pixels either way, so that every later
+// sum stays finite.
+bool ReadPoint(std::istringstream& in, double& x, double& y) {
+    constexpr double kMaxCoordinate = 1e6;
+    return ReadFloat(in, x) && ReadFloat(in, y) && std::abs(x) <= kMaxCoordinate && std::abs(y) <= kMaxCoordinate;
+}
+
 std::string Rest(std::istringstream& in) {
     std::string rest;
     std::getline(in, rest);
@@ -44,8 +51,12 @@ std::string Rest(std::istringstream& in) {
 }  // namespace
 
 bool InputTimeline::Parse(const std::string& text, std::string& error) {
+    text_ = text;
     events_.clear();
     next_ = 0;
+    segments_.assign(1, Segment{{}, 0, true, 0});
+    activations_.clear();
+    usedActivations_ = 0;
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -62,12 +73,20 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
         {
             std::istringstream probe(line);
             if (!(probe >> first)) continue;  // blank
+            if (first == "scene") {
+                std::string name, extra;
+                if (!(probe >> name)) return fail("expected 'scene NAME'");
+                if (probe >> extra) return fail("unexpected '" + extra + "'");
+                segments_.push_back(Segment{name, number, false, 0});
+                continue;
+            }
         }
         if (!ReadFloat(in, t) || t < 0) return fail("expected a time in seconds, got '" + first + "'");
         if (t > kMaxTime) return fail("time " + first + " is past a day (86400 s)");
         InputEvent e;
         e.time = t;
         e.line = number;
+        e.segment = segments_.size() - 1;
         std::string cmd;
         if (!(in >> cmd)) return fail("missing command");
         if (cmd == "key") {
@@ -96,7 +115,7 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
             if (e.target.empty()) return fail("missing button name");
         } else if (cmd == "tap") {
             double x, y;
-            if (!ReadFloat(in, x) || !ReadFloat(in, y)) return fail("expected 'tap X Y'");
+            if (!ReadPoint(in, x, y)) return fail("expected 'tap X Y' (within 1000000 pixels)");
             e.kind = InputEvent::Kind::Tap;
             e.vector = Vector2(static_cast<float>(x), static_cast<float>(y));
         } else if (cmd == "click") {
@@ -119,7 +138,7 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
                 e.kind = InputEvent::Kind::TouchUp;
             } else {
                 double x, y;
-                if ((dir != "down" && dir != "move") || !ReadFloat(in, x) || !ReadFloat(in, y))
+                if ((dir != "down" && dir != "move") || !ReadPoint(in, x, y))
                     return fail("expected 'touch down|move ID X Y'");
                 e.kind = dir == "down" ? InputEvent::Kind::TouchDown : InputEvent::Kind::TouchMove;
                 e.vector = Vector2(static_cast<float>(x), static_cast<float>(y));
@@ -154,9 +173,10 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
             return fail("unexpected '" + extra + "'");
         events_.push_back(std::move(e));
     }
-    // Same times keep their file order.
-    std::stable_sort(events_.begin(), events_.end(),
-                     [](const InputEvent& a, const InputEvent& b) { return a.time < b.time; });
+    // Segments keep their file order, and same times within one too.
+    std::stable_sort(events_.begin(), events_.end(), [](const InputEvent& a, const InputEvent& b) {
+        return a.segment != b.segment ? a.segment < b.segment : a.time < b.time;
+    });
     return true;
 }
 
@@ -188,9 +208,43 @@ bool InputTimeline::Load(const std::string& path, std::string& error) {
 }
 
 double InputTimeline::NextTime() const {
-    double next = next_ < events_.size() ? events_[next_].time : std::numeric_limits<double>::infinity();
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    double next = kNever;
+    if (next_ < events_.size() && segments_[events_[next_].segment].anchored) next = Due(events_[next_]);
     for (const PendingEnd& p : pendingEnds_) next = std::min(next, p.time);
     return next;
+}
+
+double InputTimeline::LastTime() const {
+    if (events_.empty()) return 0;
+    const InputEvent& last = events_.back();
+    return segments_[last.segment].anchored ? Due(last) : std::numeric_limits<double>::infinity();
+}
+
+const std::string* InputTimeline::WaitingFor(int& line) const {
+    if (next_ >= events_.size()) return nullptr;
+    const Segment& s = segments_[events_[next_].segment];
+    if (s.anchored) return nullptr;
+    line = s.line;
+    return &s.scene;
+}
+
+void InputTimeline::SceneActivated(const std::string& name, double now) {
+    activations_.push_back({name, now});
+    if (next_ < events_.size()) Anchor();
+}
+
+bool InputTimeline::Anchor() {
+    Segment& s = segments_[events_[next_].segment];
+    if (s.anchored) return true;
+    for (size_t i = usedActivations_; i < activations_.size(); ++i) {
+        if (activations_[i].scene != s.scene) continue;
+        s.anchored = true;
+        s.anchor = activations_[i].time;
+        usedActivations_ = i + 1;
+        return true;
+    }
+    return false;
 }
 
 void InputTimeline::Apply(double now) {
@@ -202,7 +256,7 @@ void InputTimeline::Apply(double now) {
             ++it;
         }
     }
-    while (next_ < events_.size() && events_[next_].time <= now + 1e-9) Run(events_[next_++], now);
+    while (next_ < events_.size() && Anchor() && Due(events_[next_]) <= now + 1e-9) Run(events_[next_++], now);
 }
 
 void InputTimeline::Run(const InputEvent& e, double now) {
@@ -290,6 +344,8 @@ void InputTimeline::Run(const InputEvent& e, double now) {
         case K::AdClose:
         case K::AdReward:
         case K::AdFail: {
+            std::shared_ptr<engine::Ad> shown = engine::AdNetworkSim::ShownAd();
+            const std::string what = shown ? engine::ToString(shown->Format()) : std::string("native full-screen ad");
             bool acted = e.kind == K::AdClose    ? engine::AdNetworkSim::CloseShownAd()
                          : e.kind == K::AdReward ? engine::AdNetworkSim::RewardShownAd()
                                                  : engine::AdNetworkSim::FailShownAd();
@@ -297,6 +353,7 @@ void InputTimeline::Run(const InputEvent& e, double now) {
             // its close is what ends it (and grants a pending reward).
             if (!acted && e.kind != K::AdFail) acted = engine::NativeAdPluginSim::CloseShownAd();
             if (!acted) Log::Warning("input line " + std::to_string(e.line) + ": no ad on screen");
+            else if (e.kind != K::AdFail) Log::Info("Ad closed: " + what + (e.kind == K::AdReward ? ", rewarded" : ""));
             break;
         }
     }

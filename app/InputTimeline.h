@@ -16,6 +16,9 @@
 //                                phone (focus lost, no frames, real time goes on) and returns
 //   6.0  ad close                ad close|reward|fail: the ad on screen (a native
 //                                full-screen ad: close and reward close it)
+//   scene level_1                from here on, times count from the moment that scene
+//                                next becomes the active one (after the scene the
+//                                previous such line waited for)
 #include <string>
 #include <vector>
 
@@ -34,6 +37,8 @@ struct InputEvent {
     int id = 0;
     bool flag = false;
     int line = 0;
+    // Index into the timeline's segments; 0 counts from the start of the run.
+    size_t segment = 0;
 };
 
 class InputTimeline {
@@ -42,13 +47,22 @@ public:
     bool Parse(const std::string& text, std::string& error);
     bool Load(const std::string& path, std::string& error);
     const std::vector<InputEvent>& Events() const { return events_; }
+    // The text last parsed.
+    const std::string& Text() const { return text_; }
 
     // Applies every event due by `now` (real seconds), before the frame runs.
     void Apply(double now);
     bool Finished() const { return next_ >= events_.size() && pendingEnds_.empty(); }
     // When the next input is due (an event or the end of a hold); infinity
-    // when nothing is left.
+    // when nothing is left or the next input waits for a scene.
     double NextTime() const;
+    // The runner tells which scene became the active one, and when.
+    void SceneActivated(const std::string& name, double now);
+    // When the last input is due; infinity while it waits for a scene.
+    double LastTime() const;
+    // The scene the next input waits for (and the line that asked for it);
+    // null when nothing waits.
+    const std::string* WaitingFor(int& line) const;
 
     // Inputs are at most a day into the run; files at most this large.
     static constexpr double kMaxTime = 86400;
@@ -59,9 +73,27 @@ private:
         double time;
         int touchId;
     };
+    struct Segment {
+        std::string scene;  // empty: the start of the run
+        int line = 0;
+        bool anchored = false;
+        double anchor = 0;
+    };
+    struct Activation {
+        std::string scene;
+        double time;
+    };
     void Run(const InputEvent& e, double now);
+    // Anchors the next input's segment on the first activation of its scene
+    // after the one the segment before it took; false while none has come.
+    bool Anchor();
+    double Due(const InputEvent& e) const { return segments_[e.segment].anchor + e.time; }
 
+    std::string text_;
     std::vector<InputEvent> events_;
+    std::vector<Segment> segments_{Segment{{}, 0, true, 0}};
+    std::vector<Activation> activations_;
+    size_t usedActivations_ = 0;
     size_t next_ = 0;
     std::vector<PendingEnd> pendingEnds_;
 };

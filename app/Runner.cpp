@@ -1,6 +1,8 @@
 #include "Runner.h"
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -171,11 +173,92 @@ void ApplySetting(const std::string& key, const std::string& value) {
 
 bool IsAccountLine(const std::string& text) {
     static const char* kPrefixes[] = {"Scene changed:", "Hub:", "Launch pad", "Return pad", "Level ",
-                                      "Cinematic ended", "Coin door", "Bear freed:", "Results:"};
+                                      "Coin door", "Bear freed:", "Results:", "Ad closed:",
+                                      "Language:"};
     for (const char* p : kPrefixes)
         if (text.rfind(p, 0) == 0) return true;
     return false;
 }
+
+// How long the default end of a run waits for a scene an input asks for.
+constexpr double kMaxSceneWait = 300;
+
+double RealNow() { return engine::Engine::Exists() ? engine::Engine::Get().GetClock().realTime : 0.0; }
+
+// Printed as the run goes, not when it ends.
+void Account(const std::string& text) {
+    std::printf("%7.2f s  %s\n", RealNow(), text.c_str());
+    std::fflush(stdout);
+}
+
+// The account's line for an analytics event the run sent, if it is one
+// the account tells.
+void AccountEvent(const std::string& line) {
+    json j = json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.contains("event") || !j["event"].is_string()) return;
+    const std::string name = j["event"];
+    const json params = j.value("params", json::object());
+    auto p = [&](const char* key) { return params.contains(key) && params[key].is_string() ? params[key].get<std::string>() : ""; };
+    std::string text;
+    if (name == "tutorial_begin") text = "Tutorial begins, language " + p("language");
+    else if (name == "tutorial_complete") text = "Tutorial complete";
+    else if (name == "ad_show") text = "Ad shown: " + p("ad_type") + (p("position").empty() ? "" : " at " + p("position"));
+    else if (name == "ad_native_inter_show") text = "Ad shown: native interstitial";
+    else if (name == "panel_load_ads") text = "Ad break at " + p("position");
+    else if (name.rfind("start_level_", 0) == 0) text = "Level started: " + name.substr(12);
+    else if (name.size() > 14 && name.compare(name.size() - 14, 14, "_boss_defeated") == 0)
+        text = "Boss beaten: " + name.substr(0, name.size() - 14);
+    else if (name == "player_game_over") text = "Game over";
+    else if (name == "player_revive") text = "Revived";
+    else if (name == "rate_game") text = "Rated " + p("rate") + " stars";
+    if (!text.empty()) Account(engine::TextUtil::EscapeInvalidUtf8(text));
+}
+
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Frames played and CPU time spent per scene, in the order first visited.
+class SceneFrames {
+public:
+    void Add(const std::string& scene, double cpu) {
+        auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const Entry& e) { return e.scene == scene; });
+        if (it == scenes_.end()) it = scenes_.insert(scenes_.end(), Entry{scene, 0, 0});
+        ++it->frames;
+        it->cpu += cpu;
+    }
+    double TotalCpu() const {
+        double total = 0;
+        for (const Entry& e : scenes_) total += e.cpu;
+        return total;
+    }
+    json Report() const {
+        json out = json::array();
+        for (const Entry& e : scenes_)
+            out.push_back({{"scene", Escaped(e.scene)},
+                           {"frames", e.frames},
+                           {"cpuSeconds", e.cpu},
+                           {"cpuMsPerFrame", e.frames ? e.cpu * 1000 / static_cast<double>(e.frames) : 0.0}});
+        return out;
+    }
+    void Print() const {
+        for (const Entry& e : scenes_)
+            std::fprintf(stderr, "bearworld: %-10s %7ld frames, %.3f ms CPU a frame\n", Escaped(e.scene).c_str(),
+                         e.frames, e.frames ? e.cpu * 1000 / static_cast<double>(e.frames) : 0.0);
+        std::fprintf(stderr, "bearworld: %.2f s CPU in all\n", TotalCpu());
+    }
+
+private:
+    struct Entry {
+        std::string scene;
+        long frames;
+        double cpu;
+    };
+    static std::string Escaped(const std::string& t) { return engine::TextUtil::EscapeInvalidUtf8(t); }
+    std::vector<Entry> scenes_;
+};
 
 json Vec(const engine::Vector3& v) { return json::array({v.x, v.y, v.z}); }
 
@@ -228,7 +311,7 @@ json SettingsReport() {
 
 std::string Escaped(const std::string& text) { return engine::TextUtil::EscapeInvalidUtf8(text); }
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, const FrameHook& beforeFrame) {
     std::vector<std::string> args(argv + 1, argv + argc);
     RunnerOptions o;
     std::string error;
@@ -239,20 +322,20 @@ int Run(int argc, char** argv) {
     }
 
     std::string content = ContentDir(o);
-    // With neither an input file nor a scene, the runner plays the main road:
-    // the bundled timeline from the first scene, with the tutorial done.
-    const bool mainRoad = o.inputFile.empty() && o.scene.empty();
-    if (mainRoad) {
-        o.inputFile = content + "/demo/main-road.txt";
-        bool tutorialSet = false;
-        for (auto& kv : o.settings) tutorialSet |= kv.first == "tutorial";
-        if (!tutorialSet) o.settings.emplace_back("tutorial", "2");
+    // With neither an input file, a scene nor a demo, the runner plays the
+    // whole game as a first run: the bundled timeline from the first scene.
+    if (o.inputFile.empty() && o.scene.empty() && o.demo.empty()) o.demo = "whole-game";
+    const bool demoRun = !o.demo.empty();
+    if (demoRun) {
+        o.inputFile = content + "/demo/" + o.demo + ".txt";
+        std::error_code ec;
+        if (!fs::is_regular_file(o.inputFile, ec)) return Fail("--demo " + o.demo + ": no such bundled timeline");
     }
-
     // Everything is checked before the data folder is touched: --fresh and
     // --set take effect only once the run will start.
     InputTimeline timeline;
     if (!o.inputFile.empty() && !timeline.Load(o.inputFile, error)) return Fail(error);
+    if (demoRun && !ApplyDemoHeader(timeline.Text(), o.demo, o, error)) return Fail(error);
     std::vector<std::string> buildList;
     if (!ReadBuildList(content, buildList, error)) return Fail(error);
     std::string firstScene;
@@ -269,9 +352,9 @@ int Run(int argc, char** argv) {
         std::error_code ec;
         if (!fs::is_directory(data, ec)) return Fail("cannot use the data folder '" + Escaped(data) + "'");
     }
-    if (mainRoad) {
-        if (o.eventsFile.empty()) o.eventsFile = data + "/main-road-events.jsonl";
-        if (o.reportFile.empty()) o.reportFile = data + "/main-road-report.json";
+    if (demoRun) {
+        if (o.eventsFile.empty()) o.eventsFile = data + "/" + o.demo + "-events.jsonl";
+        if (o.reportFile.empty()) o.reportFile = data + "/" + o.demo + "-report.json";
     }
     std::unique_ptr<std::ofstream> eventsFile;
     if (!o.eventsFile.empty()) {
@@ -288,12 +371,9 @@ int Run(int argc, char** argv) {
     engine::Log::SetSink([&](const engine::LogLine& line) {
         if (logFile) *logFile << "[" << engine::ToString(line.level) << "] " << line.text << "\n";
         if (o.quiet) return;
-        if (mainRoad) {
+        if (demoRun) {
             // A short account of the road, not every log line.
-            if (IsAccountLine(line.text)) {
-                double t = engine::Engine::Exists() ? engine::Engine::Get().GetClock().realTime : 0.0;
-                std::printf("%6.2f s  %s\n", t, line.text.c_str());
-            }
+            if (IsAccountLine(line.text)) Account(line.text);
         } else if (!logFile) {
             std::fprintf(stderr, "[%s] %s\n", engine::ToString(line.level), line.text.c_str());
         }
@@ -318,8 +398,11 @@ int Run(int argc, char** argv) {
         engine::Platform::SetReachability(o.network == "online" ? engine::NetworkReachability::ViaLocalArea
                                                                 : engine::NetworkReachability::NotReachable);
         for (auto& [key, value] : o.remote) engine::RemoteConfigService::SetServerValue(key, value);
-        if (eventsFile)
-            engine::AnalyticsService::SetEventsSink([&](const std::string& line) { *eventsFile << line << '\n'; });
+        if (eventsFile || (demoRun && !o.quiet))
+            engine::AnalyticsService::SetEventsSink([&](const std::string& line) {
+                if (eventsFile) *eventsFile << line << '\n';
+                if (demoRun && !o.quiet) AccountEvent(line);
+            });
         if (!engine::SceneManager::LoadFirstScene(firstScene)) {
             engine::Log::SetSink(nullptr);
             return Fail("scene '" + firstScene + "' could not be loaded");
@@ -327,14 +410,49 @@ int Run(int argc, char** argv) {
 
         long frames = 0;
         long maxFrames = o.frames ? *o.frames : -1;
-        // A timeline runs to its last input and a few seconds more.
-        double defaultSeconds = timeline.Events().empty() ? 10.0 : timeline.Events().back().time + 4.0;
-        double seconds = o.seconds ? *o.seconds : (o.frames ? -1 : defaultSeconds);
+        // A timeline runs to its last input and a few seconds more; inputs
+        // that wait for a scene move that end until their scene has come.
+        auto endTime = [&]() -> double {
+            if (o.seconds) return *o.seconds;
+            if (o.frames) return -1;
+            return timeline.Events().empty() ? 10.0 : timeline.LastTime() + 4.0;
+        };
         auto& clock = e.GetClock();
+        SceneFrames perScene;
+        engine::SceneHandle lastActive = 0;
+        double waitingSince = -1;
+        std::string language;
         while (!e.QuitRequested()) {
+            engine::SceneInfo active = engine::SceneManager::ActiveScene();
+            if (active.handle != lastActive) {
+                lastActive = active.handle;
+                timeline.SceneActivated(active.name, clock.realTime);
+            }
+            if (demoRun && !o.quiet) {
+                // The language shows in the store the moment it is picked.
+                std::string lang = engine::Settings::GetString("lang", "");
+                if (lang != language) {
+                    language = lang;
+                    if (!lang.empty()) Account("Language: " + Escaped(lang));
+                }
+            }
             if (maxFrames >= 0 && frames >= maxFrames) break;
+            double seconds = endTime();
             if (seconds >= 0 && clock.realTime + 1e-9 >= seconds) break;
             timeline.Apply(clock.realTime);
+            int line = 0;
+            if (const std::string* scene = timeline.WaitingFor(line); scene && !o.seconds && !o.frames) {
+                // Played to its end, a road whose scene never comes would run forever.
+                if (waitingSince < 0) waitingSince = clock.realTime;
+                if (clock.realTime - waitingSince > kMaxSceneWait) {
+                    engine::Log::Error("input line " + std::to_string(line) + ": scene '" + *scene +
+                                       "' did not become active within " + std::to_string(int(kMaxSceneWait)) +
+                                       " s; the run stops");
+                    break;
+                }
+            } else {
+                waitingSince = -1;
+            }
             if (!engine::Platform::InForeground()) {
                 // In the background no frame runs; real time goes on to the
                 // next input (the way back to the foreground), else to the end.
@@ -344,7 +462,10 @@ int Run(int argc, char** argv) {
                 clock.realTime = std::max(clock.realTime, next);
                 continue;
             }
+            if (beforeFrame) beforeFrame(clock.realTime);
+            double cpu = CpuSeconds();
             e.Frame();
+            perScene.Add(active.name, CpuSeconds() - cpu);
             ++frames;
         }
 
@@ -356,6 +477,9 @@ int Run(int argc, char** argv) {
         report["realSeconds"] = clock.realTime;
         report["timeScale"] = engine::Time::TimeScale();
         report["watch"] = WatchReport(o.watch);
+        report["scenes"] = perScene.Report();
+        report["cpuSeconds"] = perScene.TotalCpu();
+        if (demoRun && !o.quiet) perScene.Print();
         if (!o.quiet)
             std::fprintf(stderr, "bearworld: %ld frames, %s s, scene '%s'\n", frames,
                          engine::TextUtil::FormatNumber(std::round(clock.realTime * 100) / 100).c_str(), active.name.c_str());
@@ -384,11 +508,11 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int RunMain(int argc, char** argv) {
+int RunMain(int argc, char** argv, const FrameHook& beforeFrame) {
     // Last resort: an error nothing below expected (the file system, memory)
     // ends the run with one line, never an abort.
     try {
-        return Run(argc, argv);
+        return Run(argc, argv, beforeFrame);
     } catch (const std::exception& ex) {
         engine::Log::SetSink(nullptr);
         std::fprintf(stderr, "bearworld: stopped: %s\n", Escaped(ex.what()).c_str());

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 
 #include "engine/math/TextUtil.h"
 
@@ -25,7 +26,8 @@ void Declare(CLI::App& app, RunnerOptions& o, Texts& t) {
     app.name("bearworld");
     app.description(
         "Plays the game headless at a fixed frame time, driven by an optional input timeline.\n"
-        "With neither --scene nor --input it plays the main road from the first scene.");
+        "With neither --scene, --input nor --demo it plays the whole game from an empty data folder\n"
+        "(--demo whole-game); --demo main-road plays the short road with the tutorial done.");
     app.set_help_flag("-h,--help", "this list of options");
     auto text = [&](const char* name, std::string& into, const char* type, const char* what) {
         app.add_option(name, into, what)->type_name(type);
@@ -38,6 +40,8 @@ void Declare(CLI::App& app, RunnerOptions& o, Texts& t) {
     text("--seconds", t.seconds, "S", "run this many seconds (0 to 86400)");
     text("--frame-time", t.frameTime, "S", "the fixed frame time in seconds (0.0001 to 1; default 1/60)");
     text("--input", o.inputFile, "FILE", "play this input timeline (format at the top of app/InputTimeline.h)");
+    text("--demo", o.demo, "NAME",
+         "play the bundled timeline content/demo/NAME.txt (whole-game, main-road, level_1..level_4, arena)");
     text("--data", o.dataDir, "DIR", "the data folder (default $BEARWORLD_DATA, else the user's data home)");
     app.add_flag("--fresh", o.fresh, "empty the data folder before the run starts");
     list("--set", t.settings, "KEY=VALUE", "store this setting before the run starts (repeatable)");
@@ -222,10 +226,48 @@ bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& o, std::s
         !OneOf("--consent", o.consent, {"allowed", "required-accept", "required-decline"}, error) ||
         !OneOf("--network", o.network, {"online", "offline"}, error))
         return false;
+    if (!o.demo.empty()) {
+        bool plain = o.demo.size() <= 64 && std::all_of(o.demo.begin(), o.demo.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+        });
+        if (!plain) {
+            error = "--demo takes a name of letters, digits, '-' and '_', not " + Quoted(o.demo);
+            return false;
+        }
+        if (!o.inputFile.empty()) {
+            error = "--demo and --input cannot be used together";
+            return false;
+        }
+    }
     if (o.frames && o.seconds) {
         error = "--frames and --seconds cannot be used together";
         return false;
     }
+    return true;
+}
+
+bool ApplyDemoHeader(const std::string& text, const std::string& demo, RunnerOptions& o, std::string& error) {
+    std::vector<std::string> words;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line) && line.rfind("#!", 0) == 0;) {
+        std::istringstream in(line.substr(2));
+        for (std::string w; in >> w;) words.push_back(w);
+    }
+    if (words.empty()) return true;
+    for (const std::string& w : words) {
+        if (w.rfind("--", 0) == 0 && w != "--scene" && w != "--set" && w != "--fresh") {
+            error = "demo '" + demo + "': its header may set --scene, --set and --fresh, not " + Quoted(w);
+            return false;
+        }
+    }
+    RunnerOptions d;
+    if (!ParseOptions(words, d, error)) {
+        error = "demo '" + demo + "': " + error;
+        return false;
+    }
+    if (o.scene.empty()) o.scene = d.scene;
+    o.settings.insert(o.settings.begin(), d.settings.begin(), d.settings.end());
+    if (d.fresh && o.dataDir.empty()) o.fresh = true;
     return true;
 }
 

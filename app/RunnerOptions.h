@@ -14,6 +14,7 @@ struct RunnerOptions {
     std::optional<double> seconds;
     float frameTime = 1.0f / 60.0f;
     std::string inputFile;
+    std::string demo;        // a bundled timeline: content/demo/NAME.txt
     std::string dataDir;
     bool fresh = false;
     std::vector<std::pair<std::string, std::string>> settings;
@@ -43,5 +44,10 @@ inline constexpr long kMaxFrames = 100'000'000;
 bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& out, std::string& error);
 // Every option with a one-line meaning.
 std::string UsageText();
+// The options a bundled timeline asks for in its `#!` lines at the top
+// (--scene, --set, --fresh only), merged under the command line's: the
+// scene when none was given, the settings before the command line's, and
+// --fresh only on the default data folder. False with a one-line `error`.
+bool ApplyDemoHeader(const std::string& timelineText, const std::string& demo, RunnerOptions& o, std::string& error);
 
 }  // namespace bearworld

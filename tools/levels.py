@@ -17,6 +17,7 @@ test (tests/engine/nav/BakedMeshesTest.cpp) fails while one is stale.
 """
 import argparse
 import json
+import math
 import os
 import sys
 
@@ -237,7 +238,6 @@ class Level:
             self.coin([a[0] + (b[0] - a[0]) * t, y, a[1] + (b[1] - a[1]) * t])
 
     def coin_ring(self, cx, cz, radius, count, y=0.8):
-        import math
         for i in range(count):
             a = 2 * math.pi * i / count
             self.coin([cx + radius * math.cos(a), y, cz + radius * math.sin(a)])
@@ -409,7 +409,7 @@ def bird_flock(L, name, x, z, count=4):
     L.add(obj(name, [x, 0, z], [box([8, 3, 8], [0, 1.5, 0], True), {"type": "BirdTrigger"}], birds, tag="Birds"))
 
 
-def teleport_cave(L, outside, inside_rect, torch_at, light_at):
+def teleport_cave(L, outside, inside_rect, torch_at):
     """A doorway that takes the bear into a closed cave; a torch inside lights
     it; the way out is a second doorway back beside the first."""
     x0, x1, z0, z1 = inside_rect
@@ -646,7 +646,7 @@ def level_2():
     L.cage(5, [-80, 0, 140], key=False)
 
     # The cave behind the doorway in the east, with its torch and a key.
-    teleport_cave(L, (80, 40), (60, 90, 140, 165), [70, 0, 146], None)
+    teleport_cave(L, (80, 40), (60, 90, 140, 165), [70, 0, 146])
     L.add(L.key(6, [84, 1, 160]))
     L.cage(6, [85, 0, 30], key=True)
 
@@ -683,20 +683,20 @@ def level_3():
     L.block("Shelf", [-40, 2, 100], [10, 4, 10], walkable=False)
     L.add(L.key(2, [-40, 5, 100]))
     L.cage(2, [-52, 0, 92], key=True)
-    L.add(obj("Up Plate", [-40, 0.25, 90], [kinematic(), box([4, 0.5, 4]), {"type": "MotionPlate", "motion": 0,
+    L.add(obj("Up Plate", [-40, 0.25, 93], [kinematic(), box([4, 0.5, 4]), {"type": "MotionPlate", "motion": 0,
                                                                            "direction": 4, "distance": 4,
                                                                            "timeDelay": 2}], [
-        obj("Volume", [-40, 1.25, 90], [box([3.8, 1.5, 3.8], trigger=True)], layer=9)], layer=9))
-    L.add(obj("Shuttle", [-30, 4.25, 110], [kinematic(), box([4, 0.5, 4]), {"type": "MotionPlate", "motion": 0,
+        obj("Volume", [-40, 1.25, 93], [box([3.8, 1.5, 3.8], trigger=True)], layer=9)], layer=9))
+    L.add(obj("Shuttle", [-33, 4.25, 100], [kinematic(), box([4, 0.5, 4]), {"type": "MotionPlate", "motion": 0,
                                                                           "direction": 1, "distance": 10,
                                                                           "timeDelay": 3}], [
-        obj("Volume", [-30, 5.25, 110], [box([3.8, 1.5, 3.8], trigger=True)], layer=9),
+        obj("Volume", [-33, 5.25, 100], [box([3.8, 1.5, 3.8], trigger=True)], layer=9),
     ], layer=9))
-    L.block("Far Shelf", [-10, 2, 110], [6, 4, 6])
+    L.block("Far Shelf", [-19, 2, 100], [4, 4, 6])
     # A pad that throws the bear forward along its own +z, towards the cliff road.
     L.add(obj("Forward Pad", [-20, 0.25, 70], [box([2, 0.5, 2], trigger=True), {"type": "JumpPad", "power": 16,
                                                                               "padType": 1}] + mesh("jump_pad")))
-    L.add(L.key(3, [-10, 5, 110]))
+    L.add(L.key(3, [-19, 5, 100]))
     L.cage(3, [-20, 0, 86], key=True)
     L.add(obj("Turner", [-60, 0.25, 100], [kinematic(), box([4, 0.5, 4]), {"type": "MotionPlate", "motion": 1,
                                                                          "direction": 1, "timeDelay": 1,
@@ -754,7 +754,8 @@ def level_4():
     sign(L, "Sign", [-10, 1, 30], "sign_beach", ui=1, popup=True)
 
     # The cove behind its own door: a text-mesh counter, 80 coins.
-    L.block("Cove Wall W", [-60, 2, 90], [1, 4, 40])
+    L.block("Cove Wall W1", [-60, 2, 78.5], [1, 4, 17])
+    L.block("Cove Wall W2", [-60, 2, 101.5], [1, 4, 17])
     L.block("Cove Wall S", [-80.5, 2, 70], [40, 4, 1])
     L.block("Cove Wall N", [-80.5, 2, 110], [40, 4, 1])
     L.add(obj("Cove Door", [-60, 0, 90], [box([5, 4, 6], [0, 2, 0], True), {"type": "CoinDoor_TextMesh"}], [
@@ -767,7 +768,7 @@ def level_4():
     L.cage(5, [-85, 0, 80], key=False)
 
     # The cave in the south-west, reached through its doorway.
-    teleport_cave(L, (-40, 10), (-95, -65, -25, 0), [-90, 0, -18], None)
+    teleport_cave(L, (-40, 10), (-95, -65, -25, 0), [-90, 0, -18])
     L.add(L.key(3, [-70, 1, -5]))
     L.cage(3, [-50, 0, 5], key=True)
 
@@ -792,6 +793,8 @@ def check_level(L):
             problems.append("bear %d has a key cage but no key" % bear)
     if L.coins <= 124:
         problems.append("%d coins: a coin cage needs 125" % L.coins)
+    if L.coins > 255:
+        problems.append("%d coins: the run's 8-bit coin count wraps after 255" % L.coins)
     for template, square in L.arenas:
         if template == "TurtleArena":
             # The turtle counts layer-0 contacts as wall hits: no level ground under it.

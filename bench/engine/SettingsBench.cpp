@@ -1,6 +1,7 @@
-// The cost of one Save of a typical set of changed settings, including the
-// sync to disk that makes it durable, and of the reads the game does on every
-// progress getter.
+// The cost to the frame of one Save of a typical set of changed settings
+// (the commit; the store's own thread syncs it to disk meanwhile, and that
+// sync runs through the loop too), and of the reads the game does on every
+// progress getter. A save must cost the frame at most 2 ms.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

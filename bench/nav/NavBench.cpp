@@ -15,6 +15,7 @@
 
 #include "engine/nav/NavCrowd.h"
 #include "engine/nav/NavMesh.h"
+#include "support/BenchSupport.h"
 
 using engine::NavAgentId;
 using engine::NavCrowd;
@@ -75,34 +76,14 @@ void OursCrossing(benchmark::State& state) {
 struct CrowdFree {
     void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
 };
-struct MeshFree {
-    void operator()(dtNavMesh* m) const { dtFreeNavMesh(m); }
-};
 
 void PlainCrossing(benchmark::State& state) {
-    // The tile data sits after the bake's header (28 bytes), its settings
-    // (13 x 4) and its size (4).
-    std::vector<uint8_t> bytes = Level().ToBytes();
-    constexpr size_t kDataOffset = 84;
-    std::unique_ptr<dtNavMesh, MeshFree> nav(dtAllocNavMesh());
-    const int size = static_cast<int>(bytes.size() - kDataOffset);
-    auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
-    std::memcpy(data, bytes.data() + kDataOffset, size);
-    if (dtStatusFailed(nav->init(data, size, DT_TILE_FREE_DATA))) {
+    auto nav = bench::LibraryNavMesh(Level());
+    if (!nav) {
         state.SkipWithError("could not load the level");
         return;
     }
-    dtCrowdAgentParams p;
-    std::memset(&p, 0, sizeof p);
-    p.radius = 0.5f;
-    p.height = 2.0f;
-    p.maxAcceleration = 8.0f;
-    p.maxSpeed = kSpeed;
-    p.collisionQueryRange = 0.5f * 12.0f;
-    p.pathOptimizationRange = 0.5f * 30.0f;
-    p.separationWeight = 2.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    dtCrowdAgentParams p = bench::AgentParams(kSpeed);
     const float extents[3] = {2, 4, 2};
     for (auto _ : state) {
         state.PauseTiming();

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/platform/Platform.h"
 #include "engine/resource/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -110,6 +112,53 @@ std::vector<std::string> ShippedSceneNames() {
         if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+PlainPhysics::PlainPhysics() {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.setForceUpdateAllAabbs(false);
+}
+
+int PlainPhysics::TouchingManifolds(float slop) const {
+    int n = 0;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* m = const_cast<btCollisionDispatcher&>(dispatcher).getManifoldByIndexInternal(i);
+        for (int j = 0; j < m->getNumContacts(); ++j)
+            if (m->getContactPoint(j).getDistance() <= slop) {
+                ++n;
+                break;
+            }
+    }
+    return n;
+}
+
+std::unique_ptr<dtNavMesh, NavMeshFree> LibraryNavMesh(const engine::NavMesh& mesh) {
+    // The tile data sits after the bake's header (28 bytes), its settings
+    // (13 x 4) and its size (4).
+    std::vector<uint8_t> bytes = mesh.ToBytes();
+    constexpr size_t kDataOffset = 84;
+    if (bytes.size() <= kDataOffset) return nullptr;
+    std::unique_ptr<dtNavMesh, NavMeshFree> nav(dtAllocNavMesh());
+    const int size = static_cast<int>(bytes.size() - kDataOffset);
+    auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+    std::memcpy(data, bytes.data() + kDataOffset, static_cast<size_t>(size));
+    if (dtStatusFailed(nav->init(data, size, DT_TILE_FREE_DATA))) return nullptr;
+    return nav;
+}
+
+dtCrowdAgentParams AgentParams(float speed) {
+    dtCrowdAgentParams p;
+    std::memset(&p, 0, sizeof p);
+    p.radius = 0.5f;
+    p.height = 2.0f;
+    p.maxAcceleration = 8.0f;
+    p.maxSpeed = speed;
+    p.collisionQueryRange = 0.5f * 12.0f;
+    p.pathOptimizationRange = 0.5f * 30.0f;
+    p.separationWeight = 2.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    return p;
 }
 
 }  // namespace bench

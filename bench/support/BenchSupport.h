@@ -2,6 +2,11 @@
 // Shared pieces of the benchmarks: a count of heap allocations made through
 // this program's operator new, a temporary data folder, and a shipped scene
 // booted the way the runner boots it.
+#include <btBulletDynamicsCommon.h>
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +16,7 @@ class State;
 }
 namespace engine {
 class Engine;
+class NavMesh;
 }
 
 namespace bench {
@@ -52,5 +58,27 @@ void CountSteadyAllocations(benchmark::State& state, ShippedScene& scene);
 
 // Every scene file in the content folder, by name.
 std::vector<std::string> ShippedSceneNames();
+
+// A plain Bullet world as a program without the engine would make one.
+struct PlainPhysics {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PlainPhysics();
+    // Manifolds with a point within `slop`: what an engine reports as
+    // touching pairs after a step.
+    int TouchingManifolds(float slop) const;
+};
+
+// The library's own copy of an engine mesh, for a plain crowd beside the
+// engine's; null when the bake cannot be read.
+struct NavMeshFree {
+    void operator()(dtNavMesh* m) const { dtFreeNavMesh(m); }
+};
+std::unique_ptr<dtNavMesh, NavMeshFree> LibraryNavMesh(const engine::NavMesh& mesh);
+// The agent settings the engine's crowd gives an agent of default size.
+dtCrowdAgentParams AgentParams(float speed);
 
 }  // namespace bench

@@ -9,6 +9,7 @@
 
 #include "PelliorSDK/ServicesTestEnv.h"
 #include "engine/platform/AnalyticsService.h"
+#include "engine/platform/JavaBridge.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
@@ -165,4 +166,19 @@ TEST(LoadingScreen, StalledActivationFallsBackToAPlainLoadAfterThreeRealSeconds)
     run.env.Run().RunFrames(2);
     EXPECT_EQ(SceneManager::ActiveScene().name, "svc_hub");
     engine::Time::SetTimeScale(1);
+}
+
+// Before the intro has been played the loader's commit puts the medium
+// rectangle up; afterwards it is only loaded, never shown.
+TEST(LoadingScreen, TheCommitShowsTheMediumRectangleOnlyBeforeTheIntro) {
+    for (int tutorial : {0, 2}) {
+        SCOPED_TRACE(tutorial);
+        engine::NativeAdPluginSim::Reset();
+        LoaderRun run(2);
+        ASSERT_TRUE(run.loader);
+        engine::Settings::SetInt("tutorial", tutorial);
+        ASSERT_GE(run.RunToCommit(), 0);
+        run.env.Run().RunFrames(3);
+        EXPECT_EQ(engine::NativeAdPluginSim::CallsOf("NativeMREC", "showAd").size(), tutorial == 0 ? 1u : 0u);
+    }
 }

@@ -67,6 +67,26 @@ struct BreakScene {
     engine::Button* button = nullptr;
 };
 
+// The first scene's native coordinator with its interstitial loaded.
+void ReadyNativeInterstitial(BreakScene& s) {
+    Object* canvas = Object::Create("Native Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    Object* frame = Object::Create("Frame", canvas);
+    frame->AddComponent<engine::RectTransform>();
+    Object* root = Object::Create("QAdManager");
+    root->SetActive(false);
+    auto* inter = Object::Create("NativeInterstitial", root)->AddComponent<QativeAd>();
+    inter->priorityAdUnitIds = {"native-inter"};
+    inter->loadOnStart = false;
+    inter->showOnLoaded = false;
+    inter->canvas = canvas->GetComponent<engine::Canvas>();
+    inter->placeholderGo = frame;
+    root->AddComponent<QAdManager>()->qInterstitial = inter;
+    root->SetActive(true);
+    inter->LoadAd();
+    s.env.Run().RunFrames(2);
+}
+
 }  // namespace
 
 TEST(PanelLoadAds, OpensOnlyAfterTheIntroAndWhenAnInterstitialMayShow) {
@@ -167,22 +187,7 @@ TEST(PanelLoadAds, ANativeInterstitialThatFailsToShowStillEndsInTheCloseButton) 
         SCOPED_TRACE(callThrows ? "the show call throws" : "the plugin answers a failed show");
         engine::JavaBridge::Reset();
         BreakScene s;
-        Object* canvas = Object::Create("Native Canvas");
-        canvas->AddComponent<engine::Canvas>();
-        Object* frame = Object::Create("Frame", canvas);
-        frame->AddComponent<engine::RectTransform>();
-        Object* root = Object::Create("QAdManager");
-        root->SetActive(false);
-        auto* inter = Object::Create("NativeInterstitial", root)->AddComponent<QativeAd>();
-        inter->priorityAdUnitIds = {"native-inter"};
-        inter->loadOnStart = false;
-        inter->showOnLoaded = false;
-        inter->canvas = canvas->GetComponent<engine::Canvas>();
-        inter->placeholderGo = frame;
-        root->AddComponent<QAdManager>()->qInterstitial = inter;
-        root->SetActive(true);
-        inter->LoadAd();
-        s.env.Run().RunFrames(2);
+        ReadyNativeInterstitial(s);
         ASSERT_TRUE(QAdManager::Instance()->IsInterstitialReady());
 
         engine::NativeAdPluginSim::SetShowThrows(callThrows);
@@ -197,6 +202,22 @@ TEST(PanelLoadAds, ANativeInterstitialThatFailsToShowStillEndsInTheCloseButton) 
         EXPECT_EQ(Time::TimeScale(), 1.0f);
         engine::NativeAdPluginSim::SetShowThrows(false);
     }
+}
+
+// Shown, it holds the break until the player closes it, however long.
+TEST(PanelLoadAds, AShownNativeInterstitialHoldsTheBreakUntilItsClose) {
+    engine::JavaBridge::Reset();
+    BreakScene s;
+    ReadyNativeInterstitial(s);
+    ASSERT_TRUE(QAdManager::Instance()->IsInterstitialReady());
+
+    s.breakPanel->ShowPanel("cinematic_EndLevel");
+    s.env.RunSeconds(PanelLoadAds::kAdOpenTimeout + 2);
+    EXPECT_FALSE(s.breakPanel->_countdownInitialized) << "no countdown behind the open ad";
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
+    engine::NativeAdPluginSim::SendClosed("NativeInterstitial");
+    s.env.Run().RunFrames(2);
+    EXPECT_TRUE(s.breakPanel->_countdownInitialized);
 }
 
 TEST(PanelLoadAds, ASecondPanelRemovesItselfAndTheFirstSurvivesSceneLoads) {

@@ -7,13 +7,15 @@
 #include "Scripts/GameData.h"
 #include "Scripts/GameManager.h"
 #include "PelliorSDK/AdManager.h"
+#include "PelliorSDK/AdUnit.h"
+#include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
-#include "engine/platform/AnalyticsService.h"
 #include "engine/math/TextUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Graphics.h"
+#include "support/AnalyticsEvents.h"
 
 using engine::Input;
 using engine::Log;
@@ -109,6 +111,12 @@ TEST(CinematicManager, TypesEachCharacterWithABlipOnEveryEvenOne) {
         EXPECT_EQ(Caption(m), c.caption);
         EXPECT_FALSE(m->animationRunning);
         EXPECT_EQ(Object::FindAll<AutoDestroy>().size(), (c.characters + 1) / 2) << c.caption;
+        // The speaker's voice is pitched up: 1.2 to below 1.6.
+        for (AutoDestroy* a : Object::FindAll<AutoDestroy>()) {
+            float pitch = a->GetObject()->GetComponent<engine::AudioSource>()->pitch;
+            EXPECT_GE(pitch, 1.2f - 1e-4f) << c.caption;
+            EXPECT_LT(pitch, 1.6f - 1e-4f) << c.caption;
+        }
     }
 }
 
@@ -124,6 +132,12 @@ TEST(CinematicManager, EndRunsCallbacksThenOffersTheAdBreakThenTheEndHandler) {
     ads->Init();
     s.Frames(30);
     ASSERT_TRUE(ads->IsAdReady(AdManager::AdType::Interstitial));
+    AdUnit* banner = ads->FindUnit("banner_main");
+    ASSERT_NE(banner, nullptr);
+    banner->LoadAd();
+    s.Frames(2);
+    ASSERT_TRUE(banner->bannerView);
+    banner->bannerView->Show();
     Object* cam = engine::Camera::Main()->GetObject();
     const engine::Vector3 before = cam->GetTransform().Position();
     m->endInvoke = "GrabDodora";
@@ -154,12 +168,12 @@ TEST(CinematicManager, EndRunsCallbacksThenOffersTheAdBreakThenTheEndHandler) {
     EXPECT_EQ(cam->GetTransform().Position(), before);
     EXPECT_EQ(m->endInvoke, "GrabDodora") << "kept for the next queue";
 
-    // The ad break is up at the cinematic's own placement, and reported.
+    // The banner is put away; the ad break is up at the cinematic's own
+    // placement, and reported.
+    EXPECT_FALSE(banner->bannerView->IsVisible());
     EXPECT_TRUE(Object::Find("PanelLoadAds")->FindChild("Panel")->ActiveSelf());
     s.Frames(3);
-    std::vector<engine::TextParameters> breaks;
-    for (const auto& r : engine::AnalyticsService::Records())
-        if (r.name == "panel_load_ads") breaks.push_back(r.parameters);
+    std::vector<engine::TextParameters> breaks = EventParameters("panel_load_ads");
     EXPECT_EQ(breaks, (std::vector<engine::TextParameters>{{{"position", "cinematic_GrabDodora"}, {"scene", "test"}}}));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Scripts/CinematicManager.h"
+#include "StickAim.h"
 #include "Scripts/PlayerController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
@@ -36,7 +37,7 @@ inline float FlatDistance(const Vector3& a, const Vector3& b) { return Flat(a - 
 
 class Run {
 public:
-    // `stored` is written to the settings first, as a player's earlier runs
+    // `scene` is a shipped scene's name or a scene's text. `stored` is written to the settings first, as a player's earlier runs
     // would have left it ("intro_level_2" = 1: that level's intro was seen).
     explicit Run(const std::string& scene, uint64_t seed = 1,
                  const std::vector<std::pair<std::string, int>>& stored = {}) {
@@ -49,7 +50,13 @@ public:
         cfg.contentDir = BEARWORLD_CONTENT_DIR;
         cfg.dataDir = folder.Path();
         engine = std::make_unique<engine::Engine>(cfg);
-        loaded = engine::SceneManager::LoadFirstScene(scene);
+        // A scene given as text rather than by name.
+        std::string name = scene;
+        if (!scene.empty() && scene.front() == '{') {
+            name = "inline";
+            engine::SceneManager::SetSceneData(name, scene);
+        }
+        loaded = engine::SceneManager::LoadFirstScene(name);
         engine->Frame();
     }
     ~Run() {
@@ -110,14 +117,7 @@ public:
     }
     // The stick pushed so that the bear runs toward a world point, as seen
     // from the camera; `gain` < 1 walks.
-    void Toward(const Vector3& target, float gain = 1) {
-        Vector3 d = Flat(target - BearAt());
-        if (d.SqrMagnitude() < 1e-6f) return Stick({});
-        float yaw = 0;
-        if (engine::Camera* cam = engine::Camera::Main()) yaw = cam->GetTransform().EulerAngles().y;
-        Vector3 local = engine::Quaternion::Euler(0, -yaw, 0) * d.Normalized();
-        Stick({local.x * gain, local.z * gain});
-    }
+    void Toward(const Vector3& target, float gain = 1) { Stick(bearworld::StickToward(BearAt(), target, gain)); }
     // Runs toward a point until within `near`; false when `seconds` pass first.
     bool GoTo(const Vector3& target, float near = 0.6f, float seconds = 15) {
         for (int i = 0; i < static_cast<int>(seconds / 0.02f); ++i) {

@@ -8,10 +8,12 @@
 #include "Scripts/CoinsAnimation.h"
 #include "Scripts/Collectible.h"
 #include "Scripts/GameManager.h"
+#include "engine/math/MathUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Graphics.h"
+#include "support/AnalyticsEvents.h"
 
 using engine::Object;
 using engine::Quaternion;
@@ -103,6 +105,11 @@ TEST(Collectible, IdleTurnIsFiftyDegreesASecondUpright) {
     // One second at 50 degrees a second, from yaw 0 towards 90 (tilt dropped).
     const float yaw = Object::Find("Coin")->GetTransform().EulerAngles().y;
     EXPECT_NEAR(yaw, 50.0f, 4.0f);
+    // Once the first turn is done the coin stands upright.
+    s.Frames(100);
+    const engine::Vector3 e = Object::Find("Coin")->GetTransform().EulerAngles();
+    EXPECT_NEAR(engine::math::DeltaAngle(e.x, 0), 0, 0.5f);
+    EXPECT_NEAR(engine::math::DeltaAngle(e.z, 0), 0, 0.5f);
 }
 
 // An upright coin turns a quarter a time, 1.8 s each, from its euler field;
@@ -167,6 +174,10 @@ TEST(CoinDoor, OpensAtExactlyItsConditionSinksAndStaysOpenForTheRun) {
     GameManager::instance->OnCoinCollected();
     s.run->RunSeconds(1.5f);
     EXPECT_NEAR(Object::Find("Coin Door/Body")->GetTransform().Position().y, -3.0f, 0.1f);
+    // Entries that meet the condition are "door" hits.
+    std::vector<engine::TextParameters> hits = EventParameters("object_hit");
+    EXPECT_GE(hits.size(), 3u);
+    for (const auto& h : hits) EXPECT_EQ(h, (engine::TextParameters{{"object_name", "door"}}));
     s.run->RunSeconds(1.6f);
     EXPECT_EQ(Object::Find("Coin Door/Body"), nullptr);
     ASSERT_NE(Object::Find("Coin Door"), nullptr) << "the root and its trigger remain";

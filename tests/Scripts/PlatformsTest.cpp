@@ -71,8 +71,15 @@ TEST(MotionPlate, TheBearStandingOnAShuttleRidesItAndLetsGoWhenItLeaves) {
     bear->GetTransform().SetPosition({20, 1.71f, 0});
     s.Frames(10);
     EXPECT_EQ(bear->GetObject()->Parent(), plate);
+    // Every step on the plate stops the bear's own motion: a push or a fall
+    // does not carry it off.
+    bear->dashDirection = {9, 0, 0};
+    bear->yVelocity = -5;
+    s.Frames(1);
+    EXPECT_EQ(bear->dashDirection, engine::Vector3());
+    EXPECT_EQ(bear->yVelocity, 0);
 
-    s.Frames(60);  // the plate has gone 4 to the right
+    s.Frames(59);  // the plate has gone 4 to the right
     EXPECT_NEAR(plate->GetTransform().Position().x, 24, 0.05f);
     EXPECT_NEAR(bear->GetTransform().Position().x, 24, 0.3f);
     EXPECT_EQ(bear->GetObject()->Parent(), plate);

@@ -4,7 +4,6 @@
 
 #include "PlayerTestScene.h"
 #include "PelliorSDK/AdManager.h"
-#include "engine/platform/AnalyticsService.h"
 #include "Scripts/GameData.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/Joystick.h"
@@ -14,6 +13,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Graphics.h"
+#include "support/AnalyticsEvents.h"
 
 using engine::Object;
 using engine::Vector3;
@@ -307,11 +307,7 @@ TEST(PlayerHealth, GameOverOnceAtTheLastPointAndNoDamageAfterIt) {
     // Game over asks for the "gameOver" interstitial (none is loaded here, so
     // its failure is reported) and reports the run.
     s.Frames(5);
-    std::vector<engine::TextParameters> failed, over;
-    for (const auto& r : engine::AnalyticsService::Records()) {
-        if (r.name == "ad_show_failed") failed.push_back(r.parameters);
-        if (r.name == "player_game_over") over.push_back(r.parameters);
-    }
+    std::vector<engine::TextParameters> failed = EventParameters("ad_show_failed"), over = EventParameters("player_game_over");
     EXPECT_EQ(failed, (std::vector<engine::TextParameters>{{{"ad_type", "Interstitial"}, {"position", "gameOver"}}}));
     EXPECT_EQ(over, (std::vector<engine::TextParameters>{{{"level", "test"}, {"coins", "0"}}}));
     // Once the game is over the bear takes no more damage.

@@ -19,6 +19,7 @@
 #include "engine/scene/Template.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/store/TempFolder.h"
+#include "support/AnalyticsEvents.h"
 
 using engine::Object;
 using engine::Vector3;
@@ -92,7 +93,12 @@ TEST(PropPush, ThePushGrowsWithTheAttackersDistance) {
             // force × step ÷ mass, for the one step the force lasts.
             EXPECT_NEAR(speed, c.factor * distance * 0.02f / 2, 0.02f);
             // The rope's spring pulls back afterwards; the others keep going.
-            if (c.factor == 200) continue;
+            if (c.factor == 200) {
+                s.Frames(3);
+                std::vector<engine::TextParameters> hits = EventParameters("object_hit");
+                EXPECT_EQ(hits, (std::vector<engine::TextParameters>{{{"object_name", "rope"}}}));
+                continue;
+            }
             s.Frames(5);
             EXPECT_NEAR(body->Velocity().x, speed, 0.02f) << "a single step's force";
         }

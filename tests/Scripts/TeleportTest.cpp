@@ -4,7 +4,6 @@
 #include "PelliorSDK/AdManager.h"
 #include "PelliorSDK/FirebaseManager.h"
 #include "Scripts/Joystick.h"
-#include "engine/platform/AnalyticsService.h"
 #include "engine/ui/RectTransform.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/GameData.h"
@@ -14,6 +13,7 @@
 #include "engine/render/Light.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
+#include "support/AnalyticsEvents.h"
 
 using engine::Color;
 using engine::Object;
@@ -125,11 +125,7 @@ TEST(Teleport, EnteringRecentresTheStickOffersTheTeleportAdBreakAndReportsTheHit
     EXPECT_TRUE(Object::Find("PanelLoadAds")->FindChild("Panel")->ActiveSelf());
     engine::Time::SetTimeScale(1);
     s.Frames(120);
-    std::vector<engine::TextParameters> breaks, hits;
-    for (const auto& r : engine::AnalyticsService::Records()) {
-        if (r.name == "panel_load_ads") breaks.push_back(r.parameters);
-        if (r.name == "object_hit") hits.push_back(r.parameters);
-    }
+    std::vector<engine::TextParameters> breaks = EventParameters("panel_load_ads"), hits = EventParameters("object_hit");
     ASSERT_EQ(breaks.size(), 1u);
     EXPECT_EQ(breaks[0][0], (std::pair<std::string, std::string>{"position", "teleport"}));
     ASSERT_FALSE(hits.empty());

@@ -32,6 +32,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/store/TempFolder.h"
 
@@ -93,15 +94,18 @@ std::string Demo(int level) {
 std::vector<std::string> MissingThings(const std::string& log) {
     static const char* kSigns[] = {"has no clip to play", "Unknown audio clip", "no object at", "no template named",
                                    "Template '",          "unknown component",  "unknown field", "loaded with",
-                                   "not a navigation"};
+                                   "not a navigation",    "Missing ",           "not found",     ": no '",
+                                   ": no game manager",   ": no player",        ": no cinematic manager"};
     std::vector<std::string> out;
     std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("[info]", 0) == 0) continue;  // warnings and errors only
         for (const char* s : kSigns)
             if (line.find(s) != std::string::npos) {
                 out.push_back(line);
                 break;
             }
+    }
     return out;
 }
 
@@ -411,15 +415,15 @@ TEST(Cave, TheDoorwayTorchAndWayOutOfTheTempleCave) {
 // lifting plate rises in seconds 2, 6, 10 ...).
 TEST(Platforms, TheSnowLevelsPlatesCarryTheBear) {
     ShippedLevel s(3);
-    s.Place({-30, 4.96f, 110});  // on the shuttle by the shelf
+    s.Place({-33, 4.96f, 100});  // on the shuttle by the shelf
     s.run->RunFrames(10);
     EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Shuttle"));
     s.run->RunFrames(240);  // then 10 to the east
-    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().x, -20, 0.5f);
+    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().x, -23, 0.5f);
 
     s.Place({0, 0.5f, 60});  // off the shuttle, on the ground
     s.run->RunFrames(2);
-    s.Place({-40, 0.96f, 90});  // onto the lifting plate
+    s.Place({-40, 0.96f, 93});  // onto the lifting plate
     s.run->RunFrames(110);
     EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Up Plate"));
     EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().y, 4.96f, 0.3f) << "level with the shelf's top";
@@ -497,4 +501,22 @@ TEST(AmbientLife, TheVillageBirdsFlyOffFromTheBear) {
     EXPECT_GT(bird->GetTransform().Position().y, ground + 3) << "up and away";
     s.run->RunFrames(300);
     EXPECT_EQ(engine::Object::Find("Birds"), nullptr);
+}
+
+// The beach's cove door has a text-mesh counter that keeps its "80": with
+// the lane's coins collected it sinks and is gone.
+TEST(CoinDoors, TheCoveDoorOpensForTheLanesCoins) {
+    ShippedLevel s(4);
+    s.Stick({0, 1});
+    s.run->RunFrames(120);  // up the lane, through its 130 coins
+    s.StickUp();
+    s.run->RunFrames(30);
+    ASSERT_GE(GameManager::coinCount, 80);
+    auto* counter = engine::Object::Find("Cove Door/Counter")->GetComponent<engine::TextMesh>();
+    EXPECT_EQ(counter->text, "80");
+
+    s.Place({-57.8f, 0.5f, 90}, 270);  // at the cove door
+    s.run->RunFrames(200);
+    EXPECT_EQ(engine::Object::Find("Cove Door/Door"), nullptr) << "sunk and removed";
+    EXPECT_NE(engine::Object::Find("Cove Door"), nullptr) << "its root and trigger remain";
 }

@@ -1,5 +1,5 @@
-// The runner's default: the main road from the first scene, twice on one
-// data folder.
+// The short road (--demo main-road) from the first scene, twice on one data
+// folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 int RunRoad(const fs::path& data) {
-    std::vector<std::string> args = {"bearworld", "--data", data.string(), "--quiet"};
+    std::vector<std::string> args = {"bearworld", "--demo", "main-road", "--data", data.string(), "--quiet"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     return bearworld::RunMain(static_cast<int>(argv.size()), argv.data());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,6 +11,8 @@
 #include "InputTimeline.h"
 #include "Runner.h"
 #include "RunnerOptions.h"
+#include "engine/platform/Platform.h"
+#include "engine/store/FileSystem.h"
 #include "engine/store/SettingsStore.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +74,9 @@ TEST(RunnerOptions, RejectsBadArguments) {
         {{"--data", ""}, "--data needs a value"},
         {{"--frames", "3", "--frames", "4"}, "--frames is given more than once"},
         {{"--fresh", "extra"}, "unknown argument 'extra'"},
+        // A demo is a bundled name, never a path.
+        {{"--demo", "../../etc/passwd"}, "--demo takes a name of letters"},
+        {{"--demo", "main-road", "--input", "x.txt"}, "--demo and --input cannot be used together"},
     };
     for (const Case& c : cases) {
         RunnerOptions o;
@@ -98,7 +105,7 @@ TEST(RunnerOptions, GoodValuesAreTakenWithTheirLimits) {
 TEST(RunnerOptions, HelpListsEveryOptionWithItsMeaning) {
     const std::string usage = bearworld::UsageText();
     for (const char* option : {"--scene", "--frames", "--seconds", "--frame-time", "--input", "--data", "--fresh",
-                               "--set", "--seed", "--date", "--log", "--quiet", "--events", "--report", "--watch",
+                               "--set", "--seed", "--date", "--log", "--quiet", "--events", "--report", "--watch", "--demo",
                                "--network", "--remote", "--ads", "--consent", "--content", "--help"}) {
         size_t at = usage.find(std::string("  ") + option);
         if (at == std::string::npos) at = usage.find(std::string(",") + option);
@@ -259,8 +266,108 @@ TEST(InputTimeline, ParsesEveryCommandAndNamesTheBadLine) {
              {"1 ad skip", "ad close|reward|fail"},
              {"1 choose German DropBox", "choose VALUE PATH"},
              {"1 choose 4", "missing object path"},
-             {"1 tap 1 2 3", "unexpected '3'"}}) {
+             {"1 tap 1 2 3", "unexpected '3'"},
+             {"1 tap 1e300 0", "tap X Y"},
+             {"1 touch down 1 0 -2e6", "touch down|move ID X Y"},
+             {"1e300 key down Space", "past a day"},
+             {"1 joystick 0 1 for 1e9", "for SECONDS"}}) {
         EXPECT_FALSE(t.Parse(text, error)) << text;
         EXPECT_NE(error.find(where), std::string::npos) << error;
     }
+}
+
+// Inputs after a scene line count from the moment that scene becomes the
+// active one, and each scene line takes an activation after the one the
+// line before it took.
+TEST(InputTimeline, SceneLinesCountFromTheNextActivationOfTheirScene) {
+    using engine::NetworkReachability;
+    using engine::Platform;
+    InputTimeline t;
+    std::string error;
+    ASSERT_TRUE(t.Parse("1 network offline\n"
+                        "scene hub\n"
+                        "0.5 network online\n"
+                        "scene level_1   # the level\n"
+                        "1 network offline\n"
+                        "scene hub\n"
+                        "2 network online\n",
+                        error))
+        << error;
+    auto online = [] { return Platform::Reachability() != NetworkReachability::NotReachable; };
+    Platform::SetReachability(NetworkReachability::ViaLocalArea);
+    t.Apply(1);
+    EXPECT_FALSE(online());
+    int line = 0;
+    ASSERT_NE(t.WaitingFor(line), nullptr);
+    EXPECT_EQ(*t.WaitingFor(line), "hub");
+    EXPECT_EQ(line, 2);
+    EXPECT_TRUE(std::isinf(t.NextTime()));
+    EXPECT_TRUE(std::isinf(t.LastTime()));
+
+    t.SceneActivated("level_1", 1.5);  // before the hub: not the level line's
+    t.SceneActivated("hub", 2);
+    t.Apply(2.4);
+    EXPECT_FALSE(online());
+    t.Apply(2.5);
+    EXPECT_TRUE(online());
+    t.Apply(10);
+    EXPECT_TRUE(online()) << "waits for a later activation of level_1";
+    EXPECT_EQ(*t.WaitingFor(line), "level_1");
+
+    t.SceneActivated("level_1", 11);
+    t.SceneActivated("hub", 20);
+    EXPECT_DOUBLE_EQ(t.NextTime(), 12);
+    t.Apply(12);
+    EXPECT_FALSE(online());
+    EXPECT_DOUBLE_EQ(t.LastTime(), 22);
+    t.Apply(22);
+    EXPECT_TRUE(online());
+    EXPECT_TRUE(t.Finished());
+    EXPECT_EQ(t.WaitingFor(line), nullptr);
+
+    for (auto [text, where] : std::vector<std::pair<std::string, std::string>>{
+             {"scene", "line 1: expected 'scene NAME'"}, {"1 tap 1 1\nscene hub level_1", "line 2: unexpected 'level_1'"}}) {
+        EXPECT_FALSE(t.Parse(text, error)) << text;
+        EXPECT_NE(error.find(where), std::string::npos) << error;
+    }
+}
+
+// --demo NAME plays a bundled timeline with the options its header asks
+// for: the level 1 demo starts in level 1 with the tutorial done.
+TEST(Runner, ADemoPlaysItsBundledTimelineWithTheOptionsItsHeaderAsksFor) {
+    TempDir dir;
+    fs::path data = dir.path / "data";
+    fs::create_directories(data);
+    ASSERT_EQ(RunBearworld({"--demo", "level_1", "--data", data.string()}), 0);
+    nlohmann::json report = nlohmann::json::parse(std::ifstream(data / "level_1-report.json"));
+    EXPECT_EQ(report["scene"], "hub");
+    EXPECT_EQ(report["settings"]["Bear_lv1"], 2);
+    EXPECT_EQ(report["settings"]["tutorial"], 2);
+    EXPECT_EQ(report["scenes"][0]["scene"], "level_1");
+    EXPECT_TRUE(fs::exists(data / "level_1-events.jsonl"));
+
+    EXPECT_EQ(RunBearworld({"--demo", "nosuch", "--data", data.string()}), 2);
+}
+
+// The default road is a first run: it empties the default data folder, but
+// a folder named with --data only with --fresh.
+TEST(Runner, TheDefaultRoadEmptiesTheDefaultDataFolderButNotOneGivenWithData) {
+    TempDir dir;
+    fs::path home = dir.path / "home", mine = dir.path / "mine";
+    fs::create_directories(home);
+    fs::create_directories(mine);
+    std::ofstream(home / "old.txt") << "x";
+    std::ofstream(mine / "old.txt") << "x";
+    const char* before = std::getenv("BEARWORLD_DATA");
+    const std::string saved = before ? before : "";
+    setenv("BEARWORLD_DATA", home.c_str(), 1);
+    EXPECT_EQ(RunBearworld({"--seconds", "1"}), 0);
+    EXPECT_EQ(RunBearworld({"--seconds", "1", "--data", mine.string()}), 0);
+    if (before) setenv("BEARWORLD_DATA", saved.c_str(), 1);
+    else unsetenv("BEARWORLD_DATA");
+    engine::DataFolder::SetPath("");
+    EXPECT_FALSE(fs::exists(home / "old.txt"));
+    EXPECT_TRUE(fs::exists(home / "whole-game-events.jsonl"));
+    EXPECT_TRUE(fs::exists(mine / "old.txt"));
+    EXPECT_TRUE(fs::exists(mine / "whole-game-report.json"));
 }

@@ -95,6 +95,21 @@ TEST(ShippedPanels, BackOpensThePauseMenuOverTheRunningGameWithThePauseInterstit
               Occurrences(up.log, "Interstitial cooldown not passed."));
 }
 
+TEST(ShippedPanels, BackFromTheOptionsClosesTheMenuAndGivesThePauseButtonBack) {
+    const std::string options = kPauseMenu + "/Options";
+    RunResult r = RunGame(Watch({"--set", "tutorial=2", "--seconds", "7"},
+                                {kPauseMenu, options, kPauseMenu + "/Main", kPlayerUI + "/Pause Button"}),
+                          std::string(kOpenAdClosed) + "3 click " + kPlayerUI + "/Pause Button\n"
+                          "4 click " + kPauseMenu + "/Main/Buttons/Options\n"
+                          "5 key down Escape\n5.1 key up Escape\n"
+                          "6 click " + kPlayerUI + "/Pause Button\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.Watched(kPauseMenu)) << "opened again from its button";
+    EXPECT_TRUE(r.Watched(kPauseMenu + "/Main"));
+    EXPECT_FALSE(r.Watched(options, "activeSelf"));
+    EXPECT_TRUE(r.Watched(kPlayerUI + "/Pause Button"));
+}
+
 TEST(ShippedPanels, GameOverThenReviveWithTheRewardedAdRestoresHealthAndPlayGoesOn) {
     PlayContent content;
     const std::string path = std::string(kOpenAdClosed) + "3 joystick 0 1 for 1.5\n";
@@ -124,6 +139,16 @@ TEST(ShippedPanels, GameOverThenReviveWithTheRewardedAdRestoresHealthAndPlayGoes
     EXPECT_LT(revived.report["watch"]["Player"]["position"][2].get<double>(),
               over.report["watch"]["Player"]["position"][2].get<double>() - 1);
     EXPECT_EQ(revived.Count("player_game_over"), 1);
+}
+
+TEST(ShippedPanels, TheCoinDetectorButtonShowsTheDetectorAfterItsRewardedAd) {
+    PlayContent content;
+    const std::string button = kPlayerUI + "/DetectCoin";
+    RunResult r = RunGame(Watch(content.Args({"--seconds", "6"}), {button, "GameManager/Coin Detector"}),
+                          std::string(kOpenAdClosed) + "3 click " + button + "\n4 ad reward\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.Watched("GameManager/Coin Detector"));
+    EXPECT_FALSE(r.Watched(button, "activeSelf"));
 }
 
 TEST(ShippedPanels, GameOverThenHubLoadsTheHub) {
@@ -209,18 +234,20 @@ TEST(ShippedPanels, TheHubsRatingPromptStoresTheAnswerAndReportsItsRate) {
     EXPECT_FALSE(again.Watched("GameManager/Canvas/PopupPanelRate"));
 }
 
-TEST(ShippedPanels, GermanPickedInTheOptionsMakesTheNextCaptionGerman) {
-    PlayContent content;
+// During the hub's tutorial the bear starts beside the companion, whose
+// caption is the hub's next one.
+TEST(ShippedPanels, GermanPickedInTheOptionsMakesTheHubsNextCaptionGerman) {
     const std::string options = kPauseMenu + "/Options/Panel";
     const std::string caption = "GameManager/Canvas/Cinematic/Text Background/Text";
-    RunResult r = RunGame(Watch(content.Args({"--seconds", "12"}), {caption, kPauseMenu}),
+    RunResult r = RunGame(Watch({"--set", "tutorial=1", "--seconds", "14"}, {caption, kPauseMenu}),
                           std::string(kOpenAdClosed) + "3 click " + kPlayerUI + "/Pause Button\n"
                           "4 click " + kPauseMenu + "/Main/Buttons/Options\n"
                           "5 choose 4 " + options + "/Content/Language/DropBox\n"
                           "6 click " + options + "/Title/Close\n"
                           "7 click " + kPlayerUI + "/Pause Button\n"
-                          "8 joystick -1 0 for 1.5\n");
+                          "8 joystick 0 1 for 1.5\n");
     ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.report["scene"], "hub");
     EXPECT_FALSE(r.Watched(kPauseMenu));
     EXPECT_EQ(r.report["settings"]["lang"], "germany");
     EXPECT_EQ(r.report["watch"][caption]["text"], "Piep! Du hast mich gefunden! Ich habe mich hier im Dunkeln verirrt.");

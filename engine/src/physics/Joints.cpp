@@ -187,10 +187,22 @@ void PhysicsImpl::BuildJoint(ConfigurableJoint* j) {
     j->dirty_ = false;
 }
 
+bool PhysicsImpl::MovingKinematic(const Body* b) {
+    const btRigidBody* rb = b->rb_;
+    return b->isKinematic && rb->isActive() &&
+           (rb->getLinearVelocity().length2() > 0 || rb->getAngularVelocity().length2() > 0);
+}
+
 void PhysicsImpl::StepJoints(float dt) {
     for (ConfigurableJoint* j : joints) {
         if (j->dirty_ || (!j->constraint_ && j->GetObject()->GetComponent<Body>())) BuildJoint(j);
         Body* a = j->builtA_;
+        // The library's islands leave out kinematic bodies: a body jointed
+        // to a moving kinematic one would sleep on while it is pulled.
+        if (a && j->builtB_) {
+            if (MovingKinematic(j->builtB_)) Wake(a);
+            if (MovingKinematic(a)) Wake(j->builtB_);
+        }
         if (!j->constraint_ || !a || j->linearLimit <= 0) continue;
         if (j->xMotion != JointMotion::Limited || j->yMotion != JointMotion::Limited ||
             j->zMotion != JointMotion::Limited)

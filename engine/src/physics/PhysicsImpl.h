@@ -115,6 +115,7 @@ struct PhysicsImpl {
 
     // Sleeping.
     static void Wake(Body* b);
+    static bool MovingKinematic(const Body* b);
     // Wakes every body with a collision object overlapping the box.
     void WakeAround(const btVector3& lo, const btVector3& hi);
     void WakeAround(const btCollisionObject* co);

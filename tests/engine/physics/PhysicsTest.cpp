@@ -661,3 +661,23 @@ TEST(PhysicsSleep, WritesPushesAndMovingNeighboursWakeIt) {
         EXPECT_TRUE(c.effect(s)) << c.what;
     }
 }
+
+// A body jointed to a kinematic one sleeps with it, and wakes and follows
+// when the kinematic body moves off.
+TEST(PhysicsSleep, JointedBodyFollowsItsKinematicAnchorOutOfSleep) {
+    Engine e(StepPerFrame());
+    Object* anchor = MakeBox("Anchor", {0, 5, 0}, {0.5f, 0.5f, 0.5f}, true);
+    anchor->GetComponent<Body>()->isKinematic = true;
+    Object* hanging = MakeBox("Hanging", {0, 4, 0}, {0.5f, 0.5f, 0.5f}, true);
+    auto* body = hanging->GetComponent<Body>();
+    body->useGravity = false;
+    auto* joint = hanging->AddComponent<ConfigurableJoint>();
+    joint->connectedBody = anchor->GetComponent<Body>();
+    e.RunFrames(200);
+    ASSERT_TRUE(body->IsSleeping());
+    anchor->AddComponent<Mover>()->velocity = {2, 0, 0};
+    e.RunFrames(50);
+    EXPECT_FALSE(body->IsSleeping());
+    EXPECT_NEAR(hanging->GetTransform().Position().x, anchor->GetTransform().Position().x, 0.1f);
+    EXPECT_GT(hanging->GetTransform().Position().x, 1.5f);
+}

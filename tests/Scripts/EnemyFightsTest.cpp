@@ -1,6 +1,6 @@
-// One enemy of each family in the shipped test scene, beaten with the
-// bear's own controls, and every enemy and boss template made and run
-// without a complaint.
+// One enemy of each family in a shipped level, beaten with the bear's own
+// controls, and every enemy and boss template made and run in the bosses'
+// test scene without a missing clip or object.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/scene/Template.h"
+#include "engine/ui/Graphics.h"
 
 using engine::Object;
 using engine::Vector3;
@@ -61,20 +62,35 @@ bool BeatWithAttacks(fight::Run& run, Object* enemy, Vector3& last) {
 
 struct Family {
     const char* what;
+    int level;
     const char* name;
+    Vector3 near;  // which of the level's copies
 };
+
+// The copy of a template standing nearest to a point.
+Object* Nearest(const std::string& name, const Vector3& at) {
+    Object* best = nullptr;
+    engine::detail::ForEachObject([&](Object* o) {
+        if (o->IsDestroyed() || o->Name() != name || !o->ActiveInHierarchy()) return;
+        if (!best || FlatDistance(o->GetTransform().Position(), at) < FlatDistance(best->GetTransform().Position(), at))
+            best = o;
+    });
+    return best;
+}
 
 }  // namespace
 
-TEST(EnemyYard, OneOfEachFamilyFallsToTheBearAndLeavesItsDeathEffect) {
+TEST(EnemyFights, OneOfEachFamilyFallsToTheBearAndLeavesItsDeathEffect) {
     // Navigation-mesh, direct-movement and reindeer enemies die to the attack;
     // the stomp enemy to a landing on its head.
-    for (Family f : {Family{"navigation mesh", "EvilFennec"}, Family{"direct", "BeeEnemies"},
-                     Family{"reindeer", "Reindeer"}, Family{"stomp", "StompEnemy"}}) {
+    for (Family f : {Family{"navigation mesh", 2, "EvilFennec", {-40, 0, 95}},
+                     Family{"direct", 1, "BeeEnemies", {-30, 0, 125}}, Family{"reindeer", 3, "Reindeer", {60, 0, 120}},
+                     Family{"stomp", 1, "StompEnemy", {25, 0, 130}}}) {
         SCOPED_TRACE(f.what);
-        fight::Run run(kScene, 3);
+        const std::string level = "level_" + std::to_string(f.level);
+        fight::Run run(level, 3, {{"intro_level_" + std::to_string(f.level), 1}, {"tutorial", 2}});
         ASSERT_TRUE(run.loaded);
-        Object* enemy = Object::Find(f.name);
+        Object* enemy = Nearest(f.name, f.near);
         ASSERT_NE(enemy, nullptr);
         engine::ObjectRef ref = enemy;
         Vector3 start = enemy->GetTransform().Position();
@@ -105,7 +121,7 @@ TEST(EnemyYard, OneOfEachFamilyFallsToTheBearAndLeavesItsDeathEffect) {
     }
 }
 
-TEST(EnemyYard, EveryEnemyAndBossTemplateIsMadeAndRunsWithoutAMissingClipOrObject) {
+TEST(EnemyFights, EveryEnemyAndBossTemplateIsMadeAndRunsWithoutAMissingClipOrObject) {
     fight::Run run(kScene, 1);
     ASSERT_TRUE(run.loaded);
     // The scene itself, a minute of it with nobody near.
@@ -131,4 +147,46 @@ TEST(EnemyYard, EveryEnemyAndBossTemplateIsMadeAndRunsWithoutAMissingClipOrObjec
     }
     run.Seconds(5);
     EXPECT_EQ(fight::Missing(), "");
+}
+
+TEST(EnemyFights, AReindeerThatLosesTheBearShowsTheCompanionsHintOnceInTheLevelsLanguage) {
+    fight::Run run("level_3", 3, {{"intro_level_3", 1}, {"tutorial", 2}});
+    ASSERT_TRUE(run.loaded);
+    Object* deer = Nearest("Reindeer", {60, 0, 120});
+    ASSERT_NE(deer, nullptr);
+    auto* reindeer = deer->GetComponent<ReindeerController>();
+    const Vector3 home = deer->GetTransform().Position();
+    run.StartAt({home.x, 0.46f, home.z - 16});
+    run.Seconds(0.5f);
+    auto text = [](const char* path) {
+        Object* o = Object::Find(path);
+        auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
+        return t ? t->text : std::string("(none)");
+    };
+    std::string speaker, caption;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Close enough to be sensed, then away beyond its sight.
+        for (int i = 0; i < 500 && FlatDistance(run.BearAt(), deer->GetTransform().Position()) > 4; ++i) {
+            run.Toward(deer->GetTransform().Position());
+            run.Frame();
+        }
+        run.Stick({});
+        run.Seconds(0.3f);
+        EXPECT_EQ(reindeer->State(), ReindeerController::DeerState::Chase);
+        for (int i = 0; i < 300; ++i) {
+            run.Toward({home.x, 0, home.z - 40});
+            run.Frame();
+            if (CinematicManager::Running()) {
+                speaker = text("GameManager/Canvas/Cinematic/Character/Text");
+                caption = text("GameManager/Canvas/Cinematic/Text Background/Text");
+            }
+        }
+        run.Stick({});
+        EXPECT_NE(reindeer->State(), ReindeerController::DeerState::Chase);
+        run.Seconds(2);
+    }
+    EXPECT_EQ(speaker, "Dorizi");
+    EXPECT_EQ(caption, "The reindeer gave up the chase. Come back and strike it three times!");
+    EXPECT_EQ(run.cinematicsStarted, 1) << "the hint plays the first time only";
 }

@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Writes content/demo/whole-game.txt, the runner's default road: the whole
+game played from a first run.
+
+The road is a list of segments. Each but the first waits for a scene to
+become active (a `scene NAME` line) and counts its times from that moment,
+so that a segment is timed against its own scene and not against the whole
+run. The level segments take the bundled level demos (content/demo/level_N.txt,
+each won from the level's start) and shift them where the road adds inputs
+of its own before them.
+
+  python3 tools/whole_game.py          # writes the road
+  python3 tools/whole_game.py --check  # exit 1 when the written road would change
+  python3 tools/whole_game.py --without-fights FILE  # the road up to the fight, to record it
+"""
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEMO = os.path.join(ROOT, "content", "demo")
+OUT = os.path.join(DEMO, "whole-game.txt")
+TURTLE = os.path.join(DEMO, "fights", "turtle.txt")
+
+ATTACK = "GameManager/Canvas/Player UI/Inputs/Attack"
+JUMP = "GameManager/Canvas/Player UI/Inputs/Jump"
+ACCEL = "GameManager/Canvas/Player UI/Vehicle Inputs/Accel"
+BREAK_CLOSE = "PanelLoadAds/Panel/Countdown"
+GO = "Hub UI/Start Level/Bottom/GO"
+
+
+def taps(start, end, step=0.5, at="960 700"):
+    """Taps every `step` seconds from `start` to `end`, at a point that holds no control."""
+    out = []
+    t = start
+    while t <= end + 1e-9:
+        out.append((t, "tap " + at))
+        t += step
+    return out
+
+
+def press(t, button, hold=0.1):
+    return [(t, "button press " + button), (t + hold, "button release " + button)]
+
+
+def level_demo(n, shift=0.0, start=0.0, end=float("inf")):
+    """The inputs of content/demo/level_N.txt from `start` to before `end`, `shift` seconds later."""
+    return [(t + shift, c) for t, c in read_timeline(os.path.join(DEMO, "level_%d.txt" % n)) if start <= t < end]
+
+
+def read_timeline(path):
+    """[(time, command)] of a timeline file without `scene` lines."""
+    out = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if line:
+                time, command = line.split(None, 1)
+                out.append((float(time), " ".join(command.split())))
+    return out
+
+
+def segments(with_fights=True):
+    """(scene or None, what it plays, [(time, command)]) in the order played."""
+    road = []
+    road.append((None, "The loader: its app-open ad shown at the commit, closed.", [(1.6, "ad close")]))
+    road.append(("intro", "The intro: a language picked and confirmed, the captions tapped through.",
+                 [(1.5, "click Canvas/LanguageSelect/Viewport/Content/German"),
+                  (2.0, "click Canvas/LanguageSelect/Header/Comfirm")] + taps(2.5, 30.5)))
+    road.append(("hub", "The hub's tutorial in the cave: the interstitial of the scene change closed, a step "
+                 "into the companion's trigger, its two shots tapped, north through the way out into the hub, "
+                 "then the studio door.",
+                 [(0.5, "ad close"), (2.5, "joystick 0 1 for 0.8")] + taps(4.5, 7.5) +
+                 [(15.5, "joystick 0 1 for 4.6"),
+                  (25.0, "joystick 0.57 -0.82 for 4")]))
+    road.append(("Studio", "The studio: two hats looked at, out again.",
+                 [(2.4, "click Canvas/Next"), (2.9, "click Canvas/Next"), (3.4, "click Canvas/Exit")]))
+    road.append(("hub", "Back in the hub: the locked crown unlocked by a rewarded ad at the stand and worn; "
+                 "round the barrier to the car, a ride into the pond, which puts the bear out; "
+                 "launch pad 1.",
+                 [(0.5, "ad close"),
+                  (3.0, "joystick -0.9 -0.35 for 4.5"),
+                  (8.0, "click GameManager/Canvas/Studio UI/Scroll View/Hats/crown"),
+                  (8.5, "ad reward"),
+                  (9.0, "click GameManager/Canvas/Studio UI/Exit"),
+                  (10.0, "joystick 0 1 for 0.7"),
+                  (11.0, "joystick 1 0 for 7")] + press(18.5, ATTACK) +
+                 [(19.5, "button press " + ACCEL),
+                  (26.0, "joystick 0 1 for 0.7"),
+                  (26.9, "joystick -1 0 for 3.7"),
+                  (33.0, "click " + GO)]))
+    road.append(("level_1", "Level 1: the intro tapped away; the ad break after it, its interstitial closed and "
+                 "the break closed by its button once the countdown is over; then the level's demo: "
+                 "two bears freed.",
+                 [(3.0, "tap 960 540"), (4.7, "ad close"), (12.0, "click " + BREAK_CLOSE)] +
+                 level_demo(1, shift=9.0, start=5.0)))
+    road.append(("hub", "The hub again: past the open barrier onto launch pad 2.",
+                 [(0.5, "ad close"), (3.0, "joystick 0.9 0.45 for 3"), (6.5, "click " + GO)]))
+    road.append(("level_2", "Level 2: its demo, two bears freed; the results panel closed and west into the "
+                 "quicksand.",
+                 level_demo(2, end=17.5) + [(17.5, "click GameManager/Canvas/End Game/Buttons/Close"),
+                  (18.5, "joystick -1 0 for 13.8"),
+                  (33.0, "joystick 0 1 for 5")] +
+                 press(39.0, "GameManager/Canvas/Game Over/Button_revive/Revive") +
+                 [(40.0, "ad reward"),
+                  (41.0, "ad close"),
+                  (72.0, "click GameManager/Canvas/Player UI/Pause Button"),
+                  (73.0, "ad close"),
+                  (73.5, "ad close"),
+                  (74.5, "click GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
+    road.append(("hub", "The hub again: launch pad 3, on the other side.",
+                 [(3.0, "joystick -0.9 0.45 for 3"), (6.5, "click " + GO)]))
+    road.append(("level_3", "Level 3: its demo, two bears freed.", level_demo(3)))
+    road.append(("hub", "The hub again: launch pad 4, behind the start.",
+                 [(3.0, "joystick 0 -1 for 1.6"), (6.5, "click " + GO)]))
+    closes = [(4.9, "ad close"), (5.2, "ad close")]
+    if not os.path.exists(TURTLE):
+        road.append(("level_4", "Level 4: the interstitials of the way in closed; its demo, two bears freed.",
+                     closes + level_demo(4)))
+    else:
+        fight = read_timeline(TURTLE) if with_fights else []
+        after = (max(t for t, _ in fight) if fight else 17.5) + 1.0
+        road.append(("level_4", "Level 4: the interstitials of the way in closed; its demo, two bears freed; "
+                     "the results closed, then the turtle's fight recorded by tools/record_fights.cpp (" +
+                     os.path.relpath(TURTLE, ROOT) + "): to the arena, the turtle beaten, its key; "
+                     "then the pause menu's way to the hub.",
+                     closes + level_demo(4, end=17.5) +
+                     [(17.5, "click GameManager/Canvas/End Game/Buttons/Close")] + fight +
+                     ([(after, "click GameManager/Canvas/Player UI/Pause Button"),
+                       (after + 1.0, "click GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]
+                      if with_fights else [])))
+        if not with_fights:
+            return road
+    road.append(("hub", "Back in the hub: the rating prompt answered with five stars.",
+                 [(2.0, "click GameManager/Canvas/PopupPanelRate/Rate5")]))
+    return road
+
+
+def fmt(t):
+    # Four places: the recorded fight's inputs fall between two frames.
+    return ("%.4f" % t).rstrip("0").rstrip(".")
+
+
+def render(with_fights=True):
+    out = ["#! --fresh",
+           "# The whole game from a first run, the runner's default road. Written by",
+           "# tools/whole_game.py: edit that and run it, not this file.",
+           "# A 'scene NAME' line waits for that scene; the times after it count from it."]
+    for scene, what, inputs in segments(with_fights):
+        out.append("")
+        out.append("# " + what)
+        if scene:
+            out.append("scene " + scene)
+        for t, command in sorted(inputs, key=lambda x: x[0]):
+            out.append("%-6s %s" % (fmt(t), command))
+    return "\n".join(out) + "\n"
+
+
+def main(argv):
+    if "--without-fights" in argv:
+        # The road up to the fight, for tools/record_fights.cpp.
+        with open(argv[argv.index("--without-fights") + 1], "w", encoding="utf-8") as f:
+            f.write(render(with_fights=False))
+        return 0
+    text = render()
+    old = None
+    if os.path.exists(OUT):
+        with open(OUT, encoding="utf-8") as f:
+            old = f.read()
+    if old == text:
+        return 0
+    if "--check" in argv:
+        print("%s differs from what tools/whole_game.py writes; run it and commit the result" %
+              os.path.relpath(OUT, ROOT), file=sys.stderr)
+        return 1
+    with open(OUT, "w", encoding="utf-8") as f:
+        f.write(text)
+    print("wrote %s" % os.path.relpath(OUT, ROOT))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
