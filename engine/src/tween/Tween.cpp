@@ -1,6 +1,10 @@
 #include "engine/tween/Tween.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -13,6 +17,18 @@
 
 namespace engine {
 
+// What a tween drives: reads its start value when it starts and writes the
+// eased value each frame. Kept inside the tween record so that starting a
+// tween in steady play makes no heap allocation.
+struct TweenDriver {
+    virtual ~TweenDriver() = default;
+    virtual void Begin() {}
+    virtual void Apply(float eased, bool end) = 0;
+};
+
+// Records are pooled and reused once their tween has ended and left the list;
+// `generation` tells a handle's own tween apart from a later one in the same
+// record.
 struct TweenData {
     ObjectRef object;
     SlotId component;
@@ -27,10 +43,43 @@ struct TweenData {
     bool realTime = false;
     bool started = false;
     bool done = false;
+    std::uint32_t generation = 0;
 
-    std::function<void()> begin;               // reads the start value
-    std::function<void(float, bool)> apply;    // eased progress; true at the end
     std::function<void()> onComplete;
+
+    TweenData() = default;
+    TweenData(const TweenData&) = delete;
+    TweenData& operator=(const TweenData&) = delete;
+    ~TweenData() { DropDriver(); }
+
+    template <class D, class... Args>
+    void Drive(Args&&... args) {
+        static_assert(sizeof(D) <= sizeof(driverStorage_) && alignof(D) <= alignof(std::max_align_t),
+                      "tween driver too large for its inline storage");
+        DropDriver();
+        driver_ = new (driverStorage_) D(std::forward<Args>(args)...);
+    }
+
+    // Lets go of everything the ended tween held, so targets and captures are
+    // not kept alive by the pool.
+    void Release() {
+        DropDriver();
+        onComplete = nullptr;
+        object.Reset();
+        component = {};
+        resource.reset();
+        hasObject = hasResource = false;
+        done = true;
+    }
+
+    void Reset(float seconds) {
+        Release();
+        ++generation;
+        duration = math::IsFinite(seconds) && seconds > 0 ? seconds : 0;
+        delay = elapsed = 0;
+        ease = Ease::OutQuad;
+        realTime = started = done = false;
+    }
 
     bool Alive() const {
         if (hasObject) {
@@ -43,11 +92,14 @@ struct TweenData {
     }
     void Start() {
         started = true;
-        if (begin) begin();
+        if (driver_) driver_->Begin();
+    }
+    void Apply(float eased, bool end) {
+        if (driver_) driver_->Apply(eased, end);
     }
     void Finish(bool runCallback) {
         if (!started) Start();
-        apply(1.0f, true);
+        Apply(1.0f, true);
         done = true;
         if (runCallback && onComplete) {
             auto fn = std::move(onComplete);
@@ -55,6 +107,17 @@ struct TweenData {
             fn();
         }
     }
+
+private:
+    void DropDriver() {
+        if (!driver_) return;
+        TweenDriver* d = driver_;
+        driver_ = nullptr;
+        d->~TweenDriver();
+    }
+
+    alignas(std::max_align_t) unsigned char driverStorage_[128];
+    TweenDriver* driver_ = nullptr;
 };
 
 namespace {
@@ -80,7 +143,20 @@ class TweenSystem : public EngineModule {
 public:
     std::vector<std::shared_ptr<TweenData>> tweens;
     std::vector<std::shared_ptr<TweenData>> pending;
+    std::vector<std::shared_ptr<TweenData>> spare;  // ended records, ready for reuse
     bool iterating = false;
+
+    std::shared_ptr<TweenData> Acquire(float duration) {
+        std::shared_ptr<TweenData> t;
+        if (spare.empty()) {
+            t = std::make_shared<TweenData>();
+        } else {
+            t = std::move(spare.back());
+            spare.pop_back();
+        }
+        t->Reset(duration);
+        return t;
+    }
 
     void Add(std::shared_ptr<TweenData> t) { (iterating ? pending : tweens).push_back(std::move(t)); }
 
@@ -97,14 +173,26 @@ public:
             Advance(*t, t->realTime ? realDeltaTime : deltaTime);
         }
         iterating = false;
-        std::erase_if(tweens, [](const std::shared_ptr<TweenData>& t) { return t->done; });
+        size_t kept = 0;
+        size_t firstSpare = spare.size();
+        for (auto& t : tweens) {
+            if (t->done)
+                spare.push_back(std::move(t));
+            else
+                tweens[kept++] = std::move(t);
+        }
+        tweens.resize(kept);
         for (auto& t : pending) tweens.push_back(std::move(t));
         pending.clear();
+        // After the lists are settled: releasing runs the destructors of
+        // captured state, which may start tweens of their own.
+        for (size_t i = firstSpare; i < spare.size(); ++i) spare[i]->Release();
     }
 
     void Shutdown() override {
         tweens.clear();
         pending.clear();
+        spare.clear();
     }
 
     template <class F>
@@ -125,20 +213,16 @@ private:
             t.Finish(true);
             return;
         }
-        t.apply(Evaluate(t.ease, progress < 0 ? 0 : progress), false);
+        t.Apply(Evaluate(t.ease, progress < 0 ? 0 : progress), false);
     }
 };
 
 TweenSystem& Sys() { return Engine::Get().Module<TweenSystem>(); }
 
-std::shared_ptr<TweenData> NewTween(float duration) {
-    auto t = std::make_shared<TweenData>();
-    t->duration = math::IsFinite(duration) && duration > 0 ? duration : 0;
-    return t;
-}
+std::shared_ptr<TweenData> NewTween(float duration) { return Sys().Acquire(duration); }
 
 TweenHandle Register(std::shared_ptr<TweenData> t) {
-    TweenHandle h{std::weak_ptr<TweenData>(t)};
+    TweenHandle h{std::weak_ptr<TweenData>(t), t->generation};
     Sys().Add(std::move(t));
     return h;
 }
@@ -150,15 +234,26 @@ bool Missing(const void* target, const char* what) {
 }
 
 template <class T, class Get, class Set, class Mix>
+struct PropertyDriver final : TweenDriver {
+    PropertyDriver(T to, Get get, Set set, Mix mix)
+        : to(std::move(to)), get(std::move(get)), set(std::move(set)), mix(std::move(mix)) {}
+    void Begin() override { from = get(); }
+    void Apply(float e, bool end) override { set(end ? to : mix(from, to, e)); }
+    T from{};
+    T to;
+    Get get;
+    Set set;
+    Mix mix;
+};
+
+template <class T, class Get, class Set, class Mix>
 TweenHandle Property(Object* object, T to, float duration, Get get, Set set, Mix mix,
                      const Component* component = nullptr) {
     auto t = NewTween(duration);
     t->object = ObjectRef(object);
     t->hasObject = true;
     if (component) t->component = IdOf(component);
-    auto from = std::make_shared<T>();
-    t->begin = [from, get] { *from = get(); };
-    t->apply = [from, to, set, mix](float e, bool end) { set(end ? to : mix(*from, to, e)); };
+    t->template Drive<PropertyDriver<T, Get, Set, Mix>>(std::move(to), std::move(get), std::move(set), std::move(mix));
     return Register(std::move(t));
 }
 
@@ -207,8 +302,28 @@ TweenHandle Turn(Object* target, const Vector3& toEuler, float duration, bool lo
                     [](const Quaternion& a, const Quaternion& b, float e) { return Quaternion::SlerpUnclamped(a, b, e); });
 }
 
-TweenHandle MaterialColour(const std::shared_ptr<Material>& material, Object* owner, std::function<Color(Color)> target,
-                           float duration) {
+// The end colour comes from the material's colour when the tween starts.
+template <class Target>
+struct MaterialDriver final : TweenDriver {
+    MaterialDriver(std::weak_ptr<Material> material, Target target)
+        : material(std::move(material)), target(std::move(target)) {}
+    void Begin() override {
+        if (auto m = material.lock()) {
+            from = m->color;
+            to = target(m->color);
+        }
+    }
+    void Apply(float e, bool end) override {
+        if (auto m = material.lock()) m->color = end ? to : MixC(from, to, e);
+    }
+    std::weak_ptr<Material> material;
+    Target target;
+    Color from{};
+    Color to{};
+};
+
+template <class Target>
+TweenHandle MaterialColour(const std::shared_ptr<Material>& material, Object* owner, Target target, float duration) {
     auto t = NewTween(duration);
     if (owner) {
         t->object = ObjectRef(owner);
@@ -216,20 +331,17 @@ TweenHandle MaterialColour(const std::shared_ptr<Material>& material, Object* ow
     }
     t->resource = material;
     t->hasResource = true;
-    std::weak_ptr<Material> weak = material;
-    auto from = std::make_shared<Color>();
-    auto to = std::make_shared<Color>();
-    t->begin = [weak, from, to, target] {
-        if (auto m = weak.lock()) {
-            *from = m->color;
-            *to = target(m->color);
-        }
-    };
-    t->apply = [weak, from, to](float e, bool end) {
-        if (auto m = weak.lock()) m->color = end ? *to : MixC(*from, *to, e);
-    };
+    t->Drive<MaterialDriver<Target>>(std::weak_ptr<Material>(material), std::move(target));
     return Register(std::move(t));
 }
+
+struct ValueDriver final : TweenDriver {
+    ValueDriver(float from, float to, std::function<void(float)> set) : from(from), to(to), set(std::move(set)) {}
+    void Apply(float e, bool end) override { set(end ? to : MixF(from, to, e)); }
+    float from;
+    float to;
+    std::function<void(float)> set;
+};
 
 }  // namespace
 
@@ -267,24 +379,30 @@ float Evaluate(Ease ease, float t) {
 
 // ---- handle ------------------------------------------------------------------
 
+std::shared_ptr<TweenData> TweenHandle::Lock() const {
+    auto d = data_.lock();
+    if (d && d->generation != generation_) return nullptr;
+    return d;
+}
+
 TweenHandle& TweenHandle::SetEase(Ease ease) {
-    if (auto d = data_.lock()) d->ease = ease;
+    if (auto d = Lock()) d->ease = ease;
     return *this;
 }
 TweenHandle& TweenHandle::SetDelay(float seconds) {
-    if (auto d = data_.lock(); d && !d->started) d->delay = math::IsFinite(seconds) && seconds > 0 ? seconds : 0;
+    if (auto d = Lock(); d && !d->started) d->delay = math::IsFinite(seconds) && seconds > 0 ? seconds : 0;
     return *this;
 }
 TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
-    if (auto d = data_.lock()) d->onComplete = std::move(fn);
+    if (auto d = Lock()) d->onComplete = std::move(fn);
     return *this;
 }
 TweenHandle& TweenHandle::SetRealTime(bool realTime) {
-    if (auto d = data_.lock()) d->realTime = realTime;
+    if (auto d = Lock()) d->realTime = realTime;
     return *this;
 }
 void TweenHandle::Kill(bool complete) {
-    auto d = data_.lock();
+    auto d = Lock();
     if (!d || d->done) return;
     if (complete && d->Alive())
         d->Finish(true);
@@ -292,7 +410,7 @@ void TweenHandle::Kill(bool complete) {
         d->done = true;
 }
 bool TweenHandle::IsActive() const {
-    auto d = data_.lock();
+    auto d = Lock();
     return d && !d->done;
 }
 
@@ -392,8 +510,7 @@ TweenHandle Tween::Value(float from, float to, float duration, std::function<voi
         t->object = ObjectRef(owner);
         t->hasObject = true;
     }
-    auto set = std::make_shared<std::function<void(float)>>(std::move(setter));
-    t->apply = [set, from, to](float e, bool end) { (*set)(end ? to : MixF(from, to, e)); };
+    t->Drive<ValueDriver>(from, to, std::move(setter));
     return Register(std::move(t));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -138,4 +139,40 @@ TEST(Tween, FadingARendererTouchesItsOwnMaterialOnly) {
     EXPECT_EQ(r1->ActiveMaterial()->color.a, 0);
     EXPECT_EQ(r2->ActiveMaterial()->color.a, 1);
     EXPECT_EQ(Material::Shared("Rock")->color.a, 1);
+}
+
+// Ended tweens hand their records to later ones; an old handle must not reach
+// the tween that now lives in its record, and the record must not keep the old
+// tween's captures alive.
+TEST(Tween, HandlesOfEndedTweensStayHarmlessWhenTheirRecordsAreReused) {
+    Engine e(TenthSecondFrames());
+    Object* o = Object::Create("O");
+    auto captured = std::make_shared<int>(0);
+    TweenHandle finished = Tween::MoveX(o, 1, 0.1f).OnComplete([captured] { ++*captured; });
+    TweenHandle killed = Tween::MoveY(o, 1, 5);
+    killed.Kill();
+    e.RunFrames(2);
+    EXPECT_EQ(*captured, 1);
+    EXPECT_EQ(captured.use_count(), 1) << "an ended tween lets go of its callback";
+    EXPECT_FALSE(finished.IsActive());
+
+    int callbacks = 0;
+    std::vector<Object*> movers;
+    std::vector<TweenHandle> fresh;
+    for (int i = 0; i < 4; ++i) {
+        movers.push_back(Object::Create("M"));
+        fresh.push_back(Tween::MoveZ(movers.back(), 10, 1).SetEase(Ease::Linear));
+    }
+    for (TweenHandle* old : {&finished, &killed}) {
+        EXPECT_FALSE(old->IsActive());
+        old->SetEase(Ease::InBack).SetDelay(3).OnComplete([&] { ++callbacks; }).Kill(true);
+    }
+    EXPECT_EQ(Tween::ActiveCount(), 4);
+    e.RunFrames(5);
+    for (Object* m : movers)
+        EXPECT_NEAR(m->GetTransform().Position().z, 5, 1e-4f) << "the new tweens keep their own ease and timing";
+    e.RunFrames(6);
+    for (Object* m : movers) EXPECT_EQ(m->GetTransform().Position().z, 10);
+    EXPECT_EQ(callbacks, 0);
+    for (auto& h : fresh) EXPECT_FALSE(h.IsActive());
 }

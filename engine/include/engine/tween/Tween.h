@@ -41,7 +41,8 @@ struct TweenData;
 class TweenHandle {
 public:
     TweenHandle() = default;
-    explicit TweenHandle(std::weak_ptr<TweenData> data) : data_(std::move(data)) {}
+    TweenHandle(std::weak_ptr<TweenData> data, std::uint32_t generation)
+        : data_(std::move(data)), generation_(generation) {}
 
     TweenHandle& SetEase(Ease ease);
     TweenHandle& SetDelay(float seconds);
@@ -54,7 +55,12 @@ public:
     bool IsActive() const;
 
 private:
+    // The tween's record, or null once that tween has ended and its record
+    // serves another.
+    std::shared_ptr<TweenData> Lock() const;
+
     std::weak_ptr<TweenData> data_;
+    std::uint32_t generation_ = 0;
 };
 
 class Tween {
