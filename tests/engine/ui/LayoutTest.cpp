@@ -5,6 +5,8 @@
 #include "UiTestScene.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Layout.h"
 
@@ -116,4 +118,26 @@ TEST(GridLayout, ItemsBuiltWhileTheListIsHiddenAreLaidOutWhenItIsShownSoATapPick
     Input::EndTouch(0);
     e.RunFrames(2);
     EXPECT_EQ(clicks, (std::vector<int>{0, 1, 0}));
+}
+
+TEST(GridLayout, ReadsItsCellsFromSceneDataAndLeavesChildrenAloneWithoutARectangle) {
+    Engine e;
+    Log::ClearLines();
+    SceneManager::SetSceneData("grid", R"({"objects":[
+      {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
+        {"name":"Grid","position":[500,500,0],"components":[
+          {"type":"RectTransform","size":[400,300],"pivot":[0.5,1]},
+          {"type":"GridLayout","cellSize":[100,50],"spacing":[10,20],"padding":[5,5],"columns":2,"fitHeight":true}],
+         "children":[
+          {"name":"A","components":[{"type":"RectTransform"},{"type":"Image"}]},
+          {"name":"B","components":[{"type":"RectTransform"},{"type":"Image"}]},
+          {"name":"C","components":[{"type":"RectTransform"},{"type":"Image"}]}]},
+        {"name":"Bare","components":[{"type":"GridLayout"}],"children":[
+          {"name":"D","position":[7,7,0],"components":[{"type":"RectTransform"},{"type":"Image"}]}]}]}]})");
+    ASSERT_TRUE(SceneManager::LoadFirstScene("grid"));
+    e.Frame();
+    EXPECT_EQ(Object::Find("Canvas/Grid/C")->GetComponent<RectTransform>()->Center(), (Vector2{355, 400}));
+    EXPECT_FLOAT_EQ(Object::Find("Canvas/Grid")->GetComponent<RectTransform>()->size.y, 130);
+    EXPECT_EQ(Object::Find("Canvas/Bare/D")->GetComponent<RectTransform>()->Center(), (Vector2{7, 7}));
+    EXPECT_TRUE(Log::Contains("GridLayout on 'Canvas/Bare' has no RectTransform"));
 }
