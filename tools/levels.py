@@ -168,6 +168,9 @@ class Level:
         self.nav = []
         self.holes = []
         self.coins = 0
+        # The level's loose coins: children of one "Coins" object, the list
+        # the coin detector guides to.
+        self.coin_list = dict(obj("Coins", [0, 0, 0]), children=[])
         self.cages = {}
         self.keys = {}
         self.arenas = []
@@ -226,10 +229,7 @@ class Level:
         self.coins += 1
         o = obj(self.uid("Coin"), [pos[0], pos[1], pos[2]],
                 [sphere(0.6, True)] + mesh("coin") + [{"type": "Collectible", "collectFX": "CoinFX"}], tag="Coin")
-        if parent is not None:
-            parent.append(o)
-        else:
-            self.add(o)
+        (parent if parent is not None else self.coin_list["children"]).append(o)
         return o
 
     def coin_line(self, a, b, count, y=0.8):
@@ -318,6 +318,8 @@ class Level:
     # -- output --------------------------------------------------------------
     def scene(self):
         self.build_ground()
+        if self.coin_list["children"]:
+            self.add(self.coin_list)
         for o in self.objects:
             localize(o, [0.0, 0.0, 0.0])
         return {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/app/RunGame.h"
 #include "Runner.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/MiniGameLevel1.h"
@@ -167,6 +168,22 @@ TEST_P(Levels, TheDemoFreesOneBearByCoinsAndOneByKey) {
     EXPECT_EQ(s.value("bear1" + n, 0), 1) << "the key cage";
     EXPECT_EQ(s.value("Bear_lv" + n, 0), 2);
     EXPECT_EQ(run.report["scene"], "hub");
+}
+
+// The detector bought with a rewarded ad guides to the level's coins: from
+// the first scene through the hub's launch pad into level 1, where it stays up
+// while coins are left.
+TEST(CoinDetector, TheRewardedDetectorGuidesToTheLevelsCoins) {
+    const std::string button = "GameManager/Canvas/Player UI/DetectCoin";
+    RunResult r = RunGame({"--set", "tutorial=2", "--set", "intro_level_1=1", "--seconds", "16", "--watch",
+                           "GameManager/Coin Detector", "--watch", button},
+                          "1.6 ad close\n3.0 joystick 0 1 for 0.6\n4.5 click Hub UI/Start Level/Bottom/GO\n"
+                          "scene level_1\n2 click " + button + "\n3 ad reward\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.report["scene"], "level_1");
+    EXPECT_FALSE(r.Watched(button, "activeSelf")) << "bought";
+    EXPECT_TRUE(r.Watched("GameManager/Coin Detector")) << r.log;
+    EXPECT_EQ(r.log.find("no list of items to guide to"), std::string::npos);
 }
 
 // A minute of wandering through the level touches its devices; none of them

@@ -92,10 +92,12 @@ const std::vector<Lookup> kHub = {
     {"GameManager/Canvas/MailBox", {}},
     {"GameManager/Canvas/Dodora Tooltip", {}},
     {"Hub UI/Start Level", {}},
+    {"Sun", {"Light"}},
 };
 
 const std::vector<Lookup> kLevel = {
     {"Sun", {"Light"}},
+    {"Coins", {}},
 };
 
 const std::vector<Lookup> kLoading = {

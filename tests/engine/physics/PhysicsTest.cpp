@@ -277,6 +277,33 @@ TEST(PhysicsQueries, CastsStayExactOnLargeColliders) {
     }
 }
 
+// Shapes behind the start of a cast, or beside its path, are not hit; the
+// side of a capsule is met where it stands.
+TEST(PhysicsQueries, CastsMissShapesBehindAndBeside) {
+    Engine e(StepPerFrame());
+    Object* ball = Object::Create("Ball");
+    ball->GetTransform().SetPosition({0, 0, -3});
+    ball->AddComponent<SphereCollider>()->radius = 1;
+    Object* pole = Object::Create("Pole");
+    pole->GetTransform().SetPosition({0, 0, 3});
+    auto* cap = pole->AddComponent<CapsuleCollider>();
+    cap->radius = 0.5f;
+    cap->height = 4;
+    PhysicsWorld::Get().SyncTransforms();
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 0, -1.5f}, {0, 0, -1}, hit, 0.2f)) << "short of the ball";
+    EXPECT_FALSE(Physics::Raycast({0, 0, 1.5f}, {1, 0, 0}, hit, 10)) << "beside the pole";
+    EXPECT_FALSE(Physics::SphereCast({0, 0, 0.5f}, 0.2f, {0, 0, -1}, hit, 1.0f)) << "pole behind, ball out of reach";
+    // The ball lies behind this ray.
+    ASSERT_TRUE(Physics::Raycast({0, 0.5f, 0}, {0, 0, 1}, hit, 10));
+    EXPECT_EQ(hit.object->Name(), "Pole");
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
+    EXPECT_LT(hit.normal.z, -0.999f);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, -1}, hit, 10));
+    EXPECT_EQ(hit.object->Name(), "Ball");
+    EXPECT_NEAR(hit.distance, 2.0f, 1e-4f);
+}
+
 // A body's compound is checked collider by collider: a cast that starts inside
 // the caster's own capsule and masks its layer out reaches the floor, and a
 // child on another layer is still found.
