@@ -24,6 +24,7 @@ struct Road {
     std::vector<json> events;  // events only, in the order sent
     json report;
     json wardrobe;
+    std::string log;
 
     long Find(const std::string& name, const std::string& key = {}, const std::string& value = {},
               long from = 0) const {
@@ -37,7 +38,7 @@ struct Road {
 // The runner with no timeline and no scene, on a data folder of its own.
 Road PlayDefaultRoad() {
     TempFolder folder;
-    std::vector<std::string> args = {"bearworld", "--quiet", "--data", folder.Path()};
+    std::vector<std::string> args = {"bearworld", "--quiet", "--data", folder.Path(), "--log", folder.File("road.log")};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     Road r;
@@ -54,6 +55,9 @@ Road PlayDefaultRoad() {
     }
     r.report = json::parse(std::ifstream(folder.File("whole-game-report.json")), nullptr, false);
     r.wardrobe = json::parse(std::ifstream(folder.File("playercosmeticData.json")), nullptr, false);
+    std::stringstream log;
+    log << std::ifstream(folder.File("road.log")).rdbuf();
+    r.log = log.str();
     return r;
 }
 
@@ -69,6 +73,9 @@ TEST(WholeGame, TheDefaultRoadPlaysEveryPartOfTheGameAndRepeatsItselfExactly) {
     Road road = PlayDefaultRoad();
     ASSERT_EQ(road.status, 0);
     SCOPED_TRACE(Names(road.events));
+    // Nothing on the road looks for an object the content lacks.
+    EXPECT_EQ(road.log.find("[error]"), std::string::npos) << road.log;
+    EXPECT_EQ(road.log.find("out of range"), std::string::npos) << "the bear's dive bubbles";
 
     // The first run: the intro's four scenes, the hub's tutorial to its end.
     EXPECT_GE(road.Find("tutorial_begin", "language", "4"), 0) << "German, picked in the intro";
