@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runner.h"
+#include "tests/app/RunGame.h"
 #include "engine/store/SettingsStore.h"
 
 namespace fs = std::filesystem;
@@ -19,24 +20,12 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Folder {
-    fs::path path;
-    Folder() {
-        path = fs::temp_directory_path() / ("bw-baddata-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(reinterpret_cast<uintptr_t>(this)));
-        fs::create_directories(path / "data");
-    }
-    ~Folder() { fs::remove_all(path); }
+    TempFolder temp;
+    fs::path path{temp.Path()};
+    Folder() { fs::create_directories(path / "data"); }
     std::string Data() const { return (path / "data").string(); }
     std::string File(const std::string& name) const { return (path / name).string(); }
 };
-
-int RunBearworld(std::vector<std::string> args) {
-    args.insert(args.begin(), "bearworld");
-    args.push_back("--quiet");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    return bearworld::RunMain(static_cast<int>(argv.size()), argv.data());
-}
 
 std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -82,3 +82,12 @@ inline std::string Names(const std::vector<nlohmann::json>& events) {
     for (const nlohmann::json& e : events) out += e["event"].get<std::string>() + " ";
     return out;
 }
+
+// The runner on these arguments, quiet; its exit status.
+inline int RunBearworld(std::vector<std::string> args) {
+    args.insert(args.begin(), "bearworld");
+    args.push_back("--quiet");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return bearworld::RunMain(static_cast<int>(argv.size()), argv.data());
+}

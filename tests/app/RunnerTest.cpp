@@ -10,6 +10,7 @@
 
 #include "InputTimeline.h"
 #include "Runner.h"
+#include "tests/app/RunGame.h"
 #include "RunnerOptions.h"
 #include "engine/platform/Platform.h"
 #include "engine/store/FileSystem.h"
@@ -21,22 +22,10 @@ using bearworld::RunnerOptions;
 
 namespace {
 struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("bw-runner-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(reinterpret_cast<uintptr_t>(this)));
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
+    TempFolder temp;
+    fs::path path{temp.Path()};
 };
 
-int RunBearworld(std::vector<std::string> args) {
-    args.insert(args.begin(), "bearworld");
-    args.push_back("--quiet");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    return bearworld::RunMain(static_cast<int>(argv.size()), argv.data());
-}
 }  // namespace
 
 TEST(RunnerOptions, RejectsBadArguments) {
