@@ -4,6 +4,7 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "engine/log/Log.h"
 #include "engine/store/FileSystem.h"
@@ -350,9 +352,22 @@ using RecastPtr = std::unique_ptr<T, RecastFree>;
 }  // namespace
 
 dtPolyRef NavMesh::Impl::Nearest(const float* p, const float* extents, float* closest, float& distance) const {
+    // The library visits every tile cell the search box covers, however many
+    // there are: a wide box over a narrow tile would take for ever. The mesh
+    // is one tile, so the box is cut to that tile's bounds first.
+    const dtMeshTile* tile = std::as_const(*mesh).getTile(0);
+    if (!tile || !tile->header) return 0;
+    float centre[3], half[3];
+    for (int i = 0; i < 3; ++i) {
+        const float lo = std::max(p[i] - extents[i], tile->header->bmin[i]);
+        const float hi = std::min(p[i] + extents[i], tile->header->bmax[i]);
+        if (!(lo <= hi)) return 0;
+        centre[i] = 0.5f * (lo + hi);
+        half[i] = 0.5f * (hi - lo);
+    }
     dtPolyRef polys[kMaxNearestPolys];
     int count = 0;
-    query->queryPolygons(p, extents, &filter, polys, &count, kMaxNearestPolys);
+    query->queryPolygons(centre, half, &filter, polys, &count, kMaxNearestPolys);
     dtPolyRef best = 0;
     float bestSq = FLT_MAX;
     for (int i = 0; i < count; ++i) {

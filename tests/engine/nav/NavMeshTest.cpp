@@ -372,6 +372,24 @@ TEST(NavMeshBake, ResealedDamageInTheTileIsRefusedAndTheBakeRebuilt) {
     std::filesystem::remove(path);
 }
 
+// Found by fuzzing: a search box is walked tile cell by tile cell, so a tile
+// a hair wide made one nearest-point query run for ever.
+TEST(NavMeshBake, AHairThinTileStillAnswersAtOnce) {
+    auto nav = BuildOrFail(navtest::OpenFloor());
+    ASSERT_TRUE(nav);
+    std::vector<uint8_t> bytes = nav->ToBytes();
+    const float depth[2] = {0.0f, 1e-7f};  // the tile's bounds from z 0 to z 1e-7
+    std::memcpy(&bytes[navtest::kBakeTileAt + offsetof(dtMeshHeader, bmin) + 2 * sizeof(float)], &depth[0], 4);
+    std::memcpy(&bytes[navtest::kBakeTileAt + offsetof(dtMeshHeader, bmax) + 2 * sizeof(float)], &depth[1], 4);
+    navtest::Reseal(bytes);
+    auto loaded = NavMesh::FromBytes(bytes);
+    ASSERT_TRUE(loaded);
+    engine::Vector3 out;
+    loaded->NearestPoint({4, 0, 4}, 50.0f, out);
+    loaded->FindPath({4, 0, 4}, {16, 0, 4});
+    loaded->Raycast({4, 0, 4}, {16, 0, 4}, out);
+}
+
 TEST(NavMeshBake, AFileLargerThanAnyBakeIsNotRead) {
     const std::string path = TempPath("huge");
     {
