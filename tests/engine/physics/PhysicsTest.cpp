@@ -478,6 +478,7 @@ TEST(PhysicsBody, ADynamicChildOfAMovingKinematicBodyRidesItOnce) {
         deck->GetComponent<Body>()->isKinematic = true;
         Object* rider = MakeBox("Rider", {2, 0.75f, 1}, {1, 1, 1}, true);
         rider->SetParent(deck, true);
+        rider->GetComponent<Body>()->drag = 2;  // drag slows it on the deck, not with it
         rider->GetTransform().SetRotation(Quaternion::Euler(0, 20, 0));
         Object* loose = MakeBox("Loose", {-2, 0.75f, -1}, {1, 1, 1}, true);
         e.RunFrames(20);  // settled on the deck at rest
