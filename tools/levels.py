@@ -711,13 +711,27 @@ def level_3():
         obj("Ride", [-70, 1.25, 100], [box([3.8, 1.5, 3.8], trigger=True), {"type": "MovingPlateform"}], layer=9),
     ], layer=9))
 
-    # The lift up the ice wall: its step starts the lift the first time.
-    L.add(obj("Lift", [40, 0, 100], [{"type": "Animator", "speed": 1}, legacy([("lift_up", 6)])], [
-        obj("Floor", [40, 0.25, 100], [kinematic(), box([4, 0.5, 4])], layer=9),
-        obj("Step", [40, 1, 100], [box([3.5, 1.5, 3.5], trigger=True), {"type": "LiftTrigger", "liftAnimator": "Lift"}],
-            tag="Lift"),
+    # The lift up the ice wall, against its west face. Its step starts the lift
+    # the first time and holds the bear as the lift's child; it sits on the
+    # floor's body, so the bear rides the floor through the physics engine.
+    # The lift stands still while "speed" is 0, then loops: a pause at the
+    # foot, up to the wall's top, a pause there, and back down.
+    wall_x, wall_z, wall_width, wall_height = 50, 96, 8, 10
+    lift_x = wall_x - wall_width / 2 - 2.2
+    foot, rise = 0.25, wall_height - 0.5
+    keys = [[0, [0, foot, 0]], [0.1, [0, foot, 0]], [0.4, [0, foot + rise, 0]], [0.6, [0, foot + rise, 0]],
+            [0.9, [0, foot, 0]], [1, [0, foot, 0]]]
+    L.add(obj("Lift", [lift_x, 0, 100], [{"type": "Animator", "speed": 1,
+                                          "parameters": [{"name": "speed", "type": 0, "float": 0}],
+                                          "states": [{"name": "Lift", "length": 16, "loop": True,
+                                                      "speedParameter": "speed",
+                                                      "moves": [{"path": "Floor", "keys": keys}]}]}], [
+        obj("Floor", [lift_x, foot, 100], [kinematic(), box([4, 0.5, 4])], [
+            obj("Step", [lift_x, 1, 100], [box([3.5, 1.5, 3.5], trigger=True), {"type": "LiftTrigger",
+                                                                               "liftAnimator": "Lift"}], tag="Lift"),
+        ], layer=9),
     ]))
-    cliff_key(L, "Ice Wall", 50, 96, 8, 10, 4, [62, 0, 90])
+    cliff_key(L, "Ice Wall", wall_x, wall_z, wall_width, wall_height, 4, [62, 0, 90])
     ledge_crate_hearts(L, (20, 80), [(-20, 70), (30, 90)])
     return L
 

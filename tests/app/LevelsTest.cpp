@@ -497,6 +497,46 @@ TEST(Platforms, ABearStandingOnACarrierKeepsItsSpotAndTurnsWithItOnce) {
     }
 }
 
+// The snow level's lift up the ice wall stands at its foot until the bear
+// steps on it, then carries the bear to the wall's top (10 up), where the
+// bear walks off onto the wall and stays while the lift goes back down.
+TEST(Platforms, TheLiftCarriesTheBearUpTheIceWall) {
+    ShippedLevel s(3);
+    const engine::Transform& floor = engine::Object::Find("Lift/Floor")->GetTransform();
+    const engine::Transform& bear = s.PlayerObject()->GetTransform();
+    const float foot = floor.Position().y;
+    s.run->RunFrames(250);
+    EXPECT_EQ(floor.Position().y, foot) << "down until the bear steps on";
+
+    const float top = 10.0f, standing = 0.46f;  // the wall's top; the bear's origin above what it stands on
+    s.Place(floor.Position() + Vector3(0, 0.25f + standing, 0));
+    s.run->RunFrames(60);
+    EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Lift/Floor/Step"));
+    EXPECT_NEAR(floor.Position().y, foot, 0.01f) << "a pause at the foot";
+    float lowest = 1e9f, highest = -1e9f;  // the bear over the floor on the way
+    for (int frame = 0; frame < 250; ++frame) {  // five seconds: up it goes
+        s.run->RunFrames(1);
+        lowest = std::min(lowest, bear.Position().y - floor.Position().y);
+        highest = std::max(highest, bear.Position().y - floor.Position().y);
+    }
+    EXPECT_NEAR(floor.Position().y + 0.25f, top, 0.01f) << "level with the wall's top";
+    EXPECT_NEAR(bear.Position().y, top + standing, 0.1f) << "the bear rode up on it";
+    EXPECT_GT(lowest, 0.25f + standing - 0.05f) << "never sank into the floor";
+    EXPECT_LT(highest, 0.25f + standing + 0.05f) << "nor was thrown up";
+    EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Lift/Floor/Step"));
+
+    s.Stick({1, 0});  // east, onto the wall
+    s.run->RunFrames(60);
+    s.StickUp();
+    s.run->RunFrames(20);
+    EXPECT_GT(bear.Position().x, 47) << "on the wall";
+    EXPECT_NEAR(bear.Position().y, top + standing, 0.1f);
+    EXPECT_EQ(s.PlayerObject()->Parent(), nullptr);
+    s.run->RunFrames(250);  // into the pause at the foot
+    EXPECT_NEAR(floor.Position().y, foot, 0.01f) << "the lift went back down";
+    EXPECT_NEAR(bear.Position().y, top + standing, 0.1f) << "without the bear";
+}
+
 // The tracks the bosses ask for: 1, the after-boss music, in every boss
 // level; 2, the turtle's fight, in the turtle's level. Each is a registered
 // clip, playing on the main camera once the fade is done.

@@ -27,8 +27,26 @@ void AnimatorStateData::Fields(FieldVisitor& v) {
     v.Field("length", length, {0, 1e6});
     v.Field("loop", loop);
     v.Field("speed", speed, {-100, 100});
+    v.Field("speedParameter", speedParameter);
     v.Field("behaviours", behaviours);
     v.Field("activates", activates);
+    v.Field("moves", moves);
+}
+
+void AnimatorMoveData::Fields(FieldVisitor& v) {
+    v.Field("path", path);
+    v.List(
+        "keys", [&](size_t n) { keys.resize(n); },
+        [&](size_t i, FieldVisitor& key) {
+            AnimatorPositionKey& k = keys[i];
+            k.parts = 0;  // stays 0 when the key is not a list at all
+            key.List(
+                "", [&](size_t n) { k.parts = n; },
+                [&](size_t part, FieldVisitor& value) {
+                    if (part == 0) value.Field("", k.time);
+                    if (part == 1) value.Field("", k.position);
+                });
+        });
 }
 
 void AnimatorActivationData::Fields(FieldVisitor& v) {
@@ -100,6 +118,7 @@ void AnimatorStateMachine::Rebuild() {
     }
     SwitchOff();
     targets_.clear();
+    moved_.clear();
     runtime_.clear();
     compiled_.clear();
     current_ = next_ = -1;
@@ -120,9 +139,11 @@ void AnimatorStateMachine::Rebuild() {
             s.length = 1;
         }
         s.speed = std::isfinite(d.speed) ? d.speed : 1.0f;
+        CheckSpeedParameter(s, d);
         for (const auto& b : d.behaviours)
             if (auto made = StateBehaviourRegistry::Make(b)) s.behaviours.push_back(std::move(made));
         AddWindows(s, d);
+        AddTracks(s, d);
         runtime_.push_back(std::move(s));
     }
 
@@ -200,22 +221,34 @@ void AnimatorStateMachine::Rebuild() {
     }
 }
 
-void AnimatorStateMachine::AddWindows(State& s, const AnimatorStateData& d) {
+namespace {
+// Each object once, however many states drive it.
+int IndexOf(std::vector<ObjectRef>& list, Object* o) {
+    auto at = std::find(list.begin(), list.end(), ObjectRef(o));
+    if (at == list.end()) at = list.insert(at, ObjectRef(o));
+    return static_cast<int>(at - list.begin());
+}
+}  // namespace
+
+Object* AnimatorStateMachine::FindTarget(const std::string& where, const std::string& path, const char* what) const {
     // Paths are resolved against the animator's object; a machine rebuilt
     // before it has one is rebuilt again when its animator is created.
     Object* self = animator_ ? animator_->GetObject() : nullptr;
-    if (!self) return;
+    if (!self) return nullptr;
+    if (path.empty()) {
+        Log::Error(where + "an object " + what + " has no path (ignored)");
+        return nullptr;
+    }
+    Object* target = self->FindChild(path);
+    if (!target) Log::Error(where + "no object '" + path + "' below it " + what + " (ignored)");
+    return target;
+}
+
+void AnimatorStateMachine::AddWindows(State& s, const AnimatorStateData& d) {
+    std::string where = Where() + ", state '" + d.name + "': ";
     for (const auto& a : d.activates) {
-        std::string where = Where() + ", state '" + d.name + "': ";
-        if (a.path.empty()) {
-            Log::Error(where + "an object to switch on has no path (ignored)");
-            continue;
-        }
-        Object* target = self->FindChild(a.path);
-        if (!target) {
-            Log::Error(where + "no object '" + a.path + "' below it to switch on (ignored)");
-            continue;
-        }
+        Object* target = FindTarget(where, a.path, "to switch on");
+        if (!target) continue;
         if (!(a.from >= 0 && a.from < a.to && a.to <= 1)) {
             Log::Error(where + "'" + a.path + "' is switched on over [" + TextUtil::FormatNumber(a.from) + ", " +
                        TextUtil::FormatNumber(a.to) + "), which is not within [0, 1] with from below to (ignored)");
@@ -224,19 +257,103 @@ void AnimatorStateMachine::AddWindows(State& s, const AnimatorStateData& d) {
         Window w;
         w.from = a.from;
         w.to = a.to;
-        w.target = static_cast<int>(std::find(targets_.begin(), targets_.end(), ObjectRef(target)) - targets_.begin());
-        if (w.target == static_cast<int>(targets_.size())) targets_.emplace_back(target);
+        w.target = IndexOf(targets_, target);
         s.windows.push_back(w);
     }
 }
 
-bool AnimatorStateMachine::InWindow(int state, const Window& w) const {
+void AnimatorStateMachine::AddTracks(State& s, const AnimatorStateData& d) {
+    std::string where = Where() + ", state '" + d.name + "': ";
+    for (const auto& m : d.moves) {
+        Object* target = FindTarget(where, m.path, "to move");
+        if (!target) continue;
+        std::string bad;
+        if (m.keys.empty()) bad = "has no keys";
+        for (size_t i = 0; i < m.keys.size() && bad.empty(); ++i) {
+            const AnimatorPositionKey& k = m.keys[i];
+            float before = i > 0 ? m.keys[i - 1].time : 0;
+            if (k.parts != 2)
+                bad = "key " + std::to_string(i) + " is not [time, [x, y, z]]";
+            else if (!(k.time >= 0 && k.time <= 1 && (i == 0 || k.time > before)))
+                bad = "key " + std::to_string(i) + " is at " + TextUtil::FormatNumber(k.time) +
+                      ", not within [0, 1] after the key before it";
+        }
+        if (!bad.empty()) {
+            Log::Error(where + "'" + m.path + "' to move " + bad + " (ignored)");
+            continue;
+        }
+        s.tracks.push_back({IndexOf(moved_, target), m.keys});
+    }
+}
+
+void AnimatorStateMachine::CheckSpeedParameter(State& s, const AnimatorStateData& d) {
+    if (d.speedParameter.empty() || !animator_) return;
+    const AnimatorParameter* p = animator_->Parameters().Find(d.speedParameter);
+    if (p && p->type == AnimatorParameterType::Float) {
+        s.speedParameter = d.speedParameter;
+        return;
+    }
+    Log::Error(Where() + ", state '" + d.name + "': no float parameter '" + d.speedParameter +
+               "' to scale its speed by (ignored)");
+}
+
+float AnimatorStateMachine::Speed(int state) const {
+    const State& s = runtime_[state];
+    if (s.speedParameter.empty() || !animator_) return s.speed;
+    return s.speed * animator_->Parameters().GetFloat(s.speedParameter);
+}
+
+float AnimatorStateMachine::Position(int state) const {
     float n = Info(state).normalizedTime;
-    float at = runtime_[state].loop ? n - std::floor(n) : n;
+    return runtime_[state].loop ? n - std::floor(n) : n;
+}
+
+bool AnimatorStateMachine::InWindow(int state, const Window& w) const {
+    float at = Position(state);
     return at >= w.from && at < w.to;
 }
 
+bool AnimatorStateMachine::Keyed(int state, int target, Vector3& out) const {
+    for (const Track& t : runtime_[state].tracks) {
+        if (t.target != target) continue;
+        float at = Position(state);
+        const auto& keys = t.keys;
+        auto next = std::find_if(keys.begin(), keys.end(), [at](const AnimatorPositionKey& k) { return k.time > at; });
+        if (next == keys.begin())
+            out = keys.front().position;
+        else if (next == keys.end())
+            out = keys.back().position;
+        else {
+            const AnimatorPositionKey& a = *(next - 1);
+            out = Vector3::LerpUnclamped(a.position, next->position, (at - a.time) / (next->time - a.time));
+        }
+        return true;
+    }
+    return false;
+}
+
 void AnimatorStateMachine::Drive() {
+    DriveFlags();
+    DrivePositions();
+}
+
+void AnimatorStateMachine::DrivePositions() {
+    for (size_t i = 0; i < moved_.size(); ++i) {
+        Object* o = moved_[i].Get();
+        if (!o) continue;
+        Vector3 from, to;
+        bool source = current_ >= 0 && Keyed(current_, static_cast<int>(i), from);
+        bool destination = next_ >= 0 && Keyed(next_, static_cast<int>(i), to);
+        if (!source && !destination) continue;
+        Vector3 p = !destination ? from
+                    : !source    ? to
+                                 : Vector3::Lerp(from, to, blendDuration_ > 0 ? blendElapsed_ / blendDuration_ : 1);
+        // An unchanged pose leaves a kinematic body at rest (and asleep).
+        if (o->GetTransform().LocalPosition() != p) o->GetTransform().SetLocalPosition(p);
+    }
+}
+
+void AnimatorStateMachine::DriveFlags() {
     if (targets_.empty() || driving_) return;
     driving_ = true;
     wanted_.assign(targets_.size(), 0);
@@ -268,7 +385,7 @@ StateInfo AnimatorStateMachine::Info(int state) const {
     info.time = s.time;
     info.length = s.length;
     info.normalizedTime = s.time / s.length;
-    info.speed = s.speed;
+    info.speed = Speed(state);
     info.loop = s.loop;
     return info;
 }
@@ -363,9 +480,9 @@ void AnimatorStateMachine::Advance(Animator& animator, float deltaTime) {
         entered_ = true;
         CallEnter(animator, current_);
     }
-    runtime_[current_].time += deltaTime * runtime_[current_].speed;
+    runtime_[current_].time += deltaTime * Speed(current_);
     if (next_ >= 0) {
-        runtime_[next_].time += deltaTime * runtime_[next_].speed;
+        runtime_[next_].time += deltaTime * Speed(next_);
         blendElapsed_ += std::abs(deltaTime);
         if (blendElapsed_ >= blendDuration_) {
             int from = current_;

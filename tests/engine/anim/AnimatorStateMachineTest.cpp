@@ -355,3 +355,74 @@ TEST(AnimatorStateMachine, ABadObjectToSwitchOnIsLoggedWithTheAnimatorsPathAndSt
     f.engine.RunFrames(3);
     EXPECT_FALSE(hit->ActiveSelf());
 }
+
+TEST(AnimatorStateMachine, AStateKeysTheLocalPositionOfObjectsBelowIt) {
+    // Frames of 0.1 s; each check is the height of "Bear/Rig/Floor" after that frame.
+    struct Case {
+        const char* label;
+        std::string fields;
+        std::vector<std::pair<int, float>> heights;
+        std::function<void(Fixture&, int frame)> before = nullptr;  // frame counts from 1
+    };
+    const char* kUpAndDown = R"("keys":[[0,[0,0,0]],[0.5,[0,8,0]],[1,[0,0,0]]])";
+    const Case cases[] = {
+        {"linear between keys, wrapping with each loop",
+         R"("states":[{"name":"A","moves":[{"path":"Rig/Floor",)" + std::string(kUpAndDown) + "}]}]",
+         {{1, 1.6f}, {5, 8}, {7, 4.8f}, {10, 0}, {12, 3.2f}, {26, 6.4f}}},
+        {"a state that does not loop holds its first key before it and its last after it",
+         R"("states":[{"name":"A","loop":false,"moves":[{"path":"Rig/Floor","keys":[[0.2,[0,2,0]],[0.6,[0,6,0]]]}]}])",
+         {{1, 2}, {4, 4}, {6, 6}, {15, 6}}},
+        {"a speed parameter at 0 holds it still until it is raised",
+         R"("parameters":[{"name":"speed","type":0,"float":0}],
+            "states":[{"name":"A","speed":0.5,"speedParameter":"speed","moves":[{"path":"Rig/Floor",)" +
+             std::string(kUpAndDown) + "}]}]",
+         {{1, 0}, {5, 0}, {6, 1.6f}, {8, 4.8f}},
+         [](Fixture& f, int frame) {
+             if (frame == 6) f.anim->SetFloat("speed", 2);
+         }},
+        {"a blend moves from the source's keys to the destination's",
+         R"("states":[{"name":"A","moves":[{"path":"Rig/Floor","keys":[[0,[0,2,0]]]}]},
+                      {"name":"B","moves":[{"path":"Rig/Floor","keys":[[0,[0,6,0]]]}]}],
+            "transitions":[{"from":"A","to":"B","hasExitTime":true,"exitTime":0.2,"duration":0.4}])",
+         {{1, 2}, {2, 2}, {3, 3}, {4, 4}, {6, 6}, {9, 6}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Fixture f(c.fields, R"([{"name":"Rig","position":[0,0,0],"children":[{"name":"Floor","position":[1,5,3]}]}])");
+        const Transform& floor = Object::Find("Bear")->FindChild("Rig/Floor")->GetTransform();
+        int frame = 0;
+        for (auto [at, height] : c.heights) {
+            while (frame < at) {
+                ++frame;
+                if (c.before) c.before(f, frame);
+                f.engine.Frame();
+            }
+            EXPECT_NEAR(floor.LocalPosition().y, height, 1e-3f) << "frame " << at;
+            EXPECT_EQ(floor.LocalPosition().x, 0) << "every axis is keyed";
+        }
+        EXPECT_EQ(Log::Count("move"), 0u);
+    }
+}
+
+TEST(AnimatorStateMachine, BadMovesAndSpeedParametersAreLoggedWithTheAnimatorsPathAndState) {
+    Fixture f(R"("parameters":[{"name":"on","type":2}],
+        "states":[{"name":"Rise","speedParameter":"on","moves":[
+                  {"path":"Nope","keys":[[0,[0,1,0]]]},{"path":"","keys":[[0,[0,1,0]]]},{"path":"Floor"},
+                  {"path":"Floor","keys":[[0.5,[0,1,0]],[0.2,[0,2,0]]]},{"path":"Floor","keys":[[0,[0,1,0]],[1.5,[0,1,0]]]},
+                  {"path":"Floor","keys":[[0]]},{"path":"Floor","keys":["up"]},
+                  {"path":"Floor","keys":[[0,[0,0,0]],[1,[0,10,0]]]}]},
+                  {"name":"Other","speedParameter":"missing"}])",
+              R"([{"name":"Floor","position":[0,7,0]}])");
+    for (const char* line : {"Animator on 'Bear', state 'Rise': no object 'Nope' below it to move",
+                             "Animator on 'Bear', state 'Rise': an object to move has no path",
+                             "'Floor' to move has no keys", "'Floor' to move key 1 is at 0.2, not within [0, 1]",
+                             "'Floor' to move key 1 is at 1.5",
+                             "Animator on 'Bear', state 'Rise': no float parameter 'on'",
+                             "Animator on 'Bear', state 'Other': no float parameter 'missing'"})
+        EXPECT_EQ(Log::Count(line), 1u) << line;
+    EXPECT_EQ(Log::Count("'Floor' to move key 0 is not"), 2u) << "a key of one value and a key that is no list";
+    // The sound entry runs, at the state's own speed.
+    const Transform& floor = Object::Find("Bear")->FindChild("Floor")->GetTransform();
+    f.engine.RunFrames(3);
+    EXPECT_NEAR(floor.LocalPosition().y, 3, 1e-4f);
+}

@@ -1,8 +1,10 @@
 #pragma once
 // The animator's state machine, built from the animator's scene data:
 //
-//   "states": [{"name":"Idle","length":1,"loop":true,"speed":1,"behaviours":["IdleState"],
-//               "activates":[{"path":"Hit Box","from":0.35,"to":0.6}]}],
+//   "states": [{"name":"Idle","length":1,"loop":true,"speed":1,"speedParameter":"speed",
+//               "behaviours":["IdleState"],
+//               "activates":[{"path":"Hit Box","from":0.35,"to":0.6}],
+//               "moves":[{"path":"Floor","keys":[[0,[0,0,0]],[0.5,[0,8,0]],[1,[0,0,0]]]}]}],
 //   "defaultState": "Idle",
 //   "transitions": [{"from":"Idle" or "Any","to":"Run",
 //                    "conditions":[{"parameter":"speed","mode":"Greater","threshold":0.1}],
@@ -36,6 +38,23 @@
 // stopped. A bad entry (no path, no such
 // object, not 0 <= from < to <= 1) is logged once with the animator's object
 // path and the state's name and ignored.
+//
+// A state's "moves" list keys the local position of objects below the
+// animator's object, as a clip keys a position curve: each key is
+// [time, [x, y, z]] at a state position (the same position as a window's),
+// linear between keys, held at the first key before it and at the last after
+// it. A kinematic body moved so moves through the physics engine and carries
+// the dynamic bodies below it. During a blend an object both states key is
+// blended from the source's value to the destination's over the blend; one
+// only one of them keys follows that one; an object no playing state keys is
+// left where it is. A bad entry (no path, no such object, no keys, a key not
+// [time, [x, y, z]], times not rising within [0, 1]) is logged once with the
+// animator's object path and the state's name and ignored.
+//
+// "speedParameter" names a float parameter of the animator that multiplies
+// the state's speed on every step, so a state scaled by a parameter at 0
+// stands still. One the animator does not declare as a float is logged once
+// and the state runs at its own speed.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +62,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Handle.h"
+#include "engine/math/Vector3.h"
 
 namespace engine {
 
@@ -55,6 +75,21 @@ struct AnimatorActivationData {
     void Fields(FieldVisitor& v);
 };
 
+// A local position at a state position; in scene data [time, [x, y, z]].
+struct AnimatorPositionKey {
+    float time = 0;
+    Vector3 position;
+    size_t parts = 2;  // the values the data gave: a key has exactly two
+};
+
+// An object a state moves over its time.
+struct AnimatorMoveData {
+    std::string path;
+    std::vector<AnimatorPositionKey> keys;
+
+    void Fields(FieldVisitor& v);
+};
+
 struct AnimatorStateData {
     std::string name;
     float length = 1;  // seconds at speed 1
@@ -62,6 +97,8 @@ struct AnimatorStateData {
     float speed = 1;
     std::vector<std::string> behaviours;
     std::vector<AnimatorActivationData> activates;
+    std::vector<AnimatorMoveData> moves;
+    std::string speedParameter;  // a float parameter the speed is multiplied by
 
     void Fields(FieldVisitor& v);
 };
@@ -172,14 +209,20 @@ private:
         int target = 0;  // index into targets_
         float from = 0, to = 1;
     };
+    struct Track {
+        int target = 0;  // index into moved_
+        std::vector<AnimatorPositionKey> keys;
+    };
     struct State {
         std::string name;
         float length = 1;
         bool loop = true;
         float speed = 1;
+        std::string speedParameter;
         float time = 0;
         std::vector<std::unique_ptr<StateBehaviour>> behaviours;
         std::vector<Window> windows;
+        std::vector<Track> tracks;
     };
 
     int FindState(std::string_view name) const;
@@ -192,10 +235,23 @@ private:
     void CallUpdate(Animator& animator, int state);
     void CallExit(Animator& animator, int state);
     std::string Where() const;
+    // The object at `path` below the animator's, or null after logging
+    // why not; `what` says what it was wanted for ("to switch on").
+    Object* FindTarget(const std::string& where, const std::string& path, const char* what) const;
     void AddWindows(State& s, const AnimatorStateData& d);
+    void AddTracks(State& s, const AnimatorStateData& d);
+    void CheckSpeedParameter(State& s, const AnimatorStateData& d);
+    float Speed(int state) const;
+    // The position windows and keys are read at.
+    float Position(int state) const;
     bool InWindow(int state, const Window& w) const;
-    // Sets every switched object's flag from the playing states.
+    // Where a state's keys put its object `target`, if it keys it.
+    bool Keyed(int state, int target, Vector3& out) const;
+    // Sets every switched object's flag and every moved object's position
+    // from the playing states.
     void Drive();
+    void DriveFlags();
+    void DrivePositions();
     void SwitchOff();
 
     Animator* animator_ = nullptr;
@@ -211,6 +267,7 @@ private:
     unsigned jumps_ = 0;  // counts Play() calls, to see one made from a callback
     std::vector<ObjectRef> targets_;  // every object a state switches, once each
     std::vector<char> wanted_;        // per target, reused by Drive()
+    std::vector<ObjectRef> moved_;    // every object a state moves, once each
     bool driven_ = false;             // a target may be on since the last SwitchOff()
     bool driving_ = false;            // activation callbacks may reach Play()
 };
