@@ -271,10 +271,9 @@ void AnimatorStateMachine::AddTracks(State& s, const AnimatorStateData& d) {
         if (m.keys.empty()) bad = "has no keys";
         for (size_t i = 0; i < m.keys.size() && bad.empty(); ++i) {
             const AnimatorPositionKey& k = m.keys[i];
-            float before = i > 0 ? m.keys[i - 1].time : 0;
             if (k.parts != 2)
                 bad = "key " + std::to_string(i) + " is not [time, [x, y, z]]";
-            else if (!(k.time >= 0 && k.time <= 1 && (i == 0 || k.time > before)))
+            else if (!(k.time >= 0 && k.time <= 1 && (i == 0 || k.time > m.keys[i - 1].time)))
                 bad = "key " + std::to_string(i) + " is at " + TextUtil::FormatNumber(k.time) +
                       ", not within [0, 1] after the key before it";
         }
@@ -347,7 +346,7 @@ void AnimatorStateMachine::DrivePositions() {
         if (!source && !destination) continue;
         Vector3 p = !destination ? from
                     : !source    ? to
-                                 : Vector3::Lerp(from, to, blendDuration_ > 0 ? blendElapsed_ / blendDuration_ : 1);
+                                 : Vector3::Lerp(from, to, blendElapsed_ / blendDuration_);  // a blend has a duration
         // An unchanged pose leaves a kinematic body at rest (and asleep).
         if (o->GetTransform().LocalPosition() != p) o->GetTransform().SetLocalPosition(p);
     }

@@ -367,8 +367,13 @@ TEST(AnimatorStateMachine, AStateKeysTheLocalPositionOfObjectsBelowIt) {
     const char* kUpAndDown = R"("keys":[[0,[0,0,0]],[0.5,[0,8,0]],[1,[0,0,0]]])";
     const Case cases[] = {
         {"linear between keys, wrapping with each loop",
-         R"("states":[{"name":"A","moves":[{"path":"Rig/Floor",)" + std::string(kUpAndDown) + "}]}]",
+         R"("states":[{"name":"A","moves":[{"path":"Rig","keys":[[0,[0,0,2]]]},{"path":"Rig/Floor",)" +
+             std::string(kUpAndDown) + "}]}]",
          {{1, 1.6f}, {5, 8}, {7, 4.8f}, {10, 0}, {12, 3.2f}, {26, 6.4f}}},
+        {"an object no playing state keys stays where it was left",
+         R"("states":[{"name":"A","moves":[{"path":"Rig/Floor",)" + std::string(kUpAndDown) + R"(}]},{"name":"B"}],
+            "transitions":[{"from":"A","to":"B","hasExitTime":true,"exitTime":0.3}])",
+         {{2, 3.2f}, {3, 3.2f}, {8, 3.2f}}},
         {"a state that does not loop holds its first key before it and its last after it",
          R"("states":[{"name":"A","loop":false,"moves":[{"path":"Rig/Floor","keys":[[0.2,[0,2,0]],[0.6,[0,6,0]]]}]}])",
          {{1, 2}, {4, 4}, {6, 6}, {15, 6}}},
@@ -401,6 +406,7 @@ TEST(AnimatorStateMachine, AStateKeysTheLocalPositionOfObjectsBelowIt) {
             EXPECT_EQ(floor.LocalPosition().x, 0) << "every axis is keyed";
         }
         EXPECT_EQ(Log::Count("move"), 0u);
+        EXPECT_EQ(Log::Count("parameter"), 0u);
     }
 }
 
@@ -408,7 +414,7 @@ TEST(AnimatorStateMachine, BadMovesAndSpeedParametersAreLoggedWithTheAnimatorsPa
     Fixture f(R"("parameters":[{"name":"on","type":2}],
         "states":[{"name":"Rise","speedParameter":"on","moves":[
                   {"path":"Nope","keys":[[0,[0,1,0]]]},{"path":"","keys":[[0,[0,1,0]]]},{"path":"Floor"},
-                  {"path":"Floor","keys":[[0.5,[0,1,0]],[0.2,[0,2,0]]]},{"path":"Floor","keys":[[0,[0,1,0]],[1.5,[0,1,0]]]},
+                  {"path":"Floor","keys":[[0.5,[0,1,0]],[0.2,[0,2,0]]]},{"path":"Floor","keys":[[0,[0,1,0]],[1.5,[0,1,0]]]},{"path":"Floor","keys":[[0.5,[0,1,0]],[0.5,[0,2,0]]]},
                   {"path":"Floor","keys":[[0]]},{"path":"Floor","keys":["up"]},
                   {"path":"Floor","keys":[[0,[0,0,0]],[1,[0,10,0]]]}]},
                   {"name":"Other","speedParameter":"missing"}])",
@@ -416,7 +422,7 @@ TEST(AnimatorStateMachine, BadMovesAndSpeedParametersAreLoggedWithTheAnimatorsPa
     for (const char* line : {"Animator on 'Bear', state 'Rise': no object 'Nope' below it to move",
                              "Animator on 'Bear', state 'Rise': an object to move has no path",
                              "'Floor' to move has no keys", "'Floor' to move key 1 is at 0.2, not within [0, 1]",
-                             "'Floor' to move key 1 is at 1.5",
+                             "'Floor' to move key 1 is at 1.5", "'Floor' to move key 1 is at 0.5, not within [0, 1] after",
                              "Animator on 'Bear', state 'Rise': no float parameter 'on'",
                              "Animator on 'Bear', state 'Other': no float parameter 'missing'"})
         EXPECT_EQ(Log::Count(line), 1u) << line;
