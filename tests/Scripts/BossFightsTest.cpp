@@ -18,6 +18,7 @@
 #include "Scripts/GuardianBoss.h"
 #include "engine/anim/Animator.h"
 #include "engine/pool/ObjectPool.h"
+#include "engine/ui/Graphics.h"
 
 using engine::Object;
 using engine::Vector3;
@@ -70,7 +71,55 @@ void StrikeToward(fight::Run& run, const Vector3& thing, const Vector3& from, fl
     run.Seconds(0.7f);
 }
 
+// The health the player UI shows.
+std::string HealthShown(fight::Run& run) {
+    Object* display = run.Player()->healthIndicator.Get();
+    Object* number = display ? display->Child(1) : nullptr;
+    auto* text = number ? number->GetComponent<engine::Text>() : nullptr;
+    return text ? text->text : "";
+}
+
 }  // namespace
+
+TEST(GuardianArena, TheStrikeHurtsABearStandingWithinMeleeRangeAndNotOneThatStepsOutOfReach) {
+    struct Case {
+        const char* label;
+        bool dodge;  // runs off as the strike begins
+        int lost;
+    };
+    for (const Case& c : {Case{"stands still", false, 1}, Case{"steps out of reach", true, 0}}) {
+        SCOPED_TRACE(c.label);
+        auto level = Level(2, 1);
+        fight::Run& run = *level;
+        ASSERT_TRUE(run.loaded);
+        Object* arena = Arena("GuardianArena");
+        Object* guardianObject = arena->FindChild("Guardian");
+        auto* guardian = guardianObject->GetComponent<GuardianBoss>();
+        auto* anim = guardianObject->FindChild("Model")->GetComponent<engine::Animator>();
+        ASSERT_TRUE(WalkIn(run, arena, [&] { return guardian->InIntro(); }));
+        for (int i = 0; i < 400 && !guardian->activated; ++i) run.Frame();
+        ASSERT_TRUE(guardian->activated);
+        const int health = run.Health();
+
+        // Beside the guardian, well inside its reach, before its first attack;
+        // round the block, which would roll into the guardian and beat it.
+        auto guardianAt = [&] { return guardianObject->GetTransform().Position(); };
+        ASSERT_TRUE(run.GoTo(arena->GetTransform().Position() + Vector3{-5, 0, 6}, 0.8f, 2));
+        ASSERT_TRUE(run.GoTo(guardianAt() + Vector3{-2.4f, 0, 0}, 0.3f, 2));
+        ASSERT_TRUE(guardian->CanAttack());
+        for (int i = 0; i < 200 && guardian->CanAttack(); ++i) run.Frame();
+        ASSERT_EQ(anim->GetInt("attack"), 2) << "a strike, not a slam";
+        ASSERT_LE(Vector3::Distance(run.BearAt(), guardianAt()), guardian->meleeRange);
+        EXPECT_EQ(run.Health(), health) << "no harm before the swing";
+
+        if (c.dodge) run.GoTo(guardianAt() + Vector3{-7, 0, 0}, 0.5f, 0.6f);
+        for (int i = 0; i < 200 && !guardian->CanAttack(); ++i) run.Frame();
+        EXPECT_TRUE(guardian->CanAttack()) << "the strike is over";
+        EXPECT_EQ(run.Health(), health - c.lost);
+        EXPECT_EQ(HealthShown(run), std::to_string(health - c.lost));
+        EXPECT_EQ(fight::Missing(), "");
+    }
+}
 
 TEST(GuardianArena, TheBlockKnockedIntoTheGuardianBeatsItAndItsBridgeLeadsToTheKey) {
     auto level = Level(2, 1);

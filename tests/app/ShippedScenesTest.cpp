@@ -198,7 +198,8 @@ void CollectKeys(const json& j, const std::string& where, std::map<std::string, 
             add("characterName");
         }
         add("Key");
-        const std::string type = j.value("type", "");
+        // Only components name their type in text; an animator parameter's is a number.
+        const std::string type = j.contains("type") && j["type"].is_string() ? j["type"].get<std::string>() : "";
         if (type == "Sign") {
             add("text");
             add("name");

@@ -130,7 +130,11 @@ void AnimatorSystem::FrameUpdate(float deltaTime) {
     // Indexed: a controller may create animators while advancing.
     for (size_t i = 0; i < animators_.size(); ++i) {
         Animator* a = animators_[i].Get();
-        if (a && a->controller_ && a->IsActiveAndEnabled()) a->controller_->Advance(*a, deltaTime * a->speed);
+        if (!a || !a->controller_) continue;
+        if (a->IsActiveAndEnabled())
+            a->controller_->Advance(*a, deltaTime * a->speed);
+        else
+            a->controller_->Stopped(*a);
     }
 }
 

@@ -1,11 +1,13 @@
 #include "engine/anim/AnimatorStateMachine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
+#include "engine/math/TextUtil.h"
 
 namespace engine {
 
@@ -26,6 +28,13 @@ void AnimatorStateData::Fields(FieldVisitor& v) {
     v.Field("loop", loop);
     v.Field("speed", speed, {-100, 100});
     v.Field("behaviours", behaviours);
+    v.Field("activates", activates);
+}
+
+void AnimatorActivationData::Fields(FieldVisitor& v) {
+    v.Field("path", path);
+    v.Field("from", from);
+    v.Field("to", to);
 }
 
 void AnimatorConditionData::Fields(FieldVisitor& v) {
@@ -74,7 +83,7 @@ void AnimatorStateMachine::OnCreate(Animator& animator) {
 }
 
 std::string AnimatorStateMachine::Where() const {
-    if (animator_ && animator_->GetObject()) return "Animator on '" + animator_->GetObject()->Name() + "'";
+    if (animator_ && animator_->GetObject()) return "Animator on '" + animator_->GetObject()->Path() + "'";
     return "Animator";
 }
 
@@ -89,6 +98,8 @@ void AnimatorStateMachine::Rebuild() {
         Log::Error(Where() + ": state machine rebuilt from a state behaviour (ignored)");
         return;
     }
+    SwitchOff();
+    targets_.clear();
     runtime_.clear();
     compiled_.clear();
     current_ = next_ = -1;
@@ -111,6 +122,7 @@ void AnimatorStateMachine::Rebuild() {
         s.speed = std::isfinite(d.speed) ? d.speed : 1.0f;
         for (const auto& b : d.behaviours)
             if (auto made = StateBehaviourRegistry::Make(b)) s.behaviours.push_back(std::move(made));
+        AddWindows(s, d);
         runtime_.push_back(std::move(s));
     }
 
@@ -187,6 +199,66 @@ void AnimatorStateMachine::Rebuild() {
         compiled_.push_back(std::move(t));
     }
 }
+
+void AnimatorStateMachine::AddWindows(State& s, const AnimatorStateData& d) {
+    // Paths are resolved against the animator's object; a machine rebuilt
+    // before it has one is rebuilt again when its animator is created.
+    Object* self = animator_ ? animator_->GetObject() : nullptr;
+    if (!self) return;
+    for (const auto& a : d.activates) {
+        std::string where = Where() + ", state '" + d.name + "': ";
+        if (a.path.empty()) {
+            Log::Error(where + "an object to switch on has no path (ignored)");
+            continue;
+        }
+        Object* target = self->FindChild(a.path);
+        if (!target) {
+            Log::Error(where + "no object '" + a.path + "' below it to switch on (ignored)");
+            continue;
+        }
+        if (!(a.from >= 0 && a.from < a.to && a.to <= 1)) {
+            Log::Error(where + "'" + a.path + "' is switched on over [" + TextUtil::FormatNumber(a.from) + ", " +
+                       TextUtil::FormatNumber(a.to) + "), which is not within [0, 1] with from below to (ignored)");
+            continue;
+        }
+        Window w;
+        w.from = a.from;
+        w.to = a.to;
+        w.target = static_cast<int>(std::find(targets_.begin(), targets_.end(), ObjectRef(target)) - targets_.begin());
+        if (w.target == static_cast<int>(targets_.size())) targets_.emplace_back(target);
+        s.windows.push_back(w);
+    }
+}
+
+bool AnimatorStateMachine::InWindow(int state, const Window& w) const {
+    float n = Info(state).normalizedTime;
+    float at = runtime_[state].loop ? n - std::floor(n) : n;
+    return at >= w.from && at < w.to;
+}
+
+void AnimatorStateMachine::Drive() {
+    if (targets_.empty() || driving_) return;
+    driving_ = true;
+    wanted_.assign(targets_.size(), 0);
+    for (int state : {current_, next_})
+        if (state >= 0)
+            for (const Window& w : runtime_[state].windows)
+                if (InWindow(state, w)) wanted_[w.target] = 1;
+    for (size_t i = 0; i < targets_.size(); ++i)
+        if (Object* o = targets_[i].Get())
+            if (o->ActiveSelf() != (wanted_[i] != 0)) o->SetActive(wanted_[i] != 0);
+    driven_ = true;
+    driving_ = false;
+}
+
+void AnimatorStateMachine::SwitchOff() {
+    if (!driven_ || driving_) return;
+    driven_ = false;
+    for (const ObjectRef& t : targets_)
+        if (Object* o = t.Get()) o->SetActive(false);
+}
+
+void AnimatorStateMachine::Stopped(Animator&) { SwitchOff(); }
 
 StateInfo AnimatorStateMachine::Info(int state) const {
     StateInfo info;
@@ -306,6 +378,7 @@ void AnimatorStateMachine::Advance(Animator& animator, float deltaTime) {
         if (const Transition* t = FindTransition(animator)) Take(animator, *t);
     if (current_ >= 0) CallUpdate(animator, current_);
     if (next_ >= 0) CallUpdate(animator, next_);
+    Drive();
 }
 
 bool AnimatorStateMachine::Play(std::string_view stateName, float normalizedTime) {
@@ -328,6 +401,7 @@ bool AnimatorStateMachine::Play(std::string_view stateName, float normalizedTime
     if (blending >= 0 && blending != exiting_) CallExit(*animator_, blending);
     if (jumps == jumps_ && from != exiting_) CallExit(*animator_, from);
     if (jumps == jumps_) Enter(*animator_, target, time);
+    Drive();
     return true;
 }
 

@@ -32,12 +32,13 @@ struct Fixture {
     Animator* anim = nullptr;
     AnimatorStateMachine* sm = nullptr;
 
-    // `fields` is the rest of the animator's component record.
-    explicit Fixture(const std::string& fields) : engine(Config()) {
+    // `fields` is the rest of the animator's component record, `children`
+    // the children of its object.
+    explicit Fixture(const std::string& fields, const std::string& children = "[]") : engine(Config()) {
         g_calls.clear();
         Log::ClearLines();
-        SceneManager::SetSceneData(
-            "s", R"({"objects":[{"name":"Bear","components":[{"type":"Animator",)" + fields + "}]}]}");
+        SceneManager::SetSceneData("s", R"({"objects":[{"name":"Bear","children":)" + children +
+                                            R"(,"components":[{"type":"Animator",)" + fields + "}]}]}");
         EXPECT_TRUE(SceneManager::LoadFirstScene("s"));
         anim = Object::Find("Bear")->GetComponent<Animator>();
         sm = AnimatorStateMachine::Of(*anim);
@@ -250,9 +251,95 @@ TEST(AnimatorStateMachine, BadDataIsReportedAndTheRestStillRuns) {
     auto* second = Object::Create("Other")->AddComponent<Animator>();
     auto* sm2 = AnimatorStateMachine::Of(*second);
     ASSERT_NE(sm2, nullptr) << "every animator runs a state machine by default";
-    sm2->states = {{"X", 1, true, 1, {"NoSuchBehaviour"}}};
+    sm2->states = {{"X", 1, true, 1, {"NoSuchBehaviour"}, {}}};
     sm2->Rebuild();
     EXPECT_EQ(Log::Count("No state behaviour named 'NoSuchBehaviour'"), 1u);
     f.engine.Frame();
     EXPECT_EQ(second->CurrentStateName(), "X");
+}
+
+TEST(AnimatorStateMachine, AStateSwitchesObjectsOnOverItsWindowAndOffEverywhereElse) {
+    // Frames of 0.1 s. The pattern holds "Bear/Arm/Hit" after each frame: o on, . off.
+    struct Case {
+        const char* label;
+        const char* fields;
+        std::function<void(Fixture&, int frame)> before;  // frame counts from 1
+        const char* pattern;
+    };
+    const char* kGo = R"("parameters":[{"name":"go","type":2}],)";
+    auto goAt = [](int at) { return [at](Fixture& f, int frame) { f.anim->SetBool("go", frame >= at); }; };
+    const Case cases[] = {
+        {"inside the window of each loop",
+         R"("states":[{"name":"A","activates":[{"path":"Arm/Hit","from":0.25,"to":0.55}]}])", nullptr,
+         "..ooo.......ooo."},
+        {"a state that does not loop holds its end outside [from, 1)",
+         R"("states":[{"name":"A","length":0.45,"loop":false,"activates":[{"path":"Arm/Hit","from":0.5,"to":1}]}])",
+         nullptr, "..oo......"},
+        {"off on leaving the state",
+         R"("states":[{"name":"A","activates":[{"path":"Arm/Hit"}]},{"name":"B"}],
+            "transitions":[{"from":"A","to":"B","conditions":[{"parameter":"go","mode":"If"}]}])",
+         goAt(4), "ooo....."},
+        {"a blend's destination switches at once, its source until the blend ends",
+         R"("states":[{"name":"A","activates":[{"path":"Arm/Hit","from":0,"to":0.8}]},{"name":"B"},
+                      {"name":"C","activates":[{"path":"Arm/Hit","from":0.05,"to":0.25}]}],
+            "transitions":[{"from":"A","to":"B","hasExitTime":true,"exitTime":0.25,"duration":0.25},
+                           {"from":"B","to":"C","duration":0.5,"conditions":[{"parameter":"go","mode":"If"}]}])",
+         goAt(9), "ooooo....oo."},
+        {"both states name it: on through the change",
+         R"("states":[{"name":"A","activates":[{"path":"Arm/Hit"}]},{"name":"B","activates":[{"path":"Arm/Hit"}]}],
+            "transitions":[{"from":"A","to":"B","conditions":[{"parameter":"go","mode":"If"}]}])",
+         goAt(3), "oooooo"},
+        {"a disabled animator switches it off until it runs again",
+         R"("states":[{"name":"A","activates":[{"path":"Arm/Hit"}]}])",
+         [](Fixture& f, int frame) { f.anim->SetEnabled(frame < 3 || frame >= 6); }, "oo...ooo"},
+        {"Play() into and out of a window switches at once",
+         R"("states":[{"name":"A"},{"name":"B","activates":[{"path":"Arm/Hit","from":0,"to":0.5}]}])",
+         [](Fixture& f, int frame) {
+             if (frame != 3 && frame != 5) return;
+             f.sm->Play(frame == 3 ? "B" : "A");
+             EXPECT_EQ(Object::Find("Bear")->FindChild("Arm/Hit")->ActiveSelf(), frame == 3) << "frame " << frame;
+         },
+         "..oo...."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Fixture f(std::string(kGo) + c.fields, R"([{"name":"Arm","children":[{"name":"Hit","active":false}]}])");
+        Object* hit = Object::Find("Bear")->FindChild("Arm/Hit");
+        std::string seen;
+        for (int frame = 1; seen.size() < std::string(c.pattern).size(); ++frame) {
+            if (c.before) c.before(f, frame);
+            f.engine.Frame();
+            seen += hit->ActiveSelf() ? 'o' : '.';
+        }
+        EXPECT_EQ(seen, c.pattern);
+        EXPECT_EQ(Log::Count("switch"), 0u);
+    }
+}
+
+TEST(AnimatorStateMachine, ABadObjectToSwitchOnIsLoggedWithTheAnimatorsPathAndState) {
+    Fixture f(R"("states":[{"name":"A"},{"name":"Swing","activates":[
+                  {"path":"Nope","from":0,"to":1},{"path":""},{"path":"Hit","from":0.6,"to":0.2},
+                  {"path":"Hit","from":-0.1,"to":0.5},{"path":"Hit","from":0,"to":1.5},
+                  {"path":"Hit","from":0,"to":0.5}]}],
+        "defaultState":"Swing")",
+              R"([{"name":"Hit","active":false}])");
+    // Rebuilt on an object below the root, so the log names the whole path.
+    Object* rig = Object::Create("Rig", Object::Find("Bear"));
+    auto* nested = rig->AddComponent<Animator>();
+    auto* sm = AnimatorStateMachine::Of(*nested);
+    sm->states = {{"Swing", 1, true, 1, {}, {{"Gone/Away", 0, 1}}}};
+    sm->Rebuild();
+
+    for (const char* line : {"Animator on 'Bear', state 'Swing': no object 'Nope' below it to switch on",
+                             "Animator on 'Bear', state 'Swing': an object to switch on has no path",
+                             "'Hit' is switched on over [0.6, 0.2)", "'Hit' is switched on over [-0.1, 0.5)",
+                             "'Hit' is switched on over [0, 1.5)",
+                             "Animator on 'Bear/Rig', state 'Swing': no object 'Gone/Away'"})
+        EXPECT_EQ(Log::Count(line), 1u) << line;
+    // The sound entry still runs.
+    Object* hit = Object::Find("Bear")->FindChild("Hit");
+    f.engine.RunFrames(3);
+    EXPECT_TRUE(hit->ActiveSelf());
+    f.engine.RunFrames(3);
+    EXPECT_FALSE(hit->ActiveSelf());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Animation state. An Animator holds typed parameters; a state machine plugs
 // in as an AnimatorController, advanced once a frame after the frame updates
-// (only while the animator is enabled and active), reading and consuming the
-// parameters.
+// (only while the animator is enabled and active; otherwise it is told it
+// stopped), reading and consuming the parameters.
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,6 +61,8 @@ public:
     virtual void Fields(FieldVisitor& v) {}
     virtual void OnCreate(Animator& animator) {}
     virtual void Advance(Animator& animator, float deltaTime) {}
+    // In place of Advance on a frame the animator is disabled or inactive.
+    virtual void Stopped(Animator& animator) {}
     virtual std::string CurrentStateName() const { return {}; }
     virtual float NormalizedTime() const { return 0; }
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The animator's state machine, built from the animator's scene data:
 //
-//   "states": [{"name":"Idle","length":1,"loop":true,"speed":1,"behaviours":["IdleState"]}],
+//   "states": [{"name":"Idle","length":1,"loop":true,"speed":1,"behaviours":["IdleState"],
+//               "activates":[{"path":"Hit Box","from":0.35,"to":0.6}]}],
 //   "defaultState": "Idle",
 //   "transitions": [{"from":"Idle" or "Any","to":"Run",
 //                    "conditions":[{"parameter":"speed","mode":"Greater","threshold":0.1}],
@@ -19,14 +20,39 @@
 // A transition with a duration blends: the destination is entered and played
 // at once, while the current state stays the source until the blend ends and
 // the source exits. Nothing interrupts a blend but Play().
+//
+// A state's "activates" list switches objects on over part of its time, as a
+// clip keys an object's active flag. `path` is below the animator's object
+// ("/" walks children). While the animator runs, such an object is active
+// exactly when a playing state (the current one, or a blend's destination)
+// lists it with its position in [from, to): the fractional part of the
+// normalised time for a looping state, the normalised time itself for one
+// that does not loop, so a window ends at the latest when that state has
+// played to its end. Everywhere else it is inactive: before the window, once
+// the state is left (a transition, the end of a blend, Play()), and, from the
+// animator step on which it is found disabled or its object inactive, until
+// it runs again. The machine owns these flags while it runs: game code that
+// sets them is overridden on the next step. A bad entry (no path, no such
+// object, not 0 <= from < to <= 1) is logged once with the animator's object
+// path and the state's name and ignored.
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
+
+// An object a state switches on while its position is in [from, to).
+struct AnimatorActivationData {
+    std::string path;
+    float from = 0;
+    float to = 1;
+
+    void Fields(FieldVisitor& v);
+};
 
 struct AnimatorStateData {
     std::string name;
@@ -34,6 +60,7 @@ struct AnimatorStateData {
     bool loop = true;
     float speed = 1;
     std::vector<std::string> behaviours;
+    std::vector<AnimatorActivationData> activates;
 
     void Fields(FieldVisitor& v);
 };
@@ -111,6 +138,7 @@ public:
     void Advance(Animator& animator, float deltaTime) override;
     std::string CurrentStateName() const override;
     float NormalizedTime() const override;
+    void Stopped(Animator& animator) override;
 
     // Checks the data above and starts over in the default state; for
     // machines set up in code after creation.
@@ -139,6 +167,10 @@ private:
         float exitTime = 1;
         float duration = 0;
     };
+    struct Window {
+        int target = 0;  // index into targets_
+        float from = 0, to = 1;
+    };
     struct State {
         std::string name;
         float length = 1;
@@ -146,6 +178,7 @@ private:
         float speed = 1;
         float time = 0;
         std::vector<std::unique_ptr<StateBehaviour>> behaviours;
+        std::vector<Window> windows;
     };
 
     int FindState(std::string_view name) const;
@@ -158,6 +191,11 @@ private:
     void CallUpdate(Animator& animator, int state);
     void CallExit(Animator& animator, int state);
     std::string Where() const;
+    void AddWindows(State& s, const AnimatorStateData& d);
+    bool InWindow(int state, const Window& w) const;
+    // Sets every switched object's flag from the playing states.
+    void Drive();
+    void SwitchOff();
 
     Animator* animator_ = nullptr;
     std::vector<State> runtime_;
@@ -170,6 +208,10 @@ private:
     int callbackDepth_ = 0;
     int exiting_ = -1;
     unsigned jumps_ = 0;  // counts Play() calls, to see one made from a callback
+    std::vector<ObjectRef> targets_;  // every object a state switches, once each
+    std::vector<char> wanted_;        // per target, reused by Drive()
+    bool driven_ = false;             // a target may be on since the last SwitchOff()
+    bool driving_ = false;            // activation callbacks may reach Play()
 };
 
 }  // namespace engine
