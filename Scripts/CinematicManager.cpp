@@ -228,7 +228,8 @@ void CinematicManager::EndCinematic() {
         if (CameraController* controller = Object::FindFirst<CameraController>())
             controller->mode = CameraController::CameraMode::Free;
         if (Object* cam = MainCameraObject()) cam->GetTransform().SetPosition(lastCameraPos);
-    } else {
+    } else if (!intro) {
+        // The intro has no game manager by design: its rig keeps the camera.
         Log::Warning("CinematicManager: no game manager in the scene; the overlay and the camera stay as they are");
     }
     cinematicQueue.clear();

@@ -147,6 +147,12 @@ TEST(WholeGame, TheDefaultRoadPlaysEveryPartOfTheGameAndRepeatsItselfExactly) {
     // Nothing on the road looks for an object the content lacks.
     EXPECT_EQ(road.log.find("[error]"), std::string::npos) << road.log;
     EXPECT_EQ(road.log.find("out of range"), std::string::npos) << "the bear's dive bubbles";
+    // Nor warns of anything but the ad policy's own refusals: every tap finds
+    // its button and every scene what its components look up.
+    std::istringstream lines(road.log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("[warning]") != std::string::npos)
+            EXPECT_NE(line.find("[AdManager]"), std::string::npos) << line;
 
     // The first run: the intro's four scenes, the hub's tutorial to its end.
     EXPECT_GE(road.Find("tutorial_begin", "language", "4"), 0) << "German, picked in the intro";

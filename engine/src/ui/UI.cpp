@@ -132,6 +132,9 @@ bool UI::Click(Object* element) {
     }
     Vector2 at = CentreOf(element);
     if (!DeliverDirect(element, Kind::Down, at, {}, -1)) return false;
+    // A control that acts on its press may close the panel it sits on; the
+    // finger then lifts over nothing, which is no fault of the click.
+    if (element->IsDestroyed() || !element->ActiveInHierarchy()) return true;
     return DeliverDirect(element, Kind::Up, at, {}, -1);
 }
 

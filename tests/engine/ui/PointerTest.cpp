@@ -3,6 +3,7 @@
 #include "UiTestScene.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/log/Log.h"
 
 using namespace engine;
 using namespace uitest;
@@ -86,4 +87,30 @@ TEST(Pointer, RectanglesComposeWithTheirParentsAndScale) {
     panel->GetTransform().SetLocalScale({0, 0, 0});
     EXPECT_FALSE(rect->Contains({550, 280}));
     EXPECT_EQ(UI::Raycast({500, 300}), nullptr);
+}
+
+// A popup's close button acts on its press and hides its panel before the
+// release: the click counts and nothing is logged as a bad event.
+TEST(Pointer, AClickWhosePressHidesTheElementIsStillAClick) {
+    struct HidesPanelOnPress : Component, PointerHandler {
+        int presses = 0, releases = 0;
+        void OnPointerDown(const PointerEvent&) override {
+            ++presses;
+            GetObject()->Parent()->SetActive(false);
+        }
+        void OnPointerUp(const PointerEvent&) override { ++releases; }
+    };
+    Engine e;
+    Object* panel = MakeImage("Panel", MakeCanvas(), {100, 100}, {200, 200});
+    Object* close = MakeImage("Close", panel, {100, 100}, {40, 40});
+    auto* handler = close->AddComponent<HidesPanelOnPress>();
+    Log::ClearLines();
+    EXPECT_TRUE(UI::Click(close));
+    EXPECT_EQ(handler->presses, 1);
+    EXPECT_EQ(handler->releases, 0);
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_FALSE(Log::Contains("inactive or missing"));
+    // Once hidden, a further click is refused with its line.
+    EXPECT_FALSE(UI::Click(close));
+    EXPECT_TRUE(Log::Contains("inactive or missing"));
 }
