@@ -154,8 +154,10 @@ def segments(before=None):
         return road
     road.append(("level_3", what + ", then " + recorded("yeti") + ": to the arena, three series of the yeti's "
                  "attacks and a hit after each, its key, onto the way back to the hub.", level_3 + yeti[0]))
-    road.append(("hub", "The hub again: launch pad 4, behind the start.",
-                 [(3.0, "joystick 0 -1 for 1.6"), (6.5, "click " + GO)]))
+    # A while in the hub first, so that level 4's interstitials of the way
+    # in are well past their cooldown after the ad break of the yeti's death.
+    road.append(("hub", "The hub again: a while, then launch pad 4, behind the start.",
+                 [(20.0, "joystick 0 -1 for 1.6"), (23.5, "click " + GO)]))
     closes = [(4.9, "ad close"), (5.2, "ad close")]
     turtle = fight("turtle", before)
     level_4 = closes + level_demo(4, end=17.5) + [(17.5, "click GameManager/Canvas/End Game/Buttons/Close")]
