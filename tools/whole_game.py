@@ -26,9 +26,9 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEMO = os.path.join(ROOT, "content", "demo")
 OUT = os.path.join(DEMO, "whole-game.txt")
-# The fights in the road's order: the level each is in and when, from the
+# The fights in the road's order (in levels 2, 3 and 4), with when, from the
 # level's start, the road hands the bear to the recorder's bot.
-FIGHTS = [("guardian", "level_2", 42.0), ("yeti", "level_3", 18.5), ("turtle", "level_4", 18.5)]
+FIGHTS = [("guardian", 42.0), ("yeti", 18.5), ("turtle", 18.5)]
 
 ATTACK = "GameManager/Canvas/Player UI/Inputs/Attack"
 JUMP = "GameManager/Canvas/Player UI/Inputs/Jump"
@@ -198,7 +198,7 @@ def render(before=None):
 
 def record(recorder):
     """Records every fight in the road's order, each on the road with the ones before it."""
-    for name, _, start in FIGHTS:
+    for name, start in FIGHTS:
         with tempfile.NamedTemporaryFile("w", suffix=".txt", encoding="utf-8") as road:
             road.write(render(before=name))
             road.flush()
@@ -212,9 +212,9 @@ def main(argv):
     if "--before" in argv:
         # The road up to a fight, for tools/record_fights.cpp.
         at = argv.index("--before")
-        name, path = argv[at + 1], argv[at + 2]
-        if name not in [f[0] for f in FIGHTS]:
-            print("no fight named %s" % name, file=sys.stderr)
+        name, path = (argv[at + 1:at + 3] + ["", ""])[:2]
+        if name not in dict(FIGHTS) or not path:
+            print("--before takes a fight (%s) and a file" % ", ".join(dict(FIGHTS)), file=sys.stderr)
             return 2
         with open(path, "w", encoding="utf-8") as f:
             f.write(render(before=name))

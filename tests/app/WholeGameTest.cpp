@@ -151,8 +151,9 @@ TEST(WholeGame, TheDefaultRoadPlaysEveryPartOfTheGameAndRepeatsItselfExactly) {
     // its button and every scene what its components look up.
     std::istringstream lines(road.log);
     for (std::string line; std::getline(lines, line);)
-        if (line.find("[warning]") != std::string::npos)
+        if (line.find("[warning]") != std::string::npos) {
             EXPECT_NE(line.find("[AdManager]"), std::string::npos) << line;
+        }
 
     // The first run: the intro's four scenes, the hub's tutorial to its end.
     EXPECT_GE(road.Find("tutorial_begin", "language", "4"), 0) << "German, picked in the intro";
