@@ -289,9 +289,21 @@ TEST(AnimatorStateMachine, AStateSwitchesObjectsOnOverItsWindowAndOffEverywhereE
          R"("states":[{"name":"A","activates":[{"path":"Arm/Hit"}]},{"name":"B","activates":[{"path":"Arm/Hit"}]}],
             "transitions":[{"from":"A","to":"B","conditions":[{"parameter":"go","mode":"If"}]}])",
          goAt(3), "oooooo"},
-        {"a disabled animator switches it off until it runs again",
+        {"a disabled animator switches it off once and leaves it to the game until it runs again",
          R"("states":[{"name":"A","activates":[{"path":"Arm/Hit"}]}])",
-         [](Fixture& f, int frame) { f.anim->SetEnabled(frame < 3 || frame >= 6); }, "oo...ooo"},
+         [](Fixture& f, int frame) {
+             f.anim->SetEnabled(frame < 3 || frame >= 6);
+             if (frame == 4 || frame == 5) Object::Find("Bear")->FindChild("Arm/Hit")->SetActive(frame == 4);
+         },
+         "oo.o.ooo"},
+        {"rebuilt from data that no longer names it",
+         R"("states":[{"name":"A","activates":[{"path":"Arm/Hit"}]}])",
+         [](Fixture& f, int frame) {
+             if (frame != 3) return;
+             f.sm->states[0].activates.clear();
+             f.sm->Rebuild();
+         },
+         "oo......"},
         {"Play() into and out of a window switches at once",
          R"("states":[{"name":"A"},{"name":"B","activates":[{"path":"Arm/Hit","from":0,"to":0.5}]}])",
          [](Fixture& f, int frame) {

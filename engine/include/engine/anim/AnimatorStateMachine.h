@@ -29,10 +29,11 @@
 // normalised time for a looping state, the normalised time itself for one
 // that does not loop, so a window ends at the latest when that state has
 // played to its end. Everywhere else it is inactive: before the window, once
-// the state is left (a transition, the end of a blend, Play()), and, from the
-// animator step on which it is found disabled or its object inactive, until
-// it runs again. The machine owns these flags while it runs: game code that
-// sets them is overridden on the next step. A bad entry (no path, no such
+// the state is left (a transition, the end of a blend, Play()), and once on
+// the animator step that finds the animator disabled or its object inactive.
+// The machine owns these flags while it runs (game code that sets them is
+// overridden on the next step) and leaves them to the game while it is
+// stopped. A bad entry (no path, no such
 // object, not 0 <= from < to <= 1) is logged once with the animator's object
 // path and the state's name and ignored.
 #include <memory>
