@@ -31,6 +31,7 @@
 #include "engine/resource/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/math/Quaternion.h"
+#include "engine/math/MathUtil.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Graphics.h"
@@ -453,6 +454,47 @@ TEST(Platforms, TheSnowLevelsPlatesCarryTheBear) {
     Vector3 p = s.PlayerObject()->GetTransform().Position();
     EXPECT_NEAR(std::hypot(p.x + 70, p.z - 100), 1.0f, 0.2f) << "carried round the centre";
     EXPECT_GT(std::hypot(p.x + 69, p.z - 100), 1.0f) << "moved round with the spinner";
+}
+
+// A bear standing still on any of the snow level's carriers rides it once:
+// it turns by the carrier's own turn and keeps its spot on it, whether the
+// carrier is spun through the physics engine (the spinner, under its carrier
+// volume), turned or moved by its routine (the plates).
+TEST(Platforms, ABearStandingOnACarrierKeepsItsSpotAndTurnsWithItOnce) {
+    struct Case {
+        const char* carrier;
+        const char* parent;  // what holds the bear
+        float moves;         // at least this far (units at the bear, or degrees)
+    };
+    for (Case c : {Case{"Spinner", "Spinner/Ride", 170}, Case{"Turner", "Turner", 55}, Case{"Shuttle", "Shuttle", 9},
+                   Case{"Up Plate", "Up Plate", 3.5f}}) {
+        SCOPED_TRACE(c.carrier);
+        ShippedLevel s(3);
+        engine::Object* carrier = engine::Object::Find(c.carrier);
+        ASSERT_NE(carrier, nullptr);
+        const engine::Transform& ct = carrier->GetTransform();
+        const engine::Transform& bt = s.PlayerObject()->GetTransform();
+        s.Place(ct.Position() + Vector3(1, 0.71f, 0.5f), 30);  // off centre, facing away from its axes
+        s.run->RunFrames(10);
+        ASSERT_EQ(s.PlayerObject()->Parent(), engine::Object::Find(c.parent));
+        const Vector3 spot = ct.InverseTransformPoint(bt.Position());
+        const Vector3 start = bt.Position();
+        const float turn0 = ct.EulerAngles().y, yaw0 = bt.EulerAngles().y;
+        float slip = 0, turnedApart = 0, turned = 0, travelled = 0;
+        for (int frame = 0; frame < 300; ++frame) {  // six seconds
+            s.run->RunFrames(1);
+            slip = std::max(slip, (ct.InverseTransformPoint(bt.Position()) - spot).Magnitude());
+            const float carrierTurn = engine::math::DeltaAngle(turn0, ct.EulerAngles().y);
+            const float bearTurn = engine::math::DeltaAngle(yaw0, bt.EulerAngles().y);
+            turnedApart = std::max(turnedApart, std::fabs(engine::math::DeltaAngle(carrierTurn, bearTurn)));
+            turned = std::max(turned, std::fabs(carrierTurn));
+            travelled = std::max(travelled, (bt.Position() - start).Magnitude());
+        }
+        EXPECT_GE(std::max(turned, travelled), c.moves) << "the carrier moved the bear";
+        EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find(c.parent));
+        EXPECT_LT(slip, 0.03f) << "kept its spot on the carrier";
+        EXPECT_LT(turnedApart, 0.2f) << "turned by the carrier's turn";
+    }
 }
 
 // The tracks the bosses ask for: 1, the after-boss music, in every boss

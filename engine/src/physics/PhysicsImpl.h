@@ -139,6 +139,8 @@ private:
     void ApplyProps(Body* b);
     void EnsureRigid(Body* b);
     void StepJoints(float dt);
+    void LendCarrierVelocity(float dt);
+    void ReturnCarrierVelocity(float dt);
     void BuildJoint(ConfigurableJoint* j);
     void ComputeEvents();
     void Deliver(std::vector<ContactEvent>& list);

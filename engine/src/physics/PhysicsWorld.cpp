@@ -640,32 +640,37 @@ void PhysicsImpl::Step(float dt) {
         int state = e->owner->rb_->isActive() ? ACTIVE_TAG : ISLAND_SLEEPING;
         if (e->co->getActivationState() != state) e->co->forceActivationState(state);
     }
+    LendCarrierVelocity(dt);
     world.stepSimulation(dt, 0);
+    ReturnCarrierVelocity(dt);
     ++steps;
-    for (Body* b : bodies) {
-        if (!b->inBullet_) continue;
-        // Asleep through the whole step: nothing moved.
-        if (b->asleepBefore_ && b->rb_->getActivationState() == ISLAND_SLEEPING && !b->hasMoveTarget_ &&
-            !b->hasRotTarget_)
-            continue;
-        Transform& t = b->GetTransform();
-        if (b->isKinematic) {
-            if (b->hasMoveTarget_ || b->hasRotTarget_) {
-                Vector3 p = b->hasMoveTarget_ ? b->moveTarget_ : t.Position();
-                Quaternion q = b->hasRotTarget_ ? b->rotTarget_ : t.Rotation();
-                t.SetPositionAndRotation(p, q);
-                b->hasMoveTarget_ = b->hasRotTarget_ = false;
+    // Dynamic poses first: a kinematic body's move then takes the bodies it
+    // carries as children along with it.
+    for (bool kinematic : {false, true})
+        for (Body* b : bodies) {
+            if (!b->inBullet_ || b->isKinematic != kinematic) continue;
+            // Asleep through the whole step: nothing moved.
+            if (b->asleepBefore_ && b->rb_->getActivationState() == ISLAND_SLEEPING && !b->hasMoveTarget_ &&
+                !b->hasRotTarget_)
+                continue;
+            Transform& t = b->GetTransform();
+            if (b->isKinematic) {
+                if (b->hasMoveTarget_ || b->hasRotTarget_) {
+                    Vector3 p = b->hasMoveTarget_ ? b->moveTarget_ : t.Position();
+                    Quaternion q = b->hasRotTarget_ ? b->rotTarget_ : t.Rotation();
+                    t.SetPositionAndRotation(p, q);
+                    b->hasMoveTarget_ = b->hasRotTarget_ = false;
+                }
+            } else {
+                const btTransform& w = b->rb_->getWorldTransform();
+                Quaternion q = FromBt(w.getRotation());
+                t.SetPositionAndRotation(FromBt(w.getOrigin()) - q * b->comOffset_, q);
             }
-        } else {
-            const btTransform& w = b->rb_->getWorldTransform();
-            Quaternion q = FromBt(w.getRotation());
-            t.SetPositionAndRotation(FromBt(w.getOrigin()) - q * b->comOffset_, q);
+            // What the transform reads back, so that the next comparison sees
+            // only writes made by code.
+            b->lastPos_ = t.Position();
+            b->lastRot_ = t.Rotation();
         }
-        // What the transform reads back, so that the next comparison sees
-        // only writes made by code.
-        b->lastPos_ = t.Position();
-        b->lastRot_ = t.Rotation();
-    }
     SyncOwnPoses(true);
     ComputeEvents();
     std::vector<ContactEvent> list;
@@ -674,6 +679,74 @@ void PhysicsImpl::Step(float dt) {
     if (events.empty()) {
         list.clear();
         events.swap(list);
+    }
+}
+
+// A dynamic body held under a kinematic one in the hierarchy is carried by
+// it: when the carrier moves, its children follow. The simulation must see
+// such a body at rest relative to its carrier, or contact friction would drag
+// it along a second time (and a rising carrier would throw it up). For the
+// step it moves and turns with the carrier on top of its own motion, from
+// where the carrier's move puts it; afterwards that share is taken off its
+// velocities and its pose again, and the hierarchy carries it.
+namespace {
+Body* KinematicCarrier(const Body* b) {
+    for (Object* o = b->GetObject()->Parent(); o; o = o->Parent())
+        if (Body* k = o->GetComponent<Body>(); k && k->InWorld()) return k->isKinematic ? k : nullptr;
+    return nullptr;
+}
+}  // namespace
+
+void PhysicsImpl::LendCarrierVelocity(float dt) {
+    for (Body* b : bodies) {
+        b->isCarried_ = false;
+        if (!b->inBullet_ || b->isKinematic || !b->rb_->isActive()) continue;
+        Body* k = KinematicCarrier(b);
+        if (!k || !k->inBullet_) continue;
+        // The carrier's move over the step, and the velocities the library
+        // works out from it.
+        const btTransform& from = k->rb_->getInterpolationWorldTransform();
+        const btTransform& to = k->rb_->getWorldTransform();
+        btVector3 lin, ang;
+        btTransformUtil::calculateVelocity(from, to, dt, lin, ang);
+        if (lin.isZero() && ang.isZero()) continue;
+        btRigidBody* rb = b->rb_;
+        // A move target carries the children only after the step; a pose
+        // written by code has carried them already.
+        btTransform shift = btTransform::getIdentity();
+        if (k->hasMoveTarget_ || k->hasRotTarget_) {
+            shift = to * from.inverse();
+            rb->setCenterOfMassTransform(shift * rb->getWorldTransform());
+        }
+        btVector3 v = lin + ang.cross(rb->getCenterOfMassPosition() - to.getOrigin());
+        b->carried_ = FromBt(v);
+        b->carriedSpin_ = FromBt(ang);
+        b->carryShift_ = FromBt(shift.getOrigin());
+        b->carryShiftRot_ = FromBt(shift.getRotation());
+        b->isCarried_ = true;
+        // Lent ahead of the body's drag, so that the step moves it by exactly
+        // the carrier's share.
+        rb->setLinearVelocity(rb->getLinearVelocity() + v * (1 + b->drag * dt));
+        rb->setAngularVelocity(rb->getAngularVelocity() + ang * (1 + b->angularDrag * dt));
+    }
+}
+
+void PhysicsImpl::ReturnCarrierVelocity(float dt) {
+    for (Body* b : bodies) {
+        if (!b->isCarried_) continue;
+        b->isCarried_ = false;
+        btRigidBody* rb = b->rb_;
+        const btVector3 v = ToBt(b->carried_), ang = ToBt(b->carriedSpin_);
+        rb->setLinearVelocity(rb->getLinearVelocity() - v);
+        rb->setAngularVelocity(rb->getAngularVelocity() - ang);
+        // The carrier's turn over the step, as the library integrates it.
+        btTransform turn;
+        btTransformUtil::integrateTransform(btTransform::getIdentity(), btVector3(0, 0, 0), ang, dt, turn);
+        btTransform pose = rb->getWorldTransform();
+        pose.setOrigin(pose.getOrigin() - v * dt);
+        pose.setRotation((turn.getRotation().inverse() * pose.getRotation()).normalized());
+        const btTransform shift(ToBt(b->carryShiftRot_), ToBt(b->carryShift_));
+        rb->setCenterOfMassTransform(shift.inverse() * pose);
     }
 }
 

@@ -433,6 +433,77 @@ TEST(PhysicsBody, KinematicChildFollowsItsMovingParent) {
     EXPECT_EQ(hit.object, deck);
 }
 
+namespace {
+// Drives a kinematic deck: through the physics engine (move targets) or by
+// writing its transform each frame, as a routine or a tween does.
+struct DeckDriver : Component {
+    bool byTransform = false;
+    Vector3 velocity;
+    float spin = 0;  // degrees per second about the vertical
+    void Advance(Transform& t, float dt) {
+        Vector3 p = t.Position() + velocity * dt;
+        Quaternion q = t.Rotation() * Quaternion::Euler(0, spin * dt, 0);
+        if (byTransform) {
+            t.SetPositionAndRotation(p, q);
+        } else {
+            GetObject()->GetComponent<Body>()->MovePosition(p);
+            GetObject()->GetComponent<Body>()->MoveRotation(q);
+        }
+    }
+    void OnPhysicsStep() override {
+        if (!byTransform) Advance(GetTransform(), 0.02f);
+    }
+    void OnUpdate() override {
+        if (byTransform) Advance(GetTransform(), 0.02f);
+    }
+};
+BW_REGISTER_COMPONENT(DeckDriver);
+}  // namespace
+
+// A dynamic body held as a child of a moving kinematic one moves once, with
+// the hierarchy: it keeps its pose on the carrier and reads no velocity of
+// its own. A body beside it that is not a child is still pushed along.
+TEST(PhysicsBody, ADynamicChildOfAMovingKinematicBodyRidesItOnce) {
+    struct Case {
+        const char* name;
+        bool byTransform;
+        Vector3 velocity;
+        float spin;
+    };
+    for (Case c : {Case{"spun through the engine", false, {}, 90}, Case{"turned by its transform", true, {}, 90},
+                   Case{"rising and sliding", false, {2, 1.5f, 0}, 0}}) {
+        SCOPED_TRACE(c.name);
+        Engine e(StepPerFrame());
+        Object* deck = MakeBox("Deck", {0, 0, 0}, {8, 0.5f, 8}, true);
+        deck->GetComponent<Body>()->isKinematic = true;
+        Object* rider = MakeBox("Rider", {2, 0.75f, 1}, {1, 1, 1}, true);
+        rider->SetParent(deck, true);
+        rider->GetComponent<Body>()->drag = 2;  // drag slows it on the deck, not with it
+        rider->GetTransform().SetRotation(Quaternion::Euler(0, 20, 0));
+        Object* loose = MakeBox("Loose", {-2, 0.75f, -1}, {1, 1, 1}, true);
+        e.RunFrames(20);  // settled on the deck at rest
+        const Vector3 spot = rider->GetTransform().LocalPosition(), looseAt = loose->GetTransform().Position();
+        const Quaternion facing = rider->GetTransform().LocalRotation();
+        auto* drive = deck->AddComponent<DeckDriver>();
+        drive->byTransform = c.byTransform;
+        drive->velocity = c.velocity;
+        drive->spin = c.spin;
+        float slip = 0, turn = 0, speed = 0;
+        for (int i = 0; i < 100; ++i) {
+            e.Frame();
+            slip = std::max(slip, (rider->GetTransform().LocalPosition() - spot).Magnitude());
+            turn = std::max(turn, Quaternion::Angle(rider->GetTransform().LocalRotation(), facing));
+            speed = std::max(speed, rider->GetComponent<Body>()->Velocity().Magnitude());
+        }
+        EXPECT_GT((rider->GetTransform().Position() - Vector3(2, 0.75f, 1)).Magnitude(), 1.5f) << "carried";
+        EXPECT_LT(slip, 0.01f);
+        EXPECT_LT(turn, 0.5f);
+        EXPECT_LT(speed, 0.1f) << "its velocity reads relative to the deck";
+        EXPECT_GT((loose->GetTransform().Position() - looseAt).Magnitude(), 0.5f)
+            << "a body that is not a child is pushed along by the deck";
+    }
+}
+
 TEST(PhysicsBody, TransformWrittenByCodeTeleportsTheBody) {
     Engine e(StepPerFrame());
     Object* o = Object::Create("Ball");

@@ -127,6 +127,11 @@ private:
     Quaternion rotTarget_;
     Vector3 pendingAngularAccel_;
     Vector3 preVelocity_, preAngular_;
+    // The carrier's velocities lent for the current step, and its move when
+    // that carries the body only after the step.
+    Vector3 carried_, carriedSpin_, carryShift_;
+    Quaternion carryShiftRot_;
+    bool isCarried_ = false;
     float dampedDrag_ = -1, dampedAngular_ = -1, dampedStep_ = -1;
     uint32_t serial_ = 0;
     bool asleepBefore_ = false;  // sleeping when the last step began
