@@ -96,6 +96,7 @@ struct Road {
     json report;
     json wardrobe;
     std::string log;
+    std::string account;  // what the console showed as the run went
 
     long Find(const std::string& name, const std::string& key = {}, const std::string& value = {},
               long from = 0) const {
@@ -107,13 +108,19 @@ struct Road {
 };
 
 // The runner with no timeline and no scene, on a data folder of its own.
-Road PlayDefaultRoad() {
+Road PlayDefaultRoad(bool quiet = true) {
     TempFolder folder;
-    std::vector<std::string> args = {"bearworld", "--quiet", "--data", folder.Path(), "--log", folder.File("road.log")};
+    std::vector<std::string> args = {"bearworld", "--data", folder.Path(), "--log", folder.File("road.log")};
+    if (quiet) args.push_back("--quiet");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     Road r;
+    if (!quiet) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+    }
     r.status = bearworld::RunMain(static_cast<int>(argv.size()), argv.data(), [&r](double) { r.seen.Watch(); });
+    if (!quiet) r.account = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
     engine::DataFolder::SetPath("");
     std::stringstream text;
@@ -141,7 +148,7 @@ std::string Names(const std::vector<json>& events) {
 }  // namespace
 
 TEST(WholeGame, TheDefaultRoadPlaysEveryPartOfTheGameAndRepeatsItselfExactly) {
-    Road road = PlayDefaultRoad();
+    Road road = PlayDefaultRoad(/*quiet=*/false);
     ASSERT_EQ(road.status, 0);
     SCOPED_TRACE(Names(road.events));
     // Nothing on the road looks for an object the content lacks.
@@ -237,6 +244,18 @@ TEST(WholeGame, TheDefaultRoadPlaysEveryPartOfTheGameAndRepeatsItselfExactly) {
     EXPECT_EQ(visited, (std::set<std::string>{"loading", "intro", "hub", "Studio", "level_1", "level_2", "level_3",
                                               "level_4"}));
     EXPECT_EQ(frames, road.report["frames"].get<long>());
+
+    // The console tells the road as it goes: each of these in this order, then
+    // where the events and the report went.
+    size_t at = 0;
+    for (const char* line : {"Scene changed: intro", "Tutorial complete", "Scene changed: Studio", "Ad closed:",
+                             "Bear freed:", "Game over", "Revived", "Boss beaten: guardian",
+                             "Ad shown: Interstitial at pause", "Boss beaten: yeti", "Boss beaten: turtle", "Rated 5 stars",
+                             "events written to"}) {
+        size_t found = road.account.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "the account lacks, after its earlier lines: " << line;
+        if (found != std::string::npos) at = found;
+    }
 
     // A second first run sends the same events on the same frames.
     Road again = PlayDefaultRoad();
