@@ -180,6 +180,7 @@ void GuardianBoss::OnCollisionEnter(const engine::Collision& collision) {
     StopAllRoutines();
     if (before != 1) return;
 
+    engine::Log::Info("Boss beaten: guardian");
     if (Object* b = boss.Get()) b->SetActive(false);
     if (auto* burst = particleSpawnBoss.Get()) {
         burst->GetTransform().SetPosition(GetTransform().Position());

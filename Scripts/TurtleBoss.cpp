@@ -174,6 +174,7 @@ void TurtleBoss::Hit() {
         stun = true;
         Invoke("DeathCinematic", 4);
         if (auto* a = anim.Get()) a->SetTrigger("dead");
+        engine::Log::Info("Boss beaten: turtle");
         if (analytics) analytics->LogEvent("turtle_boss_defeated");
     }
     if (analytics) analytics->LogEvent("object_hit", {{"object_name", "turtle_attack"}});

@@ -125,6 +125,7 @@ void YetiBoss::OnTriggerEnter(engine::Collider& other) {
         if (auto* pc = bear->GetComponent<PlayerController>()) pc->SetDash({d.x * 10, 10, d.z * 10});
     }
     if (hp == 0) {
+        engine::Log::Info("Boss beaten: yeti");
         StopAllRoutines();
         stun = true;
         Invoke("DeathCinematic", 1);

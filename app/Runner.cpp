@@ -174,7 +174,7 @@ void ApplySetting(const std::string& key, const std::string& value) {
 bool IsAccountLine(const std::string& text) {
     static const char* kPrefixes[] = {"Scene changed:", "Hub:", "Launch pad", "Return pad", "Level ",
                                       "Coin door", "Bear freed:", "Results:", "Ad closed:",
-                                      "Language:"};
+                                      "Language:", "Boss beaten:"};
     for (const char* p : kPrefixes)
         if (text.rfind(p, 0) == 0) return true;
     return false;
@@ -206,8 +206,6 @@ void AccountEvent(const std::string& line) {
     else if (name == "ad_native_inter_show") text = "Ad shown: native interstitial";
     else if (name == "panel_load_ads") text = "Ad break at " + p("position");
     else if (name.rfind("start_level_", 0) == 0) text = "Level started: " + name.substr(12);
-    else if (name.size() > 14 && name.compare(name.size() - 14, 14, "_boss_defeated") == 0)
-        text = "Boss beaten: " + name.substr(0, name.size() - 14);
     else if (name == "player_game_over") text = "Game over";
     else if (name == "player_revive") text = "Revived";
     else if (name == "rate_game") text = "Rated " + p("rate") + " stars";

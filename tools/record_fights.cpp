@@ -1,18 +1,28 @@
-// Records the boss fight of the whole road as timeline lines. It plays the
-// road as written without the fight, and once the road has freed level 4's
-// bears, a bot plays the turtle's fight on the bear's own controls (the
-// stick held by a touch, the attack and jump buttons tapped): along the
-// navigation mesh to the arena's door, in, over the turtle when it slides at
-// the bear, three hits while it is stunned, and on to its key. Every input
-// the bot gives is written as a timeline line timed from level 4's start, so
-// that the road replays the fight exactly.
+// Records the boss fights of the whole road as timeline lines. It plays the
+// road as written up to a fight, and from the fight's start a bot plays it
+// on the bear's own controls (the stick held by a touch, the attack and jump
+// buttons tapped):
+//   guardian (level 2): along the navigation mesh to the arena's door, in,
+//     the light stone "block" knocked into the guardian from behind, always
+//     out of the guardian's melee reach; up the bridge to key 7;
+//   yeti (level 3): in, back and forth in front of the yeti over its
+//     shockwaves until its shield drops, a hit each time, three times; the
+//     key it leaves and the way back to the hub;
+//   turtle (level 4): in, over the turtle when it slides at the bear, three
+//     hits while it is stunned, and on to its key.
+// Every input the bot gives is written as a timeline line timed from the
+// level's start, so that the road replays the fight exactly. The random
+// draws of a fight depend on all that came before it on the road, so the
+// fights are recorded in the road's order, each on the road with the ones
+// before it: tools/whole_game.py --record does that.
 //
-//   python3 tools/whole_game.py --without-fights /tmp/road.txt   # the road up to the fight
 //   cmake --build build --target record_fights
-//   build/record_fights /tmp/road.txt content/demo/fights/turtle.txt
-//   python3 tools/whole_game.py                                  # the road with the fight
+//   python3 tools/whole_game.py --record build/record_fights
+// or one fight by hand:
+//   python3 tools/whole_game.py --before yeti /tmp/road.txt   # the road up to the fight
+//   build/record_fights yeti 18.5 /tmp/road.txt content/demo/fights/yeti.txt
 // RECORD_LOG=FILE keeps the run's log; RECORD_DEBUG=1 prints every change of
-// health in the fight.
+// health in a fight.
 #include <cmath>
 #include <coroutine>
 #include <cstdio>
@@ -20,19 +30,23 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "InputTimeline.h"
 #include "Runner.h"
 #include "StickAim.h"
+#include "Scripts/GuardianBoss.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/TurtleBoss.h"
+#include "Scripts/YetiBoss.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
-#include "engine/math/Quaternion.h"
 #include "engine/nav/NavSystem.h"
-#include "engine/render/Camera.h"
+#include "engine/physics/Collider.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/RectTransform.h"
@@ -71,11 +85,14 @@ struct Steps {
 #define PLAY(steps)                        \
     for (Steps sub = (steps); sub.Step();) \
     NEXT_FRAME
+// One frame of play; an ad break that holds the game is cleared first.
+#define FRAME PLAY(Tick())
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kStickTouch = 8;
 constexpr int kJumpTouch = 21;
 constexpr int kAttackTouch = 22;
+constexpr float kStickStep = 0.08f;
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 float FlatDistance(const Vector3& a, const Vector3& b) { return Flat(a - b).Magnitude(); }
@@ -87,10 +104,27 @@ std::string Number(float v) {
     return text;
 }
 
+// A point that takes a straight run from `from` to `to` round a circle of
+// `radius` about `avoid`: `to` itself when the run keeps clear of it.
+Vector3 Around(const Vector3& from, const Vector3& to, const Vector3& avoid, float radius) {
+    Vector3 run = Flat(to - from);
+    float length = run.Magnitude();
+    if (radius <= 0 || length < 1e-4f) return to;
+    Vector3 along = run / length;
+    Vector3 off = Flat(avoid - from);
+    float s = Vector3::Dot(off, along);
+    if (s <= 0 || s >= length) return to;
+    Vector3 side = off - along * s;
+    if (side.Magnitude() >= radius) return to;
+    // Out to the side the bear is already on, a little beyond the circle.
+    Vector3 normal = side.SqrMagnitude() > 1e-6f ? side.Normalized() * -1.0f : Vector3{along.z, 0, -along.x};
+    return avoid + normal * (radius * 1.3f);
+}
+
 class Bot {
 public:
     double now = 0;
-    double anchor = -1;  // level 4's start
+    double anchor = -1;  // the fight's level's start
     std::vector<std::string> lines;
     bool won = false;
 
@@ -109,6 +143,8 @@ public:
     Object* Bear() const { return Object::Find("Player"); }
     Vector3 BearAt() const { return Bear()->GetTransform().Position(); }
     PlayerController* Player() const { return Bear()->GetComponent<PlayerController>(); }
+    int Health() const { return Player()->GetPlayerHP(); }
+    bool Grounded() const { return Player()->isGrounded; }
 
     void Stick(Vector2 v) {
         Object* stick = Object::Find("Joystick");
@@ -124,7 +160,8 @@ public:
             stickDown_ = true;
             lastStick_ = Vector2();
         }
-        if ((v - lastStick_).SqrMagnitude() > 1e-4f) {
+        // Small turns are let go: each move is a line of the recording.
+        if ((v - lastStick_).SqrMagnitude() > kStickStep * kStickStep) {
             Vector2 at = centre + Vector2(v.x * half.x, v.y * half.y);
             Do("touch move " + std::to_string(kStickTouch) + " " + Number(at.x) + " " + Number(at.y));
             lastStick_ = v;
@@ -142,7 +179,9 @@ public:
         Do("touch down " + id + " " + Number(c.x) + " " + Number(c.y));
         Do("touch up " + id);
     }
-    bool Grounded() const { return Player()->isGrounded; }
+    void JumpIf(bool due) {
+        if (due && Grounded()) Tap("Jump");
+    }
 
     static bool Active(const char* path) {
         Object* o = Object::Find(path);
@@ -168,14 +207,25 @@ public:
     static constexpr const char* kBreakPanel = "PanelLoadAds/Panel";
     static constexpr const char* kBreakClose = "PanelLoadAds/Panel/Countdown";
 
+    Steps Tick() {
+        if (Active(kBreakPanel)) PLAY(ClearBreak());
+        NEXT_FRAME;
+    }
     Steps Wait(double seconds) {
         for (int i = 0; i < Frames(seconds); ++i) NEXT_FRAME;
     }
-    Steps GoTo(Vector3 target, float near, double seconds) {
+    // Plays on for `seconds`, clearing what ad break comes.
+    Steps Idle(double seconds) {
+        for (int i = 0; i < Frames(seconds); ++i) FRAME;
+    }
+    // Runs at `target` until within `near`, round the circle of `radius`
+    // about `avoid` when one is given.
+    Steps GoTo(Vector3 target, float near, double seconds, const Object* avoid = nullptr, float radius = 0) {
         for (int i = 0; i < Frames(seconds); ++i) {
             if (FlatDistance(BearAt(), target) <= near) break;
-            Toward(target, FlatDistance(BearAt(), target) < 1.5f ? 0.5f : 1.0f);
-            NEXT_FRAME;
+            Vector3 aim = avoid ? Around(BearAt(), target, avoid->GetTransform().Position(), radius) : target;
+            Toward(aim, FlatDistance(BearAt(), target) < 1.5f ? 0.5f : 1.0f);
+            FRAME;
         }
         Stick({});
     }
@@ -186,59 +236,198 @@ public:
         for (const Vector3& corner : path) PLAY(GoTo(corner, 0.8f, 20));
     }
     // Behind `thing` as seen from `from`, facing it, then one tap of attack.
-    Steps StrikeToward(Vector3 thing, Vector3 from, float reach) {
+    Steps StrikeToward(Vector3 thing, Vector3 from, float reach, const Object* avoid = nullptr, float radius = 0) {
         Vector3 away = Flat(thing - from);
         away = away.SqrMagnitude() > 1e-6f ? away.Normalized() : Vector3{0, 0, 1};
-        PLAY(GoTo(thing + away * reach, 0.4f, 6));
+        PLAY(GoTo(thing + away * reach, 0.4f, 6, avoid, radius));
         for (int i = 0; i < Frames(6 * 0.02); ++i) {
             Toward(thing, 0.3f);
             NEXT_FRAME;
         }
         Stick({});
         Tap("Attack");
-        PLAY(Wait(0.7));
+        PLAY(Idle(0.7));
+    }
+    // The boss `name` of the arena `arenaName`, with its arena.
+    template <class Boss>
+    static Boss* BossIn(const char* arenaName, const char* name, Object*& arena) {
+        arena = Object::Find(arenaName);
+        Object* o = arena ? arena->FindChild(name) : nullptr;
+        return o ? o->GetComponent<Boss>() : nullptr;
+    }
+    // To the arena's open -z side along the navigation mesh, in until the
+    // boss's entry volume takes the bear (`entered`), then on through the
+    // intro until the fight is `on`.
+    Steps Enter(Object* arena, std::function<bool()> entered, std::function<bool()> on) {
+        const Vector3 origin = arena->GetTransform().Position();
+        PLAY(Walk(origin + Vector3{0, 0, -25}));
+        for (int i = 0; i < Frames(8) && !entered(); ++i) {
+            Toward(origin + Vector3{0, 0, 10});
+            FRAME;
+        }
+        Stick({});
+        for (int i = 0; i < Frames(20) && !on(); ++i) FRAME;
+        if (on()) std::fprintf(stderr, "fight starts at %.2f, bear hp %d\n", now - anchor, Health());
+    }
+    // Up to a key and onto it.
+    Steps TakeKey(Object* key) {
+        if (key) PLAY(GoTo(key->GetTransform().Position(), 0.3f, 10));
+        PLAY(Idle(1));
+    }
+    void Trace(const char* what, int bossHealth) {
+        if (!std::getenv("RECORD_DEBUG")) return;
+        if (Health() == hpSeen_ && bossHealth == bossSeen_) return;
+        hpSeen_ = Health();
+        bossSeen_ = bossHealth;
+        Object* by = Player()->lastEnemy.Get();
+        std::fprintf(stderr, "%.2f bear hp %d (by %s) %s %d bear at %.1f %.1f\n", now - anchor, hpSeen_,
+                     by ? by->Name().c_str() : "-", what, bossSeen_, BearAt().x, BearAt().z);
+    }
+    bool Fail(const char* why) {
+        std::fprintf(stderr, "record_fights: %s (bear health %d)\n", why, Player() ? Health() : -1);
+        return false;
+    }
+
+    // The guardian: in, the block knocked into it; its bridge up to key 7.
+    Steps Guardian() {
+        Object* arena = nullptr;
+        auto* guardian = BossIn<GuardianBoss>("GuardianArena", "Guardian", arena);
+        if (!guardian) co_return (void)Fail("no guardian in level 2");
+        Object* guardianObject = guardian->GetObject();
+        PLAY(Enter(arena, [=] { return guardian->InIntro(); }, [=] { return guardian->activated; }));
+        if (!guardian->activated) co_return (void)Fail("the guardian's fight never started");
+        // Clear of its strike: the bear never comes within this of it.
+        const float keepOff = guardian->meleeRange + 1.5f;
+        for (int tries = 0; tries < 12 && guardian->Health() > 0 && Health() > 0; ++tries) {
+            Object* block = arena->FindChild("block");
+            Vector3 at = block->GetTransform().Position(), boss = guardianObject->GetTransform().Position();
+            float reach = std::max(1.3f, keepOff - FlatDistance(at, boss));
+            PLAY(StrikeToward(at, boss, reach, guardianObject, keepOff));
+            Trace("guardian", guardian->Health());
+        }
+        if (guardian->Health() > 0) co_return (void)Fail("the block never reached the guardian");
+        PLAY(Idle(3));
+        // Up the bridge's steps to the key on its plinth.
+        for (int step = 1; step <= 4; ++step) {
+            Object* stone = arena->FindChild("Bridge/Step " + std::to_string(step));
+            Vector3 top = stone->GetTransform().Position();
+            PLAY(GoTo(top - Vector3{0, 0, 1.6f}, 0.4f, 8));
+            Tap("Jump");
+            for (int i = 0; i < Frames(40 * 0.02); ++i) {
+                Toward(top + Vector3{0, 0, 0.2f}, 0.6f);
+                FRAME;
+            }
+            Stick({});
+            PLAY(Idle(0.4));
+        }
+        Object* key = arena->FindChild("Key Plinth/Key");
+        Tap("Jump");
+        for (int i = 0; key && i < Frames(60 * 0.02) && Player()->IDKey != 7; ++i) {
+            Toward(key->GetTransform().Position(), 0.6f);
+            FRAME;
+        }
+        Stick({});
+        PLAY(Idle(1));
+        won = Player()->gotKey && Player()->IDKey == 7;
+    }
+
+    // A shockwave line sweeping at the bear is jumped: the distance that
+    // counts is along the line's own travel, closed by the line's speed and
+    // the bear's own run at it.
+    bool WaveDue(float reach = 1.25f, float lead = 0.18f) {
+        bool due = false;
+        const Vector3 bear = BearAt();
+        const Vector3 run = bearSeen_ ? Flat(bear - bearLast_) / static_cast<float>(kFrame) : Vector3();
+        std::map<Object*, Vector3> seen;
+        engine::detail::ForEachObject([&](Object* w) {
+            if (w->IsDestroyed() || w->Name() != "YetiShockwave" || !w->ActiveInHierarchy()) return;
+            Vector3 p = w->GetTransform().Position();
+            seen[w] = p;
+            auto it = waves_.find(w);
+            if (it == waves_.end()) return;
+            Vector3 v = Flat(p - it->second) / static_cast<float>(kFrame);
+            float speed = v.Magnitude();
+            if (speed < 3) return;
+            Vector3 along = v / speed;
+            float s = Vector3::Dot(Flat(bear - p), along);
+            float closing = speed - Vector3::Dot(run, along);
+            if (s > -0.3f && closing > 1 && (s - reach) / closing < lead) due = true;
+        });
+        waves_ = std::move(seen);
+        bearLast_ = bear;
+        bearSeen_ = true;
+        return due;
+    }
+
+    // The yeti: back and forth in front of it over its waves until its
+    // shield drops, a hit each time; its key, then the way back to the hub.
+    Steps Yeti() {
+        Object* arena = nullptr;
+        auto* yeti = BossIn<YetiBoss>("YetiArena", "Yeti", arena);
+        if (!yeti) co_return (void)Fail("no yeti in level 3");
+        Object* yetiObject = yeti->GetObject();
+        const Vector3 origin = arena->GetTransform().Position();
+        PLAY(Enter(arena, [=] { return yeti->isInCinmeratic; }, [=] { return yeti->activated; }));
+        if (!yeti->activated) co_return (void)Fail("the yeti's fight never started");
+        // Back and forth in front of the yeti, so that a snowball thrown at
+        // where the bear is flies past it; no turn for a second after a
+        // throw, which would run the bear back into the ball. The two
+        // crossing waves are met where they cross (local x 1.5 of their
+        // paths from -17 and from 20), so that one jump clears both.
+        engine::Animator* anim = yetiObject->Child(0)->GetComponent<engine::Animator>();
+        const Vector3 crossing = origin + Vector3{1.5f, 0, 8};
+        float patrol = 1;
+        int skill = 0, last = 0, noTurn = 0;
+        for (int i = 0; i < Frames(400) && yeti->hp > 0 && Health() > 0; ++i) {
+            Trace("yeti", yeti->hp);
+            if (yeti->stun) {
+                PLAY(StrikeToward(yetiObject->GetTransform().Position(), BearAt(), 2.1f));
+                waves_.clear();
+                bearSeen_ = false;
+                continue;
+            }
+            const int attack = anim->GetInt("attack");
+            if (attack > 0) skill = attack;
+            if (attack == -1 && last != -1 && skill == 1) noTurn = i + Frames(1);
+            last = attack;
+            const Vector3 local = BearAt() - origin;
+            if (skill == 3 && attack != 0) {
+                if (FlatDistance(BearAt(), crossing) > 0.3f)
+                    Toward(crossing, FlatDistance(BearAt(), crossing) < 1.5f ? 0.5f : 1.0f);
+                else
+                    Stick({});
+            } else {
+                if (i >= noTurn && local.x > 8) patrol = -1;
+                if (i >= noTurn && local.x < -8) patrol = 1;
+                Toward(origin + Vector3{patrol * 12, 0, 8});
+            }
+            JumpIf(WaveDue());
+            FRAME;
+        }
+        if (yeti->hp > 0) co_return (void)Fail("the yeti was not beaten");
+        PLAY(Idle(2.2));
+        PLAY(TakeKey(arena->FindChild("Key")));
+        won = Player()->gotKey && Player()->IDKey == 7;
+        Object* way = arena->FindChild("Return Pad");
+        if (!way || !way->ActiveInHierarchy()) co_return (void)(won = Fail("no way back to the hub"));
+        PLAY(GoTo(way->GetTransform().Position(), 0.5f, 10));
     }
 
     // The turtle: in through the arena's open side, over its slides, three
     // hits while it is stunned, then its key.
     Steps Turtle() {
-        Object* arena = Object::Find("TurtleArena");
-        Object* turtleObject = arena ? arena->FindChild("Turtle") : nullptr;
-        auto* turtle = turtleObject ? turtleObject->GetComponent<TurtleBoss>() : nullptr;
-        if (!turtle) {
-            std::fprintf(stderr, "record_fights: no turtle in level 4\n");
-            co_return;
-        }
+        Object* arena = nullptr;
+        auto* turtle = BossIn<TurtleBoss>("TurtleArena", "Turtle", arena);
+        if (!turtle) co_return (void)Fail("no turtle in level 4");
+        Object* turtleObject = turtle->GetObject();
         engine::Animator* anim = turtleObject->Child(0)->GetComponent<engine::Animator>();
         engine::ObjectRef turtleRef = turtleObject;
         const Vector3 origin = arena->GetTransform().Position();
-        PLAY(Walk(origin + Vector3{0, 0, -25}));
-        for (int i = 0; i < Frames(8) && !turtle->isInCinmeratic; ++i) {
-            Toward(origin + Vector3{0, 0, 10});
-            NEXT_FRAME;
-        }
-        Stick({});
-        for (int i = 0; i < Frames(20) && !turtle->activated; ++i) {
-            if (Active(kBreakPanel)) PLAY(ClearBreak());
-            NEXT_FRAME;
-        }
-        if (!turtle->activated) {
-            std::fprintf(stderr, "record_fights: the turtle's fight never started\n");
-            co_return;
-        }
+        PLAY(Enter(arena, [=] { return turtle->isInCinmeratic; }, [=] { return turtle->activated; }));
+        if (!turtle->activated) co_return (void)Fail("the turtle's fight never started");
         Vector3 last = turtleObject->GetTransform().Position();
-        int hp = Player()->GetPlayerHP(), th = turtle->health;
-        std::fprintf(stderr, "fight starts at %.2f, bear hp %d\n", now - anchor, hp);
-        for (int i = 0; i < Frames(240) && turtleRef && turtle->health > 0 && Player()->GetPlayerHP() > 0; ++i) {
-            if (std::getenv("RECORD_DEBUG") && (hp != Player()->GetPlayerHP() || th != turtle->health)) {
-                hp = Player()->GetPlayerHP();
-                th = turtle->health;
-                Object* by = Player()->lastEnemy.Get();
-                std::fprintf(stderr, "%.2f bear hp %d (by %s) turtle %d bear at %.1f %.1f turtle at %.1f %.1f\n", now - anchor, hp,
-                             by ? by->Name().c_str() : "-", th,
-                             BearAt().x, BearAt().z, turtleObject->GetTransform().Position().x,
-                             turtleObject->GetTransform().Position().z);
-            }
+        for (int i = 0; i < Frames(240) && turtleRef && turtle->health > 0 && Health() > 0; ++i) {
+            Trace("turtle", turtle->health);
             if (Active(kBreakPanel)) {
                 PLAY(ClearBreak());
                 last = turtleObject->GetTransform().Position();
@@ -247,10 +436,8 @@ public:
             if (turtle->stun && anim->GetBool("stun")) {
                 const int before = turtle->health;
                 PLAY(StrikeToward(turtleObject->GetTransform().Position(), BearAt(), 2.3f));
-                if (turtle->health != before) {
-                    // Back to the middle before it wakes.
-                    PLAY(GoTo(origin, 1.0f, retreat_));
-                }
+                // Back to the middle before it wakes.
+                if (turtle->health != before) PLAY(GoTo(origin, 1.0f, retreat_));
                 last = turtleObject->GetTransform().Position();
                 continue;
             }
@@ -266,20 +453,13 @@ public:
             float d = rel.Magnitude();
             if (d > 1e-3f) {
                 float closing = Vector3::Dot(Flat(v), rel / d);
-                if (closing > 3 && closing < 200 && (d - reach_) / closing < lead_ && Grounded()) Tap("Jump");
+                JumpIf(closing > 3 && closing < 200 && (d - reach_) / closing < lead_);
             }
             NEXT_FRAME;
         }
-        if (!turtleRef || turtle->health > 0) {
-            std::fprintf(stderr, "record_fights: the turtle was not beaten (bear health %d)\n", Player()->GetPlayerHP());
-            co_return;
-        }
-        for (int i = 0; i < Frames(4.1); ++i) {
-            if (Active(kBreakPanel)) PLAY(ClearBreak());
-            NEXT_FRAME;
-        }
-        if (Object* key = Object::Find("TurtleKey")) PLAY(GoTo(key->GetTransform().Position(), 0.3f, 10));
-        PLAY(Wait(1));
+        if (!turtleRef || turtle->health > 0) co_return (void)Fail("the turtle was not beaten");
+        PLAY(Idle(4.1));
+        PLAY(TakeKey(Object::Find("TurtleKey")));
         won = Player()->gotKey;
         // The ad break after the death shot.
         for (int i = 0; i < Frames(8); ++i) {
@@ -298,49 +478,72 @@ public:
 private:
     bool stickDown_ = false;
     Vector2 lastStick_;
+    std::map<Object*, Vector3> waves_;
+    Vector3 bearLast_;
+    bool bearSeen_ = false;
+    int hpSeen_ = -1, bossSeen_ = -1;
+};
+
+struct Fight {
+    const char* name;
+    const char* scene;
+    Steps (Bot::*play)();
+    const char* title;
+};
+
+constexpr Fight kFights[] = {
+    {"guardian", "level_2", &Bot::Guardian, "The guardian's fight in level 2"},
+    {"yeti", "level_3", &Bot::Yeti, "The yeti's fight in level 3"},
+    {"turtle", "level_4", &Bot::Turtle, "The turtle's fight in level 4"},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: record_fights ROAD OUT\n");
+    const Fight* fight = nullptr;
+    for (const Fight& f : kFights)
+        if (argc == 5 && std::string(argv[1]) == f.name) fight = &f;
+    char* end = nullptr;
+    // When the road's segment hands the level to the bot, from the level's start.
+    const double start = argc == 5 ? std::strtod(argv[2], &end) : -1;
+    if (!fight || end == argv[2] || *end || !(start >= 0)) {
+        std::fprintf(stderr, "usage: record_fights guardian|yeti|turtle START ROAD OUT\n");
         return 2;
     }
-    // The road's level 4 segment frees its bears and closes the results by then.
-    constexpr double kFightStart = 18.5;
     Bot bot;
-    Steps steps = bot.Turtle();
+    Steps steps = (bot.*fight->play)();
     bool started = false, over = false;
     char folder[] = "/tmp/record_fights-XXXXXX";
     if (!mkdtemp(folder)) {
         std::fprintf(stderr, "record_fights: cannot make a data folder\n");
         return 2;
     }
-    std::vector<std::string> args = {"record_fights", "--quiet", "--input", argv[1], "--data", folder,
-                                      "--fresh", "--seconds", "900", "--log", std::getenv("RECORD_LOG") ? std::getenv("RECORD_LOG") : "/dev/null"};
+    std::vector<std::string> args = {"record_fights", "--quiet", "--input", argv[3], "--data", folder,
+                                      "--fresh", "--seconds", "1500", "--log", std::getenv("RECORD_LOG") ? std::getenv("RECORD_LOG") : "/dev/null"};
     std::vector<char*> av;
     for (auto& a : args) av.push_back(a.data());
     int status = bearworld::RunMain(static_cast<int>(av.size()), av.data(), [&](double now) {
         bot.now = now;
         if (over) return;
         if (bot.anchor < 0) {
-            if (engine::SceneManager::ActiveScene().name == "level_4") bot.anchor = now;
+            if (engine::SceneManager::ActiveScene().name == fight->scene) bot.anchor = now;
             return;
         }
-        if (!started && now - bot.anchor < kFightStart) return;
+        if (!started && now - bot.anchor < start) return;
         started = true;
         over = !steps.Step();
+        // Nothing after the fight counts: the road is cut there.
+        if (over) engine::Platform::QuitApplication();
     });
     std::filesystem::remove_all(folder);
     if (status != 0 || !bot.won) {
-        std::fprintf(stderr, "record_fights: the fight was not won; nothing written\n");
+        std::fprintf(stderr, "record_fights: the %s's fight was not won; nothing written\n", fight->name);
         return 1;
     }
-    std::ofstream out(argv[2]);
-    out << "# The turtle's fight in level 4, recorded by tools/record_fights.cpp: times\n"
-           "# count from level 4's start.\n";
+    std::ofstream out(argv[4]);
+    out << "# " << fight->title << ", recorded by tools/record_fights.cpp: times\n"
+        << "# count from " << fight->scene << "'s start.\n";
     for (const std::string& line : bot.lines) out << line << "\n";
-    std::printf("record_fights: %zu inputs written to %s\n", bot.lines.size(), argv[2]);
+    std::printf("record_fights: %zu inputs written to %s\n", bot.lines.size(), argv[4]);
     return 0;
 }

@@ -9,17 +9,26 @@ run. The level segments take the bundled level demos (content/demo/level_N.txt,
 each won from the level's start) and shift them where the road adds inputs
 of its own before them.
 
+The boss fights are recorded by tools/record_fights.cpp (content/demo/fights/),
+each from the state the road reaches at its start, so they are recorded in
+the road's order: a fight's random draws depend on all that came before it.
+
   python3 tools/whole_game.py          # writes the road
   python3 tools/whole_game.py --check  # exit 1 when the written road would change
-  python3 tools/whole_game.py --without-fights FILE  # the road up to the fight, to record it
+  python3 tools/whole_game.py --before FIGHT FILE  # the road up to that fight, to record it
+  python3 tools/whole_game.py --record build/record_fights  # records every fight in turn, then the road
 """
 import os
+import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEMO = os.path.join(ROOT, "content", "demo")
 OUT = os.path.join(DEMO, "whole-game.txt")
-TURTLE = os.path.join(DEMO, "fights", "turtle.txt")
+# The fights in the road's order (in levels 2, 3 and 4), with when, from the
+# level's start, the road hands the bear to the recorder's bot.
+FIGHTS = [("guardian", 42.0), ("yeti", 18.5), ("turtle", 18.5)]
 
 ATTACK = "GameManager/Canvas/Player UI/Inputs/Attack"
 JUMP = "GameManager/Canvas/Player UI/Inputs/Jump"
@@ -59,8 +68,27 @@ def read_timeline(path):
     return out
 
 
-def segments(with_fights=True):
-    """(scene or None, what it plays, [(time, command)]) in the order played."""
+def fight_path(name):
+    return os.path.join(DEMO, "fights", name + ".txt")
+
+
+def fight(name, before):
+    """The recorded inputs of a fight and when the road goes on after it;
+    None when the road is cut there, to record it."""
+    if name == before:
+        return None
+    inputs = read_timeline(fight_path(name))
+    return inputs, max(t for t, _ in inputs) + 1.0
+
+
+def recorded(name):
+    return "the %s's fight recorded by tools/record_fights.cpp (%s)" % (
+        name, os.path.relpath(fight_path(name), ROOT))
+
+
+def segments(before=None):
+    """(scene or None, what it plays, [(time, command)]) in the order played;
+    with `before`, the road up to the start of that fight."""
     road = []
     road.append((None, "The loader: its app-open ad shown at the commit, closed.", [(1.6, "ad close")]))
     road.append(("intro", "The intro: a language picked and confirmed, the captions tapped through.",
@@ -95,41 +123,54 @@ def segments(with_fights=True):
                  level_demo(1, shift=9.0, start=5.0)))
     road.append(("hub", "The hub again: past the open barrier onto launch pad 2.",
                  [(0.5, "ad close"), (3.0, "joystick 0.9 0.45 for 3"), (6.5, "click " + GO)]))
-    road.append(("level_2", "Level 2: its demo, two bears freed; the results panel closed and west into the "
-                 "quicksand.",
-                 level_demo(2, end=17.5) + [(17.5, "click GameManager/Canvas/End Game/Buttons/Close"),
-                  (18.5, "joystick -1 0 for 13.8"),
-                  (33.0, "joystick 0 1 for 5")] +
-                 press(39.0, "GameManager/Canvas/Game Over/Button_revive/Revive") +
-                 [(40.0, "ad reward"),
-                  (41.0, "ad close"),
-                  (72.0, "click GameManager/Canvas/Player UI/Pause Button"),
-                  (73.0, "ad close"),
-                  (73.5, "ad close"),
-                  (74.5, "click GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
+    guardian = fight("guardian", before)
+    level_2 = level_demo(2, end=17.5) + [(17.5, "click GameManager/Canvas/End Game/Buttons/Close"),
+                                         (18.5, "joystick -1 0 for 13.8"),
+                                         (33.0, "joystick 0 1 for 5")] + \
+        press(39.0, "GameManager/Canvas/Game Over/Button_revive/Revive") + [(40.0, "ad reward"), (41.0, "ad close")]
+    what = ("Level 2: its demo, two bears freed; the results panel closed and west into the quicksand: game over, "
+            "a revive by a rewarded ad")
+    if guardian is None:
+        road.append(("level_2", what + ".", level_2))
+        return road
+    inputs, after = guardian
+    # The pause's interstitial waits out its cooldown after the revive's ad.
+    after = max(after, 72.0)
+    road.append(("level_2", what + "; then " + recorded("guardian") + ": north to the arena, the block knocked "
+                 "into the guardian, up its bridge to key 7; a pause with its interstitial and the pause menu's "
+                 "way back to the hub.",
+                 level_2 + inputs +
+                 [(after, "click GameManager/Canvas/Player UI/Pause Button"),
+                  (after + 1.0, "ad close"),
+                  (after + 1.5, "ad close"),
+                  (after + 2.5, "click GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
     road.append(("hub", "The hub again: launch pad 3, on the other side.",
                  [(3.0, "joystick -0.9 0.45 for 3"), (6.5, "click " + GO)]))
-    road.append(("level_3", "Level 3: its demo, two bears freed.", level_demo(3)))
-    road.append(("hub", "The hub again: launch pad 4, behind the start.",
-                 [(3.0, "joystick 0 -1 for 1.6"), (6.5, "click " + GO)]))
+    yeti = fight("yeti", before)
+    level_3 = level_demo(3, end=17.5) + [(17.5, "click GameManager/Canvas/End Game/Buttons/Close")]
+    what = "Level 3: its demo, two bears freed; the results closed"
+    if yeti is None:
+        road.append(("level_3", what + ".", level_3))
+        return road
+    road.append(("level_3", what + ", then " + recorded("yeti") + ": to the arena, three series of the yeti's "
+                 "attacks and a hit after each, its key, onto the way back to the hub.", level_3 + yeti[0]))
+    # A while in the hub first, so that level 4's interstitials of the way
+    # in are well past their cooldown after the ad break of the yeti's death.
+    road.append(("hub", "The hub again: a while, then launch pad 4, behind the start.",
+                 [(20.0, "joystick 0 -1 for 1.6"), (23.5, "click " + GO)]))
     closes = [(4.9, "ad close"), (5.2, "ad close")]
-    if not os.path.exists(TURTLE):
-        road.append(("level_4", "Level 4: the interstitials of the way in closed; its demo, two bears freed.",
-                     closes + level_demo(4)))
-    else:
-        fight = read_timeline(TURTLE) if with_fights else []
-        after = (max(t for t, _ in fight) if fight else 17.5) + 1.0
-        road.append(("level_4", "Level 4: the interstitials of the way in closed; its demo, two bears freed; "
-                     "the results closed, then the turtle's fight recorded by tools/record_fights.cpp (" +
-                     os.path.relpath(TURTLE, ROOT) + "): to the arena, the turtle beaten, its key; "
-                     "then the pause menu's way to the hub.",
-                     closes + level_demo(4, end=17.5) +
-                     [(17.5, "click GameManager/Canvas/End Game/Buttons/Close")] + fight +
-                     ([(after, "click GameManager/Canvas/Player UI/Pause Button"),
-                       (after + 1.0, "click GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]
-                      if with_fights else [])))
-        if not with_fights:
-            return road
+    turtle = fight("turtle", before)
+    level_4 = closes + level_demo(4, end=17.5) + [(17.5, "click GameManager/Canvas/End Game/Buttons/Close")]
+    what = "Level 4: the interstitials of the way in closed; its demo, two bears freed; the results closed"
+    if turtle is None:
+        road.append(("level_4", what + ".", level_4))
+        return road
+    inputs, after = turtle
+    road.append(("level_4", what + ", then " + recorded("turtle") + ": to the arena, the turtle beaten, its key; "
+                 "then the pause menu's way to the hub.",
+                 level_4 + inputs +
+                 [(after, "click GameManager/Canvas/Player UI/Pause Button"),
+                  (after + 1.0, "click GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
     road.append(("hub", "Back in the hub: the rating prompt answered with five stars.",
                  [(2.0, "click GameManager/Canvas/PopupPanelRate/Rate5")]))
     return road
@@ -140,12 +181,12 @@ def fmt(t):
     return ("%.4f" % t).rstrip("0").rstrip(".")
 
 
-def render(with_fights=True):
+def render(before=None):
     out = ["#! --fresh",
            "# The whole game from a first run, the runner's default road. Written by",
            "# tools/whole_game.py: edit that and run it, not this file.",
            "# A 'scene NAME' line waits for that scene; the times after it count from it."]
-    for scene, what, inputs in segments(with_fights):
+    for scene, what, inputs in segments(before):
         out.append("")
         out.append("# " + what)
         if scene:
@@ -155,12 +196,33 @@ def render(with_fights=True):
     return "\n".join(out) + "\n"
 
 
+def record(recorder):
+    """Records every fight in the road's order, each on the road with the ones before it."""
+    for name, start in FIGHTS:
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", encoding="utf-8") as road:
+            road.write(render(before=name))
+            road.flush()
+            if subprocess.call([recorder, name, str(start), road.name, fight_path(name)]) != 0:
+                print("the %s's fight was not recorded" % name, file=sys.stderr)
+                return 1
+    return 0
+
+
 def main(argv):
-    if "--without-fights" in argv:
-        # The road up to the fight, for tools/record_fights.cpp.
-        with open(argv[argv.index("--without-fights") + 1], "w", encoding="utf-8") as f:
-            f.write(render(with_fights=False))
+    if "--before" in argv:
+        # The road up to a fight, for tools/record_fights.cpp.
+        at = argv.index("--before")
+        name, path = (argv[at + 1:at + 3] + ["", ""])[:2]
+        if name not in dict(FIGHTS) or not path:
+            print("--before takes a fight (%s) and a file" % ", ".join(dict(FIGHTS)), file=sys.stderr)
+            return 2
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(render(before=name))
         return 0
+    if "--record" in argv:
+        status = record(argv[argv.index("--record") + 1])
+        if status:
+            return status
     text = render()
     old = None
     if os.path.exists(OUT):
