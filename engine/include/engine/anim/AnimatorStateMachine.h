@@ -130,7 +130,7 @@ struct StateInfo {
     float time = 0;            // seconds into the state, speed applied
     float length = 1;
     float normalizedTime = 0;  // time / length, not wrapped
-    float speed = 1;
+    float speed = 1;           // its speed parameter applied
     bool loop = true;
 
     bool IsName(std::string_view n) const { return name == n; }
