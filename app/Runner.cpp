@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -219,14 +220,29 @@ double CpuSeconds() {
 }
 
 // Frames played and CPU time spent per scene, in the order first visited.
+// Reading the CPU clock is a system call, dearer than some frames, so it is
+// read only where the scene changes, around a tool's own work and at the end:
+// a scene's CPU is what the run spent from its frame to the next scene's.
 class SceneFrames {
 public:
-    void Add(const std::string& scene, double cpu) {
-        auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const Entry& e) { return e.scene == scene; });
-        if (it == scenes_.end()) it = scenes_.insert(scenes_.end(), Entry{scene, 0, 0});
-        ++it->frames;
-        it->cpu += cpu;
+    // Before each frame, with the scene it plays.
+    void Frame(const std::string& scene) {
+        if (current_ >= scenes_.size() || scenes_[current_].scene != scene) {
+            Charge();
+            auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const Entry& e) { return e.scene == scene; });
+            current_ = static_cast<size_t>(it - scenes_.begin());
+            if (it == scenes_.end()) scenes_.push_back(Entry{scene, 0, 0});
+        }
+        ++scenes_[current_].frames;
     }
+    // Books the CPU spent since the last look to the scene playing.
+    void Charge() {
+        const double now = CpuSeconds();
+        if (current_ < scenes_.size()) scenes_[current_].cpu += now - mark_;
+        mark_ = now;
+    }
+    // What was spent since the last look was no frame's (a tool's hook).
+    void Skip() { mark_ = CpuSeconds(); }
     double TotalCpu() const {
         double total = 0;
         for (const Entry& e : scenes_) total += e.cpu;
@@ -256,6 +272,8 @@ private:
     };
     static std::string Escaped(const std::string& t) { return engine::TextUtil::EscapeInvalidUtf8(t); }
     std::vector<Entry> scenes_;
+    size_t current_ = SIZE_MAX;
+    double mark_ = 0;
 };
 
 json Vec(const engine::Vector3& v) { return json::array({v.x, v.y, v.z}); }
@@ -460,12 +478,16 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
                 clock.realTime = std::max(clock.realTime, next);
                 continue;
             }
-            if (beforeFrame) beforeFrame(clock.realTime);
-            double cpu = CpuSeconds();
+            if (beforeFrame) {
+                perScene.Charge();
+                beforeFrame(clock.realTime);
+                perScene.Skip();
+            }
+            perScene.Frame(active.name);
             e.Frame();
-            perScene.Add(active.name, CpuSeconds() - cpu);
             ++frames;
         }
+        perScene.Charge();
 
         engine::SceneInfo active = engine::SceneManager::ActiveScene();
         report["scene"] = active.name;

@@ -137,6 +137,7 @@ void Object::SetParent(Object* parent, bool keepWorldPose) {
     Vector3 scale = transform_.LossyScale();
     bool wasActive = activeInHierarchy_;
     w.Detach(this);
+    transform_.Touch();
     if (parent) {
         w.Attach(this, parent);
     } else {

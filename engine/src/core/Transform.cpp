@@ -1,5 +1,7 @@
 #include "engine/core/Transform.h"
 
+#include <algorithm>
+
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -10,6 +12,17 @@ Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
     return {d(v.x, s.x), d(v.y, s.y), d(v.z, s.z)};
 }
 }  // namespace
+
+void Transform::Touch() {
+    static uint64_t writes = 0;
+    version_ = ++writes;
+}
+
+uint64_t Transform::ChainVersion() const {
+    uint64_t newest = version_;
+    for (const Transform* p = Parent(); p; p = p->Parent()) newest = std::max(newest, p->version_);
+    return newest;
+}
 
 Transform* Transform::Parent() const {
     Object* p = owner_->Parent();

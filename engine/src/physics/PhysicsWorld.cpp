@@ -340,6 +340,7 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
     co->setInterpolationWorldTransform(pose);
     c->lastPos_ = FromBt(pose.getOrigin());
     c->lastRot_ = c->GetTransform().Rotation();
+    c->lastChain_ = 0;
     // A static object never moves by itself; one that follows a body is
     // active while its body is (see Step).
     co->forceActivationState(b ? ACTIVE_TAG : ISLAND_SLEEPING);
@@ -520,7 +521,14 @@ void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
         PhysicsEntry* e = c->own_;
         if (!e || (followersOnly && !e->owner)) continue;
         const Transform& t = c->GetTransform();
-        Vector3 p = t.TransformPoint(c->LocalCenter());
+        // Most colliders are level geometry that never moves: nothing along
+        // their chain was written since the last look, so nothing to work out.
+        const uint64_t chain = t.ChainVersion();
+        const Vector3 centre = c->LocalCenter();
+        if (chain == c->lastChain_ && centre == c->lastCenter_) continue;
+        c->lastChain_ = chain;
+        c->lastCenter_ = centre;
+        Vector3 p = t.TransformPoint(centre);
         Quaternion q = t.Rotation();
         if (SamePose(p, c->lastPos_) && q == c->lastRot_) continue;
         if (!p.IsFinite() || !q.IsFinite()) continue;

@@ -61,18 +61,23 @@ public:
     void LookAt(const Vector3& worldTarget, const Vector3& worldUp = Vector3::Up());
     void LookAt(const Transform& target, const Vector3& worldUp = Vector3::Up()) { LookAt(target.Position(), worldUp); }
 
-    // Bumped on every write to this transform (not the parents'); the physics
-    // layer compares world poses instead, so parents moving count too.
-    uint32_t Version() const { return version_; }
+    // Stamped on every write to this transform, or a change of its parent,
+    // from one counter shared by all transforms: the largest stamp along the
+    // parent chain (ChainVersion) grows whenever anything that places this
+    // object changes, so an unchanged chain version means an unchanged world
+    // pose.
+    uint64_t Version() const { return version_; }
+    uint64_t ChainVersion() const;
 
 private:
-    void Touch() { ++version_; }
+    friend class Object;  // a new parent moves the object
+    void Touch();
 
     Object* owner_;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_{1, 1, 1};
-    uint32_t version_ = 0;
+    uint64_t version_ = 0;
 };
 
 }  // namespace engine

@@ -107,6 +107,10 @@ private:
     bool shapeFailed_ = false;
     Vector3 lastPos_;
     Quaternion lastRot_;
+    // What placed lastPos_ and lastRot_: the transform chain's version and
+    // the centre then (0: not known, work it out again).
+    uint64_t lastChain_ = 0;
+    Vector3 lastCenter_;
 };
 
 class BoxCollider : public Collider {
