@@ -45,7 +45,11 @@ std::shared_ptr<Material> Renderer::GetMaterial() {
     return own_;
 }
 
-void MeshHolder::Fields(FieldVisitor& v) { v.Field("mesh", mesh); }
+void MeshHolder::Fields(FieldVisitor& v) {
+    v.Field("mesh", mesh);
+    v.Field("size", size);
+    v.Field("center", center);
+}
 
 void LineRenderer::Fields(FieldVisitor& v) {
     v.Field("points", points);

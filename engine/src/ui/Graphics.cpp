@@ -26,6 +26,8 @@ void Text::Fields(FieldVisitor& v) {
     Graphic::Fields(v);
     v.Field("text", text);
     v.Field("fontSize", fontSize, kCount);
+    v.Field("alignment", alignment);
+    v.Field("wrap", wrap);
 }
 
 void TextMesh::Fields(FieldVisitor& v) {

@@ -44,9 +44,14 @@ private:
     std::shared_ptr<Material> own_;
 };
 
+// The model an object shows: a mesh of the content's mesh library by name,
+// drawn in the object's frame, stretched by `size` about `center` (so a
+// block of level geometry can match its collider).
 class MeshHolder : public Component {
 public:
     std::string mesh;
+    Vector3 size{1, 1, 1};
+    Vector3 center{0, 0, 0};
     void Fields(FieldVisitor& v) override;
 };
 

@@ -29,12 +29,21 @@ private:
     float fillAmount_ = 1;
 };
 
+// Where a text's lines sit in its rectangle.
+enum class TextAnchor : int {
+    UpperLeft = 0, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight
+};
+
 // Labels do not take hits unless asked, so a caption never shields the
-// control under it.
+// control under it. Lines wrap at the rectangle's width unless `wrap` is off.
 class Text : public Graphic {
 public:
     std::string text;
     int fontSize = 14;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool wrap = true;
 
     Text() { raycastTarget = false; }
     void Fields(FieldVisitor& v) override;
