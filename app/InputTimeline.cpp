@@ -160,6 +160,9 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
             e.kind = v == "close" ? InputEvent::Kind::AdClose
                      : v == "reward" ? InputEvent::Kind::AdReward
                                      : InputEvent::Kind::AdFail;
+        } else if (cmd == "screenshot") {
+            if (!(in >> e.target)) return fail("expected 'screenshot FILE'");
+            e.kind = InputEvent::Kind::Screenshot;
         } else if (cmd == "background") {
             e.kind = InputEvent::Kind::Background;
         } else if (cmd == "foreground") {
@@ -331,6 +334,7 @@ void InputTimeline::Run(const InputEvent& e, double now) {
                                                      : engine::NetworkReachability::NotReachable);
             break;
         case K::Focus: engine::Platform::SetFocused(e.flag); break;
+        case K::Screenshot: screenshots_.push_back(e.target); break;
         // As a phone does it: focus goes before the pause, and comes back
         // after the resume.
         case K::Background:

@@ -16,6 +16,7 @@
 //                                phone (focus lost, no frames, real time goes on) and returns
 //   6.0  ad close                ad close|reward|fail: the ad on screen (a native
 //                                full-screen ad: close and reward close it)
+//   7.0  screenshot hub.png      draw this frame and write it as a PNG
 //   scene level_1                from here on, times count from the moment that scene
 //                                next becomes the active one (after the scene the
 //                                previous such line waited for)
@@ -28,7 +29,8 @@ namespace bearworld {
 
 struct InputEvent {
     enum class Kind { KeyDown, KeyUp, Joystick, ButtonPress, ButtonRelease, Tap, Click, TouchDown, TouchMove, TouchUp,
-                      Network, Focus, Background, Foreground, AdClose, AdReward, AdFail, Choose };
+                      Network, Focus, Background, Foreground, AdClose, AdReward, AdFail, Choose,
+                      Screenshot };
     double time = 0;
     Kind kind = Kind::KeyDown;
     std::string target;  // key name, object path
@@ -56,6 +58,9 @@ public:
     // When the next input is due (an event or the end of a hold); infinity
     // when nothing is left or the next input waits for a scene.
     double NextTime() const;
+    // Pictures asked for by the inputs applied so far, in order; the runner
+    // draws the frame that follows and writes them, then clears the list.
+    std::vector<std::string>& Screenshots() { return screenshots_; }
     // The runner tells which scene became the active one, and when.
     void SceneActivated(const std::string& name, double now);
     // When the last input is due; infinity while it waits for a scene.
@@ -96,6 +101,7 @@ private:
     size_t usedActivations_ = 0;
     size_t next_ = 0;
     std::vector<PendingEnd> pendingEnds_;
+    std::vector<std::string> screenshots_;
 };
 
 }  // namespace bearworld

@@ -11,6 +11,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unistd.h>
 
 #include "InputTimeline.h"
 #include "RunnerOptions.h"
@@ -22,6 +23,7 @@
 #include "engine/platform/RemoteConfigService.h"
 #include "engine/platform/Consent.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/FrameRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Graphics.h"
 #include "engine/math/TextUtil.h"
@@ -193,10 +195,10 @@ void Account(const std::string& text) {
 }
 
 // The account's line for an analytics event the run sent, if it is one
-// the account tells.
-void AccountEvent(const std::string& line) {
+// the account tells; empty otherwise.
+std::string AccountEvent(const std::string& line) {
     json j = json::parse(line, nullptr, false);
-    if (j.is_discarded() || !j.contains("event") || !j["event"].is_string()) return;
+    if (j.is_discarded() || !j.contains("event") || !j["event"].is_string()) return {};
     const std::string name = j["event"];
     const json params = j.value("params", json::object());
     auto p = [&](const char* key) { return params.contains(key) && params[key].is_string() ? params[key].get<std::string>() : ""; };
@@ -210,7 +212,7 @@ void AccountEvent(const std::string& line) {
     else if (name == "player_game_over") text = "Game over";
     else if (name == "player_revive") text = "Revived";
     else if (name == "rate_game") text = "Rated " + p("rate") + " stars";
-    if (!text.empty()) Account(engine::TextUtil::EscapeInvalidUtf8(text));
+    return engine::TextUtil::EscapeInvalidUtf8(text);
 }
 
 double CpuSeconds() {
@@ -278,7 +280,7 @@ private:
 
 json Vec(const engine::Vector3& v) { return json::array({v.x, v.y, v.z}); }
 
-json WatchReport(const std::vector<std::string>& watch) {
+json WatchReport(const std::vector<std::string>& watch, engine::FrameRenderer* drawn) {
     json out = json::object();
     for (const std::string& name : watch) {
         engine::Object* o = engine::Object::Find(name);
@@ -305,6 +307,8 @@ json WatchReport(const std::vector<std::string>& watch) {
             out[name]["material"] = m ? m->name : "";
         }
         if (auto* text = o->GetComponent<engine::Text>()) out[name]["text"] = text->text;
+        // What a player sees of it in the last drawn frame.
+        if (drawn) out[name]["pixels"] = drawn->PixelsOf(o);
     }
     return out;
 }
@@ -326,6 +330,65 @@ json SettingsReport() {
 }
 
 std::string Escaped(const std::string& text) { return engine::TextUtil::EscapeInvalidUtf8(text); }
+
+// A picture can be written there: its folder exists and takes files, and it
+// is not itself a folder. Checked before anything is touched.
+bool CanWritePicture(const std::string& path, std::string& error) {
+    std::error_code ec;
+    fs::path p(path);
+    fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    if (path.empty() || fs::is_directory(p, ec) || !fs::is_directory(folder, ec) ||
+        access(folder.c_str(), W_OK) != 0 || (fs::exists(p, ec) && access(p.c_str(), W_OK) != 0)) {
+        error = "cannot write the picture '" + Escaped(path) + "'";
+        return false;
+    }
+    return true;
+}
+
+// A picture's file name for a line of the run's account: the time, then the
+// line's words.
+std::string ShotName(double seconds, const std::string& line, int index) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%08.2f-%03d-", seconds, index);
+    std::string name = stamp;
+    for (unsigned char c : line) {
+        if (name.size() >= 96) break;
+        if (std::isalnum(c)) name += static_cast<char>(c);
+        else if (name.back() != '-') name += '-';
+    }
+    while (name.back() == '-') name.pop_back();
+    return name + ".png";
+}
+
+// The run's drawing: made when the run asks for a picture, fed after the
+// frames that need one.
+struct Drawing {
+    std::unique_ptr<engine::FrameRenderer> renderer;
+    int width = 0, height = 0;
+    std::string shotsDir;
+    std::vector<std::string> shotLines;
+    int shots = 0;
+    bool drewAny = false;
+
+    void Draw() {
+        renderer->DrawFrame(width, height);
+        drewAny = true;
+    }
+    void Write(const std::string& path) {
+        std::string error;
+        if (!renderer->WritePng(path, error)) engine::Log::Error("Picture not written: " + error);
+    }
+    // After a frame: the pictures its inputs asked for and one for each line
+    // of the account it printed.
+    void AfterFrame(std::vector<std::string>& asked, double now) {
+        if (!renderer || (asked.empty() && shotLines.empty())) return;
+        Draw();
+        for (const std::string& path : asked) Write(path);
+        asked.clear();
+        for (const std::string& line : shotLines) Write(shotsDir + "/" + ShotName(now, line, ++shots));
+        shotLines.clear();
+    }
+};
 
 int Run(int argc, char** argv, const FrameHook& beforeFrame) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -357,6 +420,31 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
     std::string firstScene;
     if (!ResolveFirstScene(content, buildList, o.scene, firstScene, error)) return Fail(error);
 
+    // Drawing is checked and made before the data folder is touched: a run
+    // that cannot draw what it was asked to stops here.
+    Drawing drawing;
+    bool timelinePictures = false;
+    for (const InputEvent& ev : timeline.Events()) {
+        if (ev.kind != InputEvent::Kind::Screenshot) continue;
+        timelinePictures = true;
+        if (!CanWritePicture(ev.target, error)) return Fail("input line " + std::to_string(ev.line) + ": " + error);
+    }
+    if (!o.screenshot.empty() && !CanWritePicture(o.screenshot, error)) return Fail(error);
+    if (!o.shotsDir.empty()) {
+        std::error_code ec;
+        if (fs::exists(o.shotsDir, ec) && !fs::is_directory(o.shotsDir, ec))
+            return Fail("--shots " + Escaped(o.shotsDir) + " is not a folder");
+        if (!fs::exists(o.shotsDir, ec) && !CanWritePicture(o.shotsDir, error))
+            return Fail("--shots " + Escaped(o.shotsDir) + ": cannot make that folder");
+    }
+    if (!o.screenshot.empty() || !o.shotsDir.empty() || timelinePictures) {
+        drawing.renderer = engine::FrameRenderer::CreateHeadless(error);
+        if (!drawing.renderer) return Fail(error);
+        drawing.width = o.screenWidth;
+        drawing.height = o.screenHeight;
+        drawing.shotsDir = o.shotsDir;
+    }
+
     std::unique_ptr<std::ofstream> logFile;
     if (!o.logFile.empty()) {
         logFile = std::make_unique<std::ofstream>(o.logFile, std::ios::trunc);
@@ -384,8 +472,14 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
     for (auto& [key, value] : o.settings) ApplySetting(key, value);
     if (!o.settings.empty()) engine::Settings::Save();
 
+    if (!o.shotsDir.empty()) {
+        std::error_code ec;
+        fs::create_directories(o.shotsDir, ec);
+    }
+    const bool shots = drawing.renderer && !o.shotsDir.empty();
     engine::Log::SetSink([&](const engine::LogLine& line) {
         if (logFile) *logFile << "[" << engine::ToString(line.level) << "] " << line.text << "\n";
+        if (shots && IsAccountLine(line.text)) drawing.shotLines.push_back(line.text);
         if (o.quiet) return;
         if (demoRun) {
             // A short account of the road, not every log line.
@@ -411,13 +505,17 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         engine::ParseConsentScenario(o.consent, consent);
         engine::ConsentSim::SetScenario(consent);
         engine::Platform::SetNow(o.date.value_or(engine::DateTime{}));
+        engine::Platform::SetScreenSize(o.screenWidth, o.screenHeight);
         engine::Platform::SetReachability(o.network == "online" ? engine::NetworkReachability::ViaLocalArea
                                                                 : engine::NetworkReachability::NotReachable);
         for (auto& [key, value] : o.remote) engine::RemoteConfigService::SetServerValue(key, value);
-        if (eventsFile || (demoRun && !o.quiet))
+        if (eventsFile || (demoRun && !o.quiet) || shots)
             engine::AnalyticsService::SetEventsSink([&](const std::string& line) {
                 if (eventsFile) *eventsFile << line << '\n';
-                if (demoRun && !o.quiet) AccountEvent(line);
+                std::string said = AccountEvent(line);
+                if (said.empty()) return;
+                if (demoRun && !o.quiet) Account(said);
+                if (shots) drawing.shotLines.push_back(said);
             });
         if (!engine::SceneManager::LoadFirstScene(firstScene)) {
             engine::Log::SetSink(nullptr);
@@ -486,8 +584,17 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
             perScene.Frame(active.name);
             e.Frame();
             ++frames;
+            if (drawing.renderer) {
+                perScene.Charge();
+                drawing.AfterFrame(timeline.Screenshots(), clock.realTime);
+                perScene.Skip();
+            }
         }
         perScene.Charge();
+        if (!o.screenshot.empty()) {
+            drawing.Draw();
+            drawing.Write(o.screenshot);
+        }
 
         engine::SceneInfo active = engine::SceneManager::ActiveScene();
         report["scene"] = active.name;
@@ -496,7 +603,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         report["seconds"] = clock.time;
         report["realSeconds"] = clock.realTime;
         report["timeScale"] = engine::Time::TimeScale();
-        report["watch"] = WatchReport(o.watch);
+        report["watch"] = WatchReport(o.watch, drawing.drewAny ? drawing.renderer.get() : nullptr);
         report["scenes"] = perScene.Report();
         report["cpuSeconds"] = perScene.TotalCpu();
         if (demoRun && !o.quiet) perScene.Print();

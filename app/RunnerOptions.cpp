@@ -17,7 +17,7 @@ namespace {
 
 // The values as typed; checked once CLI11 has sorted the words out.
 struct Texts {
-    std::string frames, seconds, frameTime, seed, date;
+    std::string frames, seconds, frameTime, seed, date, size;
     std::vector<std::string> settings, remote;
 };
 
@@ -58,6 +58,9 @@ void Declare(CLI::App& app, RunnerOptions& o, Texts& t) {
     text("--consent", o.consent, "allowed|required-accept|required-decline",
          "where the device is and what the user answers to the consent form (default allowed)");
     text("--content", o.contentDir, "DIR", "the content folder (default the one the runner was built with)");
+    text("--size", t.size, "WxH", "the screen size in pixels (1 to 8192 each; default 1920x1080)");
+    text("--screenshot", o.screenshot, "FILE", "draw the last frame and write it as a PNG");
+    text("--shots", o.shotsDir, "DIR", "draw a picture at each line of the run's account, into this folder");
     app.allow_extras();
 }
 
@@ -238,6 +241,17 @@ bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& o, std::s
             error = "--demo and --input cannot be used together";
             return false;
         }
+    }
+    if (!t.size.empty()) {
+        unsigned long long w = 0, h = 0;
+        size_t x = t.size.find('x');
+        if (x == std::string::npos || !ParseWhole(t.size.substr(0, x), kMaxScreenSide, w) ||
+            !ParseWhole(t.size.substr(x + 1), kMaxScreenSide, h) || w == 0 || h == 0) {
+            error = "--size takes WIDTHxHEIGHT, each from 1 to " + std::to_string(kMaxScreenSide) + ", not " + Quoted(t.size);
+            return false;
+        }
+        o.screenWidth = static_cast<int>(w);
+        o.screenHeight = static_cast<int>(h);
     }
     if (o.frames && o.seconds) {
         error = "--frames and --seconds cannot be used together";

@@ -32,6 +32,12 @@ struct RunnerOptions {
     bool quiet = false;
     bool help = false;
     std::string contentDir;
+    // Drawing: the screen size, the last frame as a PNG, a picture at each
+    // line of the run's account.
+    int screenWidth = 1920;
+    int screenHeight = 1080;
+    std::string screenshot;
+    std::string shotsDir;
 };
 
 // Limits of the option values.
@@ -39,6 +45,7 @@ inline constexpr double kMinFrameTime = 1e-4;
 inline constexpr double kMaxFrameTime = 1;
 inline constexpr double kMaxSeconds = 86400;  // a day
 inline constexpr long kMaxFrames = 100'000'000;
+inline constexpr int kMaxScreenSide = 8192;
 
 // False with a one-line `error` naming what was wrong.
 bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& out, std::string& error);

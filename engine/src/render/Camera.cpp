@@ -15,6 +15,7 @@ void Camera::Fields(FieldVisitor& v) {
     v.Field("fieldOfView", fieldOfView, {1, 179});
     v.Field("nearClip", nearClip, {0, 1e6});
     v.Field("farClip", farClip, {0, 1e7});
+    v.Field("backgroundColor", backgroundColor);
 }
 
 namespace {

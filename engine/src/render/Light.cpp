@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
 #include "engine/math/MathUtil.h"
+#include "engine/math/TextUtil.h"
 
 namespace engine {
 
@@ -52,5 +53,21 @@ Color RenderSettings::AmbientEquator() { return RenderState::Get().ambientEquato
 void RenderSettings::SetAmbientEquator(const Color& c) { RenderState::Get().ambientEquator = c; }
 Color RenderSettings::AmbientGround() { return RenderState::Get().ambientGround; }
 void RenderSettings::SetAmbientGround(const Color& c) { RenderState::Get().ambientGround = c; }
+
+bool RenderSettings::Fog() { return RenderState::Get().fog; }
+void RenderSettings::SetFog(bool on) { RenderState::Get().fog = on; }
+Color RenderSettings::FogColor() { return RenderState::Get().fogColor; }
+void RenderSettings::SetFogColor(const Color& c) { RenderState::Get().fogColor = c; }
+float RenderSettings::FogStart() { return RenderState::Get().fogStart; }
+float RenderSettings::FogEnd() { return RenderState::Get().fogEnd; }
+void RenderSettings::SetFogDistances(float start, float end) {
+    if (!(start >= 0) || !(end > start)) {
+        Log::Warning("Fog distances " + TextUtil::FormatNumber(start) + " to " + TextUtil::FormatNumber(end) +
+                     " refused: they must rise from 0 or more");
+        return;
+    }
+    RenderState::Get().fogStart = start;
+    RenderState::Get().fogEnd = end;
+}
 
 }  // namespace engine

@@ -22,6 +22,10 @@ public:
     Color ambientSky{0.2f, 0.2f, 0.2f, 1};
     Color ambientEquator{0.1f, 0.1f, 0.1f, 1};
     Color ambientGround{0.05f, 0.05f, 0.05f, 1};
+    bool fog = false;
+    Color fogColor{0.7f, 0.8f, 0.9f, 1};
+    float fogStart = 60;
+    float fogEnd = 300;
     std::unordered_map<std::string, std::shared_ptr<Material>> materials;
     std::vector<OverlayLabel> labels;
 

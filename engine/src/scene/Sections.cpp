@@ -7,6 +7,7 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Light.h"
 
 namespace engine {
 
@@ -90,6 +91,38 @@ void LoadNavigation(SceneHandle, const nlohmann::json& data, const std::string& 
     Engine::Get().Module<NavSystem>().SetMesh(std::move(mesh));
 }
 
+// The light a scene is drawn in: its ambient colours and its fog.
+struct RenderSection {
+    Color ambientSky = RenderSettings::AmbientSky();
+    Color ambientEquator = RenderSettings::AmbientEquator();
+    Color ambientGround = RenderSettings::AmbientGround();
+    bool fog = RenderSettings::Fog();
+    Color fogColor = RenderSettings::FogColor();
+    float fogStart = RenderSettings::FogStart();
+    float fogEnd = RenderSettings::FogEnd();
+
+    void Fields(FieldVisitor& v) {
+        v.Field("ambientSky", ambientSky);
+        v.Field("ambientEquator", ambientEquator);
+        v.Field("ambientGround", ambientGround);
+        v.Field("fog", fog);
+        v.Field("fogColor", fogColor);
+        v.Field("fogStart", fogStart, FieldLimits{0, 1e6});
+        v.Field("fogEnd", fogEnd, FieldLimits{0, 1e6});
+    }
+};
+
+void LoadRender(SceneHandle, const nlohmann::json& data, const std::string& file) {
+    RenderSection r;
+    if (!ReadFields(data, file + ": section 'render'", [&](FieldVisitor& v) { r.Fields(v); })) return;
+    RenderSettings::SetAmbientSky(r.ambientSky);
+    RenderSettings::SetAmbientEquator(r.ambientEquator);
+    RenderSettings::SetAmbientGround(r.ambientGround);
+    RenderSettings::SetFog(r.fog);
+    RenderSettings::SetFogColor(r.fogColor);
+    RenderSettings::SetFogDistances(r.fogStart, r.fogEnd);
+}
+
 }  // namespace
 
 void RegisterEngineSections() {
@@ -97,6 +130,7 @@ void RegisterEngineSections() {
     if (done) return;
     done = true;
     SceneManager::SetSectionHandler("navigation", LoadNavigation);
+    SceneManager::SetSectionHandler("render", LoadRender);
     RegisterPhysicsSceneSection();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Cameras: a simple perspective projection over the platform's screen size,
-// with a vertical field of view.
+// with a vertical field of view. The renderer draws with the same projection,
+// so WorldToScreenPoint answers where a point is drawn.
 #include "engine/core/Component.h"
 #include "engine/math/Bounds.h"
+#include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
@@ -12,6 +14,8 @@ public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000;
+    // What the frame shows where nothing is drawn (the sky).
+    Color backgroundColor{0.53f, 0.75f, 0.93f, 1};
 
     Camera();
     ~Camera() override;

@@ -1,6 +1,6 @@
 #pragma once
-// Lights and global render state. Nothing is drawn; the values are what the
-// game writes and reads.
+// Lights and global render state: what the game writes and reads, and what
+// the renderer draws the scene with.
 #include <string>
 #include <vector>
 
@@ -51,6 +51,15 @@ public:
     static void SetAmbientEquator(const Color& c);
     static Color AmbientGround();
     static void SetAmbientGround(const Color& c);
+    // Linear fog between two distances from the camera.
+    static bool Fog();
+    static void SetFog(bool on);
+    static Color FogColor();
+    static void SetFogColor(const Color& c);
+    static float FogStart();
+    static float FogEnd();
+    // Negative or reversed distances are logged and ignored.
+    static void SetFogDistances(float start, float end);
 };
 
 }  // namespace engine

@@ -1,0 +1,341 @@
+#include "DrawPass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Object.h"
+#include "engine/log/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Effects.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Overlay.h"
+#include "engine/resource/Resources.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
+
+namespace engine::render {
+
+namespace {
+
+Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.XMin(), b.XMin()), y0 = std::max(a.YMin(), b.YMin());
+    float x1 = std::min(a.XMax(), b.XMax()), y1 = std::min(a.YMax(), b.YMax());
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+template <class T>
+T* Enabled(const Object& o) {
+    T* c = o.GetComponent<T>();
+    return c && c->Enabled() ? c : nullptr;
+}
+
+bool ParseShape(const std::string& s, UiShape& out) {
+    static const std::pair<const char*, UiShape> kShapes[] = {
+        {"solid", UiShape::Solid},       {"circle", UiShape::Circle}, {"rounded", UiShape::Rounded},
+        {"cross", UiShape::Cross},       {"tick", UiShape::Tick},     {"arrow_left", UiShape::ArrowLeft},
+        {"arrow_right", UiShape::ArrowRight}, {"lock", UiShape::Lock}, {"ring", UiShape::Ring}};
+    for (auto& [name, shape] : kShapes)
+        if (s == name) {
+            out = shape;
+            return true;
+        }
+    return false;
+}
+
+Color ColorFrom(const nlohmann::json& j, Color fallback) {
+    if (!j.is_array() || j.size() < 3 || j.size() > 4) return fallback;
+    float c[4] = {1, 1, 1, 1};
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) return fallback;
+        c[i] = std::clamp(j[i].get<float>(), 0.0f, 1.0f);
+    }
+    return {c[0], c[1], c[2], c[3]};
+}
+
+}  // namespace
+
+DrawPass::DrawPass(const std::string& contentDir) {
+    if (!meshes_.Load(contentDir + "/data/Meshes.json"))
+        Log::Error("Renderer: cannot read the mesh library " + contentDir + "/data/Meshes.json");
+    if (!materials_.Load(contentDir + "/data/Materials.json"))
+        Log::Error("Renderer: cannot read the material table " + contentDir + "/data/Materials.json");
+    if (auto j = Resources::LoadJson("Sprites"); j && j->contains("sprites") && (*j)["sprites"].is_object()) {
+        for (auto& [name, entry] : (*j)["sprites"].items()) {
+            SpriteLook look;
+            if (!entry.is_object()) {
+                Log::Warning("Sprites: '" + name + "' is not an object; left out");
+                continue;
+            }
+            look.color = ColorFrom(entry.value("color", nlohmann::json()), Color::White());
+            std::string shape = entry.value("shape", std::string("solid"));
+            if (!ParseShape(shape, look.shape)) Log::Warning("Sprites: '" + name + "' has an unknown shape '" + shape + "'");
+            sprites_[name] = look;
+        }
+    } else {
+        Log::Error("Renderer: the sprite table (data/Sprites.json) is missing or has no \"sprites\" object");
+    }
+}
+
+uint32_t DrawPass::IdOf(const Object* o) { return o ? engine::IdOf(o).index : 0; }
+
+const SpriteLook& DrawPass::Sprite(const std::string& name) {
+    static const SpriteLook kPlain;
+    if (name.empty()) return kPlain;
+    auto it = sprites_.find(name);
+    if (it != sprites_.end()) return it->second;
+    if (unknownSprites_.insert(name).second)
+        Log::Warning("Sprite '" + name + "' is not in the sprite table; drawn in its image's colour");
+    return kPlain;
+}
+
+void DrawPass::Build(int width, int height, FrameLists& out) {
+    out.Clear();
+    out.width = width;
+    out.height = height;
+    out.ambientSky = RenderSettings::AmbientSky();
+    out.ambientEquator = RenderSettings::AmbientEquator();
+    out.ambientGround = RenderSettings::AmbientGround();
+    out.fog = RenderSettings::Fog();
+    out.fogColor = RenderSettings::FogColor();
+    out.fogStart = RenderSettings::FogStart();
+    out.fogEnd = RenderSettings::FogEnd();
+    if (Camera* cam = Camera::Main()) {
+        const Transform& t = cam->GetTransform();
+        out.hasCamera = true;
+        out.cameraPosition = t.Position();
+        out.view = ViewMatrix(out.cameraPosition, t.Rotation());
+        float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+        float nearClip = std::max(cam->nearClip, 1e-3f);
+        float farClip = std::max(cam->farClip, nearClip * 1.001f);
+        out.projection = Perspective(cam->fieldOfView, aspect, nearClip, farClip);
+        out.clearColor = cam->backgroundColor;
+        out.clearColor.a = 1;
+        viewProjection_ = out.projection * out.view;
+        BuildScene(out);
+    } else {
+        out.clearColor = Color(0.05f, 0.05f, 0.08f, 1);
+    }
+    UiContext screen;
+    screen.clip = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
+    detail::ForEachObject([&](Object* o) {
+        if (!o->Parent()) WalkUi(*o, screen, out);
+    });
+    AddOverlay(out);
+    std::stable_sort(out.ui.begin(), out.ui.end(), [](const UiQuad& a, const UiQuad& b) { return a.order < b.order; });
+    std::sort(out.translucent.begin(), out.translucent.end(),
+              [](const MeshItem& a, const MeshItem& b) { return a.depth > b.depth; });
+}
+
+void DrawPass::BuildScene(FrameLists& out) {
+    detail::ForEachObject([&](Object* o) {
+        if (o->IsDestroyed() || !o->ActiveInHierarchy()) return;
+        AddMesh(*o, out);
+        AddLines(*o, out);
+        AddParticles(*o, out);
+        AddShadow(*o, out);
+        if (Light* l = Enabled<Light>(*o)) {
+            const Transform& t = o->GetTransform();
+            LightItem li;
+            li.kind = l->type == LightType::Directional ? LightKind::Directional
+                      : l->type == LightType::Point     ? LightKind::Point
+                                                        : LightKind::Spot;
+            li.position = t.Position();
+            li.direction = t.Forward();
+            float k = std::max(0.0f, l->intensity);
+            li.color = Color(l->color.r * k, l->color.g * k, l->color.b * k, 1);
+            li.range = std::max(0.01f, l->range);
+            if (out.lights.size() < 8) out.lights.push_back(li);
+        }
+    });
+}
+
+void DrawPass::Push(FrameLists& out, const MeshItem& item) {
+    if (item.color.a <= 0.001f) return;
+    if (item.color.a < 0.999f) {
+        MeshItem t = item;
+        t.depth = (out.view * item.model).At(2, 3);
+        out.translucent.push_back(t);
+    } else {
+        out.opaque.push_back(item);
+    }
+}
+
+void DrawPass::AddMesh(const Object& o, FrameLists& out) {
+    MeshHolder* holder = Enabled<MeshHolder>(o);
+    Renderer* renderer = holder ? Enabled<Renderer>(o) : nullptr;
+    if (!renderer || holder->mesh.empty()) return;
+    const Transform& t = o.GetTransform();
+    MeshItem item;
+    item.mesh = &meshes_.FindOrMissing(holder->mesh);
+    item.model = TRS(t.Position(), t.Rotation(), t.LossyScale()) * TRS(holder->center, Quaternion::Identity(), holder->size);
+    std::shared_ptr<Material> shared = renderer->SharedMaterial();
+    Color base = shared && !shared->name.empty() ? materials_.FindOrMissing(shared->name) : Color(0.8f, 0.8f, 0.8f, 1);
+    std::shared_ptr<Material> active = renderer->ActiveMaterial();
+    item.color = active ? Mul(base, active->color) : base;
+    item.id = IdOf(&o);
+    Push(out, item);
+}
+
+void DrawPass::AddLines(const Object& o, FrameLists& out) {
+    LineRenderer* line = Enabled<LineRenderer>(o);
+    if (!line || line->points.size() < 2) return;
+    const MeshData* box = meshes_.Find("box");
+    if (!box) return;
+    const Transform& t = o.GetTransform();
+    Color color = line->color;
+    if (Renderer* r = Enabled<Renderer>(o)) {
+        std::shared_ptr<Material> shared = r->SharedMaterial();
+        if (shared && !shared->name.empty()) color = Mul(color, materials_.FindOrMissing(shared->name));
+    }
+    for (size_t i = 0; i + 1 < line->points.size(); ++i) {
+        Vector3 a = line->points[i], b = line->points[i + 1];
+        if (!line->useWorldSpace) {
+            a = t.TransformPoint(a);
+            b = t.TransformPoint(b);
+        }
+        Vector3 d = b - a;
+        float length = d.Magnitude();
+        if (length < 1e-5f) continue;
+        MeshItem item;
+        item.mesh = box;
+        item.model = TRS((a + b) * 0.5f, Quaternion::LookRotation(d), {line->width, line->width, length});
+        item.color = color;
+        item.id = IdOf(&o);
+        Push(out, item);
+    }
+}
+
+void DrawPass::AddParticles(const Object& o, FrameLists& out) {
+    ParticleSystem* ps = Enabled<ParticleSystem>(o);
+    if (!ps || !ps->IsPlaying()) return;
+    const MeshData* sphere = meshes_.Find("sphere");
+    if (!sphere) return;
+    // A few puffs rising and spreading from the emitter, placed by the
+    // system's own clock so that the same moment draws the same.
+    Vector3 origin = o.GetTransform().Position();
+    constexpr int kPuffs = 6;
+    for (int i = 0; i < kPuffs; ++i) {
+        float phase = std::fmod(ps->Time() * 0.8f + static_cast<float>(i) / kPuffs, 1.0f);
+        float angle = static_cast<float>(i) * 2.39996f;
+        float spread = 0.2f + 0.4f * phase;
+        MeshItem item;
+        item.mesh = sphere;
+        Vector3 p{origin.x + std::cos(angle) * spread, origin.y + 0.8f * phase, origin.z + std::sin(angle) * spread};
+        float size = 0.25f * (1.0f - 0.5f * phase);
+        item.model = TRS(p, Quaternion::Identity(), {size, size, size});
+        item.color = Color(1, 1, 1, 0.7f * (1.0f - phase));
+        item.id = IdOf(&o);
+        Push(out, item);
+    }
+}
+
+void DrawPass::AddShadow(const Object& o, FrameLists& out) {
+    Projector* p = Enabled<Projector>(o);
+    if (!p) return;
+    const MeshData* disc = meshes_.Find("cylinder");
+    if (!disc) return;
+    Vector3 at = o.GetTransform().Position();
+    float d = 2 * std::max(0.0f, p->orthographicSize);
+    MeshItem item;
+    item.mesh = disc;
+    item.model = TRS({at.x, at.y + 0.03f, at.z}, Quaternion::Identity(), {d, 0.01f, d});
+    item.color = Color(0, 0, 0, 0.35f);
+    item.id = IdOf(&o);
+    Push(out, item);
+}
+
+void DrawPass::AddText(std::string_view text, float pixelSize, const Rect& box, int anchor, bool wrap, Color color,
+                       const UiContext& ctx, uint32_t id, FrameLists& out) {
+    if (text.empty() || pixelSize <= 0.5f || color.a <= 0.001f) return;
+    anchor = std::clamp(anchor, 0, 8);
+    TextLayout::Layout(text, pixelSize, box, static_cast<TextAnchor>(anchor), wrap, text_);
+    for (const GlyphQuad& g : text_.quads) {
+        if (!g.rect.Overlaps(ctx.clip)) continue;
+        UiQuad q;
+        q.rect = g.rect;
+        q.u0 = g.u0;
+        q.v0 = g.v0;
+        q.u1 = g.u1;
+        q.v1 = g.v1;
+        q.color = color;
+        q.clip = ctx.clip;
+        q.shape = g.missing ? UiShape::MissingGlyph : UiShape::Glyph;
+        q.id = id;
+        q.order = ctx.order;
+        out.ui.push_back(q);
+    }
+}
+
+void DrawPass::WalkUi(const Object& o, UiContext ctx, FrameLists& out) {
+    if (o.IsDestroyed() || !o.ActiveInHierarchy()) return;
+    if (Canvas* canvas = o.GetComponent<Canvas>()) {
+        if (!canvas->Enabled() || canvas->renderMode == CanvasRenderMode::World) return;
+        ctx.onCanvas = true;
+        ctx.order = canvas->sortOrder;
+    }
+    if (CanvasGroup* group = Enabled<CanvasGroup>(o)) ctx.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+    RectTransform* rt = ctx.onCanvas ? o.GetComponent<RectTransform>() : nullptr;
+    if (rt && ctx.alpha > 0.001f) {
+        const uint32_t id = IdOf(&o);
+        const Rect rect = rt->ScreenRect();
+        auto quad = [&](const Rect& r, Color c, UiShape shape) {
+            c.a *= ctx.alpha;
+            if (c.a <= 0.001f || r.width == 0 || r.height == 0 || !r.Overlaps(ctx.clip)) return;
+            UiQuad q;
+            q.rect = r;
+            q.color = c;
+            q.clip = ctx.clip;
+            q.shape = shape;
+            q.id = id;
+            q.order = ctx.order;
+            out.ui.push_back(q);
+        };
+        if (Image* image = Enabled<Image>(o)) {
+            const SpriteLook& look = Sprite(image->sprite);
+            Rect r = rect;
+            r.width *= image->FillAmount();
+            quad(r, Mul(image->color, look.color), look.shape);
+        }
+        if (Slider* slider = Enabled<Slider>(o)) {
+            float t = std::clamp(slider->NormalizedValue(), 0.0f, 1.0f);
+            Rect track(rect.XMin(), rect.Center().y - rect.height * 0.25f, rect.width, rect.height * 0.5f);
+            quad(track, Color(0.15f, 0.15f, 0.2f, 0.85f), UiShape::Rounded);
+            quad(Rect(track.x, track.y, track.width * t, track.height), Color(0.35f, 0.8f, 0.35f, 1), UiShape::Rounded);
+            float knob = rect.height;
+            quad(Rect(rect.XMin() + rect.width * t - knob * 0.5f, rect.Center().y - knob * 0.5f, knob, knob),
+                 Color(0.95f, 0.95f, 0.95f, 1), UiShape::Circle);
+        }
+        if (Enabled<Dropdown>(o)) {
+            float s = rect.height * 0.5f;
+            quad(Rect(rect.XMax() - s * 1.5f, rect.Center().y - s * 0.5f, s, s), Color(0.2f, 0.2f, 0.2f, 1),
+                 UiShape::ArrowRight);
+        }
+        if (Text* text = Enabled<Text>(o)) {
+            Color c = text->color;
+            c.a *= ctx.alpha;
+            float px = static_cast<float>(text->fontSize) * std::fabs(o.GetTransform().LossyScale().y);
+            AddText(text->text, px, rect, static_cast<int>(text->alignment), text->wrap, c, ctx, id, out);
+        }
+        if (Enabled<ScrollRect>(o)) ctx.clip = Intersect(ctx.clip, rect);
+    }
+    for (const Object* child : o.Children()) WalkUi(*child, ctx, out);
+}
+
+void DrawPass::AddOverlay(FrameLists& out) {
+    UiContext top;
+    top.clip = Rect(0, 0, static_cast<float>(out.width), static_cast<float>(out.height));
+    top.order = 1 << 30;
+    for (const OverlayLabel& label : Overlay::Labels()) {
+        float px = label.fontSize > 0 ? static_cast<float>(label.fontSize) : 24.0f;
+        AddText(label.text, px, label.rect, static_cast<int>(TextAnchor::MiddleCenter), false, Color(1, 1, 0.3f, 1), top,
+                0, out);
+    }
+}
+
+}  // namespace engine::render

@@ -1,0 +1,526 @@
+#include "GlBackend.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+
+#include "engine/render/TextLayout.h"
+
+namespace engine::render {
+
+namespace {
+
+constexpr int kMaxLights = 8;
+
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aTint;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormal;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vTint;
+void main() {
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormal * aNormal;
+    vTint = aTint;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vTint;
+uniform vec4 uColor;
+uniform uint uId;
+uniform vec3 uCamera;
+uniform vec3 uSky, uEquator, uGround;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform int uLightCount;
+uniform int uLightKind[8];
+uniform vec3 uLightPos[8];
+uniform vec3 uLightDir[8];
+uniform vec3 uLightColor[8];
+uniform float uLightRange[8];
+layout(location = 0) out vec4 oColor;
+layout(location = 1) out uint oId;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 toEye = uCamera - vWorld;
+    // Faces are drawn from both sides; light the side that is seen.
+    if (dot(n, toEye) < 0.0) n = -n;
+    vec3 ambient = n.y >= 0.0 ? mix(uEquator, uSky, n.y) : mix(uEquator, uGround, -n.y);
+    vec3 light = ambient;
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 l;
+        float k = 1.0;
+        if (uLightKind[i] == 0) {
+            l = -uLightDir[i];
+        } else {
+            vec3 d = uLightPos[i] - vWorld;
+            float dist = length(d);
+            l = d / max(dist, 1e-4);
+            float a = clamp(1.0 - dist / uLightRange[i], 0.0, 1.0);
+            k = a * a;
+            if (uLightKind[i] == 2) k *= smoothstep(0.82, 0.9, dot(-l, uLightDir[i]));
+        }
+        light += uLightColor[i] * k * max(dot(n, normalize(l)), 0.0);
+    }
+    vec3 c = uColor.rgb * vTint * light;
+    if (uFog != 0) {
+        float f = clamp((length(toEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
+        c = mix(c, uFogColor, f);
+    }
+    oColor = vec4(c, uColor.a);
+    oId = uId;
+}
+)";
+
+const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aClip;
+layout(location = 4) in vec2 aLocal;
+layout(location = 5) in vec2 aSize;
+layout(location = 6) in float aShape;
+layout(location = 7) in uint aId;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+flat out vec4 vClip;
+out vec2 vLocal;
+flat out vec2 vSize;
+flat out int vShape;
+flat out uint vId;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vClip = aClip;
+    vLocal = aLocal;
+    vSize = aSize;
+    vShape = int(aShape + 0.5);
+    vId = aId;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Icons are drawn from distances inside the quad, so they stay sharp at any
+// size; coverage below one half writes no id, so a faint tint never hides
+// what is under it.
+const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+flat in vec4 vClip;
+in vec2 vLocal;
+flat in vec2 vSize;
+flat in int vShape;
+flat in uint vId;
+uniform sampler2D uAtlas;
+uniform int uIdPass;
+layout(location = 0) out vec4 oColor;
+layout(location = 1) out uint oId;
+float segment(vec2 p, vec2 a, vec2 b) {
+    vec2 pa = p - a, ba = b - a;
+    float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+    return length(pa - ba * h);
+}
+float edge(float d, float px) { return clamp(0.5 - d / px, 0.0, 1.0); }
+void main() {
+    vec2 f = gl_FragCoord.xy;
+    if (f.x < vClip.x || f.y < vClip.y || f.x >= vClip.z || f.y >= vClip.w) discard;
+    float m = max(min(vSize.x, vSize.y), 1.0);
+    float px = 1.0 / m;
+    // Square local coordinates centred on the quad, in units of its short side.
+    vec2 p = (vLocal - 0.5) * vSize / m;
+    float cover = 1.0;
+    if (vShape == 1) {
+        cover = texture(uAtlas, vUv).r;
+    } else if (vShape == 2) {
+        vec2 q = abs(vLocal - 0.5) * vSize;
+        float border = max(1.0, 0.12 * m);
+        cover = (q.x > vSize.x * 0.5 - border || q.y > vSize.y * 0.5 - border) ? 1.0 : 0.0;
+    } else if (vShape == 3) {
+        cover = edge(length(p) - 0.5, px);
+    } else if (vShape == 4) {
+        vec2 halfSize = vSize * 0.5;
+        float r = min(0.2 * m, 24.0);
+        vec2 q = abs((vLocal - 0.5) * vSize) - (halfSize - vec2(r));
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        cover = clamp(0.5 - d, 0.0, 1.0);
+    } else if (vShape == 5) {
+        float d = min(segment(p, vec2(-0.32, -0.32), vec2(0.32, 0.32)), segment(p, vec2(-0.32, 0.32), vec2(0.32, -0.32)));
+        cover = edge(d - 0.08, px);
+    } else if (vShape == 6) {
+        float d = min(segment(p, vec2(-0.3, 0.0), vec2(-0.08, -0.22)), segment(p, vec2(-0.08, -0.22), vec2(0.32, 0.26)));
+        cover = edge(d - 0.08, px);
+    } else if (vShape == 7 || vShape == 8) {
+        vec2 q = vShape == 7 ? vec2(-p.x, p.y) : p;
+        float d = max(abs(q.y) * 1.4 + q.x * 1.0 - 0.3, -q.x - 0.3);
+        cover = edge(d, px);
+    } else if (vShape == 9) {
+        float body = max(abs(p.x) - 0.3, abs(p.y + 0.15) - 0.22);
+        float arc = abs(length(p - vec2(0.0, 0.1)) - 0.2) - 0.06;
+        if (p.y < 0.1) arc = 1.0;
+        cover = edge(min(body, arc), px);
+    } else if (vShape == 10) {
+        cover = edge(abs(length(p) - 0.42) - 0.06, px);
+    }
+    float a = vColor.a * cover;
+    if (uIdPass != 0 && a < 0.5) discard;
+    if (uIdPass == 0 && a <= 0.0) discard;
+    oColor = vec4(vColor.rgb, a);
+    oId = vId;
+}
+)";
+
+unsigned Compile(GLenum kind, const char* source, std::string& error) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader did not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned Link(const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shaders did not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+constexpr int kUiFloats = 18;
+
+}  // namespace
+
+bool GlBackend::Init(std::string& error) {
+    meshProgram_ = Link(kMeshVertex, kMeshFragment, error);
+    if (!meshProgram_) return false;
+    uiProgram_ = Link(kUiVertex, kUiFragment, error);
+    if (!uiProgram_) return false;
+    auto u = [&](const char* name) { return glGetUniformLocation(meshProgram_, name); };
+    uModel_ = u("uModel");
+    uViewProj_ = u("uViewProj");
+    uNormal_ = u("uNormal");
+    uColor_ = u("uColor");
+    uId_ = u("uId");
+    uCamera_ = u("uCamera");
+    uSky_ = u("uSky");
+    uEquator_ = u("uEquator");
+    uGround_ = u("uGround");
+    uFog_ = u("uFog");
+    uFogColor_ = u("uFogColor");
+    uFogRange_ = u("uFogRange");
+    uLightCount_ = u("uLightCount");
+    uLightKind_ = u("uLightKind");
+    uLightPos_ = u("uLightPos");
+    uLightDir_ = u("uLightDir");
+    uLightColor_ = u("uLightColor");
+    uLightRange_ = u("uLightRange");
+    uScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
+    uAtlas_ = glGetUniformLocation(uiProgram_, "uAtlas");
+    uIdPass_ = glGetUniformLocation(uiProgram_, "uIdPass");
+
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const GLsizei stride = kUiFloats * sizeof(float);
+    auto attr = [&](GLuint index, GLint count, int offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
+    };
+    attr(0, 2, 0);
+    attr(1, 2, 2);
+    attr(2, 4, 4);
+    attr(3, 4, 8);
+    attr(4, 2, 12);
+    attr(5, 2, 14);
+    attr(6, 1, 16);
+    glEnableVertexAttribArray(7);
+    glVertexAttribIPointer(7, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(17 * sizeof(float)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &atlasTex_);
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (glGetError() != GL_NO_ERROR) {
+        error = "the GL context refused the renderer's set-up";
+        return false;
+    }
+    return true;
+}
+
+GlBackend::~GlBackend() {
+    for (auto& [mesh, gpu] : meshes_) {
+        glDeleteVertexArrays(1, &gpu.vao);
+        glDeleteBuffers(1, &gpu.vbo);
+        glDeleteBuffers(1, &gpu.ibo);
+    }
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (colorTex_) glDeleteTextures(1, &colorTex_);
+    if (idTex_) glDeleteTextures(1, &idTex_);
+    if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+    if (atlasTex_) glDeleteTextures(1, &atlasTex_);
+    if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
+    if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
+    if (meshProgram_) glDeleteProgram(meshProgram_);
+    if (uiProgram_) glDeleteProgram(uiProgram_);
+}
+
+void GlBackend::Resize(int width, int height) {
+    if (width == width_ && height == height_ && fbo_) return;
+    width_ = width;
+    height_ = height;
+    if (!fbo_) {
+        glGenFramebuffers(1, &fbo_);
+        glGenTextures(1, &colorTex_);
+        glGenTextures(1, &idTex_);
+        glGenRenderbuffers(1, &depthRb_);
+    }
+    glBindTexture(GL_TEXTURE_2D, colorTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, idTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32UI, width, height, 0, GL_RED_INTEGER, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, idTex_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, buffers);
+}
+
+const GlBackend::GpuMesh& GlBackend::Upload(const MeshData& mesh) {
+    auto it = meshes_.find(&mesh);
+    if (it != meshes_.end()) return it->second;
+    GpuMesh g;
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(MeshVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glBindVertexArray(0);
+    g.indexCount = static_cast<int>(mesh.indices.size());
+    return meshes_.emplace(&mesh, g).first->second;
+}
+
+void GlBackend::DrawMeshes(const FrameLists& lists, const std::vector<MeshItem>& items) {
+    for (const MeshItem& item : items) {
+        if (!item.mesh || item.mesh->indices.empty()) continue;
+        const GpuMesh& g = Upload(*item.mesh);
+        float normal[9];
+        NormalMatrix(item.model, normal);
+        glUniformMatrix4fv(uModel_, 1, GL_FALSE, item.model.m);
+        glUniformMatrix3fv(uNormal_, 1, GL_FALSE, normal);
+        glUniform4f(uColor_, item.color.r, item.color.g, item.color.b, item.color.a);
+        glUniform1ui(uId_, item.id);
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+}
+
+void GlBackend::UploadAtlas() {
+    int w = 0, h = 0;
+    uint64_t version = 0;
+    const std::vector<uint8_t>& atlas = TextLayout::Atlas(w, h, version);
+    if (version == atlasVersion_ || w <= 0 || h <= 0 || atlas.size() < static_cast<size_t>(w) * static_cast<size_t>(h))
+        return;
+    atlasVersion_ = version;
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.data());
+}
+
+void GlBackend::DrawUi(const FrameLists& lists) {
+    if (lists.ui.empty()) return;
+    uiVertices_.clear();
+    for (const UiQuad& q : lists.ui) {
+        const float x0 = q.rect.XMin(), y0 = q.rect.YMin(), x1 = q.rect.XMax(), y1 = q.rect.YMax();
+        // Glyph rows run from the atlas's top, so v grows downwards.
+        const float corners[4][6] = {{x0, y0, q.u0, q.v1, 0, 0},
+                                     {x1, y0, q.u1, q.v1, 1, 0},
+                                     {x1, y1, q.u1, q.v0, 1, 1},
+                                     {x0, y1, q.u0, q.v0, 0, 1}};
+        uint32_t id = q.id;
+        float idBits;
+        std::memcpy(&idBits, &id, sizeof id);
+        for (int k : {0, 1, 2, 0, 2, 3}) {
+            const float* c = corners[k];
+            const float v[kUiFloats] = {c[0], c[1], c[2], c[3], q.color.r, q.color.g, q.color.b, q.color.a,
+                                        q.clip.XMin(), q.clip.YMin(), q.clip.XMax(), q.clip.YMax(), c[4], c[5],
+                                        q.rect.width < 0 ? -q.rect.width : q.rect.width,
+                                        q.rect.height < 0 ? -q.rect.height : q.rect.height,
+                                        static_cast<float>(q.shape), idBits};
+            uiVertices_.insert(uiVertices_.end(), v, v + kUiFloats);
+        }
+    }
+    UploadAtlas();
+    glUseProgram(uiProgram_);
+    glUniform2f(uScreen_, static_cast<float>(lists.width), static_cast<float>(lists.height));
+    glUniform1i(uAtlas_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(float)), uiVertices_.data(),
+                 GL_STREAM_DRAW);
+    glDisable(GL_DEPTH_TEST);
+    const GLsizei count = static_cast<GLsizei>(uiVertices_.size() / kUiFloats);
+    // Colour first, blended; then the ids of what covers at least half.
+    glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glUniform1i(uIdPass_, 0);
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glColorMaski(0, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glUniform1i(uIdPass_, 1);
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindVertexArray(0);
+}
+
+void GlBackend::Draw(const FrameLists& lists) {
+    Resize(lists.width, lists.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DITHER);
+    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    const float clear[4] = {lists.clearColor.r, lists.clearColor.g, lists.clearColor.b, 1};
+    const GLuint noId[4] = {0, 0, 0, 0};
+    glClearBufferfv(GL_COLOR, 0, clear);
+    glClearBufferuiv(GL_COLOR, 1, noId);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    if (lists.hasCamera) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glUseProgram(meshProgram_);
+        Mat4 vp = lists.projection * lists.view;
+        glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, vp.m);
+        glUniform3f(uCamera_, lists.cameraPosition.x, lists.cameraPosition.y, lists.cameraPosition.z);
+        glUniform3f(uSky_, lists.ambientSky.r, lists.ambientSky.g, lists.ambientSky.b);
+        glUniform3f(uEquator_, lists.ambientEquator.r, lists.ambientEquator.g, lists.ambientEquator.b);
+        glUniform3f(uGround_, lists.ambientGround.r, lists.ambientGround.g, lists.ambientGround.b);
+        glUniform1i(uFog_, lists.fog ? 1 : 0);
+        glUniform3f(uFogColor_, lists.fogColor.r, lists.fogColor.g, lists.fogColor.b);
+        glUniform2f(uFogRange_, lists.fogStart, lists.fogEnd);
+        int kinds[kMaxLights] = {};
+        float pos[kMaxLights * 3] = {}, dir[kMaxLights * 3] = {}, color[kMaxLights * 3] = {}, range[kMaxLights] = {};
+        int n = 0;
+        for (const LightItem& l : lists.lights) {
+            if (n == kMaxLights) break;
+            kinds[n] = static_cast<int>(l.kind);
+            pos[n * 3] = l.position.x, pos[n * 3 + 1] = l.position.y, pos[n * 3 + 2] = l.position.z;
+            dir[n * 3] = l.direction.x, dir[n * 3 + 1] = l.direction.y, dir[n * 3 + 2] = l.direction.z;
+            color[n * 3] = l.color.r, color[n * 3 + 1] = l.color.g, color[n * 3 + 2] = l.color.b;
+            range[n] = l.range;
+            ++n;
+        }
+        glUniform1i(uLightCount_, n);
+        glUniform1iv(uLightKind_, kMaxLights, kinds);
+        glUniform3fv(uLightPos_, kMaxLights, pos);
+        glUniform3fv(uLightDir_, kMaxLights, dir);
+        glUniform3fv(uLightColor_, kMaxLights, color);
+        glUniform1fv(uLightRange_, kMaxLights, range);
+
+        glDisable(GL_BLEND);
+        DrawMeshes(lists, lists.opaque);
+        // Translucent things tint what lies behind them but claim no pixels.
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        DrawMeshes(lists, lists.translucent);
+        glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+    }
+    glEnable(GL_BLEND);
+    DrawUi(lists);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GlBackend::Present(int windowWidth, int windowHeight) {
+    if (!fbo_) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlBackend::ReadColor(std::vector<uint8_t>& rgba) {
+    rgba.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    if (!fbo_) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+
+void GlBackend::ReadIds(std::vector<uint32_t>& ids) {
+    ids.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    if (!fbo_) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glReadBuffer(GL_COLOR_ATTACHMENT1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width_, height_, GL_RED_INTEGER, GL_UNSIGNED_INT, ids.data());
+}
+
+}  // namespace engine::render

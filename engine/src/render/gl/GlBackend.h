@@ -1,0 +1,56 @@
+#pragma once
+// The GL 3.3 core backend: draws a frame's lists into an off-screen frame of
+// two attachments, the colour and the id of the object drawn at each pixel,
+// and reads them back. It knows meshes, quads and colours, nothing of the
+// game. Pipeline state is fixed and shading depends on nothing but the
+// lists, so one moment always gives one picture.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "../DrawList.h"
+
+namespace engine::render {
+
+class GlBackend {
+public:
+    // On the current context; false with a reason when it cannot serve.
+    bool Init(std::string& error);
+    ~GlBackend();
+
+    void Draw(const FrameLists& lists);
+    // Copies the frame to the current context's default framebuffer.
+    void Present(int windowWidth, int windowHeight);
+
+    // Rows from the bottom, as GL reads them.
+    void ReadColor(std::vector<uint8_t>& rgba);
+    void ReadIds(std::vector<uint32_t>& ids);
+
+private:
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+    };
+    void Resize(int width, int height);
+    const GpuMesh& Upload(const MeshData& mesh);
+    void DrawMeshes(const FrameLists& lists, const std::vector<MeshItem>& items);
+    void DrawUi(const FrameLists& lists);
+    void UploadAtlas();
+
+    unsigned fbo_ = 0, colorTex_ = 0, idTex_ = 0, depthRb_ = 0;
+    int width_ = 0, height_ = 0;
+    unsigned meshProgram_ = 0, uiProgram_ = 0;
+    unsigned uiVao_ = 0, uiVbo_ = 0;
+    unsigned atlasTex_ = 0;
+    uint64_t atlasVersion_ = ~0ull;
+    std::unordered_map<const MeshData*, GpuMesh> meshes_;
+    std::vector<float> uiVertices_;
+    // Uniform locations of the mesh program.
+    int uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColor_ = -1, uId_ = -1, uCamera_ = -1;
+    int uSky_ = -1, uEquator_ = -1, uGround_ = -1, uFog_ = -1, uFogColor_ = -1, uFogRange_ = -1;
+    int uLightCount_ = -1, uLightKind_ = -1, uLightPos_ = -1, uLightDir_ = -1, uLightColor_ = -1, uLightRange_ = -1;
+    int uScreen_ = -1, uAtlas_ = -1, uIdPass_ = -1;
+};
+
+}  // namespace engine::render
