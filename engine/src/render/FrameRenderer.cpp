@@ -5,7 +5,7 @@
 
 #include "DrawPass.h"
 #include "PngWriter.h"
-#include "engine/core/Engine.h"
+#include "engine/resource/Resources.h"
 #include "engine/core/Object.h"
 #include "gl/EglContext.h"
 #include "gl/GlBackend.h"
@@ -16,7 +16,7 @@ namespace {
 
 using render::DrawPass;
 
-std::string ContentDir() { return Engine::Exists() ? Engine::Get().Config().contentDir : std::string("content"); }
+std::string ContentDir() { return Resources::ContentFolder(); }
 
 class GlFrameRenderer final : public FrameRenderer {
 public:

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/RunGame.h"
+
+namespace fs = std::filesystem;
+
+// The first second of every game scene, drawn: the bear is on the screen.
+TEST(Drawing, TheBearIsSeenInEveryGameScenesFirstSecond) {
+    for (const char* scene : {"hub", "level_1", "level_2", "level_3", "level_4"}) {
+        TempFolder pictures;
+        RunResult r = RunGame({"--scene", scene, "--set", "tutorial=2", "--seconds", "1", "--size", "960x540",
+                               "--screenshot", pictures.File("first.png"), "--watch", "Player"});
+        ASSERT_EQ(r.status, 0) << scene << "\n" << r.log;
+        EXPECT_GT(r.report["watch"]["Player"].value("pixels", 0), 200) << scene;
+        EXPECT_TRUE(fs::file_size(pictures.File("first.png")) > 1000) << scene;
+    }
+}
+
+// A run that draws nothing never makes a renderer and reports no pixels; one
+// that draws tells the same story otherwise.
+TEST(Drawing, DrawingChangesNothingTheGameComputes) {
+    TempFolder pictures;
+    const std::string timeline = "1.0 screenshot " + pictures.File("one.png") + "\n2.0 key down W\n3.0 key up W\n";
+    RunResult plain = RunGame({"--scene", "level_1", "--seconds", "4", "--watch", "Player"}, timeline.substr(timeline.find('\n') + 1));
+    RunResult drawn = RunGame({"--scene", "level_1", "--seconds", "4", "--watch", "Player", "--shots",
+                               pictures.File("shots")}, timeline);
+    ASSERT_EQ(plain.status, 0);
+    ASSERT_EQ(drawn.status, 0) << drawn.log;
+    EXPECT_FALSE(plain.report["watch"]["Player"].contains("pixels"));
+    EXPECT_TRUE(drawn.report["watch"]["Player"].contains("pixels"));
+    EXPECT_EQ(plain.report["watch"]["Player"]["position"], drawn.report["watch"]["Player"]["position"]);
+    EXPECT_EQ(plain.lines, drawn.lines);
+    EXPECT_TRUE(fs::exists(pictures.File("one.png")));
+}
+
+// --shots writes a picture at each line of the run's account.
+TEST(Drawing, ShotsFollowTheRunsAccount) {
+    TempFolder pictures;
+    RunResult r = RunGame({"--scene", "hub", "--set", "tutorial=2", "--seconds", "2", "--size", "320x180", "--shots",
+                           pictures.File("shots")});
+    ASSERT_EQ(r.status, 0) << r.log;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(pictures.File("shots"))) names.push_back(entry.path().filename());
+    ASSERT_FALSE(names.empty());
+    // The hub's own line, "Hub: tutorial state 2", named by its time and words.
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names.front(), "00000.02-001-Hub-tutorial-state-2.png");
+}
+
+// Asked to draw what it cannot, the runner says so in one line and stops
+// before the data folder is touched.
+TEST(Drawing, BadDrawingArgumentsStopBeforeAnythingIsDone) {
+    TempFolder folder;
+    fs::create_directories(folder.File("data"));
+    std::ofstream(folder.File("data/keep.txt")) << "mine";
+    std::ofstream(folder.File("a-file")) << "x";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--size", "0x100"},
+        {"--size", "-5x100"},
+        {"--size", "8193x100"},
+        {"--size", "640"},
+        {"--screenshot", folder.File("no/such/folder/x.png")},
+        {"--screenshot", folder.File("data")},
+        {"--shots", folder.File("a-file")},
+    };
+    for (std::vector<std::string> args : cases) {
+        args.insert(args.end(), {"--scene", "hub", "--frames", "1", "--fresh", "--data", folder.File("data")});
+        EXPECT_EQ(RunBearworld(args), 2) << args[0] << " " << args[1];
+        EXPECT_TRUE(fs::exists(folder.File("data/keep.txt"))) << args[0] << " " << args[1];
+    }
+    std::ofstream(folder.File("input.txt")) << "0.5 screenshot " << folder.File("no/such/x.png") << "\n";
+    EXPECT_EQ(RunBearworld({"--scene", "hub", "--input", folder.File("input.txt"), "--fresh", "--data", folder.File("data")}), 2);
+    EXPECT_TRUE(fs::exists(folder.File("data/keep.txt")));
+}
+
+// With no GL at all, a run that asks to draw gives one line and exit 2; a
+// run that does not draw never needs GL.
+TEST(Drawing, WithoutGlOnlyDrawingRunsStop) {
+    TempFolder folder;
+    const std::string noGl = "__EGL_VENDOR_LIBRARY_FILENAMES=" + folder.File("none.json") + " ";
+    const std::string runner = std::string(BEARWORLD_RUNNER) + " --scene hub --frames 2 --data " + folder.File("data");
+    fs::create_directories(folder.File("data"));
+    const std::string err = folder.File("err.txt");
+    int drawing = std::system((noGl + runner + " --screenshot " + folder.File("x.png") + " 2>" + err + " >/dev/null").c_str());
+    EXPECT_EQ(WEXITSTATUS(drawing), 2);
+    std::ifstream in(err);
+    std::string first, more;
+    std::getline(in, first);
+    EXPECT_NE(first.find("drawing is unavailable"), std::string::npos) << first;
+    EXPECT_FALSE(std::getline(in, more)) << more;
+    EXPECT_FALSE(fs::exists(folder.File("x.png")));
+    int plain = std::system((noGl + runner + " --quiet").c_str());
+    EXPECT_EQ(WEXITSTATUS(plain), 0);
+}

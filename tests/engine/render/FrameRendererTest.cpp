@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FrameRenderer.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/store/FileSystem.h"
+#include "engine/store/TempFolder.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/RectTransform.h"
+
+using namespace engine;
+
+namespace {
+
+// A camera at the origin looking along +Z, a sun, and blocks placed in front.
+struct DrawScene {
+    Engine e;
+    std::unique_ptr<FrameRenderer> renderer;
+    std::string error;
+    static constexpr int kW = 320, kH = 180;
+
+    DrawScene() {
+        Platform::SetScreenSize(kW, kH);
+        renderer = FrameRenderer::CreateHeadless(error);
+        Object* cam = Object::Create("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->AddComponent<Camera>();
+        Object* sun = Object::Create("Sun");
+        sun->GetTransform().SetRotation(Quaternion::Euler(50, -30, 0));
+        sun->AddComponent<Light>();
+    }
+    Object* Block(const std::string& name, Vector3 at, Vector3 size, const std::string& material = "stone") {
+        Object* o = Object::Create(name);
+        o->GetTransform().SetPosition(at);
+        auto* mesh = o->AddComponent<MeshHolder>();
+        mesh->mesh = "box";
+        mesh->size = size;
+        o->AddComponent<Renderer>()->SetSharedMaterial(material);
+        return o;
+    }
+    void Draw() {
+        e.Frame();
+        renderer->DrawFrame(kW, kH);
+    }
+    // The colour at a screen point (origin bottom left).
+    std::vector<uint8_t> At(int x, int y) {
+        const std::vector<uint8_t>& c = renderer->ReadColor();
+        size_t i = (static_cast<size_t>(kH - 1 - y) * kW + static_cast<size_t>(x)) * 4;
+        return {c[i], c[i + 1], c[i + 2]};
+    }
+};
+
+}  // namespace
+
+TEST(FrameRenderer, CountsOnlyWhatIsLeftVisible) {
+    DrawScene s;
+    ASSERT_TRUE(s.renderer) << s.error;
+    Object* target = s.Block("Target", {0, 0, 10}, {1, 1, 1});
+    Object* child = s.Block("Target Child", {1.5f, 0, 10}, {1, 1, 1});
+    child->SetParent(target);
+    Object* wall = s.Block("Wall", {0, 0, 5}, {6, 4, 0.5f});
+    s.Draw();
+    EXPECT_EQ(s.renderer->PixelsOf(target), 0);
+    EXPECT_GT(s.renderer->PixelsOf(wall), 1000);
+
+    wall->SetActive(false);
+    s.Draw();
+    const int64_t alone = s.renderer->PixelsOf(child);
+    EXPECT_GT(alone, 50);
+    // An object's pixels hold its children's.
+    EXPECT_GT(s.renderer->PixelsOf(target), alone + 50);
+
+    // Off the screen (behind the camera) is nothing.
+    target->GetTransform().SetPosition({0, 0, -10});
+    s.Draw();
+    EXPECT_EQ(s.renderer->PixelsOf(target), 0);
+}
+
+TEST(FrameRenderer, AnOwnMaterialsTintChangesOnlyItsObject) {
+    DrawScene s;
+    ASSERT_TRUE(s.renderer) << s.error;
+    Object* left = s.Block("Left", {-2, 0, 10}, {1.5f, 1.5f, 1.5f}, "bear_brown");
+    s.Block("Right", {2, 0, 10}, {1.5f, 1.5f, 1.5f}, "bear_brown");
+    s.Draw();
+    Vector3 l = Camera::Main()->WorldToScreenPoint({-2, 0, 10}), r = Camera::Main()->WorldToScreenPoint({2, 0, 10});
+    std::vector<uint8_t> leftBefore = s.At(int(l.x), int(l.y)), rightBefore = s.At(int(r.x), int(r.y));
+    EXPECT_EQ(leftBefore, rightBefore);
+
+    left->GetComponent<Renderer>()->GetMaterial()->color = Color(1, 0, 0, 1);
+    s.Draw();
+    std::vector<uint8_t> leftAfter = s.At(int(l.x), int(l.y));
+    EXPECT_NE(leftAfter, leftBefore);
+    EXPECT_LT(leftAfter[1], leftBefore[1] / 2 + 1) << "a red tint takes the green out";
+    EXPECT_EQ(s.At(int(r.x), int(r.y)), rightBefore);
+}
+
+TEST(FrameRenderer, TheSameMomentGivesTheSamePicture) {
+    DrawScene s;
+    ASSERT_TRUE(s.renderer) << s.error;
+    s.Block("A", {0, -1, 8}, {3, 0.5f, 3}, "water");
+    s.Block("B", {1, 0.5f, 12}, {1, 2, 1});
+    TempFolder folder;
+    s.Draw();
+    std::string error;
+    ASSERT_TRUE(s.renderer->WritePng(folder.File("a.png"), error)) << error;
+    s.renderer->DrawFrame(DrawScene::kW, DrawScene::kH);
+    ASSERT_TRUE(s.renderer->WritePng(folder.File("b.png"), error)) << error;
+    std::string a, b;
+    ASSERT_TRUE(Files::ReadText(folder.File("a.png"), a));
+    ASSERT_TRUE(Files::ReadText(folder.File("b.png"), b));
+    EXPECT_GT(a.size(), 100u);
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(s.renderer->WritePng(folder.File("missing/c.png"), error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos);
+}
+
+TEST(FrameRenderer, AMissingMeshIsAMagentaBoxLoggedOnce) {
+    DrawScene s;
+    ASSERT_TRUE(s.renderer) << s.error;
+    std::vector<std::string> lines;
+    Log::SetSink([&](const LogLine& l) { lines.push_back(l.text); });
+    Object* o = s.Block("Odd", {0, 0, 6}, {2, 2, 2});
+    o->GetComponent<MeshHolder>()->mesh = "no_such_mesh";
+    s.Draw();
+    s.Draw();
+    Log::SetSink(nullptr);
+    EXPECT_GT(s.renderer->PixelsOf(o), 500);
+    std::vector<uint8_t> c = s.At(DrawScene::kW / 2, DrawScene::kH / 2);
+    EXPECT_GT(c[0], 2 * c[1] + 10);
+    EXPECT_GT(c[2], 2 * c[1] + 10);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& t) { return t.find("no_such_mesh") != std::string::npos; }),
+              1);
+}
+
+TEST(FrameRenderer, UiElementsCoverWhatLiesUnderThem) {
+    DrawScene s;
+    ASSERT_TRUE(s.renderer) << s.error;
+    Object* canvas = Object::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    auto element = [&](const std::string& name, Vector2 at, Vector2 size) {
+        Object* o = Object::Create(name, canvas);
+        o->GetTransform().SetPosition({at.x, at.y, 0});
+        o->AddComponent<RectTransform>()->size = size;
+        o->AddComponent<Image>()->color = Color(0.2f, 0.4f, 0.9f, 1);
+        return o;
+    };
+    Object* button = element("Button", {100, 90}, {60, 40});
+    Object* offScreen = element("Far", {1000, 90}, {60, 40});
+    s.Draw();
+    EXPECT_EQ(s.renderer->PixelsOf(button), 60 * 40);
+    EXPECT_EQ(s.renderer->PixelsOf(offScreen), 0);
+    Rect drawn;
+    ASSERT_TRUE(s.renderer->DrawnRect(button, drawn));
+    EXPECT_EQ(drawn, Rect(70, 70, 60, 40));
+
+    // A panel drawn later covers it; a faint one does not.
+    Object* panel = element("Panel", {100, 90}, {200, 100});
+    s.Draw();
+    EXPECT_EQ(s.renderer->PixelsOf(button), 0);
+    panel->GetComponent<Image>()->color.a = 0.2f;
+    s.Draw();
+    EXPECT_EQ(s.renderer->PixelsOf(button), 60 * 40);
+}
