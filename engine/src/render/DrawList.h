@@ -44,6 +44,7 @@ struct UiQuad {
     UiShape shape = UiShape::Solid;
     uint32_t id = 0;
     int order = 0;                // the canvas's sort order
+    uint32_t sequence = 0;        // drawing order within one sort order
 };
 
 struct FrameLists {

@@ -121,19 +121,27 @@ void DrawPass::Build(int width, int height, FrameLists& out) {
     } else {
         out.clearColor = Color(0.05f, 0.05f, 0.08f, 1);
     }
-    UiContext screen;
-    screen.clip = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
-    detail::ForEachObject([&](Object* o) {
-        if (!o->Parent()) WalkUi(*o, screen, out);
+    screen_ = UiContext{};
+    screen_.clip = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
+    lists_ = &out;
+    // One pointer captured, so the visit needs no heap.
+    detail::ForEachObject([this](Object* o) {
+        if (!o->Parent()) WalkUi(*o, screen_, *lists_);
     });
     AddOverlay(out);
-    std::stable_sort(out.ui.begin(), out.ui.end(), [](const UiQuad& a, const UiQuad& b) { return a.order < b.order; });
+    for (size_t i = 0; i < out.ui.size(); ++i) out.ui[i].sequence = static_cast<uint32_t>(i);
+    // In place: a later canvas order lies on top, and within one the walk's order holds.
+    std::sort(out.ui.begin(), out.ui.end(), [](const UiQuad& a, const UiQuad& b) {
+        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+    });
     std::sort(out.translucent.begin(), out.translucent.end(),
               [](const MeshItem& a, const MeshItem& b) { return a.depth > b.depth; });
 }
 
 void DrawPass::BuildScene(FrameLists& out) {
-    detail::ForEachObject([&](Object* o) {
+    lists_ = &out;
+    detail::ForEachObject([this](Object* o) {
+        FrameLists& out = *lists_;
         if (o->IsDestroyed() || !o->ActiveInHierarchy()) return;
         AddMesh(*o, out);
         AddLines(*o, out);

@@ -60,6 +60,8 @@ private:
     std::unordered_map<std::string, SpriteLook> sprites_;
     std::unordered_set<std::string> unknownSprites_;
     TextLines text_;
+    UiContext screen_;
+    FrameLists* lists_ = nullptr;
     Mat4 viewProjection_;
 };
 

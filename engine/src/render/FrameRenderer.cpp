@@ -39,6 +39,8 @@ public:
         idsRead_ = false;
     }
 
+    void Finish() override { backend_.Finish(); }
+
     void Present(int windowWidth, int windowHeight) override { backend_.Present(windowWidth, windowHeight); }
 
     int Width() const override { return width_; }

@@ -29,8 +29,11 @@ public:
     // with a one-line reason when that context cannot serve.
     static std::unique_ptr<FrameRenderer> CreateOnCurrentContext(std::string& error);
 
-    // Draws one frame of the current state at this size in pixels.
+    // Draws one frame of the current state at this size in pixels. The GL
+    // work may still be under way when it returns.
     virtual void DrawFrame(int width, int height) = 0;
+    // Waits until the last frame is complete (for timing it).
+    virtual void Finish() = 0;
     // Copies the last frame to the default framebuffer of the current
     // context (the window's back buffer), scaled to that size.
     virtual void Present(int windowWidth, int windowHeight) = 0;

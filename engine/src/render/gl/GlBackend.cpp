@@ -505,6 +505,8 @@ void GlBackend::Present(int windowWidth, int windowHeight) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void GlBackend::Finish() { glFinish(); }
+
 void GlBackend::ReadColor(std::vector<uint8_t>& rgba) {
     rgba.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     if (!fbo_) return;

@@ -23,6 +23,7 @@ public:
     // Copies the frame to the current context's default framebuffer.
     void Present(int windowWidth, int windowHeight);
 
+    void Finish();
     // Rows from the bottom, as GL reads them.
     void ReadColor(std::vector<uint8_t>& rgba);
     void ReadIds(std::vector<uint32_t>& ids);

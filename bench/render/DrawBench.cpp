@@ -1,0 +1,70 @@
+// A frame of each shipped level at 1280x720: played and drawn on the
+// software rasteriser, beside the same frame played and not drawn, with the
+// heap allocations of the frames (the goal: a drawn level frame well under
+// 16.7 ms, so that a person can watch it live).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/FrameRenderer.h"
+#include "support/BenchSupport.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+void LevelFrame(benchmark::State& state, const std::string& level, bool drawn) {
+    bench::ShippedScene scene(level);
+    if (!scene.Loaded()) {
+        state.SkipWithError("the level did not load");
+        return;
+    }
+    engine::Platform::SetScreenSize(kWidth, kHeight);
+    std::string error;
+    std::unique_ptr<engine::FrameRenderer> renderer;
+    if (drawn) {
+        renderer = engine::FrameRenderer::CreateHeadless(error);
+        if (!renderer) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    // Past the level's first seconds, with every mesh and glyph uploaded.
+    for (int i = 0; i < 120; ++i) {
+        scene.Engine().Frame();
+        if (renderer) renderer->DrawFrame(kWidth, kHeight);
+    }
+    if (renderer) renderer->Finish();
+    long frames = 0;
+    const long allocationsBefore = bench::HeapAllocations();
+    for (auto _ : state) {
+        scene.Engine().Frame();
+        if (renderer) {
+            renderer->DrawFrame(kWidth, kHeight);
+            renderer->Finish();
+        }
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        frames ? static_cast<double>(bench::HeapAllocations() - allocationsBefore) / static_cast<double>(frames) : 0.0;
+}
+
+void Register() {
+    for (const char* level : {"level_1", "level_2", "level_3", "level_4"}) {
+        benchmark::RegisterBenchmark((std::string("LevelFrame/") + level + "/Drawn").c_str(),
+                                     [level](benchmark::State& s) { LevelFrame(s, level, true); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("LevelFrame/") + level + "/NotDrawn").c_str(),
+                                     [level](benchmark::State& s) { LevelFrame(s, level, false); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+}
+
+const bool registered = (Register(), true);
+
+}  // namespace
