@@ -280,3 +280,65 @@ TEST(MeshLibrary, EveryMeshAndMaterialTheShippedDataNamesIsInTheFiles) {
     for (const auto& [name, file] : used.materials)
         EXPECT_NE(table.Find(name), nullptr) << "material '" << name << "' (" << file << ") is not in Materials.json";
 }
+
+namespace {
+
+bool HasComponent(const nlohmann::json& object, std::string_view type) {
+    for (const auto& c : object.value("components", nlohmann::json::array()))
+        if (c.value("type", "") == type) return true;
+    return false;
+}
+
+bool ShowsAModel(const nlohmann::json& object) {
+    if (HasComponent(object, "MeshHolder") && HasComponent(object, "Renderer")) return true;
+    for (const auto& child : object.value("children", nlohmann::json::array()))
+        if (ShowsAModel(child)) return true;
+    return false;
+}
+
+// Solid boxes that nothing carries (no body on them or above them) are the
+// world's ground, walls and blocks: each shows a model, itself or through
+// its children; a plain box model is stretched exactly over its collider.
+void CheckStaticGeometry(const nlohmann::json& object, bool carried, const std::string& where) {
+    const std::string path = where + "/" + object.value("name", object.value("template", std::string("?")));
+    carried = carried || HasComponent(object, "Body");
+    const auto& comps = object.value("components", nlohmann::json::array());
+    for (const auto& c : comps) {
+        if (c.value("type", "") != "BoxCollider" || c.value("isTrigger", false)) continue;
+        if (!carried) {
+            EXPECT_TRUE(ShowsAModel(object)) << path << " is solid level geometry without a model";
+        }
+        for (const auto& h : comps) {
+            if (h.value("type", "") != "MeshHolder" || h.value("mesh", "") != "box") continue;
+            EXPECT_EQ(h.value("size", nlohmann::json::array({1, 1, 1})), c.value("size", nlohmann::json::array({1, 1, 1})))
+                << path;
+            EXPECT_EQ(h.value("center", nlohmann::json::array({0, 0, 0})), c.value("center", nlohmann::json::array({0, 0, 0})))
+                << path;
+        }
+        break;
+    }
+    for (const auto& child : object.value("children", nlohmann::json::array())) CheckStaticGeometry(child, carried, path);
+}
+
+}  // namespace
+
+TEST(ShippedGeometry, EverySolidBlockOfTheWorldShowsAModelOverItsCollider) {
+    const std::string content = BEARWORLD_CONTENT_DIR;
+    int blocks = 0;
+    for (const char* folder : {"/scenes", "/templates"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(content + folder)) {
+            if (entry.path().extension() != ".json") continue;
+            std::ifstream in(entry.path());
+            nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+            ASSERT_FALSE(j.is_discarded()) << entry.path();
+            const std::string file = entry.path().filename().string();
+            if (j.contains("objects")) {
+                for (const auto& o : j["objects"]) CheckStaticGeometry(o, false, file);
+                blocks += static_cast<int>(j["objects"].size());
+            } else {
+                CheckStaticGeometry(j, false, file);
+            }
+        }
+    }
+    EXPECT_GT(blocks, 100);
+}
