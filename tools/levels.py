@@ -32,6 +32,13 @@ DOOR_Z = 19.0
 NAV_SETTINGS = {"cellSize": 0.5, "cellHeight": 0.2, "agentHeight": 2.0, "agentRadius": 0.5,
                 "agentMaxClimb": 0.4, "agentMaxSlope": 45.0}
 ARENA_SIZE = 40.0
+# What each theme's geometry is drawn in (names of content/data/Materials.json).
+THEMES = {
+    "meadow": {"ground": "grass", "wall": "hedge", "bed": "river_bed", "rock": "rock"},
+    "desert": {"ground": "sand", "wall": "temple_stone", "bed": "sand", "rock": "temple_stone"},
+    "snow": {"ground": "snow", "wall": "ice_wall", "bed": "ice_wall", "rock": "ice_wall"},
+    "beach": {"ground": "beach_sand", "wall": "rock", "bed": "sea_bed", "rock": "rock"},
+}
 # Bear 7 of each boss level waits outside the arena for the key its boss leaves.
 BOSS_KEY_ID = 7
 
@@ -90,6 +97,19 @@ def mesh(name, material=None):
     if material:
         out[1]["material"] = material
     return out
+
+
+def shown(size, material, model="box", center=None):
+    """A model drawing a collider of this size: the mesh stretched over it."""
+    holder = {"type": "MeshHolder", "mesh": model, "size": r(list(size))}
+    if center is not None:
+        holder["center"] = r(list(center))
+    return [holder, {"type": "Renderer", "material": material}]
+
+
+def solid(size, material, center=None, model="box"):
+    """A solid box and the model that shows it."""
+    return [box(size, center)] + shown(size, material, model, center)
 
 
 def kinematic():
@@ -164,6 +184,7 @@ class Level:
     def __init__(self, number, theme):
         self.n = number
         self.theme = theme
+        self.look = THEMES[theme]
         self.objects = []
         self.nav = []
         self.holes = []
@@ -200,25 +221,28 @@ class Level:
         children = []
         for i, t in enumerate(tiles_around(outer, self.holes)):
             children.append(obj("Tile %d" % i, [(t.x0 + t.x1) / 2, -0.5, (t.z0 + t.z1) / 2],
-                                [box([t.x1 - t.x0, 1, t.z1 - t.z0])], layer=0))
+                                solid([t.x1 - t.x0, 1, t.z1 - t.z0], self.look["ground"]), layer=0))
             self.walk(t.x0, t.x1, t.z0, t.z1, 0.0)
         ground = obj("Ground", [0, 0, 0], children=children, layer=0)
         # Walls around the edge of the world.
         x0, x1, z0, z1 = GROUND
         w = []
-        w.append(obj("North", [0, 3, z1 + 0.5], [box([x1 - x0 + 2, 6, 1])]))
-        w.append(obj("South", [0, 3, z0 - 0.5], [box([x1 - x0 + 2, 6, 1])]))
-        w.append(obj("East", [x1 + 0.5, 3, (z0 + z1) / 2], [box([1, 6, z1 - z0])]))
-        w.append(obj("West", [x0 - 0.5, 3, (z0 + z1) / 2], [box([1, 6, z1 - z0])]))
+        wall = self.look["wall"]
+        w.append(obj("North", [0, 3, z1 + 0.5], solid([x1 - x0 + 2, 6, 1], wall)))
+        w.append(obj("South", [0, 3, z0 - 0.5], solid([x1 - x0 + 2, 6, 1], wall)))
+        w.append(obj("East", [x1 + 0.5, 3, (z0 + z1) / 2], solid([1, 6, z1 - z0], wall)))
+        w.append(obj("West", [x0 - 0.5, 3, (z0 + z1) / 2], solid([1, 6, z1 - z0], wall)))
         # The wall the coin door stands in: the start area is closed until it opens.
-        w.append(obj("Door Wall L", [(x0 - 3) / 2, 2, DOOR_Z], [box([-3 - x0, 4, 1])]))
-        w.append(obj("Door Wall R", [(x1 + 3) / 2, 2, DOOR_Z], [box([x1 - 3, 4, 1])]))
+        w.append(obj("Door Wall L", [(x0 - 3) / 2, 2, DOOR_Z], solid([-3 - x0, 4, 1], wall)))
+        w.append(obj("Door Wall R", [(x1 + 3) / 2, 2, DOOR_Z], solid([x1 - 3, 4, 1], wall)))
         self.objects.insert(1, ground)
         self.objects.insert(2, obj("Walls", [0, 0, 0], children=w, layer=0))
 
-    def block(self, name, center, size, layer=0, comps=None, children=None, walkable=False, tag=None, rot=None):
-        """A solid box; `walkable` adds its top to the navigation section."""
-        c = [box(size)] + (comps or [])
+    def block(self, name, center, size, layer=0, comps=None, children=None, walkable=False, tag=None, rot=None,
+              material=None, model="box"):
+        """A solid box drawn in the theme's rock (or `material`, with `model`
+        stretched over it); `walkable` adds its top to the navigation section."""
+        c = solid(size, material or self.look["rock"], model=model) + (comps or [])
         if walkable:
             self.walk(center[0] - size[0] / 2, center[0] + size[0] / 2, center[2] - size[2] / 2,
                       center[2] + size[2] / 2, center[1] + size[1] / 2)
@@ -260,7 +284,7 @@ class Level:
             box([3, 3, 3], [0, 1, 0], True),
             {"type": "BearCage", "Level": self.n, "bearID": bear, "key": key, "transparentCage": "cage_glass"},
         ], [
-            obj("Bear", [pos[0], pos[1] + 0.5, pos[2]], [{"type": "Animator"}, {"type": "MeshHolder", "mesh": "bear_small"}]),
+            obj("Bear", [pos[0], pos[1] + 0.5, pos[2]], [{"type": "Animator"}] + mesh("bear_small", "bear_brown")),
             obj("Cage", list(pos), [
                 box([2, 3, 2], [0, 1.5, 0]),
                 legacy([("cage_open", 1)], "cage_open"),
@@ -275,14 +299,13 @@ class Level:
         """A pool cut into the ground: its bed, and the "Swim" volume over it."""
         self.hole(x0, x1, z0, z1)
         cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
-        self.add(obj(name + " Bed", [cx, bed - 0.5, cz], [box([x1 - x0, 1, z1 - z0])], layer=0))
+        self.add(obj(name + " Bed", [cx, bed - 0.5, cz], solid([x1 - x0, 1, z1 - z0], self.look["bed"]), layer=0))
         self.walk(x0, x1, z0, z1, bed)
         h = surface - bed
         self.add(obj(name, [cx, bed + h / 2, cz], [
             box([x1 - x0, h, z1 - z0], trigger=True),
             {"type": "River", "speed": 0.4, "swimMovement": r(list(current))},
-            {"type": "MeshHolder", "mesh": "water"}, {"type": "Renderer", "material": "water"},
-        ], tag="Swim"))
+        ] + shown([x1 - x0, h, z1 - z0], "water", "water"), tag="Swim"))
 
     def climb_wall(self, name, x, z, width, height, depth=6.0):
         """A cliff whose -z face is climbable, flat on top."""
@@ -373,7 +396,7 @@ def start_lane(L):
     L.heart([3, 1, 6])
     L.add(L.key(1, [0, 1, 16]))
     L.add(obj("Coin Door", [0, 0, DOOR_Z], [box([6, 4, 5], [0, 2, -1.5], True), {"type": "CoinDoor"}], [
-        obj("Door", [0, 2, DOOR_Z], [box([6, 4, 0.5])] + mesh("door")),
+        obj("Door", [0, 2, DOOR_Z], solid([6, 4, 0.5], "wood", model="door")),
         obj("Frame", [0, 4, DOOR_Z]),
         obj("Counter", [0, 4.5, DOOR_Z - 0.5], [{"type": "Text", "text": "0/80"}]),
     ]))
@@ -417,11 +440,11 @@ def teleport_cave(L, outside, inside_rect, torch_at):
     x0, x1, z0, z1 = inside_rect
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     walls = [
-        obj("Roof", [cx, 6.5, cz], [box([x1 - x0 + 2, 1, z1 - z0 + 2])]),
-        obj("Wall N", [cx, 3, z1 + 0.5], [box([x1 - x0 + 2, 6, 1])]),
-        obj("Wall S", [cx, 3, z0 - 0.5], [box([x1 - x0 + 2, 6, 1])]),
-        obj("Wall E", [x1 + 0.5, 3, cz], [box([1, 6, z1 - z0])]),
-        obj("Wall W", [x0 - 0.5, 3, cz], [box([1, 6, z1 - z0])]),
+        obj("Roof", [cx, 6.5, cz], solid([x1 - x0 + 2, 1, z1 - z0 + 2], "cave_rock")),
+        obj("Wall N", [cx, 3, z1 + 0.5], solid([x1 - x0 + 2, 6, 1], "cave_rock")),
+        obj("Wall S", [cx, 3, z0 - 0.5], solid([x1 - x0 + 2, 6, 1], "cave_rock")),
+        obj("Wall E", [x1 + 0.5, 3, cz], solid([1, 6, z1 - z0], "cave_rock")),
+        obj("Wall W", [x0 - 0.5, 3, cz], solid([1, 6, z1 - z0], "cave_rock")),
     ]
     L.add(obj("Cave", [cx, 0, cz], children=walls, layer=0))
     ox, oz = outside
@@ -496,12 +519,13 @@ def level_1():
               + mesh("dummy", "dummy")))
     L.add(obj("Ball", [21, 0.6, 62], [{"type": "Body", "mass": 1}, sphere(0.6), {"type": "BallPhysics"}] + mesh("ball")))
     L.add(obj("Rope", [24, 1.5, 62], [{"type": "Body", "mass": 1}, box([0.5, 0.5, 0.5]),
-                                      {"type": "Rope", "jointPos": [0, 3, 0], "rope_material": "rope"}]))
+                                      {"type": "Rope", "jointPos": [0, 3, 0], "rope_material": "rope"}]
+              + shown([0.5, 0.5, 0.5], "wood")))
     L.coin_ring(20, 66, 3, 8)
 
     # The village: a sign, a clock on the hall, a windmill, birds, a banner.
     sign(L, "Sign", [-12, 1, 30], "sign_meadow")
-    L.block("Hall", [-22, 2.5, 45], [8, 5, 8])
+    L.block("Hall", [-22, 2.5, 45], [8, 5, 8], material="wood")
     L.add(obj("Clock", [-22, 4, 40.9], [{"type": "Clock", "hour": "Clock/Hour", "minute": "Clock/Minute",
                                           "second": "Clock/Second"}],
               [obj("Hour", [-22, 4, 40.8]), obj("Minute", [-22, 4, 40.8]), obj("Second", [-22, 4, 40.8])]))
@@ -512,11 +536,11 @@ def level_1():
 
     # The lever lowers the gate blocks in front of the key of bear 4.
     L.add(obj("Gate", [0, 0, 95], [{"type": "Animator"}]))
-    L.block("Gate Block L", [-1, 1, 95], [2, 2, 2])
-    L.block("Gate Block R", [1, 1, 95], [2, 2, 2])
-    L.block("Pen W", [-3, 1, 98], [1, 2, 7])
-    L.block("Pen E", [3, 1, 98], [1, 2, 7])
-    L.block("Pen N", [0, 1, 101], [7, 2, 1])
+    L.block("Gate Block L", [-1, 1, 95], [2, 2, 2], material="wood")
+    L.block("Gate Block R", [1, 1, 95], [2, 2, 2], material="wood")
+    L.block("Pen W", [-3, 1, 98], [1, 2, 7], material="wood")
+    L.block("Pen E", [3, 1, 98], [1, 2, 7], material="wood")
+    L.block("Pen N", [0, 1, 101], [7, 2, 1], material="wood")
     L.add(obj("Lever", [6, 0.5, 92], [box([1, 1, 1], trigger=True), {"type": "Animator"},
                                       {"type": "Lever", "outputAnimator": "Gate",
                                        "itemCube": ["Gate Block L", "Gate Block R"], "cinematic": {"text": ""}}]
@@ -533,7 +557,7 @@ def level_1():
 
     # The forest in the north-east: dark rabbits among the trees.
     for i, (x, z) in enumerate([(50, 105), (58, 112), (66, 104), (72, 120), (54, 126), (64, 132)]):
-        L.block("Tree %d" % i, [x, 3, z], [1.5, 6, 1.5])
+        L.block("Tree %d" % i, [x, 3, z], [1.5, 6, 1.5], material="tree", model="tree")
     L.enemy("DarkRabbit", 56, 108)
     L.enemy("DarkRabbit", 68, 126)
     L.add(L.key(6, [62, 1, 118]))
@@ -685,11 +709,11 @@ def level_3():
     L.block("Shelf", [-40, 2, 100], [10, 4, 10], walkable=False)
     L.add(L.key(2, [-40, 5, 100]))
     L.cage(2, [-52, 0, 92], key=True)
-    L.add(obj("Up Plate", [-40, 0.25, 93], [kinematic(), box([4, 0.5, 4]), {"type": "MotionPlate", "motion": 0,
+    L.add(obj("Up Plate", [-40, 0.25, 93], [kinematic()] + solid([4, 0.5, 4], "platform") + [{"type": "MotionPlate", "motion": 0,
                                                                            "direction": 4, "distance": 4,
                                                                            "timeDelay": 2}], [
         obj("Volume", [-40, 1.25, 93], [box([3.8, 1.5, 3.8], trigger=True)], layer=9)], layer=9))
-    L.add(obj("Shuttle", [-33, 4.25, 100], [kinematic(), box([4, 0.5, 4]), {"type": "MotionPlate", "motion": 0,
+    L.add(obj("Shuttle", [-33, 4.25, 100], [kinematic()] + solid([4, 0.5, 4], "platform") + [{"type": "MotionPlate", "motion": 0,
                                                                           "direction": 1, "distance": 10,
                                                                           "timeDelay": 3}], [
         obj("Volume", [-33, 5.25, 100], [box([3.8, 1.5, 3.8], trigger=True)], layer=9),
@@ -700,13 +724,13 @@ def level_3():
                                                                               "padType": 1}] + mesh("jump_pad")))
     L.add(L.key(3, [-19, 5, 100]))
     L.cage(3, [-20, 0, 86], key=True)
-    L.add(obj("Turner", [-60, 0.25, 100], [kinematic(), box([4, 0.5, 4]), {"type": "MotionPlate", "motion": 1,
+    L.add(obj("Turner", [-60, 0.25, 100], [kinematic()] + solid([4, 0.5, 4], "platform") + [{"type": "MotionPlate", "motion": 1,
                                                                          "direction": 1, "timeDelay": 1,
                                                                          "euler": 0}], [
         obj("Volume", [-60, 1.25, 100], [box([3.8, 1.5, 3.8], trigger=True)], layer=9)], layer=9))
     # The spinner turns through the physics engine; its carrier volume makes the
     # bear ride it.
-    L.add(obj("Spinner", [-70, 0.25, 100], [kinematic(), box([4, 0.5, 4]), {"type": "RotationPlatform",
+    L.add(obj("Spinner", [-70, 0.25, 100], [kinematic()] + solid([4, 0.5, 4], "platform") + [{"type": "RotationPlatform",
                                                                           "rotationSpeed": 60}], [
         obj("Ride", [-70, 1.25, 100], [box([3.8, 1.5, 3.8], trigger=True), {"type": "MovingPlateform"}], layer=9),
     ], layer=9))
@@ -726,7 +750,7 @@ def level_3():
                                           "states": [{"name": "Lift", "length": 16, "loop": True,
                                                       "speedParameter": "speed",
                                                       "moves": [{"path": "Floor", "keys": keys}]}]}], [
-        obj("Floor", [lift_x, foot, 100], [kinematic(), box([4, 0.5, 4])], [
+        obj("Floor", [lift_x, foot, 100], [kinematic()] + solid([4, 0.5, 4], "platform"), [
             obj("Step", [lift_x, 1, 100], [box([3.5, 1.5, 3.5], trigger=True), {"type": "LiftTrigger",
                                                                                "liftAnimator": "Lift"}], tag="Lift"),
         ], layer=9),
@@ -775,7 +799,7 @@ def level_4():
     L.block("Cove Wall S", [-80.5, 2, 70], [40, 4, 1])
     L.block("Cove Wall N", [-80.5, 2, 110], [40, 4, 1])
     L.add(obj("Cove Door", [-60, 0, 90], [box([5, 4, 6], [0, 2, 0], True), {"type": "CoinDoor_TextMesh"}], [
-        obj("Door", [-60, 2, 90], [box([0.5, 4, 6])] + mesh("door")),
+        obj("Door", [-60, 2, 90], solid([0.5, 4, 6], "wood", model="door")),
         obj("Frame", [-60, 4, 90]),
         obj("Counter", [-60.5, 4.5, 90], [{"type": "TextMesh", "text": "80"}]),
     ]))
