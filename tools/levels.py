@@ -372,7 +372,7 @@ def start(level, level_music):
         {"type": "AudioSource", "clip": level_music, "loop": True, "playOnCreate": True}]})
     L.add({"template": "GameManager", "components": [{"type": "GameManager", "musics": MUSIC[L.n]}]})
     L.add({"template": "Player"})
-    L.add(obj("Sun", [0, 30, 0], [{"type": "Light", "lightType": 0, "intensity": 1.2}], rot=[50, -30, 0]))
+    L.add(obj("Sun", [0, 30, 0], [{"type": "Light", "lightType": 1, "intensity": 1.2}], rot=[50, -30, 0]))
     L.add(obj("Level Intro", None, [{"type": "LevelIntro", "id": L.n, "introCinematic": [
         shot("level_%d_intro_1" % L.n, [0, 8, -12], [25, 0, 0]),
         shot("level_%d_intro_2" % L.n, [0, 6, -14], [20, 0, 0], duration=1.5, line=True),
