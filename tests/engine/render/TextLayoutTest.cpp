@@ -115,6 +115,19 @@ TEST_F(TextLayoutTest, ShippedCaptionsOfEveryScriptLayOutWithNoMissingGlyph) {
     EXPECT_FALSE(Log::Contains("Text:")) << "no font is missing and no glyph is without a font";
 }
 
+TEST_F(TextLayoutTest, EachCharacterComesFromTheFirstFontThatHasIt) {
+    // The CJK font has Latin letters too, but a letter after a CJK
+    // character is still the Latin font's: the same atlas glyph as alone.
+    TextLines alone, mixed;
+    TextLayout::Layout("a", 30, Rect(0, 0, 400, 100), TextAnchor::UpperLeft, false, alone);
+    TextLayout::Layout("猫a", 30, Rect(0, 0, 400, 100), TextAnchor::UpperLeft, false, mixed);
+    ASSERT_EQ(alone.quads.size(), 1u);
+    ASSERT_EQ(mixed.quads.size(), 2u);
+    EXPECT_EQ(mixed.quads[1].u0, alone.quads[0].u0);
+    EXPECT_EQ(mixed.quads[1].v0, alone.quads[0].v0);
+    EXPECT_EQ(mixed.quads[1].rect.width, alone.quads[0].rect.width);
+}
+
 TEST_F(TextLayoutTest, WrappedLinesBreakAtSpacesOrBetweenCjkCharactersAndStayInsideTheBox) {
     struct Case {
         const char* name;
@@ -129,8 +142,11 @@ TEST_F(TextLayoutTest, WrappedLinesBreakAtSpacesOrBetweenCjkCharactersAndStayIns
     const float cjk = probe.bounds.width;
     TextLayout::Layout("aaa", size, Rect(0, 0, 1000, 100), TextAnchor::UpperLeft, false, probe);
     const float aaa = probe.bounds.width;
+    TextLayout::Layout("aaaaa", size, Rect(0, 0, 1000, 100), TextAnchor::UpperLeft, false, probe);
+    const float aaaaa = probe.bounds.width;
     const std::vector<Case> cases{
         {"at the space", "aaa bbb", aaa + 5, {3, 3}},
+        {"words are kept whole", "aa aaaa aa", aaaaa + 1, {2, 4, 2}},
         {"spaces hang past the edge", "aaa   aaa aaa", aaa + 1, {3, 3, 3}},
         {"between CJK characters", "猫猫猫猫猫", cjk * 2.5f, {2, 2, 1}},
         {"a closing mark stays with its character", "猫猫。猫", cjk * 2.5f, {1, 2, 1}},
@@ -179,7 +195,7 @@ TEST_F(TextLayoutTest, EachAnchorPlacesTheBlockWhereItSays) {
     TextLines out;
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.anchor));
-        TextLayout::Layout("Hx\nHHHHHH", 24, box, c.anchor, true, out);
+        TextLayout::Layout("HHHHHH\nHx", 24, box, c.anchor, true, out);
         ASSERT_EQ(out.lineCount, 2);
         const Rect& b = out.bounds;
         EXPECT_GT(b.width, 24 * 3);
@@ -193,8 +209,8 @@ TEST_F(TextLayoutTest, EachAnchorPlacesTheBlockWhereItSays) {
         ASSERT_EQ(out.quads.size(), 8u);
         EXPECT_GE(QuadsMinX(out), b.XMin() - 2);
         EXPECT_LE(QuadsMaxX(out), b.XMax() + 2);
-        const float s0 = out.quads[0].rect.XMin(), s1 = out.quads[1].rect.XMax();
-        const float l0 = out.quads[2].rect.XMin(), l1 = out.quads[7].rect.XMax();
+        const float l0 = out.quads[0].rect.XMin(), l1 = out.quads[5].rect.XMax();
+        const float s0 = out.quads[6].rect.XMin(), s1 = out.quads[7].rect.XMax();
         const float shortEdge[] = {s0, (s0 + s1) / 2, s1}, longEdge[] = {l0, (l0 + l1) / 2, l1};
         EXPECT_NEAR(shortEdge[c.column], longEdge[c.column], 2.5f);
         EXPECT_GT(std::fabs(shortEdge[(c.column + 1) % 3] - longEdge[(c.column + 1) % 3]), 10);
@@ -325,4 +341,40 @@ TEST_F(TextLayoutTest, TheSameInputGivesTheSameQuadsAndTheAtlasChangesOnlyForNew
     uint64_t v3 = 0;
     TextLayout::Atlas(w, h, v3);
     EXPECT_GT(v3, v2);
+}
+
+TEST_F(TextLayoutTest, AFullAtlasKeepsItsGlyphsApartAndDrawsTheRestAsBoxesAfterOneLogLine) {
+    // Ideographs at the largest size: a few rows of them fill the atlas.
+    std::string text;
+    for (char32_t c = U'\u4E00'; c < U'\u4E00' + 40; ++c) {
+        const auto cp = static_cast<uint32_t>(c);
+        text += static_cast<char>(0xE0 | (cp >> 12));
+        text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    TextLines out;
+    TextLayout::Layout(text, 512, Rect(0, 0, 30000, 1000), TextAnchor::UpperLeft, false, out);
+    TextLayout::Layout(text, 400, Rect(0, 0, 30000, 1000), TextAnchor::UpperLeft, false, out);
+    EXPECT_EQ(Log::Count("Text: the glyph atlas is full"), 1u);
+
+    TextLayout::Layout(text, 512, Rect(0, 0, 30000, 1000), TextAnchor::UpperLeft, false, out);
+    ASSERT_EQ(out.quads.size(), 40u);
+    size_t drawn = 0;
+    while (drawn < out.quads.size() && !out.quads[drawn].missing) ++drawn;
+    EXPECT_GT(drawn, 4u);
+    EXPECT_LT(drawn, 40u);
+    for (size_t i = drawn; i < out.quads.size(); ++i) EXPECT_TRUE(out.quads[i].missing) << i;
+    for (size_t i = 0; i < drawn; ++i) {
+        const GlyphQuad& a = out.quads[i];
+        EXPECT_GE(a.u0, 0);
+        EXPECT_GE(a.v0, 0);
+        EXPECT_LE(a.u1, 1);
+        EXPECT_LE(a.v1, 1);
+        EXPECT_GT(InkUnder(a), 0);
+        for (size_t j = 0; j < i; ++j) {
+            const GlyphQuad& b = out.quads[j];
+            const bool apart = a.u1 <= b.u0 || b.u1 <= a.u0 || a.v1 <= b.v0 || b.v1 <= a.v0;
+            EXPECT_TRUE(apart) << i << " and " << j << " share texels";
+        }
+    }
 }

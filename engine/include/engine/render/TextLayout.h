@@ -15,6 +15,8 @@
 
 namespace engine {
 
+// A glyph's bitmap stands upright in the atlas: (u0, v0) is the texel at
+// the rect's top-left corner, (u1, v1) past its bottom-right one.
 struct GlyphQuad {
     Rect rect;                 // screen pixels, origin bottom left, y up
     float u0, v0, u1, v1;      // in the atlas, 0..1; v = 0 is the atlas's first row
