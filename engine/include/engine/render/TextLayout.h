@@ -1,5 +1,10 @@
 #pragma once
-// Provisional: replaced by the shaped layout.
+// Text as the renderer draws it: UTF-8 captions shaped into glyph quads over
+// one glyph atlas. The fonts are a chain (a Latin font with Vietnamese marks,
+// then a CJK font); each character comes from the first font that has it.
+//
+// The state behind it (fonts, shaped texts, the atlas) is process-wide, made
+// on first use and deterministic: the same inputs give the same quads.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,23 +15,51 @@
 
 namespace engine {
 
+// A glyph's bitmap stands upright in the atlas: (u0, v0) is the texel at
+// the rect's top-left corner, (u1, v1) past its bottom-right one.
 struct GlyphQuad {
-    Rect rect;
-    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-    bool missing = false;
+    Rect rect;                 // screen pixels, origin bottom left, y up
+    float u0, v0, u1, v1;      // in the atlas, 0..1; v = 0 is the atlas's first row
+    bool missing = false;      // no font has this character: drawn as a box
 };
+
 struct TextLines {
     std::vector<GlyphQuad> quads;
-    Rect bounds;
+    Rect bounds;               // the laid-out ink/advance extent, screen pixels
     int lineCount = 0;
-    bool fits = true;
+    bool fits = true;          // every line inside the box (width and height)
 };
+
 class TextLayout {
 public:
+    // UTF-8 text in a box (screen pixels, origin bottom left) at a pixel size
+    // (the em size): shaped with HarfBuzz run by run, each character from the
+    // first font of the chain that has it; lines broken at '\n', and when
+    // `wrap` at spaces or between any two CJK characters so that no line is
+    // wider than the box (a word wider than the box is broken where it must);
+    // the block placed by the anchor. Reuses `out`'s storage: steady calls
+    // with the same input allocate nothing.
+    //
+    // Sizes are taken in whole pixels (1 to 512). Bytes that are not UTF-8
+    // read as U+FFFD. An empty text fits; a text in a box of no size, or at
+    // no size, gives no quads and does not fit.
     static void Layout(std::string_view utf8, float pixelSize, const Rect& box, TextAnchor anchor, bool wrap, TextLines& out);
-    static const std::vector<uint8_t>& Atlas(int& width, int& height, uint64_t& version);
-    static std::vector<std::string> FontFiles();
+    // Whether the text laid out so would fit its box.
     static bool Fits(std::string_view utf8, float pixelSize, const Rect& box, bool wrap);
+
+    // The glyph atlas: one byte of coverage a texel, rows from the top;
+    // `version` changes whenever glyphs were added, so the renderer uploads
+    // it again only then. Its size never changes, so quads laid out earlier
+    // stay valid.
+    static const std::vector<uint8_t>& Atlas(int& width, int& height, uint64_t& version);
+    // The fonts found, in the order they are tried (for tests and a log line).
+    static std::vector<std::string> FontFiles();
+
+    // Replaces the chain of font files tried, in order, and starts the text
+    // state again (fonts, shaped texts, atlas, the characters already logged
+    // as missing). Empty: the shipped chain. Tests use it; files that do not
+    // open are left out.
+    static void UseFonts(const std::vector<std::string>& files);
 };
 
 }  // namespace engine
