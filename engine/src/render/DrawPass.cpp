@@ -147,6 +147,7 @@ void DrawPass::BuildScene(FrameLists& out) {
         AddLines(*o, out);
         AddParticles(*o, out);
         AddShadow(*o, out);
+        AddWorldText(*o, out);
         if (Light* l = Enabled<Light>(*o)) {
             const Transform& t = o->GetTransform();
             LightItem li;
@@ -256,6 +257,24 @@ void DrawPass::AddShadow(const Object& o, FrameLists& out) {
     item.color = Color(0, 0, 0, 0.35f);
     item.id = IdOf(&o);
     Push(out, item);
+}
+
+void DrawPass::AddWorldText(const Object& o, FrameLists& out) {
+    TextMesh* tm = Enabled<TextMesh>(o);
+    Camera* cam = tm && !tm->text.empty() ? Camera::Main() : nullptr;
+    if (!cam) return;
+    // A line one character size high in the world, facing the screen,
+    // under every canvas.
+    Vector3 p = cam->WorldToScreenPoint(o.GetTransform().Position());
+    if (p.z <= cam->nearClip) return;
+    float focal = static_cast<float>(out.height) * 0.5f / std::tan(cam->fieldOfView * 0.5f * kDeg2Rad);
+    float px = std::max(0.0f, tm->characterSize) * focal / p.z;
+    if (px < 2) return;
+    UiContext world;
+    world.clip = Rect(0, 0, static_cast<float>(out.width), static_cast<float>(out.height));
+    world.order = -(1 << 30);
+    Rect box(p.x - px * 4, p.y - px * 0.75f, px * 8, px * 1.5f);
+    AddText(tm->text, px, box, static_cast<int>(TextAnchor::MiddleCenter), false, tm->color, world, IdOf(&o), out);
 }
 
 void DrawPass::AddText(std::string_view text, float pixelSize, const Rect& box, int anchor, bool wrap, Color color,

@@ -48,6 +48,7 @@ private:
     void AddLines(const Object& o, FrameLists& out);
     void AddParticles(const Object& o, FrameLists& out);
     void AddShadow(const Object& o, FrameLists& out);
+    void AddWorldText(const Object& o, FrameLists& out);
     void WalkUi(const Object& o, UiContext ctx, FrameLists& out);
     void AddText(std::string_view text, float pixelSize, const Rect& box, int anchor, bool wrap, Color color,
                  const UiContext& ctx, uint32_t id, FrameLists& out);
