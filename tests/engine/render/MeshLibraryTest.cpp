@@ -207,6 +207,10 @@ TEST(MeshLibrary, AnUnreadableFileIsFalseAndAMissingNameIsAMagentaBoxLoggedOnce)
     for (const MeshVertex& v : a.vertices) EXPECT_EQ(C(v), Vector3(1, 0, 1));
     EXPECT_EQ(Log::Count("Mesh 'teapot' is not in the mesh library; drawn as a magenta box"), 1u);
     EXPECT_EQ(&library.FindOrMissing("box"), library.Find("box"));
+    // An empty holder draws nothing.
+    EXPECT_EQ(library.Find(""), nullptr);
+    EXPECT_TRUE(library.FindOrMissing("").vertices.empty());
+    EXPECT_TRUE(library.FindOrMissing("").indices.empty());
     EXPECT_EQ(Log::Count("not in the mesh library"), 1u);
 }
 
@@ -234,6 +238,9 @@ TEST(MaterialTable, ReadsColoursLogsBadEntriesAndAnswersMissingOnesMagentaOnce) 
     EXPECT_EQ(table.FindOrMissing("lava"), Color(1, 0, 1, 1));
     EXPECT_EQ(table.FindOrMissing("lava"), Color(1, 0, 1, 1));
     EXPECT_EQ(Log::Count("Material 'lava' is not in the material table; drawn magenta"), 1u);
+    // A renderer without a material shows its mesh's own colours.
+    EXPECT_EQ(table.Find(""), nullptr);
+    EXPECT_EQ(table.FindOrMissing(""), Color::White());
     EXPECT_EQ(Log::Lines().size(), 1u);
 }
 
