@@ -377,6 +377,7 @@ const MeshData* MeshLibrary::Find(std::string_view name) const {
 }
 
 const MeshData& MeshLibrary::FindOrMissing(std::string_view name) {
+    if (name.empty()) return empty_;
     if (const MeshData* mesh = Find(name)) return *mesh;
     if (FirstReport(reported_, name))
         Log::Warning("Mesh '" + std::string(name) + "' is not in the mesh library; drawn as a magenta box");
@@ -411,6 +412,7 @@ const Color* MaterialTable::Find(std::string_view name) const {
 }
 
 Color MaterialTable::FindOrMissing(std::string_view name) {
+    if (name.empty()) return Color::White();
     if (const Color* c = Find(name)) return *c;
     if (FirstReport(reported_, name))
         Log::Warning("Material '" + std::string(name) + "' is not in the material table; drawn magenta");

@@ -81,7 +81,8 @@ public:
     const MeshData* Find(std::string_view name) const;
     // The mesh to draw for a name: the mesh, or the magenta unit box, logging
     // "Mesh '<name>' is not in the mesh library; drawn as a magenta box" once
-    // per name.
+    // per name. An empty name is a holder with nothing in it yet (a hat slot
+    // before the bear is dressed): an empty mesh, not logged.
     const MeshData& FindOrMissing(std::string_view name);
 
     // The names the file gave (primitives not included).
@@ -91,6 +92,7 @@ private:
     std::map<std::string, MeshData, std::less<>> primitives_;
     std::map<std::string, MeshData, std::less<>> meshes_;
     MeshData missing_;
+    MeshData empty_;
     std::set<std::string, std::less<>> reported_;
 };
 
@@ -102,7 +104,8 @@ public:
     // Null when missing.
     const Color* Find(std::string_view name) const;
     // The colour, or magenta (1, 0, 1, 1), logging "Material '<name>' is not
-    // in the material table; drawn magenta" once per name.
+    // in the material table; drawn magenta" once per name. An empty name is a
+    // renderer without a material: white, so the mesh shows its own tints.
     Color FindOrMissing(std::string_view name);
 
     std::vector<std::string> Names() const;

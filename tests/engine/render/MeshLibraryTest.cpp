@@ -51,10 +51,16 @@ TEST(MeshLibrary, PrimitivesFillTheirUnitBoundsWithOutwardUnitNormals) {
         const char* name;
         Vector3 size;
         bool closed;
+        float area;  // of the smooth shape; the triangles fall a little short of a round one
     };
+    const float pi = 3.14159265f;
     const Case cases[] = {
-        {"box", {1, 1, 1}, true},          {"sphere", {1, 1, 1}, true},     {"cylinder", {1, 1, 1}, true},
-        {"cone", {1, 1, 1}, true},         {"capsule", {0.5f, 1, 0.5f}, true}, {"plane", {1, 0, 1}, false},
+        {"box", {1, 1, 1}, true, 6},
+        {"sphere", {1, 1, 1}, true, pi},
+        {"cylinder", {1, 1, 1}, true, pi + pi / 2},
+        {"cone", {1, 1, 1}, true, pi * 0.5f * std::sqrt(1.25f) + pi / 4},
+        {"capsule", {0.5f, 1, 0.5f}, true, pi / 4 + pi / 4},
+        {"plane", {1, 0, 1}, false, 1},
     };
     MeshLibrary library;
     for (const Case& c : cases) {
@@ -63,6 +69,15 @@ TEST(MeshLibrary, PrimitivesFillTheirUnitBoundsWithOutwardUnitNormals) {
         EXPECT_TRUE(Vector3::Approximately(mesh->bounds.center, Vector3::Zero(), 1e-5f)) << c.name;
         EXPECT_TRUE(Vector3::Approximately(mesh->bounds.Size(), c.size, 1e-5f)) << c.name;
         ExpectWoundOutward(*mesh, c.name);
+        // No face left out or doubled.
+        float area = 0;
+        for (size_t i = 0; i < mesh->indices.size(); i += 3) {
+            Vector3 a = P(mesh->vertices[mesh->indices[i]]);
+            area += Vector3::Cross(P(mesh->vertices[mesh->indices[i + 1]]) - a, P(mesh->vertices[mesh->indices[i + 2]]) - a)
+                        .Magnitude() / 2;
+        }
+        EXPECT_LE(area, c.area * 1.0001f) << c.name;
+        EXPECT_GE(area, c.area * 0.97f) << c.name;
         // The same judged by the shape alone: the cross product of a convex
         // shape's triangle points at the centre.
         for (size_t i = 0; c.closed && i < mesh->indices.size(); i += 3) {
@@ -181,6 +196,7 @@ TEST(MeshLibrary, AnUnreadableFileIsFalseAndAMissingNameIsAMagentaBoxLoggedOnce)
     EXPECT_FALSE(library.Load(DataFolder::Path() + "/absent.json"));
     EXPECT_FALSE(library.Load(Written("broken.json", "{\"meshes\": [")));
     EXPECT_FALSE(library.Load(Written("list.json", "[1, 2]")));
+    EXPECT_TRUE(Log::Contains("list.json': expected {\"meshes\": {\"<name>\": ...}}"));
     EXPECT_NE(library.Find("sphere"), nullptr);
 
     Log::ClearLines();
@@ -191,6 +207,10 @@ TEST(MeshLibrary, AnUnreadableFileIsFalseAndAMissingNameIsAMagentaBoxLoggedOnce)
     for (const MeshVertex& v : a.vertices) EXPECT_EQ(C(v), Vector3(1, 0, 1));
     EXPECT_EQ(Log::Count("Mesh 'teapot' is not in the mesh library; drawn as a magenta box"), 1u);
     EXPECT_EQ(&library.FindOrMissing("box"), library.Find("box"));
+    // An empty holder draws nothing.
+    EXPECT_EQ(library.Find(""), nullptr);
+    EXPECT_TRUE(library.FindOrMissing("").vertices.empty());
+    EXPECT_TRUE(library.FindOrMissing("").indices.empty());
     EXPECT_EQ(Log::Count("not in the mesh library"), 1u);
 }
 
@@ -218,6 +238,9 @@ TEST(MaterialTable, ReadsColoursLogsBadEntriesAndAnswersMissingOnesMagentaOnce) 
     EXPECT_EQ(table.FindOrMissing("lava"), Color(1, 0, 1, 1));
     EXPECT_EQ(table.FindOrMissing("lava"), Color(1, 0, 1, 1));
     EXPECT_EQ(Log::Count("Material 'lava' is not in the material table; drawn magenta"), 1u);
+    // A renderer without a material shows its mesh's own colours.
+    EXPECT_EQ(table.Find(""), nullptr);
+    EXPECT_EQ(table.FindOrMissing(""), Color::White());
     EXPECT_EQ(Log::Lines().size(), 1u);
 }
 
