@@ -17,7 +17,7 @@ namespace {
 
 // The values as typed; checked once CLI11 has sorted the words out.
 struct Texts {
-    std::string frames, seconds, frameTime, seed, date;
+    std::string frames, seconds, frameTime, seed, date, screen;
     std::vector<std::string> settings, remote;
 };
 
@@ -46,6 +46,7 @@ void Declare(CLI::App& app, RunnerOptions& o, Texts& t) {
     app.add_flag("--fresh", o.fresh, "empty the data folder before the run starts");
     list("--set", t.settings, "KEY=VALUE", "store this setting before the run starts (repeatable)");
     text("--seed", t.seed, "N", "the random seed (a whole number, default 1)");
+    text("--screen", t.screen, "WxH", "the screen's size in pixels (16 to 16384 each way; default 1920x1080)");
     text("--date", t.date, "YYYY-MM-DD", "the local date of the run (default 2026-01-01)");
     text("--log", o.logFile, "FILE", "write every log line to this file");
     app.add_flag("--quiet", o.quiet, "print nothing on the console");
@@ -196,6 +197,17 @@ bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& o, std::s
     if (!t.seed.empty() && !ParseWhole(t.seed, UINT64_MAX, o.seed)) {
         error = "--seed takes a whole number from 0 to 18446744073709551615, not " + Quoted(t.seed);
         return false;
+    }
+    if (!t.screen.empty()) {
+        size_t x = t.screen.find('x');
+        unsigned long long w = 0, h = 0;
+        if (x == std::string::npos || !ParseWhole(t.screen.substr(0, x), kMaxScreen, w) ||
+            !ParseWhole(t.screen.substr(x + 1), kMaxScreen, h) || w < kMinScreen || h < kMinScreen) {
+            error = "--screen takes WIDTHxHEIGHT in pixels, 16 to 16384 each, not " + Quoted(t.screen);
+            return false;
+        }
+        o.screenWidth = static_cast<int>(w);
+        o.screenHeight = static_cast<int>(h);
     }
     if (!t.date.empty()) {
         engine::DateTime d;

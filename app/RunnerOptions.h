@@ -29,6 +29,8 @@ struct RunnerOptions {
     std::vector<std::pair<std::string, std::string>> remote;
     // The local date of the run; the platform's fixed default when not given.
     std::optional<engine::DateTime> date;
+    int screenWidth = 1920;
+    int screenHeight = 1080;
     bool quiet = false;
     bool help = false;
     std::string contentDir;
@@ -39,6 +41,8 @@ inline constexpr double kMinFrameTime = 1e-4;
 inline constexpr double kMaxFrameTime = 1;
 inline constexpr double kMaxSeconds = 86400;  // a day
 inline constexpr long kMaxFrames = 100'000'000;
+inline constexpr unsigned long long kMinScreen = 16;
+inline constexpr unsigned long long kMaxScreen = 16384;
 
 // False with a one-line `error` naming what was wrong.
 bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& out, std::string& error);
