@@ -2,6 +2,8 @@
 // One whole run of the runner on its own data folder, read back through the
 // events file the simulated analytics service writes, the log and the
 // report (with the watched objects).
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -48,6 +50,15 @@ struct RunResult {
     }
 };
 
+// A tap by path that did not reach its element is an error in the log; a
+// run that met one did not play as a player could have.
+inline void ExpectEveryTapReached(const std::string& log) {
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("[error]") != std::string::npos && line.find("' reaches nothing: ") != std::string::npos)
+            ADD_FAILURE() << line;
+}
+
 // One run on its own data folder and events file. The timeline is always
 // given, so that the runner never falls back to its bundled demo road.
 // A launch on a data folder kept from an earlier one when `data` is given.
@@ -72,6 +83,7 @@ inline RunResult RunGame(std::vector<std::string> args, const std::string& timel
     std::stringstream log;
     log << std::ifstream(folder.File("log.txt")).rdbuf();
     r.log = log.str();
+    ExpectEveryTapReached(r.log);
     std::ifstream report(folder.File("report.json"));
     if (report) r.report = nlohmann::json::parse(report, nullptr, false);
     return r;
