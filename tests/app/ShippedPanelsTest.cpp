@@ -273,3 +273,15 @@ TEST(ShippedPanels, OfflineTheConnectivityPopupShowsInThePlayersLanguageAndHides
                              "3 network offline\n8 network online\n");
     EXPECT_FALSE(back.Watched(popup));
 }
+
+// The pause menu's progress bar reads the level's freed bears, and its label
+// says how many of the eight.
+TEST(ShippedPanels, ThePauseMenuInALevelShowsItsFreedBearsOutOfEight) {
+    const std::string process = kPauseMenu + "/Main/Top/process";
+    RunResult r = RunGame(Watch({"--scene", "level_1", "--set", "tutorial=2", "--set", "Bear_lv1=3", "--seconds", "6"},
+                                {process, process + "/txtProcess"}),
+                          "3.0 tap 960 540\n5 tap " + kPlayerUI + "/Pause Button\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.Watched(process));
+    EXPECT_EQ(r.report["watch"][process + "/txtProcess"]["text"], "3/8");
+}
