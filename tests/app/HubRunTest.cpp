@@ -344,3 +344,19 @@ TEST(HubRun, ADragTurnsTheHubCameraAndTheCameraButtonHeldLooksThroughTheBearsEye
     EXPECT_TRUE(released.Watched("Player/bear/head")["active"]);
     EXPECT_GT(released.Watched("Main Camera")["position"][1].get<float>(), 1.5) << "back on its orbit";
 }
+
+// In first person (the camera button held by one finger) a second finger's
+// drag over the upper right turns the bear: the look's drag area lies above
+// the orbit's there. 100 pixels across are 100 / 1920 * 360 degrees.
+TEST(HubRun, InFirstPersonADragOverTheUpperRightTurnsTheBear) {
+    const std::vector<std::string> args = {"--scene", "hub", "--set", "tutorial=2", "--seconds", "4.5", "--watch", "Player"};
+    const std::string hold = "3.0 touch down 6 1800 520\n";
+    Phone phone;
+    Played still = phone.Play(args, hold);
+    ASSERT_EQ(still.status, 0) << still.log;
+    Played turned = phone.Play(args, hold + "3.5 touch down 5 1400 800\n3.6 touch move 5 1500 800\n3.8 touch up 5\n");
+    ASSERT_EQ(turned.status, 0) << turned.log;
+    float before = still.Watched("Player")["rotation"][1].get<float>();
+    float after = turned.Watched("Player")["rotation"][1].get<float>();
+    EXPECT_NEAR(std::remainder(after - before, 360.0f), -18.75f, 0.05f);
+}
