@@ -1,5 +1,6 @@
 // Every shipped panel as a player sees it on three screens (the reference
-// 1920x1080, a smaller 1280x720 and a phone's wide 2400x1080): opened the
+// 1920x1080, a smaller 1280x720 and a phone's wide 2400x1080), in the
+// default language and in German, whose texts are the longest: opened the
 // way the game opens it, after its opening animation, then looked at in the
 // live scene (tests/app/PanelLayout.h). Taps by path reach what is drawn: a
 // first run through the language list by taps alone, and the launch popup's
@@ -30,6 +31,8 @@ struct Screen {
     std::string Arg() const { return std::to_string(width) + "x" + std::to_string(height); }
 };
 const Screen kScreens[] = {{1920, 1080}, {1280, 720}, {2400, 1080}};
+// German's texts are the longest; each panel is seen in it too.
+const char* const kLanguages[] = {"", "germany"};
 
 const std::string kCloseOpenAd = "1.6 ad close\n";
 const std::string kPlayerUI = "GameManager/Canvas/Player UI";
@@ -56,6 +59,10 @@ struct Panel {
 const std::vector<Panel>& Panels() {
     static const std::vector<Panel> panels = {
         {"language list", "Canvas/LanguageSelect", false, {}, "# a first run\n", 3.0},
+        {"intro captions", "Canvas/Cinematic", false, {},
+         "3.0 tap Canvas/LanguageSelect/Viewport/Content/German\n3.5 tap Canvas/LanguageSelect/Header/Comfirm\n", 9.0},
+        // The play scene's story volume, to the bear's left, plays a shot.
+        {"level captions", "GameManager/Canvas/Cinematic", true, {}, kCloseOpenAd + "3 joystick -1 0 for 1.5\n", 5.5},
         {"pause menu", kPauseMenu + "/Main", false, {"--set", "tutorial=2"},
          kCloseOpenAd + "3 tap " + kPlayerUI + "/Pause Button\n", 4.0},
         {"pause options", kPauseMenu + "/Options", false, {"--set", "tutorial=2"},
@@ -99,10 +106,11 @@ struct Looked {
 };
 
 // The run, with the panel looked at when its time comes.
-Looked LookAt(const Panel& p, const Screen& screen) {
+Looked LookAt(const Panel& p, const Screen& screen, const std::string& language) {
     Looked out;
     PlayContent content;
     std::vector<std::string> args = {"--screen", screen.Arg(), "--seconds", std::to_string(p.at + 0.1)};
+    if (!language.empty()) args.insert(args.end(), {"--set", "lang=" + language});
     args.insert(args.end(), p.args.begin(), p.args.end());
     if (p.play) args = content.Args(args);
     bool opened = false, looked = false;
@@ -124,13 +132,14 @@ class ShippedPanel : public testing::TestWithParam<size_t> {};
 
 TEST_P(ShippedPanel, LiesOnTheScreenUncoveredWithLabelledButtonsAndTextsThatFit) {
     const Panel& p = Panels()[GetParam()];
-    for (const Screen& screen : kScreens) {
-        SCOPED_TRACE(std::string(p.name) + " at " + screen.Arg());
-        Looked l = LookAt(p, screen);
-        ASSERT_EQ(l.run.status, 0);
-        ASSERT_TRUE(l.found) << "'" << p.root << "' is not open at " << p.at << " s\n" << l.run.log;
-        for (const std::string& problem : l.problems) ADD_FAILURE() << problem;
-    }
+    for (const Screen& screen : kScreens)
+        for (const std::string language : kLanguages) {
+            SCOPED_TRACE(std::string(p.name) + " at " + screen.Arg() + " " + language);
+            Looked l = LookAt(p, screen, language);
+            ASSERT_EQ(l.run.status, 0);
+            ASSERT_TRUE(l.found) << "'" << p.root << "' is not open at " << p.at << " s\n" << l.run.log;
+            for (const std::string& problem : l.problems) ADD_FAILURE() << problem;
+        }
 }
 
 std::string PanelName(const testing::TestParamInfo<size_t>& info) {
