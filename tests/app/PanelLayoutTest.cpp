@@ -246,6 +246,7 @@ TEST(TapByPath, PressesTheDrawnCentreOrSaysWhyItCannot) {
     MakeImage("Covered", canvas, {600, 300}, {100, 100});
     MakeImage("Cover", canvas, {600, 300}, {300, 60});
     MakeImage("Zero", canvas, {900, 300}, {0, 100});
+    MakeImage("Flat", canvas, {1200, 300}, {100, 0});
     MakeImage("Off", canvas, {2000, 300}, {100, 100});
     MakeImage("Hidden", canvas, {300, 600}, {100, 100})->SetActive(false);
     engine::Object* bare = engine::Object::Create("Bare", canvas);
@@ -258,7 +259,7 @@ TEST(TapByPath, PressesTheDrawnCentreOrSaysWhyItCannot) {
         const char* why;
     };
     for (const Case& c : {Case{"Canvas/Covered", "its centre (600, 300) is covered by 'Canvas/Cover'"},
-                          Case{"Canvas/Zero", "it has zero size"},
+                          Case{"Canvas/Zero", "it has zero size"}, Case{"Canvas/Flat", "it has zero size"},
                           Case{"Canvas/Off", "its centre (2000, 300) is off the screen"},
                           Case{"Canvas/Hidden", "it is inactive"}, Case{"Canvas/Nowhere", "there is no such object"},
                           Case{"Canvas/Bare", "nothing at its centre (600, 600) takes a touch"}}) {

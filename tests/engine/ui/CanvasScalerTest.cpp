@@ -75,7 +75,12 @@ TEST(CanvasScaler, FollowsTheScreenWhenItsSizeChanges) {
     EXPECT_EQ(UI::Raycast({960, 540}), nullptr) << "nothing is left where it used to be";
 
     // A reference of no area fits nothing: the canvas keeps its own pixels.
-    canvas->GetComponent<CanvasScaler>()->referenceResolution = {0, 1080};
-    e.Frame();
-    EXPECT_EQ(rect->Center(), Vector2(960, 540));
+    for (Vector2 none : {Vector2(0, 1080), Vector2(1920, 0)}) {
+        canvas->GetComponent<CanvasScaler>()->referenceResolution = none;
+        e.Frame();
+        EXPECT_EQ(rect->Center(), Vector2(960, 540));
+        EXPECT_FLOAT_EQ(rect->ScaledSize().x, 900);
+        canvas->GetComponent<CanvasScaler>()->referenceResolution = {1920, 1080};
+        e.Frame();
+    }
 }
