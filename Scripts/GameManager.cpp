@@ -261,6 +261,10 @@ void GameManager::Pause() {
                     else if (scene == "level_2") bar->SetValue(static_cast<float>(data->GetBearlevel2()));
                     else if (scene == "level_3") bar->SetValue(static_cast<float>(data->GetBearlevel3()));
                     else if (scene == "level_4") bar->SetValue(static_cast<float>(data->GetBearlevel4()));
+                    // The bar's own count, as the launch popup writes it.
+                    if (Object* label = process->FindChild("txtProcess"))
+                        if (auto* text = label->GetComponent<engine::Text>())
+                            text->text = std::to_string(static_cast<int>(bar->Value())) + "/8";
                 }
             }
         }

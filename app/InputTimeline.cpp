@@ -16,6 +16,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
+#include "engine/math/TextUtil.h"
 
 namespace bearworld {
 
@@ -40,6 +41,41 @@ bool ReadPoint(std::istringstream& in, double& x, double& y) {
     return ReadFloat(in, x) && ReadFloat(in, y) && std::abs(x) <= kMaxCoordinate && std::abs(y) <= kMaxCoordinate;
 }
 
+std::string Describe(Vector2 p) {
+    return "(" + engine::TextUtil::FormatNumber(p.x) + ", " + engine::TextUtil::FormatNumber(p.y) + ")";
+}
+
+bool IsOrIsBelow(const engine::Object* o, const engine::Object* element) {
+    for (; o; o = o->Parent())
+        if (o == element) return true;
+    return false;
+}
+}  // namespace
+
+std::string TapPoint(const std::string& path, Vector2& at) {
+    engine::Object* element = engine::Object::Find(path);
+    if (!element) {
+        bool inactive = false;
+        engine::detail::ForEachObject([&](engine::Object* x) {
+            inactive = inactive || (!x->IsDestroyed() && x->Path() == path);
+        });
+        return inactive ? "it is inactive" : "there is no such object";
+    }
+    auto* rect = element->GetComponent<engine::RectTransform>();
+    if (!rect) return "it has no screen rectangle";
+    engine::Rect r = rect->ScreenRect();
+    if (!(r.width > 0) || !(r.height > 0)) return "it has zero size";
+    at = r.Center();
+    const float w = static_cast<float>(engine::Platform::ScreenWidth());
+    const float h = static_cast<float>(engine::Platform::ScreenHeight());
+    if (!(at.x >= 0 && at.x < w && at.y >= 0 && at.y < h)) return "its centre " + Describe(at) + " is off the screen";
+    engine::Object* hit = engine::UI::Raycast(at);
+    if (!hit) return "nothing at its centre " + Describe(at) + " takes a touch";
+    if (!IsOrIsBelow(hit, element)) return "its centre " + Describe(at) + " is covered by '" + hit->Path() + "'";
+    return {};
+}
+
+namespace {
 std::string Rest(std::istringstream& in) {
     std::string rest;
     std::getline(in, rest);
@@ -114,10 +150,22 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
             e.target = Rest(in);
             if (e.target.empty()) return fail("missing button name");
         } else if (cmd == "tap") {
+            // A number first is a screen point; anything else names an element.
+            std::streampos at = in.tellg();
             double x, y;
-            if (!ReadPoint(in, x, y)) return fail("expected 'tap X Y' (within 1000000 pixels)");
-            e.kind = InputEvent::Kind::Tap;
-            e.vector = Vector2(static_cast<float>(x), static_cast<float>(y));
+            if (ReadFloat(in, x)) {
+                in.clear();
+                in.seekg(at);
+                if (!ReadPoint(in, x, y)) return fail("expected 'tap X Y' (within 1000000 pixels)");
+                e.kind = InputEvent::Kind::Tap;
+                e.vector = Vector2(static_cast<float>(x), static_cast<float>(y));
+            } else {
+                in.clear();
+                in.seekg(at);
+                e.kind = InputEvent::Kind::TapElement;
+                e.target = Rest(in);
+                if (e.target.empty()) return fail("expected 'tap X Y' or 'tap PATH'");
+            }
         } else if (cmd == "click") {
             e.kind = InputEvent::Kind::Click;
             e.target = Rest(in);
@@ -172,7 +220,8 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
         }
         std::string extra;
         if (e.kind != InputEvent::Kind::ButtonPress && e.kind != InputEvent::Kind::ButtonRelease &&
-            e.kind != InputEvent::Kind::Click && e.kind != InputEvent::Kind::Choose && (in >> extra))
+            e.kind != InputEvent::Kind::Click && e.kind != InputEvent::Kind::Choose &&
+            e.kind != InputEvent::Kind::TapElement && (in >> extra))
             return fail("unexpected '" + extra + "'");
         events_.push_back(std::move(e));
     }
@@ -274,6 +323,18 @@ void InputTimeline::Run(const InputEvent& e, double now) {
             engine::Input::BeginTouch(kTapTouchId, e.vector);
             pendingEnds_.push_back({now + 1e-6, kTapTouchId});
             break;
+        case K::TapElement: {
+            Vector2 at;
+            std::string problem = TapPoint(e.target, at);
+            if (!problem.empty()) {
+                Log::Error("input line " + std::to_string(e.line) + ": tap '" + e.target + "' reaches nothing: " +
+                           problem);
+                break;
+            }
+            engine::Input::BeginTouch(kTapTouchId, at);
+            pendingEnds_.push_back({now + 1e-6, kTapTouchId});
+            break;
+        }
         case K::TouchDown: engine::Input::BeginTouch(e.id, e.vector); break;
         case K::TouchMove: engine::Input::MoveTouch(e.id, e.vector); break;
         case K::TouchUp: engine::Input::EndTouch(e.id); break;

@@ -7,6 +7,10 @@
 //   1.0  joystick 0 1 for 2      the on-screen joystick pushed to (x, y) for s seconds
 //   1.5  button press Jump       button press|release <object name or path>
 //   2.0  tap 960 540             a touch at a screen point, lifted a frame later
+//   2.2  tap Canvas/Menu/Play    the same at the centre of the element's screen rectangle,
+//                                as a finger would; an error naming the element and why
+//                                (inactive, zero size, off the screen, covered by another
+//                                element, nothing there takes a touch) presses nothing
 //   2.5  click GameManager/Canvas/Pause Button
 //   2.7  choose 4 Options/DropBox     a dropdown's option (or a slider's value) picked
 //   3.0  touch down 3 100 200    touch down|move <id> <x> <y>, touch up <id>
@@ -28,9 +32,8 @@
 namespace bearworld {
 
 struct InputEvent {
-    enum class Kind { KeyDown, KeyUp, Joystick, ButtonPress, ButtonRelease, Tap, Click, TouchDown, TouchMove, TouchUp,
-                      Network, Focus, Background, Foreground, AdClose, AdReward, AdFail, Choose,
-                      Screenshot };
+    enum class Kind { KeyDown, KeyUp, Joystick, ButtonPress, ButtonRelease, Tap, TapElement, Click, TouchDown, TouchMove, TouchUp,
+                      Network, Focus, Background, Foreground, AdClose, AdReward, AdFail, Choose, Screenshot };
     double time = 0;
     Kind kind = Kind::KeyDown;
     std::string target;  // key name, object path
@@ -42,6 +45,11 @@ struct InputEvent {
     // Index into the timeline's segments; 0 counts from the start of the run.
     size_t segment = 0;
 };
+
+// Where a tap on the element at `path` lands: empty with `at` its screen
+// rectangle's centre when that point reaches it (the UI's hit test answers
+// it or an object below it), else why it does not.
+std::string TapPoint(const std::string& path, engine::Vector2& at);
 
 class InputTimeline {
 public:

@@ -31,7 +31,7 @@
 #include "engine/store/FileSystem.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/time/Time.h"
-#include "engine/ui/Graphics.h"
+#include "engine/ui/RectTransform.h"
 
 #ifndef BEARWORLD_CONTENT_DIR
 #define BEARWORLD_CONTENT_DIR "content"
@@ -301,7 +301,10 @@ json WatchReport(const std::vector<std::string>& watch, engine::FrameRenderer* d
                      {"activeSelf", o->ActiveSelf()}};
         // What it shows, where it shows a model.
         if (auto* holder = o->GetComponent<engine::MeshHolder>()) out[name]["mesh"] = holder->mesh;
-        if (auto* text = o->GetComponent<engine::Text>()) out[name]["text"] = text->text;
+        if (auto* rect = o->GetComponent<engine::RectTransform>()) {
+            engine::Rect r = rect->ScreenRect();
+            out[name]["screenRect"] = json::array({r.XMin(), r.YMin(), r.XMax(), r.YMax()});
+        }
         if (auto* renderer = o->GetComponent<engine::Renderer>()) {
             std::shared_ptr<engine::Material> m = renderer->ActiveMaterial();
             out[name]["material"] = m ? m->name : "";
@@ -504,6 +507,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         engine::ConsentScenario consent;
         engine::ParseConsentScenario(o.consent, consent);
         engine::ConsentSim::SetScenario(consent);
+        engine::Platform::SetScreenSize(o.screenWidth, o.screenHeight);
         engine::Platform::SetNow(o.date.value_or(engine::DateTime{}));
         engine::Platform::SetScreenSize(o.screenWidth, o.screenHeight);
         engine::Platform::SetReachability(o.network == "online" ? engine::NetworkReachability::ViaLocalArea

@@ -58,7 +58,7 @@ void Declare(CLI::App& app, RunnerOptions& o, Texts& t) {
     text("--consent", o.consent, "allowed|required-accept|required-decline",
          "where the device is and what the user answers to the consent form (default allowed)");
     text("--content", o.contentDir, "DIR", "the content folder (default the one the runner was built with)");
-    text("--size", t.size, "WxH", "the screen size in pixels (1 to 8192 each; default 1920x1080)");
+    text("--size", t.size, "WxH", "the screen size in pixels (1 to 8192 each; default 1920x1080); screen canvases scale to it");
     text("--screenshot", o.screenshot, "FILE", "draw the last frame and write it as a PNG");
     text("--shots", o.shotsDir, "DIR", "draw a picture at each line of the run's account, into this folder");
     app.allow_extras();

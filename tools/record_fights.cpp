@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,10 +135,17 @@ public:
         char time[32];
         std::snprintf(time, sizeof time, "%.4f", t);
         lines.push_back(std::string(time) + " " + command);
-        bearworld::InputTimeline one;
+        auto one = std::make_unique<bearworld::InputTimeline>();
         std::string error;
-        if (!one.Parse("0 " + command, error)) std::fprintf(stderr, "record_fights: %s\n", error.c_str());
-        one.Apply(0);
+        if (!one->Parse("0 " + command, error)) std::fprintf(stderr, "record_fights: %s\n", error.c_str());
+        one->Apply(0);
+        if (!one->Finished()) open_.push_back(std::move(one));
+    }
+    // Before the next frame, as the road's timeline does it: what an input
+    // left to do then (a tap's finger lifted).
+    void Settle() {
+        for (auto& one : open_) one->Apply(1);
+        std::erase_if(open_, [](const std::unique_ptr<bearworld::InputTimeline>& one) { return one->Finished(); });
     }
 
     Object* Bear() const { return Object::Find("Player"); }
@@ -197,7 +205,7 @@ public:
             Object* button = Object::Find(kBreakClose);
             auto* b = button ? button->GetComponent<engine::Button>() : nullptr;
             if (b && b->interactable) {
-                Do(std::string("click ") + kBreakClose);
+                Do(std::string("tap ") + kBreakClose);
                 break;
             }
             NEXT_FRAME;
@@ -477,6 +485,7 @@ public:
 
 private:
     bool stickDown_ = false;
+    std::vector<std::unique_ptr<bearworld::InputTimeline>> open_;
     Vector2 lastStick_;
     std::map<Object*, Vector3> waves_;
     Vector3 bearLast_;
@@ -531,6 +540,7 @@ int main(int argc, char** argv) {
         }
         if (!started && now - bot.anchor < start) return;
         started = true;
+        bot.Settle();
         over = !steps.Step();
         // Nothing after the fight counts: the road is cut there.
         if (over) engine::Platform::QuitApplication();

@@ -92,8 +92,8 @@ def segments(before=None):
     road = []
     road.append((None, "The loader: its app-open ad shown at the commit, closed.", [(1.6, "ad close")]))
     road.append(("intro", "The intro: a language picked and confirmed, the captions tapped through.",
-                 [(1.5, "click Canvas/LanguageSelect/Viewport/Content/German"),
-                  (2.0, "click Canvas/LanguageSelect/Header/Comfirm")] + taps(2.5, 30.5)))
+                 [(1.5, "tap Canvas/LanguageSelect/Viewport/Content/German"),
+                  (2.0, "tap Canvas/LanguageSelect/Header/Comfirm")] + taps(2.5, 30.5)))
     road.append(("hub", "The hub's tutorial in the cave: the interstitial of the scene change closed, a step "
                  "into the companion's trigger, its two shots tapped, north through the way out into the hub, "
                  "then the studio door.",
@@ -101,30 +101,32 @@ def segments(before=None):
                  [(15.5, "joystick 0 1 for 4.6"),
                   (25.0, "joystick 0.57 -0.82 for 4")]))
     road.append(("Studio", "The studio: two hats looked at, out again.",
-                 [(2.4, "click Canvas/Next"), (2.9, "click Canvas/Next"), (3.4, "click Canvas/Exit")]))
-    road.append(("hub", "Back in the hub: the locked crown unlocked by a rewarded ad at the stand and worn; "
+                 [(2.4, "tap Canvas/Next"), (2.9, "tap Canvas/Next"), (3.4, "tap Canvas/Exit")]))
+    road.append(("hub", "Back in the hub: the rating prompt, which lies over the stand's items, answered with "
+                 "five stars; the locked crown unlocked by a rewarded ad at the stand and worn; "
                  "round the barrier to the car, a ride into the pond, which puts the bear out; "
                  "launch pad 1.",
                  [(0.5, "ad close"),
+                  (2.0, "tap GameManager/Canvas/PopupPanelRate/Rate5"),
                   (3.0, "joystick -0.9 -0.35 for 4.5"),
-                  (8.0, "click GameManager/Canvas/Studio UI/Scroll View/Hats/crown"),
+                  (8.0, "tap GameManager/Canvas/Studio UI/Scroll View/Hats/crown"),
                   (8.5, "ad reward"),
-                  (9.0, "click GameManager/Canvas/Studio UI/Exit"),
+                  (9.0, "tap GameManager/Canvas/Studio UI/Exit"),
                   (10.0, "joystick 0 1 for 0.7"),
                   (11.0, "joystick 1 0 for 7")] + press(18.5, ATTACK) +
                  [(19.5, "button press " + ACCEL),
                   (26.0, "joystick 0 1 for 0.7"),
                   (26.9, "joystick -1 0 for 3.7"),
-                  (33.0, "click " + GO)]))
+                  (33.0, "tap " + GO)]))
     road.append(("level_1", "Level 1: the intro tapped away; the ad break after it, its interstitial closed and "
                  "the break closed by its button once the countdown is over; then the level's demo: "
                  "two bears freed.",
-                 [(3.0, "tap 960 540"), (4.7, "ad close"), (12.0, "click " + BREAK_CLOSE)] +
+                 [(3.0, "tap 960 540"), (4.7, "ad close"), (12.0, "tap " + BREAK_CLOSE)] +
                  level_demo(1, shift=9.0, start=5.0)))
     road.append(("hub", "The hub again: past the open barrier onto launch pad 2.",
-                 [(0.5, "ad close"), (3.0, "joystick 0.9 0.45 for 3"), (6.5, "click " + GO)]))
+                 [(0.5, "ad close"), (3.0, "joystick 0.9 0.45 for 3"), (6.5, "tap " + GO)]))
     guardian = fight("guardian", before)
-    level_2 = level_demo(2, end=17.5) + [(17.5, "click GameManager/Canvas/End Game/Buttons/Close"),
+    level_2 = level_demo(2, end=17.5) + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close"),
                                          (18.5, "joystick -1 0 for 13.8"),
                                          (33.0, "joystick 0 1 for 5")] + \
         press(39.0, "GameManager/Canvas/Game Over/Button_revive/Revive") + [(40.0, "ad reward"), (41.0, "ad close")]
@@ -140,14 +142,14 @@ def segments(before=None):
                  "into the guardian, up its bridge to key 7; a pause with its interstitial and the pause menu's "
                  "way back to the hub.",
                  level_2 + inputs +
-                 [(after, "click GameManager/Canvas/Player UI/Pause Button"),
+                 [(after, "tap GameManager/Canvas/Player UI/Pause Button"),
                   (after + 1.0, "ad close"),
                   (after + 1.5, "ad close"),
-                  (after + 2.5, "click GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
+                  (after + 2.5, "tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
     road.append(("hub", "The hub again: launch pad 3, on the other side.",
-                 [(3.0, "joystick -0.9 0.45 for 3"), (6.5, "click " + GO)]))
+                 [(3.0, "joystick -0.9 0.45 for 3"), (6.5, "tap " + GO)]))
     yeti = fight("yeti", before)
-    level_3 = level_demo(3, end=17.5) + [(17.5, "click GameManager/Canvas/End Game/Buttons/Close")]
+    level_3 = level_demo(3, end=17.5) + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close")]
     what = "Level 3: its demo, two bears freed; the results closed"
     if yeti is None:
         road.append(("level_3", what + ".", level_3))
@@ -157,10 +159,10 @@ def segments(before=None):
     # A while in the hub first, so that level 4's interstitials of the way
     # in are well past their cooldown after the ad break of the yeti's death.
     road.append(("hub", "The hub again: a while, then launch pad 4, behind the start.",
-                 [(20.0, "joystick 0 -1 for 1.6"), (23.5, "click " + GO)]))
+                 [(20.0, "joystick 0 -1 for 1.6"), (23.5, "tap " + GO)]))
     closes = [(4.9, "ad close"), (5.2, "ad close")]
     turtle = fight("turtle", before)
-    level_4 = closes + level_demo(4, end=17.5) + [(17.5, "click GameManager/Canvas/End Game/Buttons/Close")]
+    level_4 = closes + level_demo(4, end=17.5) + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close")]
     what = "Level 4: the interstitials of the way in closed; its demo, two bears freed; the results closed"
     if turtle is None:
         road.append(("level_4", what + ".", level_4))
@@ -169,10 +171,9 @@ def segments(before=None):
     road.append(("level_4", what + ", then " + recorded("turtle") + ": to the arena, the turtle beaten, its key; "
                  "then the pause menu's way to the hub.",
                  level_4 + inputs +
-                 [(after, "click GameManager/Canvas/Player UI/Pause Button"),
-                  (after + 1.0, "click GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
-    road.append(("hub", "Back in the hub: the rating prompt answered with five stars.",
-                 [(2.0, "click GameManager/Canvas/PopupPanelRate/Rate5")]))
+                 [(after, "tap GameManager/Canvas/Player UI/Pause Button"),
+                  (after + 1.0, "tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
+    road.append(("hub", "Back in the hub, where the road ends.", taps(2.0, 2.0)))
     return road
 
 

@@ -15,6 +15,7 @@
 #include "engine/resource/Resources.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/TempFolder.h"
+#include "tests/app/RunGame.h"
 
 using nlohmann::json;
 
@@ -56,6 +57,7 @@ public:
         std::stringstream log;
         log << std::ifstream(folder_.File("log.txt")).rdbuf();
         r.log = log.str();
+        ExpectEveryTapReached(r.log);
         return r;
     }
     json SaveFile(const std::string& name) const {
@@ -84,8 +86,8 @@ TEST(HubRun, AFirstRunGoesThroughTheIntroAndTheTutorialToStateTwoAndTheBearStays
     Played first = phone.Play({"--seconds", "96", "--watch", "Player", "--watch", "tutorial_dodora", "--watch",
                             "Player/bear/body/dodora"},
                            std::string(kCloseOpenAd) +
-                               "3.0 click Canvas/LanguageSelect/Viewport/Content/English\n"
-                               "3.5 click Canvas/LanguageSelect/Header/Comfirm\n" +
+                               "3.0 tap Canvas/LanguageSelect/Viewport/Content/English\n"
+                               "3.5 tap Canvas/LanguageSelect/Header/Comfirm\n" +
                                Taps(4, 32) +
                                // The hub's tutorial cave from about 32.5 s: a step forward
                                // into the companion's trigger, then its two shots.
@@ -130,9 +132,9 @@ TEST(HubRun, ALockedHatUnlockedByARewardIsWornSavedAndStillWornAfterARestartAndI
                               std::string(kCloseOpenAd) +
                                   // From the hub's start to the stand, which parks the bear.
                                   "3.0 joystick -0.9 -0.35 for 4.5\n"
-                                  "8.0 click GameManager/Canvas/Studio UI/Scroll View/Hats/crown\n"
+                                  "8.0 tap GameManager/Canvas/Studio UI/Scroll View/Hats/crown\n"
                                   "8.5 ad reward\n"
-                                  "9.0 click GameManager/Canvas/Studio UI/Exit\n");
+                                  "9.0 tap GameManager/Canvas/Studio UI/Exit\n");
     ASSERT_EQ(stand.status, 0) << stand.log;
     // A ready native interstitial serves the rewarded request first; its close grants the hat.
     EXPECT_TRUE(stand.HasEvent("ad_native_inter_show"));
@@ -151,7 +153,7 @@ TEST(HubRun, ALockedHatUnlockedByARewardIsWornSavedAndStillWornAfterARestartAndI
 
     // Launch pad 1 into level 1, whose intro plays on this first visit.
     Played level = phone.Play({"--seconds", "12", "--watch", hat},
-                              "3.0 joystick 0 1 for 0.6\n4.5 click Hub UI/Start Level/Bottom/GO\n");
+                              "3.0 joystick 0 1 for 0.6\n4.5 tap Hub UI/Start Level/Bottom/GO\n");
     ASSERT_EQ(level.status, 0) << level.log;
     EXPECT_EQ(level.report["scene"], "level_1");
     EXPECT_TRUE(level.Watched(hat)["active"]);
@@ -184,9 +186,9 @@ TEST(HubRun, TheStudioDoorLeadsToTheHatViewerWhoseExitStoresTheHatAndReturnsToTh
     Played r = phone.Play({"--set", "tutorial=2", "--seconds", "12", "--watch", "Player"},
                           std::string(kCloseOpenAd) +
                               "3.0 joystick 0.52 -0.88 for 4\n"  // from the hub's start to the door
-                              "8.0 click Canvas/Next\n"
-                              "8.5 click Canvas/Next\n"
-                              "9.0 click Canvas/Exit\n");
+                              "8.0 tap Canvas/Next\n"
+                              "8.5 tap Canvas/Next\n"
+                              "9.0 tap Canvas/Exit\n");
     ASSERT_EQ(r.status, 0) << r.log;
     EXPECT_TRUE(r.HasEvent("object_hit", "object_name", "studio"));
     EXPECT_TRUE(r.HasEvent("select_content", "content_type", "Studio"));
@@ -341,4 +343,20 @@ TEST(HubRun, ADragTurnsTheHubCameraAndTheCameraButtonHeldLooksThroughTheBearsEye
     ASSERT_EQ(released.status, 0) << released.log;
     EXPECT_TRUE(released.Watched("Player/bear/head")["active"]);
     EXPECT_GT(released.Watched("Main Camera")["position"][1].get<float>(), 1.5) << "back on its orbit";
+}
+
+// In first person (the camera button held by one finger) a second finger's
+// drag over the upper right turns the bear: the look's drag area lies above
+// the orbit's there. 100 pixels across are 100 / 1920 * 360 degrees.
+TEST(HubRun, InFirstPersonADragOverTheUpperRightTurnsTheBear) {
+    const std::vector<std::string> args = {"--scene", "hub", "--set", "tutorial=2", "--seconds", "4.5", "--watch", "Player"};
+    const std::string hold = "3.0 touch down 6 1800 520\n";
+    Phone phone;
+    Played still = phone.Play(args, hold);
+    ASSERT_EQ(still.status, 0) << still.log;
+    Played turned = phone.Play(args, hold + "3.5 touch down 5 1400 800\n3.6 touch move 5 1500 800\n3.8 touch up 5\n");
+    ASSERT_EQ(turned.status, 0) << turned.log;
+    float before = still.Watched("Player")["rotation"][1].get<float>();
+    float after = turned.Watched("Player")["rotation"][1].get<float>();
+    EXPECT_NEAR(std::remainder(after - before, 360.0f), -18.75f, 0.05f);
 }

@@ -178,8 +178,8 @@ TEST(CoinDetector, TheRewardedDetectorGuidesToTheLevelsCoins) {
     const std::string button = "GameManager/Canvas/Player UI/DetectCoin";
     RunResult r = RunGame({"--set", "tutorial=2", "--set", "intro_level_1=1", "--seconds", "16", "--watch",
                            "GameManager/Coin Detector", "--watch", button},
-                          "1.6 ad close\n3.0 joystick 0 1 for 0.6\n4.5 click Hub UI/Start Level/Bottom/GO\n"
-                          "scene level_1\n2 click " + button + "\n3 ad reward\n");
+                          "1.6 ad close\n3.0 joystick 0 1 for 0.6\n4.5 tap Hub UI/Start Level/Bottom/GO\n"
+                          "scene level_1\n2 tap " + button + "\n3 ad reward\n");
     ASSERT_EQ(r.status, 0) << r.log;
     EXPECT_EQ(r.report["scene"], "level_1");
     EXPECT_FALSE(r.Watched(button, "activeSelf")) << "bought";

@@ -2,6 +2,9 @@
 // One whole run of the runner on its own data folder, read back through the
 // events file the simulated analytics service writes, the log and the
 // report (with the watched objects).
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -48,11 +51,21 @@ struct RunResult {
     }
 };
 
+// A tap by path that did not reach its element is an error in the log; a
+// run that met one did not play as a player could have.
+inline void ExpectEveryTapReached(const std::string& log) {
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("[error]") != std::string::npos && line.find("' reaches nothing: ") != std::string::npos)
+            ADD_FAILURE() << line;
+}
+
 // One run on its own data folder and events file. The timeline is always
 // given, so that the runner never falls back to its bundled demo road.
 // A launch on a data folder kept from an earlier one when `data` is given.
+// `look` is called before each frame with the run's real time.
 inline RunResult RunGame(std::vector<std::string> args, const std::string& timeline = "# nothing\n",
-                         const std::string& data = {}) {
+                         const std::string& data = {}, const bearworld::FrameHook& look = {}) {
     TempFolder folder;
     std::ofstream(folder.File("input.txt")) << timeline;
     args.insert(args.begin(), {"bearworld", "--quiet", "--data", data.empty() ? folder.File("data") : data, "--events",
@@ -62,7 +75,7 @@ inline RunResult RunGame(std::vector<std::string> args, const std::string& timel
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     RunResult r;
-    r.status = bearworld::RunMain(static_cast<int>(argv.size()), argv.data());
+    r.status = bearworld::RunMain(static_cast<int>(argv.size()), argv.data(), look);
     // The run's folders outlive it in the engine's globals; later tests in
     // this process get the shipped content and the default data folder back.
     engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
@@ -72,6 +85,7 @@ inline RunResult RunGame(std::vector<std::string> args, const std::string& timel
     std::stringstream log;
     log << std::ifstream(folder.File("log.txt")).rdbuf();
     r.log = log.str();
+    ExpectEveryTapReached(r.log);
     std::ifstream report(folder.File("report.json"));
     if (report) r.report = nlohmann::json::parse(report, nullptr, false);
     return r;
@@ -91,3 +105,26 @@ inline int RunBearworld(std::vector<std::string> args) {
     for (auto& a : args) argv.push_back(a.data());
     return bearworld::RunMain(static_cast<int>(argv.size()), argv.data());
 }
+
+// The shipped content with the play scene after the first scene, and the
+// hub after it.
+struct PlayContent {
+    PlayContent() {
+        for (const auto& entry : std::filesystem::directory_iterator(BEARWORLD_CONTENT_DIR)) {
+            std::string name = entry.path().filename().string();
+            if (name != "build.json" && name != "scenes")
+                std::filesystem::create_directory_symlink(entry.path(), folder.File(name));
+        }
+        std::filesystem::create_directory(folder.File("scenes"));
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(BEARWORLD_CONTENT_DIR) + "/scenes"))
+            std::filesystem::create_symlink(entry.path(), folder.File("scenes/" + entry.path().filename().string()));
+        std::filesystem::copy_file(std::string(BEARWORLD_TEST_DIR) + "/app/fixtures/play_fixture.json",
+                      folder.File("scenes/play_fixture.json"));
+        std::ofstream(folder.File("build.json")) << R"({"scenes": ["loading", "play_fixture", "hub"]})";
+    }
+    std::vector<std::string> Args(std::vector<std::string> more) const {
+        more.insert(more.begin(), {"--content", folder.Path(), "--set", "tutorial=2"});
+        return more;
+    }
+    TempFolder folder;
+};

@@ -66,6 +66,10 @@ TEST(RunnerOptions, RejectsBadArguments) {
         // A demo is a bundled name, never a path.
         {{"--demo", "../../etc/passwd"}, "--demo takes a name of letters"},
         {{"--demo", "main-road", "--input", "x.txt"}, "--demo and --input cannot be used together"},
+        {{"--size", "1920"}, "--size takes WIDTHxHEIGHT"},
+        {{"--size", "0x1080"}, "--size takes WIDTHxHEIGHT, each from 1 to 8192"},
+        {{"--size", "1920x8193"}, "--size takes"},
+        {{"--size", "-1920x1080"}, "--size takes"},
     };
     for (const Case& c : cases) {
         RunnerOptions o;
@@ -79,9 +83,12 @@ TEST(RunnerOptions, GoodValuesAreTakenWithTheirLimits) {
     RunnerOptions o;
     std::string error;
     ASSERT_TRUE(bearworld::ParseOptions({"--frame-time", "0.0001", "--seconds", "86400", "--seed", "18446744073709551615",
-                                         "--date", "2028-02-29", "--set", "a=1", "--set", "b=x", "--watch", "Bear"},
+                                         "--date", "2028-02-29", "--set", "a=1", "--set", "b=x", "--watch", "Bear",
+                                         "--size", "2400x1080"},
                                         o, error))
         << error;
+    EXPECT_EQ(o.screenWidth, 2400);
+    EXPECT_EQ(o.screenHeight, 1080);
     EXPECT_FLOAT_EQ(o.frameTime, 1e-4f);
     EXPECT_EQ(o.seed, 18446744073709551615ull);
     ASSERT_TRUE(o.date);
@@ -95,7 +102,7 @@ TEST(RunnerOptions, HelpListsEveryOptionWithItsMeaning) {
     const std::string usage = bearworld::UsageText();
     for (const char* option : {"--scene", "--frames", "--seconds", "--frame-time", "--input", "--data", "--fresh",
                                "--set", "--seed", "--date", "--log", "--quiet", "--events", "--report", "--watch", "--demo",
-                               "--network", "--remote", "--ads", "--consent", "--content", "--help"}) {
+                               "--network", "--remote", "--ads", "--consent", "--content", "--size", "--help"}) {
         size_t at = usage.find(std::string("  ") + option);
         if (at == std::string::npos) at = usage.find(std::string(",") + option);
         ASSERT_NE(at, std::string::npos) << option;
@@ -233,10 +240,14 @@ TEST(InputTimeline, ParsesEveryCommandAndNamesTheBadLine) {
                         "4 focus off\n"
                         "5 background\n"
                         "6 ad reward\n"
-                        "7 choose 4 Options/Language Box\n",
+                        "7 choose 4 Options/Language Box\n"
+                        "8 tap Canvas/Menu/Play Button\n",
                         error))
         << error;
-    ASSERT_EQ(t.Events().size(), 13u);
+    ASSERT_EQ(t.Events().size(), 14u);
+    EXPECT_EQ(t.Events()[13].kind, bearworld::InputEvent::Kind::TapElement);
+    EXPECT_EQ(t.Events()[13].target, "Canvas/Menu/Play Button");
+    EXPECT_EQ(t.Events()[3].kind, bearworld::InputEvent::Kind::Tap) << "a point stays a point";
     // Sorted by time; equal times keep file order.
     EXPECT_EQ(t.Events()[0].target, "Space");
     EXPECT_EQ(t.Events()[1].kind, bearworld::InputEvent::Kind::Joystick);
@@ -257,6 +268,8 @@ TEST(InputTimeline, ParsesEveryCommandAndNamesTheBadLine) {
              {"1 choose 4", "missing object path"},
              {"1 tap 1 2 3", "unexpected '3'"},
              {"1 tap 1e300 0", "tap X Y"},
+             {"1 tap 10", "tap X Y"},
+             {"1 tap", "'tap X Y' or 'tap PATH'"},
              {"1 touch down 1 0 -2e6", "touch down|move ID X Y"},
              {"1e300 key down Space", "past a day"},
              {"1 joystick 0 1 for 1e9", "for SECONDS"}}) {

@@ -24,29 +24,6 @@ const std::string kPauseMenu = kPlayerUI + "/Pause Menu";
 const std::string kGameOver = "GameManager/Canvas/Game Over";
 const std::string kNativeFrame = "QAdManager/Interstitial Frame";
 
-// The shipped content with the play scene after the first scene, and the
-// hub after it.
-struct PlayContent {
-    PlayContent() {
-        for (const auto& entry : fs::directory_iterator(BEARWORLD_CONTENT_DIR)) {
-            std::string name = entry.path().filename().string();
-            if (name != "build.json" && name != "scenes")
-                fs::create_directory_symlink(entry.path(), folder.File(name));
-        }
-        fs::create_directory(folder.File("scenes"));
-        for (const auto& entry : fs::directory_iterator(std::string(BEARWORLD_CONTENT_DIR) + "/scenes"))
-            fs::create_symlink(entry.path(), folder.File("scenes/" + entry.path().filename().string()));
-        fs::copy_file(std::string(BEARWORLD_TEST_DIR) + "/app/fixtures/play_fixture.json",
-                      folder.File("scenes/play_fixture.json"));
-        std::ofstream(folder.File("build.json")) << R"({"scenes": ["loading", "play_fixture", "hub"]})";
-    }
-    std::vector<std::string> Args(std::vector<std::string> more) const {
-        more.insert(more.begin(), {"--content", folder.Path(), "--set", "tutorial=2"});
-        return more;
-    }
-    TempFolder folder;
-};
-
 std::vector<std::string> Watch(std::vector<std::string> args, const std::vector<std::string>& paths) {
     for (const std::string& p : paths) args.insert(args.end(), {"--watch", p});
     return args;
@@ -99,10 +76,10 @@ TEST(ShippedPanels, BackFromTheOptionsClosesTheMenuAndGivesThePauseButtonBack) {
     const std::string options = kPauseMenu + "/Options";
     RunResult r = RunGame(Watch({"--set", "tutorial=2", "--seconds", "7"},
                                 {kPauseMenu, options, kPauseMenu + "/Main", kPlayerUI + "/Pause Button"}),
-                          std::string(kOpenAdClosed) + "3 click " + kPlayerUI + "/Pause Button\n"
-                          "4 click " + kPauseMenu + "/Main/Buttons/Options\n"
+                          std::string(kOpenAdClosed) + "3 tap " + kPlayerUI + "/Pause Button\n"
+                          "4 tap " + kPauseMenu + "/Main/Buttons/Options\n"
                           "5 key down Escape\n5.1 key up Escape\n"
-                          "6 click " + kPlayerUI + "/Pause Button\n");
+                          "6 tap " + kPlayerUI + "/Pause Button\n");
     ASSERT_EQ(r.status, 0);
     EXPECT_TRUE(r.Watched(kPauseMenu)) << "opened again from its button";
     EXPECT_TRUE(r.Watched(kPauseMenu + "/Main"));
@@ -126,7 +103,7 @@ TEST(ShippedPanels, GameOverThenReviveWithTheRewardedAdRestoresHealthAndPlayGoes
     EXPECT_EQ(over.Count("player_death"), 1);
 
     RunResult revived = RunGame(Watch(content.Args({"--seconds", "9"}), watched),
-                                path + "5 click " + kGameOver + "/Button_revive/Revive\n6 ad reward\n"
+                                path + "5 tap " + kGameOver + "/Button_revive/Revive\n6 ad reward\n"
                                        "7 joystick 0 -1 for 1\n");
     ASSERT_EQ(revived.status, 0);
     SCOPED_TRACE(Names(revived.Events()));
@@ -146,7 +123,7 @@ TEST(ShippedPanels, TheCoinDetectorButtonShowsTheDetectorAfterItsRewardedAd) {
     PlayContent content;
     const std::string button = kPlayerUI + "/DetectCoin";
     RunResult r = RunGame(Watch(content.Args({"--seconds", "6"}), {button, "GameManager/Coin Detector"}),
-                          std::string(kOpenAdClosed) + "3 click " + button + "\n4 ad reward\n");
+                          std::string(kOpenAdClosed) + "3 tap " + button + "\n4 ad reward\n");
     ASSERT_EQ(r.status, 0);
     EXPECT_TRUE(r.Watched("GameManager/Coin Detector"));
     EXPECT_FALSE(r.Watched(button, "activeSelf"));
@@ -155,7 +132,7 @@ TEST(ShippedPanels, TheCoinDetectorButtonShowsTheDetectorAfterItsRewardedAd) {
 TEST(ShippedPanels, GameOverThenHubLoadsTheHub) {
     PlayContent content;
     RunResult r = RunGame(content.Args({"--seconds", "7"}),
-                          std::string(kOpenAdClosed) + "3 joystick 0 1 for 1.5\n5 click " + kGameOver +
+                          std::string(kOpenAdClosed) + "3 joystick 0 1 for 1.5\n5 tap " + kGameOver +
                               "/Button_revive/Hub\n");
     ASSERT_EQ(r.status, 0);
     SCOPED_TRACE(Names(r.Events()));
@@ -194,7 +171,7 @@ TEST(ShippedPanels, AnAdBreakAfterACinematicHoldsTimeUntilItsCountdownEndsInAClo
     EXPECT_TRUE(digits == "3" || digits == "4") << digits;
 
     RunResult done = RunGame(Watch(content.Args({"--seconds", std::to_string(at + 9)}), watched),
-                             path + closeAd + std::to_string(at + 8) + " click PanelLoadAds/Panel/Countdown\n");
+                             path + closeAd + std::to_string(at + 8) + " tap PanelLoadAds/Panel/Countdown\n");
     EXPECT_FALSE(done.Watched("PanelLoadAds/Panel"));
     EXPECT_EQ(done.report["timeScale"], 1.0);
 }
@@ -223,7 +200,7 @@ TEST(ShippedPanels, TheHubsRatingPromptStoresTheAnswerAndReportsItsRate) {
         RunResult shown = RunGame(Watch({"--set", "tutorial=2", "--set", "numPlay=1", "--seconds", "3"}, {rate}));
         EXPECT_TRUE(shown.Watched(rate));
         RunResult r = RunGame(Watch({"--set", "tutorial=2", "--set", "numPlay=1", "--seconds", "4"}, {rate}),
-                              "3 click " + rate + "/" + c.button + "\n");
+                              "3 tap " + rate + "/" + c.button + "\n");
         ASSERT_EQ(r.status, 0);
         EXPECT_FALSE(r.Watched(rate));
         EXPECT_EQ(r.report["settings"]["Rate_Us"], 1);
@@ -241,11 +218,11 @@ TEST(ShippedPanels, GermanPickedInTheOptionsMakesTheHubsNextCaptionGerman) {
     const std::string options = kPauseMenu + "/Options/Panel";
     const std::string caption = "GameManager/Canvas/Cinematic/Text Background/Text";
     RunResult r = RunGame(Watch({"--set", "tutorial=1", "--seconds", "14"}, {caption, kPauseMenu}),
-                          std::string(kOpenAdClosed) + "3 click " + kPlayerUI + "/Pause Button\n"
-                          "4 click " + kPauseMenu + "/Main/Buttons/Options\n"
+                          std::string(kOpenAdClosed) + "3 tap " + kPlayerUI + "/Pause Button\n"
+                          "4 tap " + kPauseMenu + "/Main/Buttons/Options\n"
                           "5 choose 4 " + options + "/Content/Language/DropBox\n"
-                          "6 click " + options + "/Title/Close\n"
-                          "7 click " + kPlayerUI + "/Pause Button\n"
+                          "6 tap " + options + "/Title/Close\n"
+                          "7 tap " + kPlayerUI + "/Pause Button\n"
                           "8 joystick 0 1 for 1.5\n");
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.report["scene"], "hub");
@@ -272,8 +249,8 @@ TEST(ShippedPanels, WithConsentDeclinedNeitherTheAdNetworkNorTheNativePluginIsAs
     // Without an app-open ad the loader waits its full 10 s.
     RunResult r = RunGame(content.Args({"--consent", "required-decline", "--seconds", "40"}),
                           "13 key down Escape\n13.1 key up Escape\n15 key down Escape\n15.1 key up Escape\n"
-                          "16 joystick 0 1 for 1.5\n18 click " + kGameOver + "/Button_revive/Revive\n"
-                          "19 click NoReward/Popup/OK\n20 click " + kGameOver + "/Button_revive/Hub\n"
+                          "16 joystick 0 1 for 1.5\n18 tap " + kGameOver + "/Button_revive/Revive\n"
+                          "19 tap NoReward/Popup/OK\n20 tap " + kGameOver + "/Button_revive/Hub\n"
                           "22 background\n23 foreground\n");
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.report["scene"], "hub") << "the run went through the first scene, a game over and the hub";
@@ -295,4 +272,16 @@ TEST(ShippedPanels, OfflineTheConnectivityPopupShowsInThePlayersLanguageAndHides
     RunResult back = RunGame(Watch({"--set", "tutorial=2", "--seconds", "14"}, watched),
                              "3 network offline\n8 network online\n");
     EXPECT_FALSE(back.Watched(popup));
+}
+
+// The pause menu's progress bar reads the level's freed bears, and its label
+// says how many of the eight.
+TEST(ShippedPanels, ThePauseMenuInALevelShowsItsFreedBearsOutOfEight) {
+    const std::string process = kPauseMenu + "/Main/Top/process";
+    RunResult r = RunGame(Watch({"--scene", "level_1", "--set", "tutorial=2", "--set", "Bear_lv1=3", "--seconds", "6"},
+                                {process, process + "/txtProcess"}),
+                          "3.0 tap 960 540\n5 tap " + kPlayerUI + "/Pause Button\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.Watched(process));
+    EXPECT_EQ(r.report["watch"][process + "/txtProcess"]["text"], "3/8");
 }

@@ -249,8 +249,8 @@ TEST(WholeGame, TheDefaultRoadPlaysEveryPartOfTheGameAndRepeatsItselfExactly) {
     // where the events and the report went.
     size_t at = 0;
     for (const char* line : {"Scene changed: intro", "Tutorial complete", "Scene changed: Studio", "Ad closed:",
-                             "Bear freed:", "Game over", "Revived", "Boss beaten: guardian",
-                             "Ad shown: Interstitial at pause", "Boss beaten: yeti", "Boss beaten: turtle", "Rated 5 stars",
+                             "Rated 5 stars", "Bear freed:", "Game over", "Revived", "Boss beaten: guardian",
+                             "Ad shown: Interstitial at pause", "Boss beaten: yeti", "Boss beaten: turtle",
                              "events written to"}) {
         size_t found = road.account.find(line, at);
         EXPECT_NE(found, std::string::npos) << "the account lacks, after its earlier lines: " << line;

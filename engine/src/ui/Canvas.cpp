@@ -1,12 +1,52 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
+
 #include "engine/core/Object.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 
 namespace engine {
 
 BW_REGISTER_COMPONENT(Canvas);
 BW_REGISTER_COMPONENT(CanvasGroup);
+BW_REGISTER_COMPONENT(CanvasScaler);
+
+namespace {
+Vector2 Screen() {
+    return {static_cast<float>(Platform::ScreenWidth()), static_cast<float>(Platform::ScreenHeight())};
+}
+}  // namespace
+
+void CanvasScaler::Fields(FieldVisitor& v) { v.Field("referenceResolution", referenceResolution); }
+
+float CanvasScaler::ScaleFactor() const {
+    // A reference without area fits nothing: the canvas keeps its pixels.
+    if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0)) return 1;
+    Vector2 screen = Screen();
+    return std::max(0.0f, std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y));
+}
+
+Vector2 CanvasScaler::Offset() const {
+    float s = ScaleFactor();
+    Vector2 screen = Screen();
+    if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0)) return {0, 0};
+    return {(screen.x - s * referenceResolution.x) / 2, (screen.y - s * referenceResolution.y) / 2};
+}
+
+void CanvasScaler::Apply() {
+    Vector2 screen = Screen();
+    if (screen.x == appliedScreen_.x && screen.y == appliedScreen_.y && referenceResolution.x == appliedReference_.x &&
+        referenceResolution.y == appliedReference_.y)
+        return;
+    appliedScreen_ = screen;
+    appliedReference_ = referenceResolution;
+    float s = ScaleFactor();
+    Vector2 offset = Offset();
+    Transform& t = GetTransform();
+    t.SetLocalPosition({offset.x, offset.y, t.LocalPosition().z});
+    t.SetLocalScale({s, s, 1});
+}
 
 void Canvas::Fields(FieldVisitor& v) {
     v.Field("renderMode", renderMode);

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/math/Vector2.h"
 
 namespace engine {
 
@@ -17,6 +18,34 @@ public:
     int sortOrder = 0;
 
     void Fields(FieldVisitor& v) override;
+};
+
+// Fits a screen canvas laid out for a reference screen onto the real one:
+// the canvas's object is scaled by s = min(W / refW, H / refH) and the
+// reference rectangle centred on the screen, so that every element's
+// ScreenRect() is in the screen's own pixels (what is drawn and what a touch
+// hits). On the reference screen the object keeps scale 1 at the origin.
+class CanvasScaler : public Component {
+public:
+    Vector2 referenceResolution{1920, 1080};
+
+    void Fields(FieldVisitor& v) override;
+    void OnCreate() override { Apply(); }
+    void OnEnable() override { Apply(); }
+    void OnUpdate() override { Apply(); }
+    void OnPreRender() override { Apply(); }
+
+    // The scale the screen gives, and where the reference rectangle's
+    // bottom-left corner lands.
+    float ScaleFactor() const;
+    Vector2 Offset() const;
+    // Sets the transform when the screen or the reference changed since the
+    // last time (a transform nobody changes is never written).
+    void Apply();
+
+private:
+    Vector2 appliedScreen_{-1, -1};
+    Vector2 appliedReference_{-1, -1};
 };
 
 class CanvasGroup : public Component {

@@ -1,0 +1,179 @@
+#pragma once
+// What a player sees of an open panel, read from the live scene: the
+// rectangles the UI hit test uses are the ones drawn, so a control that lies
+// off the screen, under another, without a label, or a text too long for its
+// box shows here as one line naming the object and what is wrong.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Scripts/TouchButton.h"
+#include "engine/core/Object.h"
+#include "engine/math/Bounds.h"
+#include "engine/math/TextUtil.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
+
+namespace panels {
+
+using engine::Object;
+using engine::Rect;
+using engine::Vector2;
+
+// Whether a text fits its box at a pixel size. A conservative estimate until
+// the renderer's own measure can be asked: a Latin character is 0.6 of the
+// size wide, a CJK one the whole size, a line is 1.2 of the size high, and
+// wrapped lines break at spaces (CJK text between any two characters).
+inline bool TextFits(const std::string& utf8, float pixelSize, Vector2 box, bool wrap) {
+    struct Piece {
+        float width;
+        bool spaceBefore;
+        bool newLine;
+    };
+    std::vector<Piece> pieces;
+    float word = 0;
+    bool space = false, newLine = false;
+    auto endWord = [&] {
+        if (word > 0) pieces.push_back({word, space, newLine});
+        word = 0;
+        space = newLine = false;
+    };
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+        for (size_t k = 1; k < n && i + k < utf8.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += n;
+        if (cp == '\n') {
+            endWord();
+            newLine = true;
+        } else if (cp == ' ') {
+            endWord();
+            space = true;
+        } else if (cp >= 0x2E80) {
+            endWord();
+            pieces.push_back({pixelSize, space, newLine});
+            space = newLine = false;
+        } else {
+            word += 0.6f * pixelSize;
+        }
+    }
+    endWord();
+    const float spaceWidth = 0.6f * pixelSize;
+    int lines = 1;
+    float line = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        if (p.width > box.x) return false;
+        float with = line + (line > 0 && p.spaceBefore ? spaceWidth : 0) + p.width;
+        if (i > 0 && (p.newLine || (wrap && with > box.x))) {
+            ++lines;
+            line = p.width;
+        } else {
+            line = with;
+            if (line > box.x) return false;
+        }
+    }
+    return lines * 1.2f * pixelSize <= box.y;
+}
+
+// The pixel size a text is drawn at.
+inline float PixelSize(const engine::Text& t) {
+    return static_cast<float>(t.fontSize) * t.GetTransform().LossyScale().y;
+}
+
+inline std::string Describe(const Rect& r) {
+    auto n = [](float v) { return engine::TextUtil::FormatNumber(v); };
+    return "[" + n(r.XMin()) + ", " + n(r.YMin()) + ", " + n(r.XMax()) + ", " + n(r.YMax()) + "]";
+}
+
+// A button, a toggle or a touch button; a drag area (a touch button that
+// turns the camera) shows nothing by design.
+inline bool IsControl(const Object* o) {
+    if (auto* touch = o->GetComponent<TouchButton>())
+        return touch->type != TouchButton::ButtonType::CameraDrag && touch->type != TouchButton::ButtonType::FPSCamera;
+    return o->GetComponent<engine::Button>() || o->GetComponent<engine::Toggle>();
+}
+
+inline const engine::Text* ShownText(const Object* o) {
+    auto* t = o->GetComponent<engine::Text>();
+    return t && t->IsActiveAndEnabled() && !t->text.empty() ? t : nullptr;
+}
+
+// A control shows what it does: a text on it or under it, or a sprite.
+inline bool ShowsLabelOrIcon(const Object* o) {
+    if (ShownText(o)) return true;
+    if (auto* image = o->GetComponent<engine::Image>(); image && image->IsActiveAndEnabled() && !image->sprite.empty())
+        return true;
+    for (const Object* child : o->Children())
+        if (child->ActiveInHierarchy() && ShowsLabelOrIcon(child)) return true;
+    return false;
+}
+
+// An element a touch can land on (the UI's own rule).
+inline bool Hittable(const Object* o) {
+    auto* rect = o->GetComponent<engine::RectTransform>();
+    if (!rect) return false;
+    for (auto& c : o->Components())
+        if (auto* g = dynamic_cast<const engine::Graphic*>(c.get()); g && g->raycastTarget && g->IsActiveAndEnabled()) {
+            for (const Object* p = o; p; p = p->Parent())
+                if (auto* group = p->GetComponent<engine::CanvasGroup>(); group && group->Enabled() && !group->blocksRaycasts)
+                    return false;
+            return true;
+        }
+    return false;
+}
+
+inline bool Related(const Object* a, const Object* b) {
+    for (const Object* p = a; p; p = p->Parent())
+        if (p == b) return true;
+    for (const Object* p = b; p; p = p->Parent())
+        if (p == a) return true;
+    return false;
+}
+
+inline void Look(const Object* o, const Rect& screen, std::vector<std::string>& problems) {
+    const std::string path = o->Path();
+    auto* rect = o->GetComponent<engine::RectTransform>();
+    if (rect) {
+        Rect r = rect->ScreenRect();
+        const engine::Text* text = ShownText(o);
+        const bool control = IsControl(o);
+        constexpr float kSlack = 0.5f;
+        if ((control || text) && (r.XMin() < screen.XMin() - kSlack || r.YMin() < screen.YMin() - kSlack ||
+                                  r.XMax() > screen.XMax() + kSlack || r.YMax() > screen.YMax() + kSlack))
+            problems.push_back(path + ": " + Describe(r) + " is not inside the screen " + Describe(screen));
+        if (control && !ShowsLabelOrIcon(o)) problems.push_back(path + ": a button with neither a label nor an icon");
+        if (text && !TextFits(text->text, PixelSize(*text), rect->ScaledSize(), text->wrap))
+            problems.push_back(path + ": '" + text->text + "' at " + engine::TextUtil::FormatNumber(PixelSize(*text)) +
+                               " px does not fit its box " + Describe(r));
+        if (Hittable(o)) {
+            Object* hit = engine::UI::Raycast(r.Center());
+            if (hit != o && !(hit && Related(hit, o)))
+                problems.push_back(path + ": its centre is covered by '" + (hit ? hit->Path() : std::string("nothing")) +
+                                   "'");
+        }
+    }
+    for (const Object* child : o->Children())
+        if (child->ActiveInHierarchy()) Look(child, screen, problems);
+}
+
+// Every fault of the open panel under `panel`; one line each. A panel still
+// growing or shrinking (a scale other than 1 below its canvas) is one.
+inline std::vector<std::string> Problems(const Object* panel) {
+    Rect screen{0, 0, static_cast<float>(engine::Platform::ScreenWidth()),
+                static_cast<float>(engine::Platform::ScreenHeight())};
+    std::vector<std::string> problems;
+    for (const Object* o = panel; o && !o->GetComponent<engine::Canvas>(); o = o->Parent())
+        if (engine::Vector3 s = o->GetTransform().LocalScale(); s.x != 1 || s.y != 1)
+            problems.push_back(o->Path() + ": scaled by " + engine::TextUtil::FormatNumber(s.x) + ", still opening");
+    Look(panel, screen, problems);
+    return problems;
+}
+
+}  // namespace panels

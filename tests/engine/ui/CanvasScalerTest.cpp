@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "UiTestScene.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+
+using namespace engine;
+using namespace uitest;
+
+namespace {
+struct Logged : Component, PointerHandler {
+    int downs = 0;
+    void OnPointerDown(const PointerEvent&) override { ++downs; }
+};
+}  // namespace
+
+// A button laid out for 1920x1080 at (1700, 250), 160 across, keeps its
+// place on the reference rectangle fitted into each screen: a touch at its
+// drawn centre reaches it.
+TEST(CanvasScaler, FitsTheReferenceRectangleIntoTheScreenCentred) {
+    struct Case {
+        int w, h;
+        float scale;
+        Vector2 offset;
+    };
+    for (const Case& c : {Case{1920, 1080, 1, {0, 0}}, Case{1280, 720, 2.0f / 3, {0, 0}},
+                          Case{2400, 1080, 1, {240, 0}}, Case{1080, 1920, 0.5625f, {0, 656.25f}},
+                          Case{3840, 2160, 2, {0, 0}}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Engine e;
+        Platform::SetScreenSize(c.w, c.h);
+        Object* canvas = MakeCanvas();
+        // Placed in reference pixels, before the canvas is fitted.
+        Object* button = MakeImage("Button", canvas, {1700, 250}, {160, 160});
+        auto* scaler = canvas->AddComponent<CanvasScaler>();
+        auto* log = button->AddComponent<Logged>();
+        e.Frame();
+
+        EXPECT_FLOAT_EQ(scaler->ScaleFactor(), c.scale);
+        Rect r = button->GetComponent<RectTransform>()->ScreenRect();
+        EXPECT_NEAR(r.x, c.offset.x + (1700 - 80) * c.scale, 1e-3);
+        EXPECT_NEAR(r.y, c.offset.y + (250 - 80) * c.scale, 1e-3);
+        EXPECT_NEAR(r.width, 160 * c.scale, 1e-3);
+        EXPECT_NEAR(canvas->GetTransform().LossyScale().y, c.scale, 1e-6) << "text sizes follow the same scale";
+
+        Input::BeginTouch(1, r.Center());
+        e.Frame();
+        Input::EndTouch(1);
+        e.Frame();
+        EXPECT_EQ(log->downs, 1);
+    }
+}
+
+// A phone turned or a window resized: the next frame lays the canvas out
+// for the new screen.
+TEST(CanvasScaler, FollowsTheScreenWhenItsSizeChanges) {
+    Engine e;
+    Object* canvas = MakeCanvas();
+    canvas->AddComponent<CanvasScaler>();
+    Object* panel = MakeImage("Panel", canvas, {960, 540}, {900, 600});
+    auto* rect = panel->GetComponent<RectTransform>();
+    e.Frame();
+    EXPECT_EQ(rect->Center(), Vector2(960, 540));
+    EXPECT_EQ(canvas->GetTransform().LocalScale(), Vector3(1, 1, 1));
+
+    Platform::SetScreenSize(2400, 1080);
+    e.Frame();
+    EXPECT_EQ(rect->Center(), Vector2(1200, 540));
+    Platform::SetScreenSize(960, 540);
+    e.Frame();
+    EXPECT_EQ(rect->Center(), Vector2(480, 270));
+    EXPECT_FLOAT_EQ(rect->ScaledSize().x, 450);
+    EXPECT_EQ(UI::Raycast({480, 270}), panel);
+    EXPECT_EQ(UI::Raycast({960, 540}), nullptr) << "nothing is left where it used to be";
+
+    // A reference of no area fits nothing: the canvas keeps its own pixels.
+    for (Vector2 none : {Vector2(0, 1080), Vector2(1920, 0)}) {
+        canvas->GetComponent<CanvasScaler>()->referenceResolution = none;
+        e.Frame();
+        EXPECT_EQ(rect->Center(), Vector2(960, 540));
+        EXPECT_FLOAT_EQ(rect->ScaledSize().x, 900);
+        canvas->GetComponent<CanvasScaler>()->referenceResolution = {1920, 1080};
+        e.Frame();
+    }
+}
