@@ -16,14 +16,6 @@ using namespace engine;
 
 namespace {
 
-// Each test starts from fresh text state (fonts, atlas, characters already
-// reported missing) and leaves the shipped fonts behind.
-class TextLayoutTest : public testing::Test {
-protected:
-    void SetUp() override { TextLayout::UseFonts({}); }
-    void TearDown() override { TextLayout::UseFonts({}); }
-};
-
 std::map<std::string, std::string> Captions(const std::string& language) {
     std::string text;
     EXPECT_TRUE(Resources::LoadText("languages/" + language, text)) << language;
@@ -84,7 +76,7 @@ int InkUnder(const GlyphQuad& q) {
 
 }  // namespace
 
-TEST_F(TextLayoutTest, ShippedCaptionsOfEveryScriptLayOutWithNoMissingGlyph) {
+TEST(TextLayout, ShippedCaptionsOfEveryScriptLayOutWithNoMissingGlyph) {
     const std::vector<std::string> fonts = TextLayout::FontFiles();
     ASSERT_EQ(fonts.size(), 2u);
     EXPECT_NE(fonts[0].find("DejaVuSans"), std::string::npos) << "the Latin font is tried first";
@@ -115,7 +107,7 @@ TEST_F(TextLayoutTest, ShippedCaptionsOfEveryScriptLayOutWithNoMissingGlyph) {
     EXPECT_FALSE(Log::Contains("Text:")) << "no font is missing and no glyph is without a font";
 }
 
-TEST_F(TextLayoutTest, EachCharacterComesFromTheFirstFontThatHasIt) {
+TEST(TextLayout, EachCharacterComesFromTheFirstFontThatHasIt) {
     // The CJK font has Latin letters too, but a letter after a CJK
     // character is still the Latin font's: the same atlas glyph as alone.
     TextLines alone, mixed;
@@ -128,7 +120,7 @@ TEST_F(TextLayoutTest, EachCharacterComesFromTheFirstFontThatHasIt) {
     EXPECT_EQ(mixed.quads[1].rect.width, alone.quads[0].rect.width);
 }
 
-TEST_F(TextLayoutTest, WrappedLinesBreakAtSpacesOrBetweenCjkCharactersAndStayInsideTheBox) {
+TEST(TextLayout, WrappedLinesBreakAtSpacesOrBetweenCjkCharactersAndStayInsideTheBox) {
     struct Case {
         const char* name;
         std::string text;
@@ -181,7 +173,7 @@ TEST_F(TextLayoutTest, WrappedLinesBreakAtSpacesOrBetweenCjkCharactersAndStayIns
     }
 }
 
-TEST_F(TextLayoutTest, EachAnchorPlacesTheBlockWhereItSays) {
+TEST(TextLayout, EachAnchorPlacesTheBlockWhereItSays) {
     struct Case {
         TextAnchor anchor;
         int column, row;  // 0 left / upper, 1 centre, 2 right / lower
@@ -221,7 +213,7 @@ TEST_F(TextLayoutTest, EachAnchorPlacesTheBlockWhereItSays) {
     }
 }
 
-TEST_F(TextLayoutTest, FitsTellsWhetherEveryLineIsInsideTheBox) {
+TEST(TextLayout, FitsTellsWhetherEveryLineIsInsideTheBox) {
     const std::string caption = Captions("english").at("intro_1");
     const Rect narrow(0, 0, 200, 1000);
     TextLines out;
@@ -242,7 +234,7 @@ TEST_F(TextLayoutTest, FitsTellsWhetherEveryLineIsInsideTheBox) {
     EXPECT_FALSE(TextLayout::Fits("Go\nGo", 32, shallow, false)) << "the line break counts without wrapping";
 }
 
-TEST_F(TextLayoutTest, EmptyTextsBoxesOfNoSizeAndBrokenUtf8GiveSafeResults) {
+TEST(TextLayout, EmptyTextsBoxesOfNoSizeAndBrokenUtf8GiveSafeResults) {
     TextLines out;
     TextLayout::Layout("", 24, Rect(0, 0, 100, 100), TextAnchor::MiddleCenter, true, out);
     EXPECT_TRUE(out.quads.empty());
@@ -272,7 +264,7 @@ TEST_F(TextLayoutTest, EmptyTextsBoxesOfNoSizeAndBrokenUtf8GiveSafeResults) {
     for (const GlyphQuad& q : out.quads) EXPECT_FALSE(q.missing);
 }
 
-TEST_F(TextLayoutTest, ACharacterNoFontHasIsOneBoxAndOneLogLine) {
+TEST(TextLayout, ACharacterNoFontHasIsOneBoxAndOneLogLine) {
     const std::string text = "A\xF0\x9F\xA7\xB8" "B";  // U+1F9F8 between two letters
     TextLines out;
     for (int i = 0; i < 3; ++i) TextLayout::Layout(text, 30, Rect(0, 0, 400, 100), TextAnchor::UpperLeft, false, out);
@@ -293,7 +285,7 @@ TEST_F(TextLayoutTest, ACharacterNoFontHasIsOneBoxAndOneLogLine) {
     EXPECT_LE(box.XMax(), out.quads[2].rect.XMin() + 1);
 }
 
-TEST_F(TextLayoutTest, WithNoFontEveryCharacterIsABoxAfterOneLogLine) {
+TEST(TextLayout, WithNoFontEveryCharacterIsABoxAfterOneLogLine) {
     TextLayout::UseFonts({"/nonexistent/Sans.ttf", "/nonexistent/Fallback.ttf"});
     Log::ClearLines();
     TextLines out;
@@ -309,7 +301,7 @@ TEST_F(TextLayoutTest, WithNoFontEveryCharacterIsABoxAfterOneLogLine) {
     EXPECT_TRUE(out.fits);
 }
 
-TEST_F(TextLayoutTest, TheSameInputGivesTheSameQuadsAndTheAtlasChangesOnlyForNewGlyphs) {
+TEST(TextLayout, TheSameInputGivesTheSameQuadsAndTheAtlasChangesOnlyForNewGlyphs) {
     const std::string german = Captions("german").at("intro_1");
     const std::string japanese = Captions("japanese").at("mailbox_text");
     const Rect box(10, 20, 300, 400);
@@ -343,7 +335,7 @@ TEST_F(TextLayoutTest, TheSameInputGivesTheSameQuadsAndTheAtlasChangesOnlyForNew
     EXPECT_GT(v3, v2);
 }
 
-TEST_F(TextLayoutTest, AFullAtlasKeepsItsGlyphsApartAndDrawsTheRestAsBoxesAfterOneLogLine) {
+TEST(TextLayout, AFullAtlasKeepsItsGlyphsApartAndDrawsTheRestAsBoxesAfterOneLogLine) {
     // Ideographs at the largest size: a few rows of them fill the atlas.
     std::string text;
     for (char32_t c = U'\u4E00'; c < U'\u4E00' + 40; ++c) {
