@@ -335,7 +335,7 @@ TEST(TextLayout, TheSameInputGivesTheSameQuadsAndTheAtlasChangesOnlyForNewGlyphs
     EXPECT_GT(v3, v2);
 }
 
-TEST(TextLayout, AFullAtlasKeepsItsGlyphsApartAndDrawsTheRestAsBoxesAfterOneLogLine) {
+TEST(TextLayout, AFullAtlasDrawsTheRestAsBoxesAfterOneLogLineUntilItStartsAgainAfterARead) {
     // Ideographs at the largest size: a few rows of them fill the atlas.
     std::string text;
     for (char32_t c = U'\u4E00'; c < U'\u4E00' + 40; ++c) {
@@ -369,4 +369,19 @@ TEST(TextLayout, AFullAtlasKeepsItsGlyphsApartAndDrawsTheRestAsBoxesAfterOneLogL
             EXPECT_TRUE(apart) << i << " and " << j << " share texels";
         }
     }
+
+    // The next layout after the renderer has read the full atlas empties it:
+    // the glyphs in use are drawn again.
+    int w = 0, h = 0;
+    uint64_t before = 0, after = 0;
+    TextLayout::Atlas(w, h, before);
+    TextLayout::Layout(text.substr(text.size() - 3), 512, Rect(0, 0, 1000, 1000), TextAnchor::UpperLeft, false, out);
+    ASSERT_EQ(out.quads.size(), 1u);
+    EXPECT_FALSE(out.quads[0].missing) << "the last ideograph had no room before";
+    EXPECT_GT(InkUnder(out.quads[0]), 0);
+    EXPECT_LT(out.quads[0].u0, 0.01f) << "drawn at the start of an empty atlas";
+    EXPECT_LT(out.quads[0].v0, 0.01f);
+    TextLayout::Atlas(w, h, after);
+    EXPECT_GT(after, before);
+    EXPECT_EQ(Log::Count("Text: the glyph atlas is full"), 1u);
 }
