@@ -108,11 +108,11 @@ TEST(TextLayout, ShippedCaptionsOfEveryScriptLayOutWithNoMissingGlyph) {
 }
 
 TEST(TextLayout, EachCharacterComesFromTheFirstFontThatHasIt) {
-    // The CJK font has Latin letters too, but a letter after a CJK
-    // character is still the Latin font's: the same atlas glyph as alone.
+    // Both fonts have the baht sign; after a CJK character it is still the
+    // Latin font's: the same atlas glyph as alone.
     TextLines alone, mixed;
-    TextLayout::Layout("a", 30, Rect(0, 0, 400, 100), TextAnchor::UpperLeft, false, alone);
-    TextLayout::Layout("猫a", 30, Rect(0, 0, 400, 100), TextAnchor::UpperLeft, false, mixed);
+    TextLayout::Layout("\u0E3F", 30, Rect(0, 0, 400, 100), TextAnchor::UpperLeft, false, alone);
+    TextLayout::Layout("猫\u0E3F", 30, Rect(0, 0, 400, 100), TextAnchor::UpperLeft, false, mixed);
     ASSERT_EQ(alone.quads.size(), 1u);
     ASSERT_EQ(mixed.quads.size(), 2u);
     EXPECT_EQ(mixed.quads[1].u0, alone.quads[0].u0);
@@ -381,6 +381,15 @@ TEST(TextLayout, AFullAtlasDrawsTheRestAsBoxesAfterOneLogLineUntilItStartsAgainA
     EXPECT_GT(InkUnder(out.quads[0]), 0);
     EXPECT_LT(out.quads[0].u0, 0.01f) << "drawn at the start of an empty atlas";
     EXPECT_LT(out.quads[0].v0, 0.01f);
+    // Only once: the next glyph goes beside it.
+    const GlyphQuad ideograph = out.quads[0];
+    TextLayout::Layout("a", 30, Rect(0, 0, 1000, 1000), TextAnchor::UpperLeft, false, out);
+    EXPECT_GE(out.quads.at(0).u0, ideograph.u1);
+    // Texts shaped before are shaped again, for the glyphs' new places.
+    const GlyphQuad letter = out.quads[0];
+    TextLayout::Layout(text, 512, Rect(0, 0, 30000, 1000), TextAnchor::UpperLeft, false, out);
+    ASSERT_FALSE(out.quads.at(0).missing);
+    EXPECT_GE(out.quads[0].u0, letter.u1);
     TextLayout::Atlas(w, h, after);
     EXPECT_GT(after, before);
     EXPECT_EQ(Log::Count("Text: the glyph atlas is full"), 1u);
