@@ -285,7 +285,7 @@ TEST(TextLayout, ACharacterNoFontHasIsOneBoxAndOneLogLine) {
     EXPECT_LE(box.XMax(), out.quads[2].rect.XMin() + 1);
 }
 
-TEST(TextLayout, WithNoFontEveryCharacterIsABoxAfterOneLogLine) {
+TEST(TextLayout, WithNoFontEveryCharacterIsABoxAfterOneLogLineAndAFontThatWillNotOpenIsLeftOut) {
     TextLayout::UseFonts({"/nonexistent/Sans.ttf", "/nonexistent/Fallback.ttf"});
     Log::ClearLines();
     TextLines out;
@@ -299,6 +299,17 @@ TEST(TextLayout, WithNoFontEveryCharacterIsABoxAfterOneLogLine) {
     ASSERT_EQ(out.quads.size(), 7u) << "a box for each character but the space";
     for (const GlyphQuad& q : out.quads) EXPECT_TRUE(q.missing);
     EXPECT_TRUE(out.fits);
+
+    // A font of the chain that cannot be opened is named and left out; the
+    // next one serves.
+    const std::string latin = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    TextLayout::UseFonts({"/nonexistent/Sans.ttf", latin});
+    Log::ClearLines();
+    EXPECT_EQ(TextLayout::FontFiles(), std::vector<std::string>{latin});
+    EXPECT_EQ(Log::Count("Text: cannot open the font /nonexistent/Sans.ttf"), 1u);
+    TextLayout::Layout("Hello", 24, Rect(0, 0, 400, 100), TextAnchor::MiddleCenter, true, out);
+    ASSERT_EQ(out.quads.size(), 5u);
+    for (const GlyphQuad& q : out.quads) EXPECT_FALSE(q.missing);
 }
 
 TEST(TextLayout, TheSameInputGivesTheSameQuadsAndTheAtlasChangesOnlyForNewGlyphs) {
