@@ -1,9 +1,9 @@
 // The test programs' main. Before and after every test the process-wide
 // state goes back to what a new process has: the simulated phone services,
-// the scenes given as text, the settings store, the log, and a data folder
-// of the test's own (a fresh temporary one, given as $BEARWORLD_DATA), so
-// that no test reads or writes the user's data and no test depends on the
-// order the tests run in.
+// the scenes given as text, the settings store, the text layout (fonts,
+// shaped texts, atlas), the log, and a data folder of the test's own (a
+// fresh temporary one, given as $BEARWORLD_DATA), so that no test reads or
+// writes the user's data and no test depends on the order the tests run in.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -19,6 +19,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/ReviewFlow.h"
 #include "engine/platform/SystemSettings.h"
+#include "engine/render/TextLayout.h"
 #include "engine/resource/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/FileSystem.h"
@@ -42,6 +43,7 @@ void ResetProcessState() {
     engine::SystemSettings::Reset();
     engine::ReviewSim::Reset();
     engine::SceneManager::ResetScenes();
+    engine::TextLayout::UseFonts({});
     engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
     engine::Log::SetSink(nullptr);
     engine::Log::ClearLines();

@@ -1,5 +1,7 @@
 #include "render/GlyphAtlas.h"
 
+#include <algorithm>
+
 namespace engine::text {
 
 namespace {
@@ -34,6 +36,12 @@ bool GlyphAtlas::Add(const GlyphImage& image, AtlasSlot& slot) {
     if (h > shelfHeight_) shelfHeight_ = h;
     ++version_;
     return true;
+}
+
+void GlyphAtlas::Clear() {
+    std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
+    shelfX_ = shelfY_ = shelfHeight_ = 0;
+    ++version_;
 }
 
 }  // namespace engine::text

@@ -19,6 +19,8 @@ public:
 
     // Copies the image in; false when there is no room left.
     bool Add(const GlyphImage& image, AtlasSlot& slot);
+    // Empty again, at the same size and a new version.
+    void Clear();
 
     int Width() const { return width_; }
     int Height() const { return height_; }

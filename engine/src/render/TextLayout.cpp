@@ -141,6 +141,24 @@ public:
 
     const text::FontChain& Fonts() const { return fonts_; }
     const text::GlyphAtlas& Atlas() const { return atlas_; }
+
+    // The renderer reads the atlas once a frame, after laying out the
+    // frame's texts. Once it has read a full one, the next layout (the next
+    // frame's first) empties the atlas and every text is shaped and drawn
+    // again, so the glyphs in use come back in place of boxes and no quad
+    // of a frame points at a glyph that was cleared.
+    const text::GlyphAtlas& ReadAtlas() {
+        restartOnNextLayout_ = atlasFull_;
+        return atlas_;
+    }
+    void BeginLayout() {
+        if (!restartOnNextLayout_) return;
+        restartOnNextLayout_ = atlasFull_ = false;
+        atlas_.Clear();
+        slots_.clear();
+        slotOf_.clear();
+        shaped_.clear();
+    }
     const GlyphSlot& Slot(int32_t i) const { return slots_[static_cast<size_t>(i)]; }
 
     const ShapedText& Shaped(std::string_view utf8, int size) {
@@ -240,8 +258,10 @@ private:
                 slots_.push_back(s);
             } else {
                 slot = kNoRoom;
+                atlasFull_ = true;
                 if (!atlasFullLogged_) {
-                    Log::Warning("Text: the glyph atlas is full; glyphs not yet in it are drawn as boxes");
+                    Log::Warning("Text: the glyph atlas is full; glyphs not in it are drawn as boxes until it "
+                                 "starts again with the glyphs in use");
                     atlasFullLogged_ = true;
                 }
             }
@@ -256,7 +276,7 @@ private:
     std::unordered_map<uint64_t, int32_t> slotOf_;  // (font, glyph, size) -> slot
     std::unordered_map<std::string, ShapedText> shaped_;
     std::unordered_set<uint32_t> loggedMissing_;
-    bool atlasFullLogged_ = false;
+    bool atlasFullLogged_ = false, atlasFull_ = false, restartOnNextLayout_ = false;
     // Scratch kept between calls, so that a steady call allocates nothing.
     std::string key_;
     std::vector<uint32_t> codePoints_;
@@ -362,6 +382,7 @@ void TextLayout::Layout(std::string_view utf8, float pixelSize, const Rect& area
 
     std::lock_guard<std::mutex> lock(gMutex);
     TextState& s = State();
+    s.BeginLayout();
     const ShapedText& t = s.Shaped(utf8, size);
     s.lines.clear();
     for (const auto& [begin, end] : t.paragraphs) BreakParagraph(t, begin, end, wrap, box.width, s.lines);
@@ -418,7 +439,7 @@ bool TextLayout::Fits(std::string_view utf8, float pixelSize, const Rect& box, b
 
 const std::vector<uint8_t>& TextLayout::Atlas(int& width, int& height, uint64_t& version) {
     std::lock_guard<std::mutex> lock(gMutex);
-    const text::GlyphAtlas& atlas = State().Atlas();
+    const text::GlyphAtlas& atlas = State().ReadAtlas();
     width = atlas.Width();
     height = atlas.Height();
     version = gVersionBase + atlas.Version();

@@ -16,14 +16,6 @@ using namespace engine;
 
 namespace {
 
-// Each test starts from fresh text state (fonts, atlas, characters already
-// reported missing) and leaves the shipped fonts behind.
-class TextLayoutTest : public testing::Test {
-protected:
-    void SetUp() override { TextLayout::UseFonts({}); }
-    void TearDown() override { TextLayout::UseFonts({}); }
-};
-
 std::map<std::string, std::string> Captions(const std::string& language) {
     std::string text;
     EXPECT_TRUE(Resources::LoadText("languages/" + language, text)) << language;
@@ -84,7 +76,7 @@ int InkUnder(const GlyphQuad& q) {
 
 }  // namespace
 
-TEST_F(TextLayoutTest, ShippedCaptionsOfEveryScriptLayOutWithNoMissingGlyph) {
+TEST(TextLayout, ShippedCaptionsOfEveryScriptLayOutWithNoMissingGlyph) {
     const std::vector<std::string> fonts = TextLayout::FontFiles();
     ASSERT_EQ(fonts.size(), 2u);
     EXPECT_NE(fonts[0].find("DejaVuSans"), std::string::npos) << "the Latin font is tried first";
@@ -115,12 +107,12 @@ TEST_F(TextLayoutTest, ShippedCaptionsOfEveryScriptLayOutWithNoMissingGlyph) {
     EXPECT_FALSE(Log::Contains("Text:")) << "no font is missing and no glyph is without a font";
 }
 
-TEST_F(TextLayoutTest, EachCharacterComesFromTheFirstFontThatHasIt) {
-    // The CJK font has Latin letters too, but a letter after a CJK
-    // character is still the Latin font's: the same atlas glyph as alone.
+TEST(TextLayout, EachCharacterComesFromTheFirstFontThatHasIt) {
+    // Both fonts have the baht sign; after a CJK character it is still the
+    // Latin font's: the same atlas glyph as alone.
     TextLines alone, mixed;
-    TextLayout::Layout("a", 30, Rect(0, 0, 400, 100), TextAnchor::UpperLeft, false, alone);
-    TextLayout::Layout("猫a", 30, Rect(0, 0, 400, 100), TextAnchor::UpperLeft, false, mixed);
+    TextLayout::Layout("\u0E3F", 30, Rect(0, 0, 400, 100), TextAnchor::UpperLeft, false, alone);
+    TextLayout::Layout("猫\u0E3F", 30, Rect(0, 0, 400, 100), TextAnchor::UpperLeft, false, mixed);
     ASSERT_EQ(alone.quads.size(), 1u);
     ASSERT_EQ(mixed.quads.size(), 2u);
     EXPECT_EQ(mixed.quads[1].u0, alone.quads[0].u0);
@@ -128,7 +120,7 @@ TEST_F(TextLayoutTest, EachCharacterComesFromTheFirstFontThatHasIt) {
     EXPECT_EQ(mixed.quads[1].rect.width, alone.quads[0].rect.width);
 }
 
-TEST_F(TextLayoutTest, WrappedLinesBreakAtSpacesOrBetweenCjkCharactersAndStayInsideTheBox) {
+TEST(TextLayout, WrappedLinesBreakAtSpacesOrBetweenCjkCharactersAndStayInsideTheBox) {
     struct Case {
         const char* name;
         std::string text;
@@ -181,7 +173,7 @@ TEST_F(TextLayoutTest, WrappedLinesBreakAtSpacesOrBetweenCjkCharactersAndStayIns
     }
 }
 
-TEST_F(TextLayoutTest, EachAnchorPlacesTheBlockWhereItSays) {
+TEST(TextLayout, EachAnchorPlacesTheBlockWhereItSays) {
     struct Case {
         TextAnchor anchor;
         int column, row;  // 0 left / upper, 1 centre, 2 right / lower
@@ -221,7 +213,7 @@ TEST_F(TextLayoutTest, EachAnchorPlacesTheBlockWhereItSays) {
     }
 }
 
-TEST_F(TextLayoutTest, FitsTellsWhetherEveryLineIsInsideTheBox) {
+TEST(TextLayout, FitsTellsWhetherEveryLineIsInsideTheBox) {
     const std::string caption = Captions("english").at("intro_1");
     const Rect narrow(0, 0, 200, 1000);
     TextLines out;
@@ -242,7 +234,7 @@ TEST_F(TextLayoutTest, FitsTellsWhetherEveryLineIsInsideTheBox) {
     EXPECT_FALSE(TextLayout::Fits("Go\nGo", 32, shallow, false)) << "the line break counts without wrapping";
 }
 
-TEST_F(TextLayoutTest, EmptyTextsBoxesOfNoSizeAndBrokenUtf8GiveSafeResults) {
+TEST(TextLayout, EmptyTextsBoxesOfNoSizeAndBrokenUtf8GiveSafeResults) {
     TextLines out;
     TextLayout::Layout("", 24, Rect(0, 0, 100, 100), TextAnchor::MiddleCenter, true, out);
     EXPECT_TRUE(out.quads.empty());
@@ -272,7 +264,7 @@ TEST_F(TextLayoutTest, EmptyTextsBoxesOfNoSizeAndBrokenUtf8GiveSafeResults) {
     for (const GlyphQuad& q : out.quads) EXPECT_FALSE(q.missing);
 }
 
-TEST_F(TextLayoutTest, ACharacterNoFontHasIsOneBoxAndOneLogLine) {
+TEST(TextLayout, ACharacterNoFontHasIsOneBoxAndOneLogLine) {
     const std::string text = "A\xF0\x9F\xA7\xB8" "B";  // U+1F9F8 between two letters
     TextLines out;
     for (int i = 0; i < 3; ++i) TextLayout::Layout(text, 30, Rect(0, 0, 400, 100), TextAnchor::UpperLeft, false, out);
@@ -293,7 +285,7 @@ TEST_F(TextLayoutTest, ACharacterNoFontHasIsOneBoxAndOneLogLine) {
     EXPECT_LE(box.XMax(), out.quads[2].rect.XMin() + 1);
 }
 
-TEST_F(TextLayoutTest, WithNoFontEveryCharacterIsABoxAfterOneLogLine) {
+TEST(TextLayout, WithNoFontEveryCharacterIsABoxAfterOneLogLineAndAFontThatWillNotOpenIsLeftOut) {
     TextLayout::UseFonts({"/nonexistent/Sans.ttf", "/nonexistent/Fallback.ttf"});
     Log::ClearLines();
     TextLines out;
@@ -307,9 +299,20 @@ TEST_F(TextLayoutTest, WithNoFontEveryCharacterIsABoxAfterOneLogLine) {
     ASSERT_EQ(out.quads.size(), 7u) << "a box for each character but the space";
     for (const GlyphQuad& q : out.quads) EXPECT_TRUE(q.missing);
     EXPECT_TRUE(out.fits);
+
+    // A font of the chain that cannot be opened is named and left out; the
+    // next one serves.
+    const std::string latin = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    TextLayout::UseFonts({"/nonexistent/Sans.ttf", latin});
+    Log::ClearLines();
+    EXPECT_EQ(TextLayout::FontFiles(), std::vector<std::string>{latin});
+    EXPECT_EQ(Log::Count("Text: cannot open the font /nonexistent/Sans.ttf"), 1u);
+    TextLayout::Layout("Hello", 24, Rect(0, 0, 400, 100), TextAnchor::MiddleCenter, true, out);
+    ASSERT_EQ(out.quads.size(), 5u);
+    for (const GlyphQuad& q : out.quads) EXPECT_FALSE(q.missing);
 }
 
-TEST_F(TextLayoutTest, TheSameInputGivesTheSameQuadsAndTheAtlasChangesOnlyForNewGlyphs) {
+TEST(TextLayout, TheSameInputGivesTheSameQuadsAndTheAtlasChangesOnlyForNewGlyphs) {
     const std::string german = Captions("german").at("intro_1");
     const std::string japanese = Captions("japanese").at("mailbox_text");
     const Rect box(10, 20, 300, 400);
@@ -343,7 +346,7 @@ TEST_F(TextLayoutTest, TheSameInputGivesTheSameQuadsAndTheAtlasChangesOnlyForNew
     EXPECT_GT(v3, v2);
 }
 
-TEST_F(TextLayoutTest, AFullAtlasKeepsItsGlyphsApartAndDrawsTheRestAsBoxesAfterOneLogLine) {
+TEST(TextLayout, AFullAtlasDrawsTheRestAsBoxesAfterOneLogLineUntilItStartsAgainAfterARead) {
     // Ideographs at the largest size: a few rows of them fill the atlas.
     std::string text;
     for (char32_t c = U'\u4E00'; c < U'\u4E00' + 40; ++c) {
@@ -377,4 +380,28 @@ TEST_F(TextLayoutTest, AFullAtlasKeepsItsGlyphsApartAndDrawsTheRestAsBoxesAfterO
             EXPECT_TRUE(apart) << i << " and " << j << " share texels";
         }
     }
+
+    // The next layout after the renderer has read the full atlas empties it:
+    // the glyphs in use are drawn again.
+    int w = 0, h = 0;
+    uint64_t before = 0, after = 0;
+    TextLayout::Atlas(w, h, before);
+    TextLayout::Layout(text.substr(text.size() - 3), 512, Rect(0, 0, 1000, 1000), TextAnchor::UpperLeft, false, out);
+    ASSERT_EQ(out.quads.size(), 1u);
+    EXPECT_FALSE(out.quads[0].missing) << "the last ideograph had no room before";
+    EXPECT_GT(InkUnder(out.quads[0]), 0);
+    EXPECT_LT(out.quads[0].u0, 0.01f) << "drawn at the start of an empty atlas";
+    EXPECT_LT(out.quads[0].v0, 0.01f);
+    // Only once: the next glyph goes beside it.
+    const GlyphQuad ideograph = out.quads[0];
+    TextLayout::Layout("a", 30, Rect(0, 0, 1000, 1000), TextAnchor::UpperLeft, false, out);
+    EXPECT_GE(out.quads.at(0).u0, ideograph.u1);
+    // Texts shaped before are shaped again, for the glyphs' new places.
+    const GlyphQuad letter = out.quads[0];
+    TextLayout::Layout(text, 512, Rect(0, 0, 30000, 1000), TextAnchor::UpperLeft, false, out);
+    ASSERT_FALSE(out.quads.at(0).missing);
+    EXPECT_GE(out.quads[0].u0, letter.u1);
+    TextLayout::Atlas(w, h, after);
+    EXPECT_GT(after, before);
+    EXPECT_EQ(Log::Count("Text: the glyph atlas is full"), 1u);
 }

@@ -49,8 +49,10 @@ public:
 
     // The glyph atlas: one byte of coverage a texel, rows from the top;
     // `version` changes whenever glyphs were added, so the renderer uploads
-    // it again only then. Its size never changes, so quads laid out earlier
-    // stay valid.
+    // it again only then. Its size never changes. Read it once a frame, after
+    // laying out the frame's texts: when it has filled up, the first layout
+    // after that read empties it and draws the glyphs in use again, so every
+    // quad of a frame matches the atlas read at its end.
     static const std::vector<uint8_t>& Atlas(int& width, int& height, uint64_t& version);
     // The fonts found, in the order they are tried (for tests and a log line).
     static std::vector<std::string> FontFiles();
