@@ -33,7 +33,8 @@ struct LightItem {
 // How a UI quad is filled: flat colour, a glyph from the text atlas, or a
 // small icon drawn by the shader inside the quad.
 enum class UiShape : int {
-    Solid = 0, Glyph, MissingGlyph, Circle, Rounded, Cross, Tick, ArrowLeft, ArrowRight, Lock, Ring
+    Solid = 0, Glyph, MissingGlyph, Circle, Rounded, Cross, Tick, ArrowLeft, ArrowRight, Lock, Ring,
+    Pause, Plus, ArrowUp, ArrowDown
 };
 
 struct UiQuad {

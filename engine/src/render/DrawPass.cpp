@@ -39,7 +39,9 @@ bool ParseShape(const std::string& s, UiShape& out) {
     static const std::pair<const char*, UiShape> kShapes[] = {
         {"solid", UiShape::Solid},       {"circle", UiShape::Circle}, {"rounded", UiShape::Rounded},
         {"cross", UiShape::Cross},       {"tick", UiShape::Tick},     {"arrow_left", UiShape::ArrowLeft},
-        {"arrow_right", UiShape::ArrowRight}, {"lock", UiShape::Lock}, {"ring", UiShape::Ring}};
+        {"arrow_right", UiShape::ArrowRight}, {"lock", UiShape::Lock}, {"ring", UiShape::Ring},
+        {"pause", UiShape::Pause}, {"plus", UiShape::Plus}, {"arrow_up", UiShape::ArrowUp},
+        {"arrow_down", UiShape::ArrowDown}};
     for (auto& [name, shape] : kShapes)
         if (s == name) {
             out = shape;
@@ -340,8 +342,8 @@ void DrawPass::WalkUi(const Object& o, UiContext ctx, FrameLists& out) {
         }
         if (Enabled<Dropdown>(o)) {
             float s = rect.height * 0.5f;
-            quad(Rect(rect.XMax() - s * 1.5f, rect.Center().y - s * 0.5f, s, s), Color(0.2f, 0.2f, 0.2f, 1),
-                 UiShape::ArrowRight);
+            quad(Rect(rect.XMax() - s * 1.5f, rect.Center().y - s * 0.5f, s, s), Color(1, 1, 1, 0.9f),
+                 UiShape::ArrowDown);
         }
         if (Text* text = Enabled<Text>(o)) {
             Color c = text->color;

@@ -162,8 +162,9 @@ void main() {
     } else if (vShape == 6) {
         float d = min(segment(p, vec2(-0.3, 0.0), vec2(-0.08, -0.22)), segment(p, vec2(-0.08, -0.22), vec2(0.32, 0.26)));
         cover = edge(d - 0.08, px);
-    } else if (vShape == 7 || vShape == 8) {
-        vec2 q = vShape == 7 ? vec2(-p.x, p.y) : p;
+    } else if (vShape == 7 || vShape == 8 || vShape == 13 || vShape == 14) {
+        // One triangle pointing right, turned for the other three.
+        vec2 q = vShape == 7 ? vec2(-p.x, p.y) : vShape == 8 ? p : vShape == 13 ? vec2(p.y, p.x) : vec2(-p.y, p.x);
         float d = max(abs(q.y) * 1.4 + q.x * 1.0 - 0.3, -q.x - 0.3);
         cover = edge(d, px);
     } else if (vShape == 9) {
@@ -173,6 +174,12 @@ void main() {
         cover = edge(min(body, arc), px);
     } else if (vShape == 10) {
         cover = edge(abs(length(p) - 0.42) - 0.06, px);
+    } else if (vShape == 11) {
+        vec2 q = vec2(abs(p.x) - 0.15, p.y);
+        cover = edge(max(abs(q.x) - 0.08, abs(q.y) - 0.3), px);
+    } else if (vShape == 12) {
+        float d = min(max(abs(p.x) - 0.32, abs(p.y) - 0.08), max(abs(p.x) - 0.08, abs(p.y) - 0.32));
+        cover = edge(d, px);
     }
     float a = vColor.a * cover;
     if (uIdPass != 0 && a < 0.5) discard;
