@@ -15,6 +15,8 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Object.h"
 #include "engine/render/Material.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
 
 using engine::Object;
@@ -193,4 +195,92 @@ TEST(InPlay, LevelFoursSignSpeaksWithoutReachingForAShop) {
     EXPECT_FALSE(CinematicManager::Running());
     EXPECT_EQ(fight::Missing(), "");
     EXPECT_FALSE(engine::Log::Contains("no popup"));
+}
+
+namespace {
+
+// The back button, as a phone's: down one frame, up the next.
+void Back(fight::Run& run) {
+    engine::Input::SetKey(engine::KeyCode::Escape, true);
+    run.Frame();
+    engine::Input::SetKey(engine::KeyCode::Escape, false);
+    run.Frame();
+}
+
+const std::string kPauseMenu = "GameManager/Canvas/Player UI/Pause Menu";
+
+Object* FindAny(const std::string& path) {
+    Object* found = nullptr;
+    engine::detail::ForEachObject([&](Object* o) {
+        if (!found && !o->IsDestroyed() && o->Path() == path) found = o;
+    });
+    return found;
+}
+
+}  // namespace
+
+// The pause menu's progress bar: the level's freed bears out of eight, in
+// every level; none in the hub.
+TEST(InPlay, ThePauseMenusBarShowsEachLevelsFreedBearsAndIsHiddenInTheHub) {
+    struct Case {
+        const char* scene;
+        bool shown;
+    } cases[] = {{"hub", false}, {"level_1", true}, {"level_2", true}, {"level_3", true}, {"level_4", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        const std::string scene = c.scene;
+        const int n = scene == "hub" ? 0 : scene.back() - '0';
+        // A different count in every level, so a bar that shows another
+        // level's count shows.
+        fight::Run run(scene, 1,
+                       {{"tutorial", 2}, {"intro_" + scene, 1}, {"Bear_lv1", 1}, {"Bear_lv2", 2}, {"Bear_lv3", 3},
+                        {"Bear_lv4", 5}});
+        ASSERT_TRUE(run.loaded);
+        run.Seconds(0.5f);
+        Back(run);
+        Object* process = FindAny(kPauseMenu + "/Main/Top/process");
+        ASSERT_NE(process, nullptr);
+        EXPECT_EQ(process->ActiveInHierarchy(), c.shown);
+        if (!c.shown) continue;
+        auto* bar = process->GetComponentInChildren<engine::Slider>(true);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->MaxValue(), 8);
+        EXPECT_EQ(bar->Value(), n == 4 ? 5 : n);
+    }
+}
+
+// The options page replaces the main page and hides the pause button, which
+// would otherwise close the menu under the player's finger.
+TEST(InPlay, TheOptionsPageHidesTheMainPageAndThePauseButton) {
+    auto level = Level(1);
+    fight::Run& run = *level;
+    ASSERT_TRUE(run.loaded);
+    run.Seconds(0.5f);
+    Back(run);
+    Object* button = FindAny("GameManager/Canvas/Player UI/Pause Button");
+    Object* main = FindAny(kPauseMenu + "/Main");
+    Object* options = FindAny(kPauseMenu + "/Options");
+    ASSERT_TRUE(button && main && options);
+    ASSERT_TRUE(main->ActiveInHierarchy());
+    GameManager::instance->ShowOptions();
+    run.Frame();
+    EXPECT_TRUE(options->ActiveInHierarchy());
+    EXPECT_FALSE(main->ActiveInHierarchy());
+    EXPECT_FALSE(button->ActiveInHierarchy());
+}
+
+// Each launch pad of the hub names its own level and its freed bears.
+TEST(InPlay, EachLaunchPadsPopupNamesItsLevel) {
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE("pad " + std::to_string(n));
+        fight::Run run("hub", 1, {{"tutorial", 2}, {"Bear_lv" + std::to_string(n), n}});
+        ASSERT_TRUE(run.loaded);
+        run.Seconds(0.5f);
+        Object* pad = Object::Find("Launch Pad " + std::to_string(n));
+        ASSERT_NE(pad, nullptr);
+        run.StartAt(pad->GetTransform().Position() + Vector3(0, 0.5f, 0));
+        run.Seconds(1.0f);
+        EXPECT_EQ(TextAt("Hub UI/Start Level/Header/Title"), "Level " + std::to_string(n));
+        EXPECT_EQ(TextAt("Hub UI/Start Level/Header/Process/txtProcess"), std::to_string(n) + "/8");
+    }
 }
