@@ -209,13 +209,6 @@ void Back(fight::Run& run) {
 
 const std::string kPauseMenu = "GameManager/Canvas/Player UI/Pause Menu";
 
-Object* FindAny(const std::string& path) {
-    Object* found = nullptr;
-    engine::detail::ForEachObject([&](Object* o) {
-        if (!found && !o->IsDestroyed() && o->Path() == path) found = o;
-    });
-    return found;
-}
 
 }  // namespace
 
@@ -238,7 +231,7 @@ TEST(InPlay, ThePauseMenusBarShowsEachLevelsFreedBearsAndIsHiddenInTheHub) {
         ASSERT_TRUE(run.loaded);
         run.Seconds(0.5f);
         Back(run);
-        Object* process = FindAny(kPauseMenu + "/Main/Top/process");
+        Object* process = fight::FindAny(kPauseMenu + "/Main/Top/process");
         ASSERT_NE(process, nullptr);
         EXPECT_EQ(process->ActiveInHierarchy(), c.shown);
         if (!c.shown) continue;
@@ -257,9 +250,9 @@ TEST(InPlay, TheOptionsPageHidesTheMainPageAndThePauseButton) {
     ASSERT_TRUE(run.loaded);
     run.Seconds(0.5f);
     Back(run);
-    Object* button = FindAny("GameManager/Canvas/Player UI/Pause Button");
-    Object* main = FindAny(kPauseMenu + "/Main");
-    Object* options = FindAny(kPauseMenu + "/Options");
+    Object* button = fight::FindAny("GameManager/Canvas/Player UI/Pause Button");
+    Object* main = fight::FindAny(kPauseMenu + "/Main");
+    Object* options = fight::FindAny(kPauseMenu + "/Options");
     ASSERT_TRUE(button && main && options);
     ASSERT_TRUE(main->ActiveInHierarchy());
     GameManager::instance->ShowOptions();

@@ -1,6 +1,4 @@
-// The bosses' fights as the runner's default road plays them: from the
-// moment a boss wakes until it falls, the main camera shows it, looked at
-// twice a second.
+// The bosses' fights as the runner's default road plays them.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -25,8 +23,12 @@ namespace {
 struct Fight {
     const char* boss;    // the boss's path
     const char* shield;  // what the boss wears around it, when anything
-    int samples = 0;
-    std::vector<std::string> unseen;  // "t: why", one per sample that failed
+    const char* body;    // what is left of the boss, when it goes
+    bool fought = false;
+    // Looks during the fight and during the shots of its end; "t: why",
+    // one per look that failed.
+    int samples = 0, deathSamples = 0;
+    std::vector<std::string> unseen;
 };
 
 // Whether the boss at `o` is fighting: woken and not yet beaten.
@@ -37,29 +39,39 @@ bool Fighting(Object* o) {
     return false;
 }
 
+std::string At(Object* o) {
+    engine::Vector3 p = o ? o->GetTransform().Position() : engine::Vector3();
+    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+}
+
 }  // namespace
 
+// From the moment a boss wakes until it falls, and through the shots of its
+// fall, the main camera shows it (or what is left of it), looked at twice a
+// second. The shots that wake it are checked in CinematicShotsTest.
 TEST(BossCamera, EveryBossIsInViewAndUnhiddenForItsWholeFightOnTheDefaultRoad) {
-    std::map<std::string, Fight> fights = {{"level_2", {"GuardianArena/Guardian", ""}},
-                                           {"level_3", {"YetiArena/Yeti", "YetiArena/Shield"}},
-                                           {"level_4", {"TurtleArena/Turtle", ""}}};
+    std::map<std::string, Fight> fights = {{"level_2", {"GuardianArena/Guardian", "", ""}},
+                                           {"level_3", {"YetiArena/Yeti", "YetiArena/Shield", ""}},
+                                           {"level_4", {"TurtleArena/Turtle", "", "TurtleArena/Dead Turtle"}}};
     double next = 0;
     auto look = [&](double now) {
         auto at = fights.find(engine::SceneManager::ActiveScene().name);
         if (at == fights.end() || now < next) return;
-        Object* boss = Object::Find(at->second.boss);
-        // A cinematic's shot frames its own subject.
-        if (!boss || !Fighting(boss) || CinematicManager::Running()) return;
+        Fight& fight = at->second;
+        Object* boss = Object::Find(fight.boss);
+        const bool fighting = boss && Fighting(boss) && !CinematicManager::Running();
+        fight.fought = fight.fought || fighting;
+        const bool falling = fight.fought && !fighting && CinematicManager::Running();
+        if (!fighting && !falling) return;
+        Object* subject = boss ? boss : Object::Find(fight.body);
+        if (!subject) return;
         next = now + 0.5;
-        ++at->second.samples;
-        std::string why = sight::Unseen(engine::Camera::Main(), boss,
-                                        {Object::Find("Player"), Object::Find(at->second.shield)});
-        if (!why.empty()) {
-            Object* bear = Object::Find("Player");
-            engine::Vector3 b = bear ? bear->GetTransform().Position() : engine::Vector3();
-            at->second.unseen.push_back(std::to_string(now) + ": " + why + ", the bear at (" + std::to_string(b.x) +
-                                        ", " + std::to_string(b.y) + ", " + std::to_string(b.z) + ")");
-        }
+        ++(fighting ? fight.samples : fight.deathSamples);
+        Object* bear = Object::Find("Player");
+        std::string why = sight::Unseen(engine::Camera::Main(), subject, {bear, Object::Find(fight.shield)});
+        if (!why.empty())
+            fight.unseen.push_back(std::to_string(now) + (falling ? " (its fall)" : "") + ": " + subject->Path() +
+                                   " " + why + ", the bear at " + At(bear));
     };
     TempFolder folder;
     std::vector<std::string> args = {"bearworld", "--quiet", "--data", folder.Path()};
@@ -70,12 +82,14 @@ TEST(BossCamera, EveryBossIsInViewAndUnhiddenForItsWholeFightOnTheDefaultRoad) {
     engine::DataFolder::SetPath("");
 
     for (const auto& [scene, fight] : fights) {
-        // Every fight lasts a second or more: a boss never sampled never fought.
+        // Every fight lasts a second or more: a boss never sampled never
+        // fought; every fall has its shot.
         EXPECT_GE(fight.samples, 2) << scene;
+        EXPECT_GE(fight.deathSamples, 1) << scene;
         std::string list;
         for (const std::string& u : fight.unseen) list += "  " + u + "\n";
         EXPECT_TRUE(fight.unseen.empty()) << fight.boss << " unseen in " << fight.unseen.size() << " of "
-                                          << fight.samples << " looks:\n"
+                                          << fight.samples + fight.deathSamples << " looks:\n"
                                           << list;
     }
 }
