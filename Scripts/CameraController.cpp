@@ -18,6 +18,11 @@ using engine::Object;
 using engine::Quaternion;
 using engine::Vector3;
 
+namespace {
+// Within this flat distance of its target the focus mode keeps its facing.
+constexpr float kFocusHoldRadius = 4;
+}  // namespace
+
 void CameraController::Fields(engine::FieldVisitor& v) {
     v.Field("mode", mode);
     v.Field("player", player);
@@ -84,23 +89,43 @@ void CameraController::HandleFixedCamera() {
     HandleFirstPersonToggle();
 }
 
-void CameraController::HandleFocusCamera() {
+void CameraController::HandleFocusCamera() { FocusOn(false); }
+
+void CameraController::PlaceAtFocus() { FocusOn(true); }
+
+void CameraController::FocusOn(bool atOnce) {
     Object* p = player.Get();
     Object* target = focusTarget.Get();
     if (!p || !target) return;
     Vector3 bearPos = p->GetTransform().Position();
     Vector3 toTarget = target->GetTransform().Position() - bearPos;
     toTarget.y = 0;
-    Quaternion facing = Quaternion::LookRotation(toTarget);
-    Vector3 allowed = WallCheck(bearPos + facing * focusOffset);
+    // Close to the target the direction to it swings round with every step
+    // the bear takes, and the stick's meaning with it: the camera holds the
+    // facing it had until the bear is clear of the target again.
+    if (toTarget.SqrMagnitude() >= kFocusHoldRadius * kFocusHoldRadius || _focusFacing.SqrMagnitude() < 1e-6f)
+        _focusFacing = toTarget;
+    Quaternion facing = Quaternion::LookRotation(_focusFacing);
+    Vector3 allowed = WallCheck(bearPos + facing * focusOffset, atOnce);
     engine::Transform& t = GetTransform();
-    t.SetPosition(Vector3::SmoothDamp(t.Position(), allowed, velocity, 1.0f / smoothSpeed, engine::Time::DeltaTime()));
+    if (atOnce) {
+        velocity = Vector3();
+        t.SetPosition(allowed);
+    } else {
+        t.SetPosition(Vector3::SmoothDamp(t.Position(), allowed, velocity, 1.0f / smoothSpeed, engine::Time::DeltaTime()));
+    }
     SmoothLookAt(target->GetTransform().Position());
 }
 
 void CameraController::HandleFixedFocus() {
     Object* p = player.Get();
-    if (!firstPerson && p) SmoothLookAt(p->GetTransform().Position());
+    if (!firstPerson && p) {
+        // A fight that names its boss keeps both on the screen: the camera
+        // aims between them, not at the bear alone.
+        Vector3 aim = p->GetTransform().Position();
+        if (Object* target = focusTarget.Get()) aim = (aim + target->GetTransform().Position()) * 0.5f;
+        SmoothLookAt(aim);
+    }
     HandleFirstPersonToggle();
 }
 
@@ -166,7 +191,7 @@ void CameraController::ApplyShake() {
 
 void CameraController::SmoothLookAt(const Vector3& target) { GetTransform().LookAt(target); }
 
-Vector3 CameraController::WallCheck(const Vector3& desiredPos) {
+Vector3 CameraController::WallCheck(const Vector3& desiredPos, bool atOnce) {
     Object* p = player.Get();
     if (!p) return desiredPos;
     const float dt = engine::Time::DeltaTime();
@@ -191,7 +216,7 @@ Vector3 CameraController::WallCheck(const Vector3& desiredPos) {
         }
     }
     float maxStep = (wanted < _currDist ? 20.0f : 5.0f) * dt;
-    _currDist = math::MoveTowards(_currDist, wanted, maxStep);
+    _currDist = atOnce ? wanted : math::MoveTowards(_currDist, wanted, maxStep);
     Vector3 allowed = bearPos + direction * _currDist;
     if (allowed.y < bearPos.y) allowed.y = bearPos.y;
     return allowed;

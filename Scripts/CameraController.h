@@ -24,6 +24,9 @@ public:
     void OnUpdate() override;
 
     void ShakeScreen(float intensity) { shake = intensity; }
+    // Straight to the focus mode's place and view, with no sweep from
+    // wherever the camera stood (a fight that starts behind a wall).
+    void PlaceAtFocus();
 
     // Read-outs for tests and the runner's report.
     float CurrentDistance() const { return _currDist; }
@@ -36,12 +39,13 @@ private:
     void HandleFreeCamera();
     void HandleFixedCamera();
     void HandleFocusCamera();
+    void FocusOn(bool atOnce);
     void HandleFixedFocus();
     void HandleTopDown();
     void HandleFirstPersonToggle();
     void ApplyShake();
     void SmoothLookAt(const engine::Vector3& target);
-    engine::Vector3 WallCheck(const engine::Vector3& desiredPos);
+    engine::Vector3 WallCheck(const engine::Vector3& desiredPos, bool atOnce = false);
 
     float maxDistance = 7;
     float minDistance = 4;
@@ -64,4 +68,6 @@ private:
     float _currDist = 0;
     float _tgtDist = 0;
     float _unoccludeTimer = 0;
+    // The last facing of the focus mode that the bear's own spot decided.
+    engine::Vector3 _focusFacing;
 };

@@ -32,7 +32,13 @@ engine::Routine FPSCounter::CalculateFPS() {
             co_await engine::WaitSeconds(0.25f);
             continue;
         }
-        float value = engine::math::Round(lastFps + (1.0f / deltaTime - lastFps) * 0.5f);
+        // The measured rate is taken whole first: a frame time that settles
+        // a hair above 1/60 measures 59.99999, and half of a gap of one
+        // frame is a half that would round back down for ever. A step that
+        // rounds to no change lands on the rate itself.
+        float measured = engine::math::Round(1.0f / deltaTime);
+        float value = engine::math::Round(lastFps + (measured - lastFps) * 0.5f);
+        if (value == lastFps) value = measured;
         fps = value;
         lastFps = value;
         co_await engine::WaitSeconds(0.25f);

@@ -94,7 +94,10 @@ void GameManager::OnCreate() {
     engine::Time::SetVSyncCount(0);
     engine::Time::SetTargetFrameRate(60);
 
-    RegisterMethod("TimerCount", [this] { ++timer; });
+    RegisterMethod("TimerCount", [this] {
+        ++timer;
+        ShowTime();
+    });
     RegisterMethod("Pause", [this] { Pause(); });
     RegisterMethod("RestartLevel", [this] { RestartLevel(); });
     RegisterMethod("GoToHub", [this] { GoToHub(); });
@@ -158,6 +161,7 @@ void GameManager::OnUpdate() {
     const bool cinematicRunning = CinematicManager::Running();
     if (timer == -1 && !cinematicRunning && PlayerController::isMoving && engine::Time::SinceSceneLoad() > 1.0f) {
         timer = 0;
+        ShowTime();
         InvokeRepeating("TimerCount", 1.0f, 1.0f);
     }
 }
@@ -222,6 +226,12 @@ void GameManager::ShowWaterFilter(bool show) {
     waterCamera = show;
     Show(waterFilter.Get(), show);
     engine::AudioMixer::TransitionTo(show ? underwaterAudio : normalAudio, 0.1f);
+}
+
+// The on-screen timer follows the count: nothing else writes it, and a
+// label left at its authored text reads 00:00 all level long.
+void GameManager::ShowTime() {
+    if (auto* label = timerDisplay.Get()) label->text = SecondToTime(timer);
 }
 
 void GameManager::StopTimer() { CancelInvoke("TimerCount"); }

@@ -72,6 +72,7 @@ public:
     static void ResetStatics();
 
 private:
+    void ShowTime();
     engine::Routine MusicTransition();
     void RaiseBestCoin();
 

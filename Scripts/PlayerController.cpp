@@ -79,6 +79,11 @@ Object* PlayerController::UiObject(const char* path) const {
 }
 
 std::shared_ptr<engine::Material> PlayerController::Material() const {
+    // The flash must reach the bear's own pixels: the worn skin replaces the
+    // body's material, so the body's is the one to tint when it has one.
+    if (Object* bodyPart = GetObject()->FindChild("bear/body"))
+        if (auto* renderer = bodyPart->GetComponent<engine::Renderer>())
+            if (auto material = renderer->ActiveMaterial()) return material;
     return engine::Material::Shared(playerMaterial);
 }
 

@@ -188,7 +188,12 @@ void TurtleBoss::OnUpdate() {
 
 void TurtleBoss::StartBoss() {
     isInCinmeratic = false;
-    if (CameraController* cam = MainCameraController()) cam->mode = CameraController::CameraMode::Focus;
+    if (CameraController* cam = MainCameraController()) {
+        cam->mode = CameraController::CameraMode::Focus;
+        // The intro leaves the camera where the bear came in, outside the
+        // arena's wall: the fight is seen from its first frame.
+        cam->PlaceAtFocus();
+    }
     SetSliding(true);
     activated = true;
     StartRoutine("EndStun");

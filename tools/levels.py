@@ -366,11 +366,34 @@ MUSIC = {
 }
 
 
+# What the camera faces in a fight that the boss itself does not point it
+# at: the turtle's fight switches to the focus mode and leaves the target to
+# the scene.
+FOCUS = {4: "TurtleArena/Turtle"}
+
+
+def tooltip_bubble():
+    """The companion's speech bubble that the lane's tooltip volumes speak through."""
+    path = "GameManager/Canvas/Dodora Tooltip"
+    return obj("Dodora Tooltip", [300, 900, 0], [
+        {"type": "RectTransform", "size": [500, 120]},
+        {"type": "Image", "sprite": "bubble"},
+        {"type": "Text"},
+        legacy([("tooltip_show", 3)], "tooltip_show"),
+        {"type": "DodoraTooltip", "tooltipText": path, "anima": path},
+    ])
+
+
 def start(level, level_music):
     L = level
+    camera = {"type": "CameraController"}
+    if L.n in FOCUS:
+        camera["focusTarget"] = FOCUS[L.n]
     L.add({"template": "GameCamera", "components": [
-        {"type": "AudioSource", "clip": level_music, "loop": True, "playOnCreate": True}]})
-    L.add({"template": "GameManager", "components": [{"type": "GameManager", "musics": MUSIC[L.n]}]})
+        {"type": "AudioSource", "clip": level_music, "loop": True, "playOnCreate": True}]
+        + ([camera] if len(camera) > 1 else [])})
+    L.add({"template": "GameManager", "components": [{"type": "GameManager", "musics": MUSIC[L.n]}],
+           "children": [{"name": "Canvas", "children": [tooltip_bubble()]}]})
     L.add({"template": "Player"})
     L.add(obj("Sun", [0, 30, 0], [{"type": "Light", "lightType": 1, "intensity": 1.2}], rot=[50, -30, 0]))
     L.add(obj("Level Intro", None, [{"type": "LevelIntro", "id": L.n, "introCinematic": [
@@ -791,7 +814,8 @@ def level_4():
                                                                       "particle": ["Bell/Sparks"]}] + mesh("bell"),
               [obj("Sparks", [-30, 4, 40], [{"type": "ParticleSystem", "playOnCreate": False}])]))
     L.add(obj("Bell Step", [-30, 1, 36], [box([3, 2, 3], trigger=True), {"type": "AnimationTrigger", "anim": "Bell"}]))
-    sign(L, "Sign", [-10, 1, 30], "sign_beach", ui=1, popup=True)
+    # No shop in a level: the ticket shop's popup lives in the hub only.
+    sign(L, "Sign", [-10, 1, 30], "sign_beach")
 
     # The cove behind its own door: a text-mesh counter, 80 coins.
     L.block("Cove Wall W1", [-60, 2, 78.5], [1, 4, 17])

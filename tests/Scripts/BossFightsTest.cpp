@@ -257,7 +257,13 @@ TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
         if (stunned && !wasStunned) ++stuns;
         wasStunned = stunned;
         if (stunned) {
-            StrikeToward(run, turtleObject->GetTransform().Position(), run.BearAt(), 2.3f);
+            // From the far side, unless that is in a wall: then from the
+            // arena's middle side.
+            const Vector3 at = turtleObject->GetTransform().Position();
+            Vector3 from = run.BearAt();
+            const Vector3 spot = at + fight::Flat(at - from).Normalized() * 2.3f - origin;
+            if (std::abs(spot.x) > 16 || std::abs(spot.z) > 16) from = at + (at - origin);
+            StrikeToward(run, at, from, 2.3f);
             if (turtle->health != healthSeen.back()) {
                 healthSeen.push_back(turtle->health);
                 speeds.push_back(turtle->speed);

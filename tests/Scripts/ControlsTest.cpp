@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "PlayerTestScene.h"
 #include "Scripts/AutoDestroy.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/Joystick.h"
 #include "engine/audio/Audio.h"
+#include "engine/math/MathUtil.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UI.h"
 
@@ -155,4 +158,37 @@ TEST(CameraController, WallPullsInFastHoldsThenBacksOutSlowly) {
     prev = cam->CurrentDistance();
     s.Frames(1);
     EXPECT_NEAR(cam->CurrentDistance() - prev, 5 * dt, 1e-4f);
+}
+
+// The focus mode places the camera behind the bear, facing the target; close
+// to the target it keeps the facing it had, so the stick keeps its meaning
+// while the bear steps round the target. Placed at once, it stands there on
+// the spot, with no sweep from where it was.
+TEST(CameraController, FocusHoldsItsFacingCloseToTheTargetAndCanBePlacedAtOnce) {
+    PlayerTestScene s(1.0f / 60.0f);
+    s.Load(R"({"name": "Bear", "position": [0, 0, -10]},
+              {"name": "Boss", "position": [0, 0, 0]},
+              {"name": "Cam", "position": [50, 1, 50], "components": [{"type": "CameraController", "player": "Bear",
+                "focusTarget": "Boss", "mode": 2}]})");
+    auto* cam = Object::Find("Cam")->GetComponent<CameraController>();
+    engine::Transform& camera = cam->GetTransform();
+    engine::Transform& bear = Object::Find("Bear")->GetTransform();
+    cam->PlaceAtFocus();
+    // 2 above and 6 behind the bear, on the far side from the boss.
+    EXPECT_LT(engine::Vector3::Distance(camera.Position(), {0, 2, -16}), 1e-3f);
+    s.Frames(60);
+    EXPECT_LT(engine::Vector3::Distance(camera.Position(), {0, 2, -16}), 0.01f);
+
+    // Round the boss at 3: the camera keeps looking north over the bear.
+    for (float a : {90.0f, 180.0f, 270.0f}) {
+        const float r = a * engine::math::Deg2Rad;
+        bear.SetPosition({3 * std::sin(r), 0, -3 * std::cos(r)});
+        s.Frames(60);
+        const engine::Vector3 behind = bear.Position() + engine::Vector3(0, 2, -6);
+        EXPECT_LT(engine::Vector3::Distance(camera.Position(), behind), 0.05f) << a;
+    }
+    // Clear of the boss to its east: the camera turns to face it again.
+    bear.SetPosition({10, 0, 0});
+    s.Frames(60);
+    EXPECT_LT(engine::Vector3::Distance(camera.Position(), {16, 2, 0}), 0.05f);
 }

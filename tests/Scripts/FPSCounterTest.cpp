@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/platform/Platform.h"
+#include "engine/math/TextUtil.h"
 #include "engine/render/Overlay.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
@@ -74,4 +75,21 @@ TEST(FPSCounter, DrawsTheShownRateInTheTopRightCorner) {
     EXPECT_EQ(labels[0].rect.y, 688);
     EXPECT_EQ(labels[0].rect.width, 100);
     EXPECT_EQ(labels[0].rect.height, 32);
+}
+
+TEST(FPSCounter, ASteadySixtyReadsSixtyAndASteadyOddRateReadsItself) {
+    // Frame times that no float holds exactly: the measured rate settles a
+    // hair off the whole number, and half of the last one-frame gap must
+    // not round back down for ever.
+    for (float rate : {60.0f, 59.0f, 45.0f}) {
+        engine::EngineConfig cfg;
+        cfg.frameTime = 1.0f / rate;
+        engine::Engine e(cfg);
+        engine::Platform::SetScreenSize(1280, 720);
+        Object::Create("FPS")->AddComponent<FPSCounter>();
+        e.RunFrames(static_cast<int>(rate) * 5);
+        const auto& labels = engine::Overlay::Labels();
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(labels[0].text, engine::TextUtil::FormatNumber(rate) + " FPS") << rate;
+    }
 }

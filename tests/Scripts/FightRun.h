@@ -156,6 +156,17 @@ private:
     Vector2 lastStick;
 };
 
+// An object by its path or name, hidden ones too (a closed panel, a boss's
+// body not yet shown).
+inline Object* FindAny(const std::string& path) {
+    if (path.empty()) return nullptr;
+    Object* found = Object::Find(path);
+    engine::detail::ForEachObject([&](Object* o) {
+        if (!found && !o->IsDestroyed() && (o->Path() == path || o->Name() == path)) found = o;
+    });
+    return found;
+}
+
 // Log lines at warning level or above that tell of something the content
 // lacks: a clip, an object or template it names, a navigation mesh.
 inline std::string Missing() {

@@ -52,8 +52,10 @@ TEST(GameManager, QualityLevels) {
         // Levels without shadows leave resolution and distance as they were.
         {0, engine::LightShadows::None, engine::ShadowResolution::VeryHigh, 60, "Quality : Low"},
         {1, engine::LightShadows::None, engine::ShadowResolution::VeryHigh, 60, "Quality : Normal"},
-        // Outside the table: only stored.
+        // Outside the table, just past either end too: only stored.
         {7, engine::LightShadows::None, engine::ShadowResolution::VeryHigh, 60, "Quality : Normal"},
+        {5, engine::LightShadows::None, engine::ShadowResolution::VeryHigh, 60, "Quality : Normal"},
+        {-1, engine::LightShadows::None, engine::ShadowResolution::VeryHigh, 60, "Quality : Normal"},
     };
     for (const Case& c : cases) {
         gm->ChangeShadowQuality(c.value);

@@ -1,0 +1,95 @@
+// The bosses' fights as the runner's default road plays them.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CameraSight.h"
+#include "Runner.h"
+#include "Scripts/CinematicManager.h"
+#include "Scripts/GuardianBoss.h"
+#include "Scripts/TurtleBoss.h"
+#include "Scripts/YetiBoss.h"
+#include "engine/resource/Resources.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/FileSystem.h"
+#include "engine/store/TempFolder.h"
+
+using engine::Object;
+
+namespace {
+
+struct Fight {
+    const char* boss;    // the boss's path
+    const char* shield;  // what the boss wears around it, when anything
+    const char* body;    // what is left of the boss, when it goes
+    bool fought = false;
+    // Looks during the fight and during the shots of its end; "t: why",
+    // one per look that failed.
+    int samples = 0, deathSamples = 0;
+    std::vector<std::string> unseen;
+};
+
+// Whether the boss at `o` is fighting: woken and not yet beaten.
+bool Fighting(Object* o) {
+    if (auto* g = o->GetComponent<GuardianBoss>()) return g->activated && g->Health() > 0;
+    if (auto* y = o->GetComponent<YetiBoss>()) return y->activated && y->hp > 0;
+    if (auto* t = o->GetComponent<TurtleBoss>()) return t->activated && t->health > 0;
+    return false;
+}
+
+std::string At(Object* o) {
+    engine::Vector3 p = o ? o->GetTransform().Position() : engine::Vector3();
+    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+}
+
+}  // namespace
+
+// From the moment a boss wakes until it falls, and through the shots of its
+// fall, the main camera shows it (or what is left of it), looked at twice a
+// second. The shots that wake it are checked in CinematicShotsTest.
+TEST(BossCamera, EveryBossIsInViewAndUnhiddenForItsWholeFightOnTheDefaultRoad) {
+    std::map<std::string, Fight> fights = {{"level_2", {"GuardianArena/Guardian", "", ""}},
+                                           {"level_3", {"YetiArena/Yeti", "YetiArena/Shield", ""}},
+                                           {"level_4", {"TurtleArena/Turtle", "", "TurtleArena/Dead Turtle"}}};
+    double next = 0;
+    auto look = [&](double now) {
+        auto at = fights.find(engine::SceneManager::ActiveScene().name);
+        if (at == fights.end() || now < next) return;
+        Fight& fight = at->second;
+        Object* boss = Object::Find(fight.boss);
+        const bool fighting = boss && Fighting(boss) && !CinematicManager::Running();
+        fight.fought = fight.fought || fighting;
+        const bool falling = fight.fought && !fighting && CinematicManager::Running();
+        if (!fighting && !falling) return;
+        Object* subject = boss ? boss : Object::Find(fight.body);
+        if (!subject) return;
+        next = now + 0.5;
+        ++(fighting ? fight.samples : fight.deathSamples);
+        Object* bear = Object::Find("Player");
+        std::string why = sight::Unseen(engine::Camera::Main(), subject, {bear, Object::Find(fight.shield)});
+        if (!why.empty())
+            fight.unseen.push_back(std::to_string(now) + (falling ? " (its fall)" : "") + ": " + subject->Path() +
+                                   " " + why + ", the bear at " + At(bear));
+    };
+    TempFolder folder;
+    std::vector<std::string> args = {"bearworld", "--quiet", "--data", folder.Path()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    ASSERT_EQ(bearworld::RunMain(static_cast<int>(argv.size()), argv.data(), look), 0);
+    engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
+    engine::DataFolder::SetPath("");
+
+    for (const auto& [scene, fight] : fights) {
+        // Every fight lasts a second or more: a boss never sampled never
+        // fought; every fall has its shot.
+        EXPECT_GE(fight.samples, 2) << scene;
+        EXPECT_GE(fight.deathSamples, 1) << scene;
+        std::string list;
+        for (const std::string& u : fight.unseen) list += "  " + u + "\n";
+        EXPECT_TRUE(fight.unseen.empty()) << fight.boss << " unseen in " << fight.unseen.size() << " of "
+                                          << fight.samples + fight.deathSamples << " looks:\n"
+                                          << list;
+    }
+}
