@@ -64,6 +64,7 @@ const std::vector<Panel>& Panels() {
          "3.0 tap Canvas/LanguageSelect/Viewport/Content/German\n3.5 tap Canvas/LanguageSelect/Header/Comfirm\n", 9.0},
         // The play scene's story volume, to the bear's left, plays a shot.
         {"level captions", "GameManager/Canvas/Cinematic", true, {}, kCloseOpenAd + "3 joystick -1 0 for 1.5\n", 5.5},
+        {"play controls", kPlayerUI, false, {"--set", "tutorial=2"}, kCloseOpenAd, 3.0},
         {"pause menu", kPauseMenu + "/Main", false, {"--set", "tutorial=2"},
          kCloseOpenAd + "3 tap " + kPlayerUI + "/Pause Button\n", 4.0},
         {"pause options", kPauseMenu + "/Options", false, {"--set", "tutorial=2"},
