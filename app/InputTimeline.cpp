@@ -25,6 +25,8 @@ using engine::Vector2;
 namespace {
 constexpr int kTapTouchId = 9;
 constexpr int kJoystickTouchId = 8;
+// Fingers held on buttons: clear of the ids timelines and tools give their own.
+constexpr int kHeldTouchBase = 100;
 
 bool ReadFloat(std::istringstream& in, double& out) {
     std::string word;
@@ -91,6 +93,7 @@ bool InputTimeline::Parse(const std::string& text, std::string& error) {
     events_.clear();
     next_ = 0;
     segments_.assign(1, Segment{{}, 0, true, 0});
+    held_.clear();
     activations_.clear();
     usedActivations_ = 0;
     std::istringstream lines(text);
@@ -338,24 +341,43 @@ void InputTimeline::Run(const InputEvent& e, double now) {
         case K::TouchDown: engine::Input::BeginTouch(e.id, e.vector); break;
         case K::TouchMove: engine::Input::MoveTouch(e.id, e.vector); break;
         case K::TouchUp: engine::Input::EndTouch(e.id); break;
-        case K::Click:
-        case K::ButtonPress:
-        case K::ButtonRelease: {
+        case K::Click: {
             engine::Object* target = engine::Object::Find(e.target);
             if (!target) {
                 Log::Warning("input line " + std::to_string(e.line) + ": no active object '" + e.target + "'");
                 break;
             }
-            if (e.kind == K::Click)
-                engine::UI::Click(target);
-            else {
-                auto* rect = target->GetComponent<engine::RectTransform>();
-                Vector2 at = rect ? rect->Center() : Vector2();
-                if (e.kind == K::ButtonPress)
-                    engine::UI::PointerDown(target, at);
-                else
-                    engine::UI::PointerUp(target, at);
+            engine::UI::Click(target);
+            break;
+        }
+        case K::ButtonPress: {
+            // A finger held on the element's drawn centre, one finger per
+            // element, until its release.
+            if (held_.count(e.target)) {
+                Log::Warning("input line " + std::to_string(e.line) + ": '" + e.target + "' is already pressed");
+                break;
             }
+            Vector2 at;
+            std::string problem = TapPoint(e.target, at);
+            if (!problem.empty()) {
+                Log::Error("input line " + std::to_string(e.line) + ": button press '" + e.target +
+                           "' reaches nothing: " + problem);
+                break;
+            }
+            int id = kHeldTouchBase;
+            while (std::any_of(held_.begin(), held_.end(), [id](const auto& h) { return h.second == id; })) ++id;
+            held_[e.target] = id;
+            engine::Input::BeginTouch(id, at);
+            break;
+        }
+        case K::ButtonRelease: {
+            auto held = held_.find(e.target);
+            if (held == held_.end()) {
+                Log::Warning("input line " + std::to_string(e.line) + ": '" + e.target + "' is not pressed");
+                break;
+            }
+            engine::Input::EndTouch(held->second);
+            held_.erase(held);
             break;
         }
         case K::Choose: {

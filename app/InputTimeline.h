@@ -5,7 +5,9 @@
 //   # comment
 //   0.5  key down Space          key down|up <KeyName>
 //   1.0  joystick 0 1 for 2      the on-screen joystick pushed to (x, y) for s seconds
-//   1.5  button press Jump       button press|release <object name or path>
+//   1.5  button press Jump       button press|release <object name or path>: a finger put
+//                                down on the element's drawn centre and lifted (an error,
+//                                as for a tap, when that point does not reach it)
 //   2.0  tap 960 540             a touch at a screen point, lifted a frame later
 //   2.2  tap Canvas/Menu/Play    the same at the centre of the element's screen rectangle,
 //                                as a finger would; an error naming the element and why
@@ -24,6 +26,7 @@
 //   scene level_1                from here on, times count from the moment that scene
 //                                next becomes the active one (after the scene the
 //                                previous such line waited for)
+#include <map>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,8 @@ private:
     size_t next_ = 0;
     std::vector<PendingEnd> pendingEnds_;
     std::vector<std::string> screenshots_;
+    // Elements a `button press` holds, with the finger on each.
+    std::map<std::string, int> held_;
 };
 
 }  // namespace bearworld

@@ -115,6 +115,8 @@ def segments(before=None):
                   (10.0, "joystick 0 1 for 0.7"),
                   (11.0, "joystick 1 0 for 7")] + press(18.5, ATTACK) +
                  [(19.5, "button press " + ACCEL),
+                  # Put out by the pond, the bear's driver lifts the finger.
+                  (25.5, "button release " + ACCEL),
                   (26.0, "joystick 0 1 for 0.7"),
                   (26.9, "joystick -1 0 for 3.7"),
                   (33.0, "tap " + GO)]))

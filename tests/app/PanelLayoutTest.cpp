@@ -15,6 +15,7 @@
 #include "InputTimeline.h"
 #include "PelliorSDK/Native/FullScreenNativeAd.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/SettingsStore.h"
@@ -63,6 +64,7 @@ const std::vector<Panel>& Panels() {
          "3.0 tap Canvas/LanguageSelect/Viewport/Content/German\n3.5 tap Canvas/LanguageSelect/Header/Comfirm\n", 9.0},
         // The play scene's story volume, to the bear's left, plays a shot.
         {"level captions", "GameManager/Canvas/Cinematic", true, {}, kCloseOpenAd + "3 joystick -1 0 for 1.5\n", 5.5},
+        {"play controls", kPlayerUI, false, {"--set", "tutorial=2"}, kCloseOpenAd, 3.0},
         {"pause menu", kPauseMenu + "/Main", false, {"--set", "tutorial=2"},
          kCloseOpenAd + "3 tap " + kPlayerUI + "/Pause Button\n", 4.0},
         {"pause options", kPauseMenu + "/Options", false, {"--set", "tutorial=2"},
@@ -234,8 +236,9 @@ TEST_P(OnScreen, TheLaunchPopupsBearTableHasEightSeparateReadableRows) {
 INSTANTIATE_TEST_SUITE_P(Screens, OnScreen, testing::ValuesIn(kScreens),
                          [](const testing::TestParamInfo<Screen>& info) { return "at" + info.param.Arg(); });
 
-// A tap by path lands where the element is drawn, through the touch input,
-// and names what stops it when that point does not reach the element.
+// A tap (or a press) by path lands where the element is drawn, through the
+// touch input, and names what stops it when that point does not reach the
+// element.
 TEST(TapByPath, PressesTheDrawnCentreOrSaysWhyItCannot) {
     using namespace uitest;
     engine::Engine e;
@@ -287,6 +290,25 @@ TEST(TapByPath, PressesTheDrawnCentreOrSaysWhyItCannot) {
     EXPECT_EQ(log->positions[0], engine::Vector2(300, 300));
     EXPECT_TRUE(t.Finished());
     EXPECT_FALSE(engine::Log::Contains("reaches nothing"));
+
+    // A press holds a finger there until its release; a covered one holds none.
+    log->events.clear();
+    ASSERT_TRUE(t.Parse("0 button press Canvas/Good\n0 button press Canvas/Covered\n1 button release Canvas/Good\n"
+                        "1 button release Canvas/Covered\n",
+                        error))
+        << error;
+    t.Apply(0);
+    e.Frame();
+    EXPECT_EQ(log->events, std::vector<std::string>{"down"});
+    EXPECT_EQ(engine::Input::TouchCount(), 1);
+    EXPECT_TRUE(engine::Log::Contains(
+        "input line 2: button press 'Canvas/Covered' reaches nothing: its centre (600, 300) is covered by 'Canvas/Cover'"));
+    e.Frame();
+    EXPECT_EQ(log->events, std::vector<std::string>{"down"}) << "still held";
+    t.Apply(1);
+    e.Frame();
+    EXPECT_EQ(log->events, (std::vector<std::string>{"down", "up"}));
+    EXPECT_TRUE(engine::Log::Contains("input line 4: 'Canvas/Covered' is not pressed"));
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ struct RunResult {
     }
 };
 
-// A tap by path that did not reach its element is an error in the log; a
-// run that met one did not play as a player could have.
+// A tap or a press by path that did not reach its element is an error in
+// the log; a run that met one did not play as a player could have.
 inline void ExpectEveryTapReached(const std::string& log) {
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);)
