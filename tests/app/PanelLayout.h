@@ -12,6 +12,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/math/TextUtil.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/TextLayout.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
@@ -24,62 +25,10 @@ using engine::Object;
 using engine::Rect;
 using engine::Vector2;
 
-// Whether a text fits its box at a pixel size. A conservative estimate until
-// the renderer's own measure can be asked: a Latin character is 0.6 of the
-// size wide, a CJK one the whole size, a line is 1.2 of the size high, and
-// wrapped lines break at spaces (CJK text between any two characters).
+// Whether a text fits its box at a pixel size, by the renderer's own
+// measure: the fonts, shaping and line breaks the text is drawn with.
 inline bool TextFits(const std::string& utf8, float pixelSize, Vector2 box, bool wrap) {
-    struct Piece {
-        float width;
-        bool spaceBefore;
-        bool newLine;
-    };
-    std::vector<Piece> pieces;
-    float word = 0;
-    bool space = false, newLine = false;
-    auto endWord = [&] {
-        if (word > 0) pieces.push_back({word, space, newLine});
-        word = 0;
-        space = newLine = false;
-    };
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        uint32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
-        for (size_t k = 1; k < n && i + k < utf8.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += n;
-        if (cp == '\n') {
-            endWord();
-            newLine = true;
-        } else if (cp == ' ') {
-            endWord();
-            space = true;
-        } else if (cp >= 0x2E80) {
-            endWord();
-            pieces.push_back({pixelSize, space, newLine});
-            space = newLine = false;
-        } else {
-            word += 0.6f * pixelSize;
-        }
-    }
-    endWord();
-    const float spaceWidth = 0.6f * pixelSize;
-    int lines = 1;
-    float line = 0;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const Piece& p = pieces[i];
-        if (p.width > box.x) return false;
-        float with = line + (line > 0 && p.spaceBefore ? spaceWidth : 0) + p.width;
-        if (i > 0 && (p.newLine || (wrap && with > box.x))) {
-            ++lines;
-            line = p.width;
-        } else {
-            line = with;
-            if (line > box.x) return false;
-        }
-    }
-    return lines * 1.2f * pixelSize <= box.y;
+    return engine::TextLayout::Fits(utf8, pixelSize, Rect(0, 0, box.x, box.y), wrap);
 }
 
 // The pixel size a text is drawn at.
