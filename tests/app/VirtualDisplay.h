@@ -25,14 +25,24 @@ namespace window_test {
 using namespace std::chrono_literals;
 
 // The environment with DISPLAY set to `display` (or taken out when empty).
+// Under the sanitizers a windowed runner is not checked for leaks: the
+// window system's libraries (D-Bus, the GL driver, unloaded at exit) keep
+// allocations to the end of the process. Every other check stays, and the
+// runner's own code is leak-checked in-process by the other tests.
 inline std::vector<std::string> EnvironmentWith(const std::string& display) {
     std::vector<std::string> env;
+    std::string asan = "ASAN_OPTIONS=";
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
         if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 || v.rfind("SDL_VIDEODRIVER=", 0) == 0)
             continue;
+        if (v.rfind(asan, 0) == 0) {
+            asan = v + ":";
+            continue;
+        }
         env.push_back(v);
     }
+    env.push_back(asan + "detect_leaks=0");
     if (!display.empty()) env.push_back("DISPLAY=" + display);
     return env;
 }

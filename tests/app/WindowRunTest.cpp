@@ -156,6 +156,25 @@ TEST(WindowRun, ClosingTheWindowEndsTheRunAndSaves) {
     EXPECT_LT(report["realSeconds"].get<double>(), 30);
 }
 
+// Taken off the screen (minimised, unmapped), the app is in the background:
+// no frames run while real time goes on, and put back it plays on.
+TEST(WindowRun, OffTheScreenNoFramesRunAndRealTimeGoesOn) {
+    WindowSession s;
+    ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+    s.Start({"--seconds", "5"});
+    ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+    s.display.Tool({"windowunmap", "--sync", s.window});
+    std::this_thread::sleep_for(2000ms);
+    s.display.Tool({"windowmap", "--sync", s.window});
+    EXPECT_EQ(s.End(), 0);
+    json report = s.Report();
+    ASSERT_TRUE(report.is_object()) << ReadFile(s.File("output.txt"));
+    EXPECT_NEAR(report["realSeconds"].get<double>(), 5, 0.1);
+    // About three seconds' frames of the five: the other two were away.
+    EXPECT_LT(report["frames"].get<int>(), 4 * 60) << report["window"];
+    EXPECT_GT(report["frames"].get<int>(), 60) << report["window"];
+}
+
 // No display: one line, status 2, and the data folder as it was, --fresh
 // and --set notwithstanding.
 TEST(WindowRun, WithoutADisplayItSaysSoInOneLineAndTouchesNothing) {
