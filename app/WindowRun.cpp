@@ -335,6 +335,8 @@ nlohmann::json GameWindow::Report() const {
             {"refresh", s.refresh},
             {"width", s.drawWidth},
             {"height", s.drawHeight},
+            // The screen the game sees, which follows the window's drawable.
+            {"screen", {engine::Platform::ScreenWidth(), engine::Platform::ScreenHeight()}},
             {"drawn", s.renderer != nullptr}};
 }
 

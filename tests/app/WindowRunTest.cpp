@@ -156,6 +156,35 @@ TEST(WindowRun, ClosingTheWindowEndsTheRunAndSaves) {
     EXPECT_LT(report["realSeconds"].get<double>(), 30);
 }
 
+// The screen the game sees follows the window: resized, and full screen by
+// F11 (the whole virtual screen). Back from full screen the window manager
+// gives the window its size again; the virtual server runs none.
+TEST(WindowRun, TheGamesScreenFollowsTheWindowsSize) {
+    struct Case {
+        std::vector<std::vector<std::string>> tools;
+        std::vector<int> screen;
+    };
+    const std::vector<Case> cases = {
+        {{}, {1280, 720}},
+        {{{"windowsize", "--sync", "WINDOW", "800", "600"}}, {800, 600}},
+        {{{"key", "F11"}}, {kWidth, kHeight}},
+    };
+    for (const Case& c : cases) {
+        WindowSession s;
+        ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+        s.Start({}, "1280x720");
+        ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+        for (std::vector<std::string> tool : c.tools) {
+            for (std::string& word : tool)
+                if (word == "WINDOW") word = s.window;
+            s.display.Tool(tool);
+            std::this_thread::sleep_for(300ms);
+        }
+        EXPECT_EQ(s.Close(), 0);
+        EXPECT_EQ(s.Report()["window"]["screen"], c.screen) << c.tools.size() << " steps";
+    }
+}
+
 // Taken off the screen (minimised, unmapped), the app is in the background:
 // no frames run while real time goes on, and put back it plays on.
 TEST(WindowRun, OffTheScreenNoFramesRunAndRealTimeGoesOn) {
