@@ -66,6 +66,10 @@ TEST(RunnerOptions, RejectsBadArguments) {
         // A demo is a bundled name, never a path.
         {{"--demo", "../../etc/passwd"}, "--demo takes a name of letters"},
         {{"--demo", "main-road", "--input", "x.txt"}, "--demo and --input cannot be used together"},
+        {{"--window-size", "1280"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "63x720"}, "each from 64 to 16384 pixels"},
+        {{"--window-size", "1280x99999"}, "--window-size takes"},
+        {{"--window-size", "-1x-1"}, "--window-size takes"},
     };
     for (const Case& c : cases) {
         RunnerOptions o;
@@ -79,7 +83,8 @@ TEST(RunnerOptions, GoodValuesAreTakenWithTheirLimits) {
     RunnerOptions o;
     std::string error;
     ASSERT_TRUE(bearworld::ParseOptions({"--frame-time", "0.0001", "--seconds", "86400", "--seed", "18446744073709551615",
-                                         "--date", "2028-02-29", "--set", "a=1", "--set", "b=x", "--watch", "Bear"},
+                                         "--date", "2028-02-29", "--set", "a=1", "--set", "b=x", "--watch", "Bear",
+                                         "--window-size", "16384x64"},
                                         o, error))
         << error;
     EXPECT_FLOAT_EQ(o.frameTime, 1e-4f);
@@ -89,13 +94,16 @@ TEST(RunnerOptions, GoodValuesAreTakenWithTheirLimits) {
     EXPECT_EQ(o.date->day, 29);
     EXPECT_EQ(o.settings.size(), 2u);
     EXPECT_EQ(o.watch, std::vector<std::string>{"Bear"});
+    EXPECT_EQ(o.windowWidth, 16384);
+    EXPECT_EQ(o.windowHeight, 64);
 }
 
 TEST(RunnerOptions, HelpListsEveryOptionWithItsMeaning) {
     const std::string usage = bearworld::UsageText();
     for (const char* option : {"--scene", "--frames", "--seconds", "--frame-time", "--input", "--data", "--fresh",
                                "--set", "--seed", "--date", "--log", "--quiet", "--events", "--report", "--watch", "--demo",
-                               "--network", "--remote", "--ads", "--consent", "--content", "--help"}) {
+                               "--network", "--remote", "--ads", "--consent", "--content", "--window", "--window-size",
+                               "--help"}) {
         size_t at = usage.find(std::string("  ") + option);
         if (at == std::string::npos) at = usage.find(std::string(",") + option);
         ASSERT_NE(at, std::string::npos) << option;
