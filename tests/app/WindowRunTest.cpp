@@ -204,6 +204,26 @@ TEST(WindowRun, OffTheScreenNoFramesRunAndRealTimeGoesOn) {
     EXPECT_GT(report["frames"].get<int>(), 60) << report["window"];
 }
 
+// The window keeps the player's data folder: played from the first scene,
+// and also for a demo that starts from an empty folder (it plays in one of
+// its own).
+TEST(WindowRun, TheWindowNeverEmptiesTheDataFolder) {
+    for (std::vector<std::string> more : {std::vector<std::string>{}, std::vector<std::string>{"--demo", "whole-game"}}) {
+        TempFolder folder;
+        VirtualDisplay display(folder.Path());
+        ASSERT_TRUE(display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+        std::filesystem::create_directory(folder.File("data"));
+        std::ofstream(folder.File("data/keep.txt")) << "kept";
+        std::vector<std::string> args = {BEARWORLD_RUNNER, "--window", "--seconds", "2", "--quiet"};
+        args.insert(args.end(), more.begin(), more.end());
+        std::vector<std::string> env = display.Environment();
+        std::erase_if(env, [](const std::string& v) { return v.rfind("BEARWORLD_DATA=", 0) == 0; });
+        env.push_back("BEARWORLD_DATA=" + folder.File("data"));
+        EXPECT_EQ(Wait(Start(args, env, folder.File("output.txt")), 15000ms), 0) << ReadFile(folder.File("output.txt"));
+        EXPECT_EQ(ReadFile(folder.File("data/keep.txt")), "kept") << more.size();
+    }
+}
+
 // No display: one line, status 2, and the data folder as it was, --fresh
 // and --set notwithstanding.
 TEST(WindowRun, WithoutADisplayItSaysSoInOneLineAndTouchesNothing) {
