@@ -15,6 +15,7 @@
 
 #include "InputTimeline.h"
 #include "RunnerOptions.h"
+#include "WindowRun.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
@@ -406,7 +407,8 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
     std::string content = ContentDir(o);
     // With neither an input file, a scene nor a demo, the runner plays the
     // whole game as a first run: the bundled timeline from the first scene.
-    if (o.inputFile.empty() && o.scene.empty() && o.demo.empty()) o.demo = "whole-game";
+    // In a window a person plays instead.
+    if (o.inputFile.empty() && o.scene.empty() && o.demo.empty() && !o.window) o.demo = "whole-game";
     const bool demoRun = !o.demo.empty();
     if (demoRun) {
         o.inputFile = content + "/demo/" + o.demo + ".txt";
@@ -417,11 +419,18 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
     // --set take effect only once the run will start.
     InputTimeline timeline;
     if (!o.inputFile.empty() && !timeline.Load(o.inputFile, error)) return Fail(error);
+    const bool freshAsked = o.fresh;
     if (demoRun && !ApplyDemoHeader(timeline.Text(), o.demo, o, error)) return Fail(error);
     std::vector<std::string> buildList;
     if (!ReadBuildList(content, buildList, error)) return Fail(error);
     std::string firstScene;
     if (!ResolveFirstScene(content, buildList, o.scene, firstScene, error)) return Fail(error);
+    std::unique_ptr<GameWindow> window;
+    if (o.window && !(window = GameWindow::Open(o.windowWidth, o.windowHeight, error))) return Fail(error);
+    // The window never empties the user's data folder: a demo that starts
+    // from an empty one plays in a scratch folder of its own.
+    std::unique_ptr<ScratchDataFolder> scratch;
+    if (window && o.fresh && !freshAsked && !(scratch = ScratchDataFolder::Make(o.dataDir, o.quiet, error))) return Fail(error);
 
     // Drawing is checked and made before the data folder is touched: a run
     // that cannot draw what it was asked to stops here.
@@ -459,7 +468,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         std::error_code ec;
         if (!fs::is_directory(data, ec)) return Fail("cannot use the data folder '" + Escaped(data) + "'");
     }
-    if (demoRun) {
+    if (demoRun && !scratch) {
         if (o.eventsFile.empty()) o.eventsFile = data + "/" + o.demo + "-events.jsonl";
         if (o.reportFile.empty()) o.reportFile = data + "/" + o.demo + "-report.json";
     }
@@ -500,6 +509,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         cfg.contentDir = content;
         cfg.dataDir = data;
         engine::Engine e(cfg);
+        if (window) window->Start();
         engine::SceneManager::SetBuildList(buildList);
         engine::AdFillMode adMode;
         engine::ParseAdFillMode(o.ads, adMode);
@@ -532,7 +542,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         // that wait for a scene move that end until their scene has come.
         auto endTime = [&]() -> double {
             if (o.seconds) return *o.seconds;
-            if (o.frames) return -1;
+            if (o.frames || window) return -1;
             return timeline.Events().empty() ? 10.0 : timeline.LastTime() + 4.0;
         };
         auto& clock = e.GetClock();
@@ -559,7 +569,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
             if (seconds >= 0 && clock.realTime + 1e-9 >= seconds) break;
             timeline.Apply(clock.realTime);
             int line = 0;
-            if (const std::string* scene = timeline.WaitingFor(line); scene && !o.seconds && !o.frames) {
+            if (const std::string* scene = timeline.WaitingFor(line); scene && !o.seconds && !o.frames && !window) {
                 // Played to its end, a road whose scene never comes would run forever.
                 if (waitingSince < 0) waitingSince = clock.realTime;
                 if (clock.realTime - waitingSince > kMaxSceneWait) {
@@ -571,7 +581,10 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
             } else {
                 waitingSince = -1;
             }
+            // Closing the window is the app's quit.
+            if (window && !window->BeforeFrame(clock)) break;
             if (!engine::Platform::InForeground()) {
+                if (window) continue;  // it waited for its events; real time went on
                 // In the background no frame runs; real time goes on to the
                 // next input (the way back to the foreground), else to the end.
                 double next = timeline.NextTime();
@@ -587,6 +600,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
             }
             perScene.Frame(active.name);
             e.Frame();
+            if (window) window->AfterFrame();
             ++frames;
             if (drawing.renderer) {
                 perScene.Charge();
@@ -610,6 +624,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         report["watch"] = WatchReport(o.watch, drawing.drewAny ? drawing.renderer.get() : nullptr);
         report["scenes"] = perScene.Report();
         report["cpuSeconds"] = perScene.TotalCpu();
+        if (window) report["window"] = window->Report();
         if (demoRun && !o.quiet) perScene.Print();
         if (!o.quiet)
             std::fprintf(stderr, "bearworld: %ld frames, %s s, scene '%s'\n", frames,

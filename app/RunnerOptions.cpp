@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "WindowInput.h"
 #include "engine/math/TextUtil.h"
 
 namespace bearworld {
@@ -17,7 +18,7 @@ namespace {
 
 // The values as typed; checked once CLI11 has sorted the words out.
 struct Texts {
-    std::string frames, seconds, frameTime, seed, date, size;
+    std::string frames, seconds, frameTime, seed, date, size, windowSize;
     std::vector<std::string> settings, remote;
 };
 
@@ -27,7 +28,9 @@ void Declare(CLI::App& app, RunnerOptions& o, Texts& t) {
     app.description(
         "Plays the game headless at a fixed frame time, driven by an optional input timeline.\n"
         "With neither --scene, --input nor --demo it plays the whole game from an empty data folder\n"
-        "(--demo whole-game); --demo main-road plays the short road with the tutorial done.");
+        "(--demo whole-game); --demo main-road plays the short road with the tutorial done.\n"
+        "With --window a person plays it live in a window, from the first scene (or the --scene given),\n"
+        "or watches --demo NAME play there; the run ends when the window is closed.");
     app.set_help_flag("-h,--help", "this list of options");
     auto text = [&](const char* name, std::string& into, const char* type, const char* what) {
         app.add_option(name, into, what)->type_name(type);
@@ -57,10 +60,14 @@ void Declare(CLI::App& app, RunnerOptions& o, Texts& t) {
     text("--ads", o.ads, "fill|nofill|never", "how the simulated ad network answers loads (default fill)");
     text("--consent", o.consent, "allowed|required-accept|required-decline",
          "where the device is and what the user answers to the consent form (default allowed)");
+    app.add_flag("--window", o.window,
+                 "play live in a window at the display's rate (keys below); progress is kept in the data folder");
+    text("--window-size", t.windowSize, "WxH", "the window's size in pixels (default 1280x720)");
     text("--content", o.contentDir, "DIR", "the content folder (default the one the runner was built with)");
     text("--size", t.size, "WxH", "the screen size in pixels (1 to 8192 each; default 1920x1080); screen canvases scale to it");
     text("--screenshot", o.screenshot, "FILE", "draw the last frame and write it as a PNG");
     text("--shots", o.shotsDir, "DIR", "draw a picture at each line of the run's account, into this folder");
+    app.footer("\n" + KeyMapText());
     app.allow_extras();
 }
 
@@ -222,6 +229,17 @@ bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& o, std::s
                 return false;
             }
         }
+    }
+    if (!t.windowSize.empty()) {
+        unsigned long long w = 0, h = 0;
+        size_t x = t.windowSize.find('x');
+        if (x == std::string::npos || !ParseWhole(t.windowSize.substr(0, x), kMaxWindowSide, w) ||
+            !ParseWhole(t.windowSize.substr(x + 1), kMaxWindowSide, h) || w < kMinWindowSide || h < kMinWindowSide) {
+            error = "--window-size takes WIDTHxHEIGHT, each from 64 to 16384 pixels, not " + Quoted(t.windowSize);
+            return false;
+        }
+        o.windowWidth = static_cast<int>(w);
+        o.windowHeight = static_cast<int>(h);
     }
     for (const std::string& v : t.remote)
         if (!KeyValue("--remote", v, o.remote, error)) return false;

@@ -29,6 +29,9 @@ struct RunnerOptions {
     std::vector<std::pair<std::string, std::string>> remote;
     // The local date of the run; the platform's fixed default when not given.
     std::optional<engine::DateTime> date;
+    // Played live in a window of this size (pixels), not headless.
+    bool window = false;
+    int windowWidth = 1280, windowHeight = 720;
     bool quiet = false;
     bool help = false;
     std::string contentDir;
@@ -46,6 +49,8 @@ inline constexpr double kMaxFrameTime = 1;
 inline constexpr double kMaxSeconds = 86400;  // a day
 inline constexpr long kMaxFrames = 100'000'000;
 inline constexpr int kMaxScreenSide = 8192;
+inline constexpr unsigned kMinWindowSide = 64;
+inline constexpr unsigned kMaxWindowSide = 16384;
 
 // False with a one-line `error` naming what was wrong.
 bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& out, std::string& error);

@@ -70,6 +70,10 @@ TEST(RunnerOptions, RejectsBadArguments) {
         {{"--size", "0x1080"}, "--size takes WIDTHxHEIGHT, each from 1 to 8192"},
         {{"--size", "1920x8193"}, "--size takes"},
         {{"--size", "-1920x1080"}, "--size takes"},
+        {{"--window-size", "1280"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"--window-size", "63x720"}, "each from 64 to 16384 pixels"},
+        {{"--window-size", "1280x99999"}, "--window-size takes"},
+        {{"--window-size", "-1x-1"}, "--window-size takes"},
     };
     for (const Case& c : cases) {
         RunnerOptions o;
@@ -84,7 +88,7 @@ TEST(RunnerOptions, GoodValuesAreTakenWithTheirLimits) {
     std::string error;
     ASSERT_TRUE(bearworld::ParseOptions({"--frame-time", "0.0001", "--seconds", "86400", "--seed", "18446744073709551615",
                                          "--date", "2028-02-29", "--set", "a=1", "--set", "b=x", "--watch", "Bear",
-                                         "--size", "2400x1080"},
+                                         "--size", "2400x1080", "--window-size", "16384x64"},
                                         o, error))
         << error;
     EXPECT_EQ(o.screenWidth, 2400);
@@ -96,13 +100,16 @@ TEST(RunnerOptions, GoodValuesAreTakenWithTheirLimits) {
     EXPECT_EQ(o.date->day, 29);
     EXPECT_EQ(o.settings.size(), 2u);
     EXPECT_EQ(o.watch, std::vector<std::string>{"Bear"});
+    EXPECT_EQ(o.windowWidth, 16384);
+    EXPECT_EQ(o.windowHeight, 64);
 }
 
 TEST(RunnerOptions, HelpListsEveryOptionWithItsMeaning) {
     const std::string usage = bearworld::UsageText();
     for (const char* option : {"--scene", "--frames", "--seconds", "--frame-time", "--input", "--data", "--fresh",
                                "--set", "--seed", "--date", "--log", "--quiet", "--events", "--report", "--watch", "--demo",
-                               "--network", "--remote", "--ads", "--consent", "--content", "--size", "--help"}) {
+                               "--network", "--remote", "--ads", "--consent", "--content", "--size", "--screenshot",
+                               "--shots", "--window", "--window-size", "--help"}) {
         size_t at = usage.find(std::string("  ") + option);
         if (at == std::string::npos) at = usage.find(std::string(",") + option);
         ASSERT_NE(at, std::string::npos) << option;

@@ -1,0 +1,221 @@
+#include "WindowInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Scripts/TouchButton.h"
+#include "engine/core/Object.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
+
+namespace bearworld {
+
+using engine::KeyCode;
+using engine::Object;
+using engine::Vector2;
+using Type = TouchButton::ButtonType;
+
+namespace {
+
+struct ButtonKey {
+    KeyCode key;
+    Type type;
+};
+// Keys that press an on-screen button while held.
+constexpr ButtonKey kButtonKeys[] = {
+    {KeyCode::Space, Type::Jump},
+    {KeyCode::F, Type::Attack},
+    {KeyCode::V, Type::Camera},
+};
+// In the car the stick's keys work its pedals and steering buttons.
+constexpr ButtonKey kCarKeys[] = {
+    {KeyCode::W, Type::Accel}, {KeyCode::UpArrow, Type::Accel},   {KeyCode::S, Type::Break},
+    {KeyCode::DownArrow, Type::Break}, {KeyCode::A, Type::Left},  {KeyCode::LeftArrow, Type::Left},
+    {KeyCode::D, Type::Right}, {KeyCode::RightArrow, Type::Right},
+};
+// How fast Q and E turn the camera, as a drag across the screen would.
+constexpr float kTurnDegreesPerSecond = 120;
+
+// The first active, enabled on-screen button of this type.
+TouchButton* FindButton(Type type) {
+    for (TouchButton* b : Object::FindAll<TouchButton>())
+        if (b->type == type && b->IsActiveAndEnabled()) return b;
+    return nullptr;
+}
+
+Vector2 CenterOf(Object* o) {
+    auto* rect = o->GetComponent<engine::RectTransform>();
+    return rect ? rect->Center() : Vector2(o->GetTransform().Position().x, o->GetTransform().Position().y);
+}
+
+bool Usable(const engine::ObjectRef& ref) { return ref.Get() && ref.Get()->ActiveInHierarchy(); }
+
+}  // namespace
+
+std::string KeyMapText() {
+    return "Keys in the window (--window):\n"
+           "  W A S D, arrows  the on-screen stick (in the car: accelerate, brake, steer)\n"
+           "  Space            jump\n"
+           "  F                attack (grab, throw)\n"
+           "  Q, E             turn the camera left, right (look around in first person)\n"
+           "  V (held)         the camera button: first person while held, standing still\n"
+           "  Escape           back: the pause menu opens and closes\n"
+           "  F11              full screen on and off\n"
+           "  mouse, touch     touches on the screen: the stick, the buttons and the menus\n";
+}
+
+bool WindowInput::Held(std::initializer_list<KeyCode> keys) const {
+    for (KeyCode k : keys)
+        if (std::find(held_.begin(), held_.end(), k) != held_.end()) return true;
+    return false;
+}
+
+void WindowInput::Key(KeyCode key, bool down) {
+    if (key == KeyCode::None) return;
+    const bool wasHeld = Held({key});
+    if (down == wasHeld) return;
+    if (down)
+        held_.push_back(key);
+    else
+        held_.erase(std::find(held_.begin(), held_.end(), key));
+    engine::Input::SetKey(key, down);
+    if (!down) {
+        ReleaseButton(key);
+        return;
+    }
+    for (const ButtonKey& b : kButtonKeys)
+        if (b.key == key) PressButton(key, static_cast<int>(b.type));
+    for (const ButtonKey& b : kCarKeys)
+        if (b.key == key && FindButton(b.type)) PressButton(key, static_cast<int>(b.type));
+}
+
+void WindowInput::PressButton(KeyCode key, int type) {
+    TouchButton* button = FindButton(static_cast<Type>(type));
+    if (!button) return;
+    Object* o = button->GetObject();
+    engine::UI::PointerDown(o, CenterOf(o));
+    pressed_[key] = o;
+}
+
+void WindowInput::ReleaseButton(KeyCode key) {
+    auto it = pressed_.find(key);
+    if (it == pressed_.end()) return;
+    // A button hidden while held still hears its release, as under a finger.
+    if (Object* o = it->second.Get()) engine::UI::PointerUp(o, CenterOf(o));
+    pressed_.erase(it);
+}
+
+void WindowInput::PointerDown(int id, Vector2 at) {
+    engine::Input::BeginTouch(id, at);
+    if (id == 0) engine::Input::SetKey(KeyCode::MouseLeft, true);
+}
+
+void WindowInput::PointerMove(int id, Vector2 at) { engine::Input::MoveTouch(id, at); }
+
+void WindowInput::PointerUp(int id) {
+    engine::Input::EndTouch(id);
+    if (id == 0) engine::Input::SetKey(KeyCode::MouseLeft, false);
+}
+
+void WindowInput::LetGoOfEverything() {
+    while (!held_.empty()) Key(held_.back(), false);
+    if (stickDown_) engine::Input::EndTouch(kStickTouch);
+    if (turnDown_)
+        if (Object* area = turnArea_.Get()) engine::UI::PointerUp(area, turnAt_);
+    stickDown_ = turnDown_ = false;
+    // Keys and fingers let go while the window was away never say so.
+    engine::Input::ReleaseAll();
+}
+
+void WindowInput::Focus(bool focused) {
+    if (!focused) LetGoOfEverything();
+    engine::Platform::SetFocused(focused);
+}
+
+void WindowInput::Shown(bool shown) {
+    // As a phone does it: focus goes before the pause, and comes back after
+    // the resume.
+    if (shown == engine::Platform::InForeground()) return;
+    if (!shown) {
+        LetGoOfEverything();
+        engine::Platform::SetFocused(false);
+        engine::Platform::SetInForeground(false);
+    } else {
+        engine::Platform::SetInForeground(true);
+        engine::Platform::SetFocused(true);
+    }
+}
+
+Vector2 WindowInput::StickPush() const {
+    Vector2 v(static_cast<float>(Held({KeyCode::D, KeyCode::RightArrow}) - Held({KeyCode::A, KeyCode::LeftArrow})),
+              static_cast<float>(Held({KeyCode::W, KeyCode::UpArrow}) - Held({KeyCode::S, KeyCode::DownArrow})));
+    float m = v.Magnitude();
+    return m > 0 ? v / m : v;
+}
+
+void WindowInput::UpdateStick() {
+    Vector2 push = StickPush();
+    if (stickDown_ && (push.SqrMagnitude() == 0 || !Usable(stick_))) {
+        engine::Input::EndTouch(kStickTouch);
+        stickDown_ = false;
+    }
+    if (push.SqrMagnitude() == 0) return;
+    if (!stickDown_) {
+        // As a thumb does it: down on the stick's centre, then a drag to the
+        // direction, as far as the stick's edge.
+        Object* stick = Object::Find("Joystick");
+        auto* rect = stick ? stick->GetComponent<engine::RectTransform>() : nullptr;
+        if (!rect) return;
+        stick_ = stick;
+        stickCenter_ = rect->Center();
+        stickAt_ = stickCenter_;
+        engine::Input::BeginTouch(kStickTouch, stickCenter_);
+        stickDown_ = true;
+    }
+    auto* rect = stick_.Get()->GetComponent<engine::RectTransform>();
+    Vector2 half = rect->ScaledSize() * 0.5f;
+    Vector2 at = stickCenter_ + Vector2(push.x * half.x, push.y * half.y);
+    if (at.x != stickAt_.x || at.y != stickAt_.y) {
+        engine::Input::MoveTouch(kStickTouch, at);
+        stickAt_ = at;
+    }
+}
+
+void WindowInput::UpdateTurn(float frameTime) {
+    const float way = static_cast<float>(Held({KeyCode::E}) - Held({KeyCode::Q}));
+    if (turnDown_ && (way == 0 || !Usable(turnArea_))) {
+        if (Object* area = turnArea_.Get()) engine::UI::PointerUp(area, turnAt_);
+        turnDown_ = false;
+    }
+    if (way == 0) return;
+    if (!turnDown_) {
+        // In first person the look area takes the drag, else the camera's;
+        // like the timeline's button presses, straight to the area.
+        TouchButton* area = FindButton(Type::FPSCamera);
+        if (!area) area = FindButton(Type::CameraDrag);
+        if (!area) return;
+        turnArea_ = area->GetObject();
+        turnAt_ = CenterOf(area->GetObject());
+        engine::UI::PointerDown(area->GetObject(), turnAt_);
+        turnDown_ = true;
+    }
+    const float width = static_cast<float>(std::max(1, engine::Platform::ScreenWidth()));
+    Vector2 delta(way * kTurnDegreesPerSecond / 360.0f * width * frameTime, 0);
+    turnAt_ = turnAt_ + delta;
+    engine::UI::Drag(turnArea_.Get(), turnAt_, delta);
+}
+
+void WindowInput::BeforeFrame(float frameTime) {
+    // A pressed button that went away (the car left, a panel closed) is let go.
+    for (auto it = pressed_.begin(); it != pressed_.end();) {
+        if (!it->second.Get())
+            it = pressed_.erase(it);
+        else
+            ++it;
+    }
+    UpdateStick();
+    UpdateTurn(frameTime);
+}
+
+}  // namespace bearworld

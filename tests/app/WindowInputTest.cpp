@@ -1,0 +1,230 @@
+// The window's keys, mouse and focus as the game gets them, played through
+// the runner headless: the window's input is fed frame by frame as its
+// events would come, and the shipped scenes answer as they do to a finger.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runner.h"
+#include "Scripts/TouchButton.h"
+#include "WindowInput.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/resource/Resources.h"
+#include "engine/store/FileSystem.h"
+#include "engine/store/TempFolder.h"
+#include "engine/ui/RectTransform.h"
+
+using bearworld::WindowInput;
+using engine::KeyCode;
+using engine::Object;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+const std::string kPauseMenu = "GameManager/Canvas/Player UI/Pause Menu";
+const std::string kPauseButton = "GameManager/Canvas/Player UI/Pause Button";
+
+// A run of the runner on a fresh data folder (tutorial done) in which `play`
+// is called before every frame with the run's real time and the window's
+// input, which then takes its frame as the window gives it one.
+void Play(const std::string& scene, double seconds, const std::function<void(double, WindowInput&)>& play,
+          const std::string& timeline = "# nothing\n") {
+    TempFolder folder;
+    std::ofstream(folder.File("input.txt")) << timeline;
+    std::vector<std::string> args = {"bearworld", "--quiet", "--fresh", "--data", folder.File("data"),
+                                     "--input", folder.File("input.txt"), "--scene", scene,
+                                     "--set", "tutorial=2", "--seconds", std::to_string(seconds)};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    WindowInput input;
+    int status = bearworld::RunMain(static_cast<int>(argv.size()), argv.data(), [&](double now) {
+        if (play) play(now, input);
+        input.BeforeFrame(1.0f / 60.0f);
+    });
+    engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
+    engine::DataFolder::SetPath("");
+    ASSERT_EQ(status, 0);
+}
+
+Object* Bear() { return Object::Find("Player"); }
+Vector3 BearAt() { return Bear() ? Bear()->GetTransform().Position() : Vector3(); }
+
+// A key pressed at `from` and let go `hold` seconds later.
+struct Press {
+    KeyCode key;
+    double from, hold;
+    bool down = false, done = false;
+    double at = 0;
+    void Step(double now, WindowInput& input) {
+        if (!down && !done && now + 1e-9 >= from) {
+            input.Key(key, true);
+            down = true;
+            at = now;
+        } else if (down && now + 1e-9 >= at + hold) {
+            input.Key(key, false);
+            down = false;
+            done = true;
+        }
+    }
+};
+
+}  // namespace
+
+// Held keys drag the stick from its centre the way the timeline's stick does:
+// the bear ends where the same push on the on-screen stick takes it.
+TEST(WindowInput, StickKeysWalkTheBearWhereTheOnScreenStickWould) {
+    struct Case {
+        std::vector<KeyCode> keys;
+        const char* stick;
+    };
+    const std::vector<Case> cases = {
+        {{KeyCode::W}, "0 1"},
+        {{KeyCode::DownArrow}, "0 -1"},
+        {{KeyCode::A}, "-1 0"},
+        {{KeyCode::RightArrow}, "1 0"},
+        {{KeyCode::S, KeyCode::D}, "0.70710678 -0.70710678"},
+    };
+    for (const Case& c : cases) {
+        Vector3 byStick, byKeys;
+        Play("hub", 4, [&](double now, WindowInput&) { byStick = BearAt(); },
+             std::string("1 joystick ") + c.stick + " for 2\n");
+        std::vector<Press> presses;
+        for (KeyCode k : c.keys) presses.push_back({k, 1, 2});
+        Play("hub", 4, [&](double now, WindowInput& input) {
+            for (Press& p : presses) p.Step(now, input);
+            byKeys = BearAt();
+        });
+        SCOPED_TRACE(c.stick);
+        EXPECT_GT((byStick - Vector3(0, 0.45f, 0)).Magnitude(), 2) << "the stick walks the bear";
+        EXPECT_LT((byKeys - byStick).Magnitude(), 1e-3f);
+    }
+}
+
+// Focus lost while a key is held lets go of the stick: the key's release
+// never comes to a window without the focus.
+TEST(WindowInput, FocusLostLetsGoOfTheHeldStick) {
+    Vector3 lifted, lost;
+    bool focused = true;
+    Play("hub", 4, [&](double now, WindowInput&) { lifted = BearAt(); }, "1 joystick 0 1 for 0.5\n");
+    Press w{KeyCode::W, 1, 100};
+    Play("hub", 4, [&](double now, WindowInput& input) {
+        w.Step(now, input);
+        if (std::abs(now - 1.5) < 0.008) {
+            input.Focus(false);
+            focused = engine::Platform::Focused();
+        }
+        lost = BearAt();
+    });
+    EXPECT_FALSE(focused);
+    EXPECT_GT(lifted.z, 1) << "it walked";
+    EXPECT_LT((lost - lifted).Magnitude(), 1e-3f) << "and stopped as when the finger is lifted";
+}
+
+// Escape is the back key the game reads: the pause menu opens and closes.
+TEST(WindowInput, EscapeOpensAndClosesThePauseMenu) {
+    bool open = false, closed = false;
+    Press first{KeyCode::Escape, 1, 0.05}, second{KeyCode::Escape, 2, 0.05};
+    Play("hub", 3, [&](double now, WindowInput& input) {
+        first.Step(now, input);
+        second.Step(now, input);
+        if (std::abs(now - 1.5) < 0.008) open = Object::Find(kPauseMenu) != nullptr;
+        if (std::abs(now - 2.5) < 0.008) closed = Object::Find(kPauseMenu) == nullptr;
+    });
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(closed);
+}
+
+// The mouse is a finger: pressed and let go on the pause button, it opens
+// the menu; a press elsewhere opens nothing.
+TEST(WindowInput, TheMouseTapsWhereItPoints) {
+    for (bool onButton : {true, false}) {
+        bool open = false;
+        Play("hub", 2, [&](double now, WindowInput& input) {
+            if (std::abs(now - 1.0) < 0.008) {
+                Object* button = Object::Find(kPauseButton);
+                ASSERT_NE(button, nullptr);
+                Vector2 at = button->GetComponent<engine::RectTransform>()->Center();
+                input.PointerDown(0, onButton ? at : Vector2(960, 700));
+            }
+            if (std::abs(now - 1.1) < 0.008) input.PointerUp(0);
+            if (std::abs(now - 1.5) < 0.008) open = Object::Find(kPauseMenu) != nullptr;
+        });
+        EXPECT_EQ(open, onButton);
+    }
+}
+
+// Space presses the jump button; V holds the camera button down, which is
+// first person while the bear stands still, and E then turns its look.
+TEST(WindowInput, SpaceJumpsVGoesFirstPersonAndETurnsTheLook) {
+    float start = 0, top = 0, yawBefore = 0, yawAfter = 0;
+    bool firstPerson = false, backOut = false;
+    Press space{KeyCode::Space, 1, 0.1}, v{KeyCode::V, 3, 2}, e{KeyCode::E, 3.5, 1};
+    auto cameraOnBear = [] {
+        engine::Camera* cam = engine::Camera::Main();
+        return cam && Bear() && cam->GetObject()->Parent() == Bear();
+    };
+    Play("arena", 6, [&](double now, WindowInput& input) {
+        for (Press* p : {&space, &v, &e}) p->Step(now, input);
+        if (!Bear()) return;
+        if (now < 1) start = BearAt().y;
+        if (now < 2) top = std::max(top, BearAt().y);
+        if (std::abs(now - 3.4) < 0.008) {
+            firstPerson = cameraOnBear();
+            yawBefore = Bear()->GetTransform().EulerAngles().y;
+        }
+        if (std::abs(now - 4.6) < 0.008) yawAfter = Bear()->GetTransform().EulerAngles().y;
+        if (now > 5.5) backOut = !cameraOnBear();
+    });
+    EXPECT_GT(top, start + 0.5f) << "jumped";
+    EXPECT_TRUE(firstPerson);
+    EXPECT_GT(std::abs(yawAfter - yawBefore), 30) << "E turned the look";
+    EXPECT_TRUE(backOut);
+}
+
+// In the car the stick's keys hold its on-screen pedals down.
+TEST(WindowInput, InTheCarTheStickKeysHoldThePedals) {
+    bool accelHeld = false, brakeHeld = false, releasedAfter = true;
+    auto held = [](TouchButton::ButtonType type) {
+        for (TouchButton* b : Object::FindAll<TouchButton>())
+            if (b->type == type && b->IsActiveAndEnabled()) return b->Pressed;
+        return false;
+    };
+    Press board{KeyCode::F, 1, 0.1}, accel{KeyCode::W, 2, 0.5}, brake{KeyCode::DownArrow, 3, 0.5};
+    Play("test_car", 4, [&](double now, WindowInput& input) {
+        for (Press* p : {&board, &accel, &brake}) p->Step(now, input);
+        if (std::abs(now - 2.3) < 0.008) accelHeld = held(TouchButton::ButtonType::Accel);
+        if (std::abs(now - 3.3) < 0.008) brakeHeld = held(TouchButton::ButtonType::Break);
+        if (now > 3.7) releasedAfter = releasedAfter && !held(TouchButton::ButtonType::Accel) &&
+                                       !held(TouchButton::ButtonType::Break);
+    });
+    EXPECT_TRUE(accelHeld);
+    EXPECT_TRUE(brakeHeld);
+    EXPECT_TRUE(releasedAfter);
+}
+
+// Minimised, the app goes to the background as on a phone (focus first);
+// restored, it comes back (focus last).
+TEST(WindowInput, MinimisedIsTheBackground) {
+    engine::Engine engine;
+    std::vector<std::string> order;
+    engine::Subscription focus =
+        engine::Platform::FocusChanged().Subscribe([&](bool f) { order.push_back(f ? "focus" : "no focus"); });
+    engine::Subscription pause =
+        engine::Platform::PauseChanged().Subscribe([&](bool p) { order.push_back(p ? "background" : "foreground"); });
+    WindowInput input;
+    input.Shown(false);
+    EXPECT_FALSE(engine::Platform::InForeground());
+    input.Shown(false);
+    input.Shown(true);
+    EXPECT_TRUE(engine::Platform::InForeground());
+    EXPECT_TRUE(engine::Platform::Focused());
+    EXPECT_EQ(order, (std::vector<std::string>{"no focus", "background", "foreground", "focus"}));
+}

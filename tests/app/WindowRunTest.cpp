@@ -1,0 +1,243 @@
+// The runner in its window on a virtual X server of the test's own, played
+// through the window system as a person would: keys held, a click where the
+// pause button is, the window closed. Each run is the runner's own process;
+// what it did is read from its report and data folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "Runner.h"
+#include "engine/core/Object.h"
+#include "engine/platform/Platform.h"
+#include "engine/resource/Resources.h"
+#include "engine/store/FileSystem.h"
+#include "engine/store/TempFolder.h"
+#include "engine/ui/RectTransform.h"
+#include "tests/app/VirtualDisplay.h"
+
+using nlohmann::json;
+using namespace window_test;
+
+namespace {
+
+const std::string kPauseMenu = "GameManager/Canvas/Player UI/Pause Menu";
+const std::string kPauseButton = "GameManager/Canvas/Player UI/Pause Button";
+// GameManager's first line once it has started: the controls are up. The
+// runner prints every log line at once on its console when not told --log.
+const char* kStarted = "Start...........";
+constexpr int kWidth = 1920, kHeight = 1080;
+
+struct WindowSession {
+    TempFolder folder;
+    VirtualDisplay display{folder.Path()};
+    pid_t runner = -1;
+    std::string window;
+
+    std::string File(const std::string& name) const { return folder.File(name); }
+    // The runner in a window on the hub, tutorial done, on a fresh data folder.
+    void Start(std::vector<std::string> more,
+               const std::string& size = std::to_string(kWidth) + "x" + std::to_string(kHeight)) {
+        std::vector<std::string> args = {BEARWORLD_RUNNER, "--window", "--window-size", size, "--scene", "hub", "--set", "tutorial=2", "--fresh",
+                                         "--data", File("data"),
+                                         "--report", File("report.json"), "--watch", kPauseMenu};
+        args.insert(args.end(), more.begin(), more.end());
+        std::filesystem::create_directory(File("data"));
+        runner = window_test::Start(args, display.Environment(), File("output.txt"));
+        window = display.FindWindow();
+    }
+    // Holds until the game's controls are up (or the run ended), then gives
+    // the window the keyboard.
+    bool Ready() {
+        if (window.empty() || !WaitForText(File("output.txt"), kStarted, 15000ms)) return false;
+        display.Tool({"windowfocus", "--sync", window});
+        return true;
+    }
+    int End(std::chrono::milliseconds limit = 10000ms) { return Wait(runner, limit); }
+    // Closes the window as its close button would, and waits for the run.
+    int Close() {
+        // The window takes a few frames to act on what was sent before.
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(display.AskToClose(window));
+        return End();
+    }
+    json Report() const { return json::parse(ReadFile(File("report.json")), nullptr, false); }
+    bool PauseMenuOpen() const { return Report()["watch"][kPauseMenu].value("active", false); }
+};
+
+// Where the pause button is in the window: its screen rectangle's centre at
+// the window's size, with the window's y running down.
+std::pair<int, int> PauseButtonInWindow() {
+    TempFolder folder;
+    std::ofstream(folder.File("input.txt")) << "# nothing\n";
+    std::vector<std::string> args = {"bearworld", "--quiet", "--fresh", "--data", folder.File("data"),
+                                     "--input", folder.File("input.txt"), "--scene", "hub",
+                                     "--set", "tutorial=2", "--frames", "30"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    engine::Vector2 center(-1, -1);
+    bearworld::RunMain(static_cast<int>(argv.size()), argv.data(), [&](double) {
+        engine::Platform::SetScreenSize(kWidth, kHeight);
+        if (engine::Object* button = engine::Object::Find(kPauseButton))
+            center = button->GetComponent<engine::RectTransform>()->ScreenRect().Center();
+    });
+    engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
+    engine::DataFolder::SetPath("");
+    return {static_cast<int>(center.x), kHeight - static_cast<int>(center.y)};
+}
+
+}  // namespace
+
+// The Must-show run: W held down through the window system walks the bear.
+TEST(WindowRun, KeysSentThroughTheWindowSystemMoveTheBear) {
+    WindowSession s;
+    ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+    s.Start({"--seconds", "10", "--watch", "Player"}, "1280x720");
+    ASSERT_FALSE(s.window.empty()) << ReadFile(s.File("output.txt"));
+    s.display.Tool({"windowfocus", "--sync", s.window});
+    s.display.Tool({"keydown", "w"});
+    EXPECT_EQ(s.End(20000ms), 0) << ReadFile(s.File("output.txt"));
+    s.display.Tool({"keyup", "w"});
+    json report = s.Report();
+    ASSERT_TRUE(report.is_object());
+    const json& at = report["watch"]["Player"]["position"];
+    EXPECT_GT(at[2].get<double>(), 3) << "the bear walked north from its spawn at the origin: " << at;
+    // Ten seconds of the display's frames, in real time.
+    EXPECT_NEAR(report["realSeconds"].get<double>(), 10, 0.05);
+    EXPECT_GT(report["window"]["frames"].get<int>(), 200);
+    EXPECT_EQ(report["window"]["width"], 1280);
+}
+
+TEST(WindowRun, AClickOnThePauseButtonOpensThePauseMenu) {
+    const auto [x, y] = PauseButtonInWindow();
+    ASSERT_GE(x, 0);
+    WindowSession s;
+    ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+    s.Start({});
+    ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+    s.display.Tool({"mousemove", "--window", s.window, std::to_string(x), std::to_string(y), "click", "1"});
+    EXPECT_EQ(s.Close(), 0);
+    EXPECT_TRUE(s.PauseMenuOpen());
+}
+
+// Escape opens the menu; a second Escape closes it.
+TEST(WindowRun, EscapeOpensAndClosesThePauseMenu) {
+    for (int presses : {1, 2}) {
+        WindowSession s;
+        ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+        s.Start({});
+        ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+        for (int i = 0; i < presses; ++i) {
+            s.display.Tool({"key", "Escape"});
+            std::this_thread::sleep_for(300ms);
+        }
+        EXPECT_EQ(s.Close(), 0);
+        EXPECT_EQ(s.PauseMenuOpen(), presses == 1) << presses << " presses";
+    }
+}
+
+// Closing the window is the app's quit: the run ends there (no time limit
+// was given), quit callbacks run and what the game wrote is saved, here the
+// shadow quality the game manager writes at its start without a save of its own.
+TEST(WindowRun, ClosingTheWindowEndsTheRunAndSaves) {
+    WindowSession s;
+    ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+    s.Start({});
+    ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+    EXPECT_EQ(s.Close(), 0);
+    json report = s.Report();
+    ASSERT_TRUE(report.is_object()) << ReadFile(s.File("output.txt"));
+    EXPECT_EQ(report["settings"].value("shadows", -1), 1) << report["settings"];
+    EXPECT_GT(report["window"]["frames"].get<int>(), 0);
+    EXPECT_LT(report["realSeconds"].get<double>(), 30);
+}
+
+// The screen the game sees follows the window: resized, and full screen by
+// F11 (the whole virtual screen). Back from full screen the window manager
+// gives the window its size again; the virtual server runs none.
+TEST(WindowRun, TheGamesScreenFollowsTheWindowsSize) {
+    struct Case {
+        std::vector<std::vector<std::string>> tools;
+        std::vector<int> screen;
+    };
+    const std::vector<Case> cases = {
+        {{}, {1280, 720}},
+        {{{"windowsize", "--sync", "WINDOW", "800", "600"}}, {800, 600}},
+        {{{"key", "F11"}}, {kWidth, kHeight}},
+    };
+    for (const Case& c : cases) {
+        WindowSession s;
+        ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+        s.Start({}, "1280x720");
+        ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+        for (std::vector<std::string> tool : c.tools) {
+            for (std::string& word : tool)
+                if (word == "WINDOW") word = s.window;
+            s.display.Tool(tool);
+            std::this_thread::sleep_for(300ms);
+        }
+        EXPECT_EQ(s.Close(), 0);
+        EXPECT_EQ(s.Report()["window"]["screen"], c.screen) << c.tools.size() << " steps";
+    }
+}
+
+// Taken off the screen (minimised, unmapped), the app is in the background:
+// no frames run while real time goes on, and put back it plays on.
+TEST(WindowRun, OffTheScreenNoFramesRunAndRealTimeGoesOn) {
+    WindowSession s;
+    ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+    s.Start({"--seconds", "5"});
+    ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+    s.display.Tool({"windowunmap", "--sync", s.window});
+    std::this_thread::sleep_for(2000ms);
+    s.display.Tool({"windowmap", "--sync", s.window});
+    EXPECT_EQ(s.End(), 0);
+    json report = s.Report();
+    ASSERT_TRUE(report.is_object()) << ReadFile(s.File("output.txt"));
+    EXPECT_NEAR(report["realSeconds"].get<double>(), 5, 0.1);
+    // About three seconds' frames of the five: the other two were away.
+    EXPECT_LT(report["frames"].get<int>(), 4 * 60) << report["window"];
+    EXPECT_GT(report["frames"].get<int>(), 60) << report["window"];
+}
+
+// The window keeps the player's data folder: played from the first scene,
+// and also for a demo that starts from an empty folder (it plays in one of
+// its own).
+TEST(WindowRun, TheWindowNeverEmptiesTheDataFolder) {
+    for (std::vector<std::string> more : {std::vector<std::string>{}, std::vector<std::string>{"--demo", "whole-game"}}) {
+        TempFolder folder;
+        VirtualDisplay display(folder.Path());
+        ASSERT_TRUE(display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+        std::filesystem::create_directory(folder.File("data"));
+        std::ofstream(folder.File("data/keep.txt")) << "kept";
+        std::vector<std::string> args = {BEARWORLD_RUNNER, "--window", "--seconds", "2", "--quiet"};
+        args.insert(args.end(), more.begin(), more.end());
+        std::vector<std::string> env = display.Environment();
+        std::erase_if(env, [](const std::string& v) { return v.rfind("BEARWORLD_DATA=", 0) == 0; });
+        env.push_back("BEARWORLD_DATA=" + folder.File("data"));
+        EXPECT_EQ(Wait(Start(args, env, folder.File("output.txt")), 15000ms), 0) << ReadFile(folder.File("output.txt"));
+        EXPECT_EQ(ReadFile(folder.File("data/keep.txt")), "kept") << more.size();
+    }
+}
+
+// No display: one line, status 2, and the data folder as it was, --fresh
+// and --set notwithstanding.
+TEST(WindowRun, WithoutADisplayItSaysSoInOneLineAndTouchesNothing) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.File("data"));
+    std::ofstream(folder.File("data/keep.txt")) << "kept";
+    pid_t pid = Start({BEARWORLD_RUNNER, "--window", "--fresh", "--set", "tutorial=2", "--data", folder.File("data")},
+                      EnvironmentWith(""), folder.File("output.txt"));
+    EXPECT_EQ(Wait(pid, 10000ms), 2);
+    const std::string out = ReadFile(folder.File("output.txt"));
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("no display"), std::string::npos) << out;
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(folder.File("data")))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"keep.txt"});
+}
