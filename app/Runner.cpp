@@ -509,7 +509,6 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         cfg.contentDir = content;
         cfg.dataDir = data;
         engine::Engine e(cfg);
-        if (window) window->Start();
         engine::SceneManager::SetBuildList(buildList);
         engine::AdFillMode adMode;
         engine::ParseAdFillMode(o.ads, adMode);
@@ -517,9 +516,10 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         engine::ConsentScenario consent;
         engine::ParseConsentScenario(o.consent, consent);
         engine::ConsentSim::SetScenario(consent);
-        engine::Platform::SetScreenSize(o.screenWidth, o.screenHeight);
         engine::Platform::SetNow(o.date.value_or(engine::DateTime{}));
+        // A window's screen is its drawable, set when it starts.
         engine::Platform::SetScreenSize(o.screenWidth, o.screenHeight);
+        if (window) window->Start();
         engine::Platform::SetReachability(o.network == "online" ? engine::NetworkReachability::ViaLocalArea
                                                                 : engine::NetworkReachability::NotReachable);
         for (auto& [key, value] : o.remote) engine::RemoteConfigService::SetServerValue(key, value);
