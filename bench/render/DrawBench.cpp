@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
+// Two seconds of play, after five.
+constexpr int kFrames = 120;
 
 void LevelFrame(benchmark::State& state, const std::string& level, bool drawn) {
     bench::ShippedScene scene(level);
@@ -33,7 +35,7 @@ void LevelFrame(benchmark::State& state, const std::string& level, bool drawn) {
         }
     }
     // Past the level's first seconds, with every mesh and glyph uploaded.
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 300; ++i) {
         scene.Engine().Frame();
         if (renderer) renderer->DrawFrame(kWidth, kHeight);
     }
@@ -57,10 +59,13 @@ void Register() {
         benchmark::RegisterBenchmark((std::string("LevelFrame/") + level + "/Drawn").c_str(),
                                      [level](benchmark::State& s) { LevelFrame(s, level, true); })
             ->Unit(benchmark::kMillisecond)
+            ->Iterations(kFrames)
             ->UseRealTime();
+        // The same frames of the level, played and not drawn.
         benchmark::RegisterBenchmark((std::string("LevelFrame/") + level + "/NotDrawn").c_str(),
                                      [level](benchmark::State& s) { LevelFrame(s, level, false); })
             ->Unit(benchmark::kMillisecond)
+            ->Iterations(kFrames)
             ->UseRealTime();
     }
 }

@@ -119,6 +119,8 @@ void DrawPass::Build(int width, int height, FrameLists& out) {
         out.clearColor = cam->backgroundColor;
         out.clearColor.a = 1;
         viewProjection_ = out.projection * out.view;
+        viewMatrix_ = out.view;
+        pixelsPerUnit_ = static_cast<float>(height) * 0.5f / std::tan(cam->fieldOfView * 0.5f * kDeg2Rad);
         BuildScene(out);
     } else {
         out.clearColor = Color(0.05f, 0.05f, 0.08f, 1);
@@ -136,6 +138,8 @@ void DrawPass::Build(int width, int height, FrameLists& out) {
     std::sort(out.ui.begin(), out.ui.end(), [](const UiQuad& a, const UiQuad& b) {
         return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
     });
+    // Near things first, so that what they hide is never shaded.
+    std::sort(out.opaque.begin(), out.opaque.end(), [](const MeshItem& a, const MeshItem& b) { return a.depth < b.depth; });
     std::sort(out.translucent.begin(), out.translucent.end(),
               [](const MeshItem& a, const MeshItem& b) { return a.depth > b.depth; });
 }
@@ -166,15 +170,38 @@ void DrawPass::BuildScene(FrameLists& out) {
     });
 }
 
-void DrawPass::Push(FrameLists& out, const MeshItem& item) {
-    if (item.color.a <= 0.001f) return;
-    if (item.color.a < 0.999f) {
-        MeshItem t = item;
-        t.depth = (out.view * item.model).At(2, 3);
-        out.translucent.push_back(t);
-    } else {
-        out.opaque.push_back(item);
+// Whether a mesh's bounding sphere, placed by its model matrix, reaches into
+// the camera's view (the planes of the view-projection matrix).
+bool DrawPass::InView(const MeshItem& item) const {
+    const Bounds& b = item.mesh->bounds;
+    const Mat4& m = item.model;
+    Vector3 c = m.TransformPoint(b.center);
+    auto axis = [&](int col) {
+        return std::sqrt(m.At(0, col) * m.At(0, col) + m.At(1, col) * m.At(1, col) + m.At(2, col) * m.At(2, col));
+    };
+    float scale = std::max({axis(0), axis(1), axis(2)});
+    float radius = b.extents.Magnitude() * scale;
+    // Smaller than a pixel where it stands: nothing to see.
+    float depth = (viewMatrix_ * item.model).At(2, 3);
+    if (depth > radius && radius * pixelsPerUnit_ < 0.5f * depth) return false;
+    const Mat4& vp = viewProjection_;
+    for (int plane = 0; plane < 6; ++plane) {
+        int row = plane / 2;
+        float sign = plane % 2 ? -1.0f : 1.0f;
+        float a = vp.At(3, 0) + sign * vp.At(row, 0), bb = vp.At(3, 1) + sign * vp.At(row, 1);
+        float cc = vp.At(3, 2) + sign * vp.At(row, 2), d = vp.At(3, 3) + sign * vp.At(row, 3);
+        float len = std::sqrt(a * a + bb * bb + cc * cc);
+        if (len > 0 && (a * c.x + bb * c.y + cc * c.z + d) / len < -radius) return false;
     }
+    return true;
+}
+
+void DrawPass::Push(FrameLists& out, const MeshItem& item) {
+    if (item.color.a <= 0.001f || !InView(item)) return;
+    MeshItem placed = item;
+    placed.depth = (out.view * item.model).At(2, 3);
+    if (item.color.a < 0.999f) out.translucent.push_back(placed);
+    else out.opaque.push_back(placed);
 }
 
 void DrawPass::AddMesh(const Object& o, FrameLists& out) {

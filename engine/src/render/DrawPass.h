@@ -54,6 +54,7 @@ private:
                  const UiContext& ctx, uint32_t id, FrameLists& out);
     void AddOverlay(FrameLists& out);
     void Push(FrameLists& out, const MeshItem& item);
+    bool InView(const MeshItem& item) const;
     const SpriteLook& Sprite(const std::string& name);
 
     MeshLibrary meshes_;
@@ -64,6 +65,8 @@ private:
     UiContext screen_;
     FrameLists* lists_ = nullptr;
     Mat4 viewProjection_;
+    Mat4 viewMatrix_;
+    float pixelsPerUnit_ = 1;  // at one unit of depth
 };
 
 }  // namespace engine::render

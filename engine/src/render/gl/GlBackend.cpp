@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/render/TextLayout.h"
@@ -18,17 +19,25 @@ const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aTint;
-uniform mat4 uModel;
+// One instance a drawn object: its placement, its normals' matrix, its
+// colour and its id.
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in mat3 iNormal;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in uint iId;
 uniform mat4 uViewProj;
-uniform mat3 uNormal;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vTint;
+flat out vec4 vColor;
+flat out uint vId;
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
+    vec4 world = iModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormal * aNormal;
+    vNormal = iNormal * aNormal;
     vTint = aTint;
+    vColor = iColor;
+    vId = iId;
     gl_Position = uViewProj * world;
 }
 )";
@@ -37,8 +46,8 @@ const char* kMeshFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vTint;
-uniform vec4 uColor;
-uniform uint uId;
+flat in vec4 vColor;
+flat in uint vId;
 uniform vec3 uCamera;
 uniform vec3 uSky, uEquator, uGround;
 uniform int uFog;
@@ -74,13 +83,13 @@ void main() {
         }
         light += uLightColor[i] * k * max(dot(n, normalize(l)), 0.0);
     }
-    vec3 c = uColor.rgb * vTint * light;
+    vec3 c = vColor.rgb * vTint * light;
     if (uFog != 0) {
         float f = clamp((length(toEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
         c = mix(c, uFogColor, f);
     }
-    oColor = vec4(c, uColor.a);
-    oId = uId;
+    oColor = vec4(c, vColor.a);
+    oId = vId;
 }
 )";
 
@@ -238,11 +247,8 @@ bool GlBackend::Init(std::string& error) {
     uiProgram_ = Link(kUiVertex, kUiFragment, error);
     if (!uiProgram_) return false;
     auto u = [&](const char* name) { return glGetUniformLocation(meshProgram_, name); };
-    uModel_ = u("uModel");
     uViewProj_ = u("uViewProj");
-    uNormal_ = u("uNormal");
-    uColor_ = u("uColor");
-    uId_ = u("uId");
+    glGenBuffers(1, &instanceVbo_);
     uCamera_ = u("uCamera");
     uSky_ = u("uSky");
     uEquator_ = u("uEquator");
@@ -305,6 +311,7 @@ GlBackend::~GlBackend() {
     if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
     if (atlasTex_) glDeleteTextures(1, &atlasTex_);
     if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
     if (meshProgram_) glDeleteProgram(meshProgram_);
     if (uiProgram_) glDeleteProgram(uiProgram_);
@@ -364,19 +371,81 @@ const GlBackend::GpuMesh& GlBackend::Upload(const MeshData& mesh) {
     return meshes_.emplace(&mesh, g).first->second;
 }
 
-void GlBackend::DrawMeshes(const FrameLists& lists, const std::vector<MeshItem>& items) {
-    for (const MeshItem& item : items) {
-        if (!item.mesh || item.mesh->indices.empty()) continue;
-        const GpuMesh& g = Upload(*item.mesh);
+// Items that share a mesh are drawn in one call, each an instance. Opaque
+// items go mesh by mesh, nearest mesh first and near instances first within
+// it; translucent ones keep their back-to-front order, batched only where
+// neighbours share a mesh.
+void GlBackend::DrawMeshes(const FrameLists& lists, const std::vector<MeshItem>& items, bool opaque) {
+    if (items.empty()) return;
+    order_.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+    groups_.clear();
+    if (opaque) {
+        std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+            const MeshItem &x = items[a], &y = items[b];
+            if (x.mesh != y.mesh) return x.mesh < y.mesh;
+            return x.depth != y.depth ? x.depth < y.depth : a < b;
+        });
+    }
+    for (size_t first = 0; first < order_.size();) {
+        size_t end = first + 1;
+        while (end < order_.size() && items[order_[end]].mesh == items[order_[first]].mesh) ++end;
+        groups_.push_back({first, end, items[order_[first]].depth});
+        first = end;
+    }
+    // The nearest mesh first; pointer order must not decide the picture.
+    if (opaque)
+        std::sort(groups_.begin(), groups_.end(), [&](const Group& a, const Group& b) {
+            return a.nearest != b.nearest ? a.nearest < b.nearest : order_[a.first] < order_[b.first];
+        });
+    instances_.clear();
+    for (const Group& group : groups_)
+      for (size_t k = group.first; k < group.end; ++k) {
+        const MeshItem& item = items[order_[k]];
         float normal[9];
         NormalMatrix(item.model, normal);
-        glUniformMatrix4fv(uModel_, 1, GL_FALSE, item.model.m);
-        glUniformMatrix3fv(uNormal_, 1, GL_FALSE, normal);
-        glUniform4f(uColor_, item.color.r, item.color.g, item.color.b, item.color.a);
-        glUniform1ui(uId_, item.id);
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+        instances_.insert(instances_.end(), item.model.m, item.model.m + 16);
+        instances_.insert(instances_.end(), normal, normal + 9);
+        const float color[4] = {item.color.r, item.color.g, item.color.b, item.color.a};
+        instances_.insert(instances_.end(), color, color + 4);
+        float idBits;
+        std::memcpy(&idBits, &item.id, sizeof idBits);
+        instances_.push_back(idBits);
+      }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(),
+                 GL_STREAM_DRAW);
+    size_t placed = 0;
+    for (const Group& group : groups_) {
+        const MeshData* mesh = items[order_[group.first]].mesh;
+        const size_t count = group.end - group.first;
+        if (mesh && !mesh->indices.empty()) {
+            const GpuMesh& g = Upload(*mesh);
+            glBindVertexArray(g.vao);
+            BindInstances(placed);
+            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        }
+        placed += count;
     }
+    glBindVertexArray(0);
+}
+
+void GlBackend::BindInstances(size_t first) {
+    constexpr GLsizei stride = kInstanceFloats * sizeof(float);
+    const size_t base = first * kInstanceFloats * sizeof(float);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    auto attr = [&](GLuint index, GLint count, size_t offsetFloats) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetFloats * sizeof(float)));
+        glVertexAttribDivisor(index, 1);
+    };
+    for (GLuint c = 0; c < 4; ++c) attr(3 + c, 4, c * 4);
+    for (GLuint c = 0; c < 3; ++c) attr(7 + c, 3, 16 + c * 3);
+    attr(10, 4, 25);
+    glEnableVertexAttribArray(11);
+    glVertexAttribIPointer(11, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(base + 29 * sizeof(float)));
+    glVertexAttribDivisor(11, 1);
 }
 
 void GlBackend::UploadAtlas() {
@@ -488,12 +557,12 @@ void GlBackend::Draw(const FrameLists& lists) {
         glUniform1fv(uLightRange_, kMaxLights, range);
 
         glDisable(GL_BLEND);
-        DrawMeshes(lists, lists.opaque);
+        DrawMeshes(lists, lists.opaque, true);
         // Translucent things tint what lies behind them but claim no pixels.
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        DrawMeshes(lists, lists.translucent);
+        DrawMeshes(lists, lists.translucent, false);
         glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_TRUE);
     }

@@ -35,7 +35,8 @@ private:
     };
     void Resize(int width, int height);
     const GpuMesh& Upload(const MeshData& mesh);
-    void DrawMeshes(const FrameLists& lists, const std::vector<MeshItem>& items);
+    void DrawMeshes(const FrameLists& lists, const std::vector<MeshItem>& items, bool opaque);
+    void BindInstances(size_t first);
     void DrawUi(const FrameLists& lists);
     void UploadAtlas();
 
@@ -47,8 +48,17 @@ private:
     uint64_t atlasVersion_ = ~0ull;
     std::unordered_map<const MeshData*, GpuMesh> meshes_;
     std::vector<float> uiVertices_;
+    static constexpr int kInstanceFloats = 30;
+    unsigned instanceVbo_ = 0;
+    std::vector<float> instances_;
+    std::vector<uint32_t> order_;
+    struct Group {
+        size_t first, end;  // in order_
+        float nearest;
+    };
+    std::vector<Group> groups_;
     // Uniform locations of the mesh program.
-    int uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColor_ = -1, uId_ = -1, uCamera_ = -1;
+    int uViewProj_ = -1, uCamera_ = -1;
     int uSky_ = -1, uEquator_ = -1, uGround_ = -1, uFog_ = -1, uFogColor_ = -1, uFogRange_ = -1;
     int uLightCount_ = -1, uLightKind_ = -1, uLightPos_ = -1, uLightDir_ = -1, uLightColor_ = -1, uLightRange_ = -1;
     int uScreen_ = -1, uAtlas_ = -1, uIdPass_ = -1;
