@@ -263,6 +263,16 @@ void AdManager::TriggerAdClosed(AdType type) {
     OnAdClosed.Invoke(type);
 }
 
+void AdManager::TriggerAdShowFailed(AdUnit& unit, const engine::AdError& error) {
+    const AdType type = unit.config.adType;
+    engine::Log::Warning(std::string("[AdManager] ") + AdUnitConfig::TypeName(type) + " " + unit.config.adName +
+                         " failed to show: " + error.message);
+    // Whoever waits for the close (the ad break, the app-open popup) goes
+    // on; a pending reward stays pending, as after a close without reward.
+    UpdateTimeShow();
+    OnAdClosed.Invoke(type);
+}
+
 void AdManager::TriggerUserEarnedReward() {
     if (!OnUserEarnedReward) return;
     // Cleared before it runs, so a callback that asks for the next reward

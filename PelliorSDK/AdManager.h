@@ -57,6 +57,9 @@ public:
     // that overlay only.
     void TriggerAdShown(AdType type, std::shared_ptr<engine::Ad> shownAd = nullptr);
     void TriggerAdClosed(AdType type);
+    // An ad that was asked to show and could not (before or after it
+    // opened): a close without a reward, and the unit loads a new ad.
+    void TriggerAdShowFailed(AdUnit& unit, const engine::AdError& error);
     void TriggerUserEarnedReward();
     void TriggerAdClicked(AdType type) { OnAdClicked.Invoke(type); }
     void TriggerAdRevenuePaid(AdType type, double amount) { OnAdRevenuePaid.Invoke(type, amount); }

@@ -165,6 +165,17 @@ void AdUnit::AttachHandlers(engine::Ad& ad) {
     ad.clicked.Add(WhileAlive([this, type] {
         if (AdManager* m = adManager.Get()) m->OnAdClicked.Invoke(type);
     }));
+    ad.showFailed.Add(WhileAlive([this, type](const engine::AdError& error) {
+        if (type == AdType::NativeOverlay && nativeOverlayAd) {
+            // An overlay stays loaded until hidden; a failed one is spent.
+            nativeOverlayAd->Destroy();
+            nativeOverlayAd.reset();
+        }
+        if (AdManager* m = adManager.Get()) m->TriggerAdShowFailed(*this, error);
+        if (type == AdType::NativeOverlay)
+            if (FullScreenNativeAd* frame = FullScreenNativeAd::Instance(); frame && frame->IsAdShowing())
+                frame->CloseAd();
+    }));
     if (type == AdType::NativeOverlay) {
         // The overlay stays loaded until the manager hides it.
         ad.closed.Add(WhileAlive([this] { engine::Log::Info("Native Overlay ad " + config.adName + " closed"); }));

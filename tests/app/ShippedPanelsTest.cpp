@@ -12,9 +12,9 @@
 
 #include "engine/platform/AdNetwork.h"
 #include "engine/platform/JavaBridge.h"
+#include "tests/app/PlayContent.h"
 #include "tests/app/RunGame.h"
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
@@ -23,34 +23,6 @@ const std::string kPlayerUI = "GameManager/Canvas/Player UI";
 const std::string kPauseMenu = kPlayerUI + "/Pause Menu";
 const std::string kGameOver = "GameManager/Canvas/Game Over";
 const std::string kNativeFrame = "QAdManager/Interstitial Frame";
-
-// The shipped content with the play scene after the first scene, and the
-// hub after it.
-struct PlayContent {
-    PlayContent() {
-        for (const auto& entry : fs::directory_iterator(BEARWORLD_CONTENT_DIR)) {
-            std::string name = entry.path().filename().string();
-            if (name != "build.json" && name != "scenes")
-                fs::create_directory_symlink(entry.path(), folder.File(name));
-        }
-        fs::create_directory(folder.File("scenes"));
-        for (const auto& entry : fs::directory_iterator(std::string(BEARWORLD_CONTENT_DIR) + "/scenes"))
-            fs::create_symlink(entry.path(), folder.File("scenes/" + entry.path().filename().string()));
-        fs::copy_file(std::string(BEARWORLD_TEST_DIR) + "/app/fixtures/play_fixture.json",
-                      folder.File("scenes/play_fixture.json"));
-        std::ofstream(folder.File("build.json")) << R"({"scenes": ["loading", "play_fixture", "hub"]})";
-    }
-    std::vector<std::string> Args(std::vector<std::string> more) const {
-        more.insert(more.begin(), {"--content", folder.Path(), "--set", "tutorial=2"});
-        return more;
-    }
-    TempFolder folder;
-};
-
-std::vector<std::string> Watch(std::vector<std::string> args, const std::vector<std::string>& paths) {
-    for (const std::string& p : paths) args.insert(args.end(), {"--watch", p});
-    return args;
-}
 
 size_t Occurrences(const std::string& text, const std::string& what) {
     size_t n = 0;

@@ -1,0 +1,92 @@
+// The shipped game's ads and services played through the runner from the
+// first scene, with the simulated network answering each way: what the
+// player sees (panels, the time scale), what the ad network was asked and
+// what the events file and the stored settings get.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/platform/AdNetwork.h"
+#include "engine/platform/JavaBridge.h"
+#include "tests/app/PlayContent.h"
+#include "tests/app/RunGame.h"
+
+using nlohmann::json;
+
+namespace {
+
+const std::string kGameOver = "GameManager/Canvas/Game Over";
+const std::string kBreak = "PanelLoadAds/Panel";
+const std::string kBreakLabel = "PanelLoadAds/Panel/Countdown/Label";
+const char* kOpenAdClosed = "1.6 ad close\n";
+// The play scene's story volume: its 3 s shot ends in the ad break.
+const char* kToTheStory = "32 joystick -1 0 for 1.5\n";
+
+// Each test starts from a network and a plugin that remember nothing, and
+// leaves them so.
+class ShippedAds : public testing::Test {
+protected:
+    void SetUp() override { Forget(); }
+    void TearDown() override { Forget(); }
+    static void Forget() {
+        engine::AdNetworkSim::Reset();
+        engine::JavaBridge::Reset();
+    }
+    // The native interstitial never fills, so the network's serves.
+    static void NoNativeInterstitial() {
+        for (const char* id : {"bw-native-inter-high", "bw-native-inter-all"})
+            engine::NativeAdPluginSim::SetFill(id, engine::NativeAdFill::NoFill);
+    }
+};
+
+// Index in the network's records of the last one matching, or -1.
+long LastRecord(const std::string& action, engine::AdFormat format) {
+    const auto& records = engine::AdNetworkSim::Records();
+    for (size_t i = records.size(); i-- > 0;)
+        if (records[i].action == action && records[i].format == format) return static_cast<long>(i);
+    return -1;
+}
+
+long RecordsAfter(long from, const std::string& action, engine::AdFormat format) {
+    const auto& records = engine::AdNetworkSim::Records();
+    long n = 0;
+    for (size_t i = static_cast<size_t>(from + 1); i < records.size(); ++i)
+        n += records[i].action == action && records[i].format == format;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(ShippedAds, AnAdBreakWhoseInterstitialFailsAfterOpeningCountsDownAndClosesWithTimeRunning) {
+    NoNativeInterstitial();
+    PlayContent content;
+    const std::string path = std::string(kOpenAdClosed) + kToTheStory;
+    const std::vector<std::string> watched = {kBreak, kBreakLabel};
+    RunResult up = RunGame(Watch(content.Args({"--ads", "failshow", "--seconds", "40"}), watched), path);
+    ASSERT_EQ(up.status, 0);
+    SCOPED_TRACE(Names(up.Events()));
+    long opened = up.Find("panel_load_ads");
+    ASSERT_GE(opened, 0);
+    EXPECT_GE(up.Find("ad_show", "position", "loadads"), 0) << "the network's interstitial serves the break";
+    const double at = up.Events()[opened]["t"].get<double>();
+    ASSERT_LT(at, 37.0);
+
+    // Two ticks after the failure the countdown is running.
+    Forget();
+    NoNativeInterstitial();
+    RunResult counting =
+        RunGame(Watch(content.Args({"--ads", "failshow", "--seconds", std::to_string(at + 2.5)}), watched), path);
+    EXPECT_TRUE(counting.Watched(kBreak));
+    EXPECT_EQ(counting.report["timeScale"], 0.0);
+    const std::string digits = counting.report["watch"][kBreakLabel]["text"];
+    EXPECT_TRUE(digits == "4" || digits == "3") << digits;
+
+    // Its close button, once it reads "Close", ends the break.
+    Forget();
+    NoNativeInterstitial();
+    RunResult closed = RunGame(Watch(content.Args({"--ads", "failshow", "--seconds", std::to_string(at + 9)}), watched),
+                               path + std::to_string(at + 7.5) + " click PanelLoadAds/Panel/Countdown\n");
+    EXPECT_FALSE(closed.Watched(kBreak));
+    EXPECT_EQ(closed.report["timeScale"], 1.0);
+}
