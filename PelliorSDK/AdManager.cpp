@@ -267,6 +267,14 @@ void AdManager::TriggerAdShowFailed(AdUnit& unit, const engine::AdError& error) 
     const AdType type = unit.config.adType;
     engine::Log::Warning(std::string("[AdManager] ") + AdUnitConfig::TypeName(type) + " " + unit.config.adName +
                          " failed to show: " + error.message);
+    // The failed ad is spent: without a new load the unit would stay empty
+    // for the rest of the run. The unit itself loads, since a loaded ad of
+    // a fallback type would make the sequential loader skip it; a failed
+    // load then takes the retry path.
+    if (TypeInMask(type, kReloadOnClose) && RequestsAllowed()) {
+        globalAdRetryController.ResetRetry(type, unit.config.adName);
+        unit.LoadAd();
+    }
     // Whoever waits for the close (the ad break, the app-open popup) goes
     // on; a pending reward stays pending, as after a close without reward.
     UpdateTimeShow();

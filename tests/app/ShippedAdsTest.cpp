@@ -90,3 +90,18 @@ TEST_F(ShippedAds, AnAdBreakWhoseInterstitialFailsAfterOpeningCountsDownAndClose
     EXPECT_FALSE(closed.Watched(kBreak));
     EXPECT_EQ(closed.report["timeScale"], 1.0);
 }
+
+TEST_F(ShippedAds, AfterARewardedShowFailsANewRewardedAdIsLoaded) {
+    NoNativeInterstitial();
+    PlayContent content;
+    RunResult r = RunGame(Watch(content.Args({"--seconds", "9"}), {kGameOver}), std::string(kOpenAdClosed) +
+                                                                 "3 joystick 0 1 for 1.5\n5 click " + kGameOver +
+                                                                 "/Button_revive/Revive\n6 ad fail\n");
+    ASSERT_EQ(r.status, 0);
+    SCOPED_TRACE(Names(r.Events()));
+    ASSERT_GE(r.Find("ad_show", "ad_type", "Rewarded"), 0);
+    long shown = LastRecord("show", engine::AdFormat::Rewarded);
+    ASSERT_GE(shown, 0);
+    EXPECT_GE(RecordsAfter(shown, "load", engine::AdFormat::Rewarded), 1);
+    EXPECT_TRUE(r.Watched(kGameOver)) << "no reward for an ad that failed";
+}
