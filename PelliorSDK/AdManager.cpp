@@ -127,6 +127,12 @@ void AdManager::ShowAd(AdType adType, const std::string& position) {
             return;
         }
     }
+    if (adType != AdType::Native && IsFullScreenAdShowing(adType != AdType::NativeOverlay)) {
+        // Refused as on cooldown: nothing else changes, so a pending reward
+        // stays for the close of the ad on screen.
+        engine::Log::Warning(std::string("[AdManager] ") + kFullScreenUpLine);
+        return;
+    }
     if (TryShowByReadyPriority(adType, position)) return;
     engine::Log::Warning(std::string("[AdManager] No READY ad among allowed types for request ") +
                          AdUnitConfig::TypeName(adType));
@@ -213,6 +219,14 @@ void AdManager::UpdateTimeShow() { lastAdShow = engine::Time::RealNowPrecise(); 
 bool AdManager::IsDurationInterstitialPass() const {
     if (!lastAdShow) return true;
     return engine::Time::RealNowPrecise() - *lastAdShow > static_cast<double>(GameConfig::AdDuration);
+}
+
+bool AdManager::IsFullScreenAdShowing(bool countNativeFrame) const {
+    for (auto& [name, unit] : adUnits_)
+        if (unit->IsShowingFullScreen()) return true;
+    if (QAdManager* native = QAdManager::Instance(); native && native->IsInterstitialShowing()) return true;
+    FullScreenNativeAd* frame = FullScreenNativeAd::Instance();
+    return countNativeFrame && frame && frame->IsAdShowing();
 }
 
 bool AdManager::IsDurationCollapsePass() const {

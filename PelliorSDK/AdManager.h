@@ -48,6 +48,12 @@ public:
     // back cannot hold ads off
     void UpdateTimeShow();
     bool IsDurationInterstitialPass() const;
+    // A full-screen ad is on screen: one of the network's (the native
+    // overlay included), the native interstitial or the full-screen native
+    // panel. No other is shown over it. The panel is left out for a native
+    // overlay, which it frames.
+    bool IsFullScreenAdShowing(bool countNativeFrame = true) const;
+    static constexpr const char* kFullScreenUpLine = "A full-screen ad is already on screen.";
     bool IsDurationPanelBreak() const { return IsAdReady(AdType::Interstitial) && IsDurationInterstitialPass(); }
     bool IsDurationCollapsePass() const;
     void ReloadNativeAd() {}

@@ -71,6 +71,14 @@ bool AdUnit::IsLoaded() const {
     }
 }
 
+bool AdUnit::IsShowingFullScreen() const {
+    if (showing_ && showing_->IsOnScreen()) return true;
+    for (const std::shared_ptr<engine::Ad>* ad :
+         {&interstitialAd, &rewardedAd, &appOpenAd, &rewardedInterstitialAd, &nativeOverlayAd})
+        if (*ad && (*ad)->IsOnScreen()) return true;
+    return false;
+}
+
 void AdUnit::LoadAd() {
     if (config.adUnitId.empty()) {
         engine::Log::Error("No valid ad unit ID provided for " + config.adName);
@@ -249,11 +257,18 @@ void AdUnit::ShowAd() {
             if (manager) manager->TriggerAdShown(config.adType);
             break;
         case AdType::Interstitial:
-        case AdType::InterstitialOpen: interstitialAd->Show(); break;
-        case AdType::AppOpen: appOpenAd->Show(); break;
+        case AdType::InterstitialOpen:
+            showing_ = interstitialAd;
+            interstitialAd->Show();
+            break;
+        case AdType::AppOpen:
+            showing_ = appOpenAd;
+            appOpenAd->Show();
+            break;
         case AdType::Rewarded:
         case AdType::RewardedInter: {
             auto& ad = config.adType == AdType::Rewarded ? rewardedAd : rewardedInterstitialAd;
+            showing_ = ad;
             ad->Show(WhileAlive([this](const engine::AdReward&) {
                 if (AdManager* m = adManager.Get()) m->TriggerUserEarnedReward();
             }));
@@ -261,6 +276,7 @@ void AdUnit::ShowAd() {
         }
         case AdType::NativeOverlay:
             engine::Log::Info("Showing Native Overlay ad");
+            showing_ = nativeOverlayAd;
             nativeOverlayAd->Render(engine::NativeTemplateStyle{"medium"}, engine::AdPosition::BottomLeft);
             nativeOverlayAd->Show();
             break;

@@ -74,8 +74,12 @@ void PanelOpenAds::OnAppStateChanged(engine::AppState state) {
         engine::Log::Info("FullScreenNativeAd is showing, skip App Open Ad");
         return;
     }
-    engine::Log::Info(std::string("OnAppStateChanged: ") + engine::ToString(state));
     AdManager* ads = AdManager::Instance();
+    if (ads && ads->IsFullScreenAdShowing()) {
+        engine::Log::Info("A full-screen ad is showing, skip App Open Ad");
+        return;
+    }
+    engine::Log::Info(std::string("OnAppStateChanged: ") + engine::ToString(state));
     if (!ads || !ads->IsDurationInterstitialPass() || state != engine::AppState::Foreground ||
         engine::Platform::Reachability() == engine::NetworkReachability::NotReachable)
         return;

@@ -105,3 +105,14 @@ TEST_F(ShippedAds, AfterARewardedShowFailsANewRewardedAdIsLoaded) {
     EXPECT_GE(RecordsAfter(shown, "load", engine::AdFormat::Rewarded), 1);
     EXPECT_TRUE(r.Watched(kGameOver)) << "no reward for an ad that failed";
 }
+
+TEST_F(ShippedAds, NoAppOpenAdIsShownOverTheNativeInterstitialOfThePause) {
+    RunResult r = RunGame({"--set", "tutorial=2", "--seconds", "37"},
+                          std::string(kOpenAdClosed) + "32 key down Escape\n32.1 key up Escape\n"
+                                                       "34 background\n35 foreground\n");
+    ASSERT_EQ(r.status, 0);
+    SCOPED_TRACE(Names(r.Events()));
+    ASSERT_GE(r.Find("ad_native_inter_show"), 0);
+    EXPECT_EQ(r.Find("ad_show", "ad_type", "AppOpen"), -1);
+    EXPECT_NE(r.log.find("A full-screen ad is showing, skip App Open Ad"), std::string::npos);
+}
