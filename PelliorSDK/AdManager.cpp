@@ -60,6 +60,11 @@ void AdManager::OnCreate() {
 void AdManager::Init() {
     mediation_ = std::make_shared<GoogleAdmobMediation>();
     mediation_->SubscribeInitDone([this] { OnAdServiceInitDone(); });
+    mediation_->onAdsUnavailable.Add([this] {
+        engine::Log::Info("[AdManager] Consent does not allow ad requests; no ads in this run.");
+        adsUnavailable_ = true;
+        OnAdsUnavailable.Invoke();
+    });
     mediation_->Init();
 }
 

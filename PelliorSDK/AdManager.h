@@ -95,6 +95,9 @@ public:
     engine::Event<AdType, double> OnAdRevenuePaid;
     engine::Event<> OnFinishLoadInterOpen;
     engine::Event<> OnInitAdDone;
+    // Raised once consent has been gathered without allowing ad requests.
+    engine::Event<> OnAdsUnavailable;
+    bool AdsUnavailable() const { return adsUnavailable_; }
     // The pending reward: at most one.
     std::function<void()> OnUserEarnedReward;
 
@@ -125,5 +128,6 @@ private:
     std::vector<std::pair<std::string, std::unique_ptr<AdUnit>>> adUnits_;
     bool unitsBuilt_ = false;
     std::shared_ptr<GoogleAdmobMediation> mediation_;
+    bool adsUnavailable_ = false;
     engine::Subscription sceneChanged_;
 };

@@ -69,6 +69,9 @@ void LoadingScreen::OnCreate() {
         adFailedSubscription = ads->OnAdFailedToLoad.Subscribe(
             [this](AdType type, const engine::AdError& error) { OnAdFailedToLoad(type, &error); });
         finishInterOpenSubscription = ads->OnFinishLoadInterOpen.Subscribe([this] { OnFinishLoadInterOpen(); });
+        // No open ad can be requested: taken as its load failing, at once.
+        adsUnavailableSubscription = ads->OnAdsUnavailable.Subscribe([this] { OnAdsUnavailable(); });
+        if (ads->AdsUnavailable()) OnAdsUnavailable();
     }
     sceneLoadedSubscription = engine::SceneManager::SceneLoaded().Subscribe(
         [this](engine::SceneInfo scene, engine::LoadMode mode) { OnSceneLoaded(scene, mode); });
@@ -110,6 +113,11 @@ void LoadingScreen::OnFinishLoadInterOpen() {
         openExhausted = true;
         Log::Info("[LoadingScreen] InterstitialOpen sequence FINISHED with NO FILL.");
     }
+}
+
+void LoadingScreen::OnAdsUnavailable() {
+    openExhausted = true;
+    Log::Info("[LoadingScreen] Ads cannot be requested -> proceed without open ad.");
 }
 
 void LoadingScreen::OnUpdate() {
@@ -182,5 +190,6 @@ void LoadingScreen::OnDestroy() {
     adLoadedSubscription.Release();
     adFailedSubscription.Release();
     finishInterOpenSubscription.Release();
+    adsUnavailableSubscription.Release();
     sceneLoadedSubscription.Release();
 }

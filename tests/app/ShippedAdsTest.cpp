@@ -116,3 +116,14 @@ TEST_F(ShippedAds, NoAppOpenAdIsShownOverTheNativeInterstitialOfThePause) {
     EXPECT_EQ(r.Find("ad_show", "ad_type", "AppOpen"), -1);
     EXPECT_NE(r.log.find("A full-screen ad is showing, skip App Open Ad"), std::string::npos);
 }
+
+TEST_F(ShippedAds, WithConsentDeclinedTheLoaderGoesOnAtOnce) {
+    PlayContent content;
+    RunResult r = RunGame(content.Args({"--consent", "required-decline", "--seconds", "6"}));
+    ASSERT_EQ(r.status, 0);
+    SCOPED_TRACE(Names(r.Events()));
+    EXPECT_EQ(r.report["scene"], "play_fixture");
+    long loaded = r.Find("complete_loading_ads", "is_show_open_ads", "0");
+    ASSERT_GE(loaded, 0);
+    EXPECT_LT(r.Events()[loaded]["t"].get<double>(), 2.0) << "the loader's own 1.5 s, not the ad's 10 s";
+}

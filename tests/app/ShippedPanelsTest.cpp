@@ -241,7 +241,7 @@ TEST(ShippedPanels, WithConsentDeclinedNeitherTheAdNetworkNorTheNativePluginIsAs
     engine::AdNetworkSim::Reset();
     engine::JavaBridge::Reset();
     PlayContent content;
-    // Without an app-open ad the loader waits its full 10 s.
+    // No ad can be requested: the loader goes on after its own 1.5 s.
     RunResult r = RunGame(content.Args({"--consent", "required-decline", "--seconds", "40"}),
                           "13 key down Escape\n13.1 key up Escape\n15 key down Escape\n15.1 key up Escape\n"
                           "16 joystick 0 1 for 1.5\n18 click " + kGameOver + "/Button_revive/Revive\n"
