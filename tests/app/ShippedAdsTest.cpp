@@ -117,7 +117,7 @@ TEST_F(ShippedAds, NoAppOpenAdIsShownOverTheNativeInterstitialOfThePause) {
     EXPECT_NE(r.log.find("A full-screen ad is showing, skip App Open Ad"), std::string::npos);
 }
 
-TEST_F(ShippedAds, WithConsentDeclinedTheLoaderGoesOnAtOnce) {
+TEST_F(ShippedAds, WithConsentDeclinedTheLoaderGoesOnAtOnceAndTheNativePluginMakesNoAdInstance) {
     PlayContent content;
     RunResult r = RunGame(content.Args({"--consent", "required-decline", "--seconds", "6"}));
     ASSERT_EQ(r.status, 0);
@@ -126,4 +126,6 @@ TEST_F(ShippedAds, WithConsentDeclinedTheLoaderGoesOnAtOnce) {
     long loaded = r.Find("complete_loading_ads", "is_show_open_ads", "0");
     ASSERT_GE(loaded, 0);
     EXPECT_LT(r.Events()[loaded]["t"].get<double>(), 2.0) << "the loader's own 1.5 s, not the ad's 10 s";
+    for (const auto& call : engine::NativeAdPluginSim::Calls())
+        EXPECT_NE(call.method, "getOrCreateAdInstance") << call.placement;
 }
