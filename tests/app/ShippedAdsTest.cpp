@@ -129,3 +129,31 @@ TEST_F(ShippedAds, WithConsentDeclinedTheLoaderGoesOnAtOnceAndTheNativePluginMak
     for (const auto& call : engine::NativeAdPluginSim::Calls())
         EXPECT_NE(call.method, "getOrCreateAdInstance") << call.placement;
 }
+
+// The retention report of an offline launch waits for a launch that can send it.
+TEST_F(ShippedAds, AFirstLaunchOfflineThenAnOnlineLaunchSendsTheFirstDaysRetentionOnce) {
+    TempFolder data;
+    auto day = [](const RunResult& r, const char* which) {
+        long n = 0;
+        for (const json& e : r.Events())
+            n += e["event"] == "user_retension" && e["params"].value("retension_day", "") == which;
+        return n;
+    };
+    auto dayZero = [&](const RunResult& r) { return day(r, "00"); };
+    RunResult offline = RunGame({"--network", "offline", "--seconds", "8"}, "# nothing\n", data.Path());
+    ASSERT_EQ(offline.status, 0);
+    EXPECT_EQ(dayZero(offline), 0);
+    RunResult online = RunGame({"--seconds", "8"}, "# nothing\n", data.Path());
+    EXPECT_EQ(dayZero(online), 1) << Names(online.Events());
+    RunResult again = RunGame({"--seconds", "8"}, "# nothing\n", data.Path());
+    EXPECT_EQ(dayZero(again), 0) << Names(again.Events());
+    EXPECT_EQ(again.report["settings"]["D0_Retention"], 1);
+
+    // A week later, the same: offline, then online.
+    const std::vector<std::string> weekLater = {"--date", "2026-01-08", "--seconds", "8"};
+    std::vector<std::string> offlineArgs = weekLater;
+    offlineArgs.insert(offlineArgs.end(), {"--network", "offline"});
+    EXPECT_EQ(day(RunGame(offlineArgs, "# nothing\n", data.Path()), "07"), 0);
+    EXPECT_EQ(day(RunGame(weekLater, "# nothing\n", data.Path()), "07"), 1);
+    EXPECT_EQ(day(RunGame(weekLater, "# nothing\n", data.Path()), "07"), 0);
+}
