@@ -490,5 +490,9 @@ void AdManager::OnActiveSceneChanged(const engine::SceneInfo& previous, const en
         HideMREC();
         HideBanner();
     }
-    if (next.buildIndex > 2) engine::Settings::SetInt("numPlay", engine::math::SaturatingAdd(engine::Settings::GetInt("numPlay", 0), 1));
+    if (next.buildIndex > 2) {
+        // Saved at once: the rating prompt counts on it after a kill too.
+        engine::Settings::SetInt("numPlay", engine::math::SaturatingAdd(engine::Settings::GetInt("numPlay", 0), 1));
+        engine::Settings::Save();
+    }
 }

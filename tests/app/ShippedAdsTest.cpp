@@ -3,7 +3,11 @@
 // player sees (panels, the time scale), what the ad network was asked and
 // what the events file and the stored settings get.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,28 @@ long RecordsAfter(long from, const std::string& action, engine::AdFormat format)
     for (size_t i = static_cast<size_t>(from + 1); i < records.size(); ++i)
         n += records[i].action == action && records[i].format == format;
     return n;
+}
+
+// A launch on `data` killed, as a phone kills an app, once `killAt`
+// seconds of the run have passed. It runs in a child process, so that
+// nothing of it is saved but what the game itself saved.
+void RunKilledAt(std::vector<std::string> args, const std::string& timeline, const std::string& data, double killAt) {
+    TempFolder folder;
+    std::ofstream(folder.File("input.txt")) << timeline;
+    args.insert(args.begin(), {"bearworld", "--quiet", "--data", data, "--input", folder.File("input.txt"),
+                               "--seconds", std::to_string(killAt + 60)});
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        bearworld::RunMain(static_cast<int>(argv.size()), argv.data(), [killAt](double now) {
+            if (now >= killAt) ::raise(SIGKILL);
+        });
+        ::_exit(3);  // the run ended before its kill
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 }
 
 }  // namespace
@@ -156,4 +182,29 @@ TEST_F(ShippedAds, AFirstLaunchOfflineThenAnOnlineLaunchSendsTheFirstDaysRetenti
     EXPECT_EQ(day(RunGame(offlineArgs, "# nothing\n", data.Path()), "07"), 0);
     EXPECT_EQ(day(RunGame(weekLater, "# nothing\n", data.Path()), "07"), 1);
     EXPECT_EQ(day(RunGame(weekLater, "# nothing\n", data.Path()), "07"), 0);
+}
+
+TEST_F(ShippedAds, AKillRightAfterTheRatingAnswerBringsNoSecondPrompt) {
+    const std::string rate = "GameManager/Canvas/PopupPanelRate";
+    for (const char* answer : {"Rate14", "Rate5"}) {
+        SCOPED_TRACE(answer);
+        TempFolder data;
+        RunKilledAt({"--set", "tutorial=2", "--set", "numPlay=1"}, "3 click " + rate + "/" + answer + "\n",
+                    data.Path(), 3.1);
+        RunResult again = RunGame(Watch({"--seconds", "4"}, {rate}), "# nothing\n", data.Path());
+        ASSERT_EQ(again.status, 0);
+        EXPECT_FALSE(again.Watched(rate));
+        EXPECT_EQ(again.Find("rate_game"), -1);
+        EXPECT_EQ(again.report["settings"]["Rate_Us"], 1);
+    }
+}
+
+TEST_F(ShippedAds, ALevelEnteredJustBeforeAKillStillCountsItsPlay) {
+    TempFolder data;
+    // Launch pad 1 throws the bear into level 1 by 10 s.
+    RunKilledAt({"--set", "tutorial=2"}, "3.0 joystick 0 1 for 0.6\n4.5 click Hub UI/Start Level/Bottom/GO\n",
+                data.Path(), 11);
+    RunResult again = RunGame({"--seconds", "3"}, "# nothing\n", data.Path());
+    EXPECT_EQ(again.report["settings"]["numPlay"], 1);
+    EXPECT_EQ(again.report["scene"], "hub");
 }
