@@ -208,3 +208,19 @@ TEST_F(ShippedAds, ALevelEnteredJustBeforeAKillStillCountsItsPlay) {
     EXPECT_EQ(again.report["settings"]["numPlay"], 1);
     EXPECT_EQ(again.report["scene"], "hub");
 }
+
+TEST_F(ShippedAds, ALockedSkinTriedOnAndLeftWithoutItsRewardGivesTheBearItsOwnSkinBack) {
+    const std::vector<std::string> parts = {"head", "body", "hand_l", "hand_r", "foot_l", "foot_r"};
+    std::vector<std::string> args = {"--set", "tutorial=2", "--seconds", "11"};
+    for (const std::string& part : parts) args.insert(args.end(), {"--watch", "Player/bear/" + part});
+    // From the hub's start to the stand, which parks the bear; the skins'
+    // tab, the locked polar skin (its rewarded ad left unanswered), out.
+    RunResult r = RunGame(args, std::string(kOpenAdClosed) + "3.0 joystick -0.9 -0.35 for 4.5\n"
+                                "8.0 click GameManager/Canvas/Studio UI/Tabs/Tab 2\n"
+                                "8.5 click GameManager/Canvas/Studio UI/Scroll View/Skins/polar\n"
+                                "9.0 click GameManager/Canvas/Studio UI/Exit\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.Find("ad_native_inter_show"), static_cast<long>(r.Events().size()) - 1) << "its ad still up";
+    for (const std::string& part : parts)
+        EXPECT_EQ(r.report["watch"]["Player/bear/" + part]["material"], "bear_brown") << part;
+}
