@@ -13,6 +13,7 @@
 
 #include "engine/platform/AdNetwork.h"
 #include "engine/platform/JavaBridge.h"
+#include "engine/platform/RemoteConfigService.h"
 #include "tests/app/PlayContent.h"
 #include "tests/app/RunGame.h"
 
@@ -223,4 +224,17 @@ TEST_F(ShippedAds, ALockedSkinTriedOnAndLeftWithoutItsRewardGivesTheBearItsOwnSk
     EXPECT_EQ(r.Find("ad_native_inter_show"), static_cast<long>(r.Events().size()) - 1) << "its ad still up";
     for (const std::string& part : parts)
         EXPECT_EQ(r.report["watch"]["Player/bear/" + part]["material"], "bear_brown") << part;
+}
+
+TEST_F(ShippedAds, AnOfflineLaunchKeepsTheRemoteValuesAnEarlierOneActivated) {
+    TempFolder data;
+    auto stored = [&] {
+        std::ifstream file(data.File(engine::RemoteConfigService::kFileName));
+        return json::parse(file, nullptr, false);
+    };
+    ASSERT_EQ(RunGame({"--remote", "CountDownTime=2", "--seconds", "4"}, "# nothing\n", data.Path()).status, 0);
+    ASSERT_EQ(stored().value("CountDownTime", ""), "2");
+    RunResult offline = RunGame({"--network", "offline", "--seconds", "4"}, "# nothing\n", data.Path());
+    ASSERT_EQ(offline.status, 0);
+    EXPECT_EQ(stored().value("CountDownTime", ""), "2");
 }
