@@ -114,35 +114,37 @@ void AdManager::LogEvent(const std::string& name,
 
 // ---- show policy -----------------------------------------------------------------
 
-void AdManager::ShowAd(AdType adType, const std::string& position) {
-    if (adType == AdType::Banner) return;
+bool AdManager::ShowAd(AdType adType, const std::string& position) {
+    if (adType == AdType::Banner) return false;
     if (adType == AdType::MREC) {
         // The medium rectangle is the native coordinator's.
-        if (QAdManager* native = QAdManager::Instance()) native->ShowMREC();
-        return;
+        QAdManager* native = QAdManager::Instance();
+        if (native) native->ShowMREC();
+        return native != nullptr;
     }
     currentPosition = position;
     if (adType != AdType::Rewarded) {
         if (GameConfig::InReview || !isAdServiceInitialized) {
             engine::Log::Warning("[AdManager] Ads not pass in config.");
-            return;
+            return false;
         }
         if (adType == AdType::Interstitial && !IsDurationInterstitialPass() && !OnUserEarnedReward) {
             engine::Log::Warning("[AdManager] Interstitial cooldown not passed.");
-            return;
+            return false;
         }
     }
     if (adType != AdType::Native && IsFullScreenAdShowing(adType != AdType::NativeOverlay)) {
         // Refused as on cooldown: nothing else changes, so a pending reward
         // stays for the close of the ad on screen.
         engine::Log::Warning(std::string("[AdManager] ") + kFullScreenUpLine);
-        return;
+        return false;
     }
-    if (TryShowByReadyPriority(adType, position)) return;
+    if (TryShowByReadyPriority(adType, position)) return true;
     engine::Log::Warning(std::string("[AdManager] No READY ad among allowed types for request ") +
                          AdUnitConfig::TypeName(adType));
     if (adType == AdType::Rewarded) OnUserEarnedReward = nullptr;
     LogEvent("ad_show_failed", {{"ad_type", AdUnitConfig::TypeName(adType)}, {"position", position}});
+    return false;
 }
 
 void AdManager::ShowReward(std::function<void()> onRewarded, const std::string& position) {

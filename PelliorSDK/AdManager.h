@@ -35,7 +35,8 @@ public:
     void OnDestroy() override;
 
     // ---- the game's requests
-    void ShowAd(AdType adType, const std::string& position);
+    // Whether the request was served (an ad asked to show).
+    bool ShowAd(AdType adType, const std::string& position);
     void ShowReward(std::function<void()> onRewarded, const std::string& position);
     bool IsAdReady(AdType adType) const;
     void HideBanner();

@@ -148,11 +148,10 @@ void LoadingScreen::CommitActivation() {
     try {
         bool openShown = false;
         if (AdManager* ads = AdManager::Instance()) {
-            openShown = ads->IsAdReady(AdType::InterstitialOpen);
-            if (openShown) {
-                ads->ShowAd(AdType::InterstitialOpen, "");
-                Log::Info("[LoadingScreen] Showing InterstitialOpen before activation.");
-            }
+            // Reported as shown only when the show policy let it through
+            // (review mode, for one, does not).
+            openShown = ads->IsAdReady(AdType::InterstitialOpen) && ads->ShowAd(AdType::InterstitialOpen, "");
+            if (openShown) Log::Info("[LoadingScreen] Showing InterstitialOpen before activation.");
             ads->ShowAd(AdType::Banner, "");
             if (engine::Settings::GetInt("tutorial", 0) == 0) ads->ShowAd(AdType::MREC, "");
         }

@@ -238,3 +238,11 @@ TEST_F(ShippedAds, AnOfflineLaunchKeepsTheRemoteValuesAnEarlierOneActivated) {
     ASSERT_EQ(offline.status, 0);
     EXPECT_EQ(stored().value("CountDownTime", ""), "2");
 }
+
+TEST_F(ShippedAds, InReviewModeTheLoaderReportsNoOpenAdShown) {
+    RunResult r = RunGame({"--remote", "InReview=true", "--seconds", "4"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_GE(r.Find("complete_loading_ads", "is_show_open_ads", "0"), 0) << Names(r.Events());
+    EXPECT_EQ(r.Find("ad_show"), -1);
+    EXPECT_EQ(engine::AdNetworkSim::Count("show"), 0);
+}
