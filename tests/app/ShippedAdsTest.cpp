@@ -246,3 +246,25 @@ TEST_F(ShippedAds, InReviewModeTheLoaderReportsNoOpenAdShown) {
     EXPECT_EQ(r.Find("ad_show"), -1);
     EXPECT_EQ(engine::AdNetworkSim::Count("show"), 0);
 }
+
+// The network's native overlay serves the pause once the network came back
+// (its return reloads every format); the player closes its frame once the
+// countdown offers the close, and pauses again half a minute later.
+TEST_F(ShippedAds, TheFullScreenNativePanelsTimerLeavesTheOverlayLoadedAfterThePlayersCloseAlone) {
+    NoNativeInterstitial();
+    RunResult r = RunGame({"--set", "tutorial=2", "--seconds", "76"},
+                          std::string(kOpenAdClosed) + "3 network offline\n12 network online\n"
+                                                       "32 key down Escape\n32.1 key up Escape\n"
+                                                       "38.5 click FullScreenNativeAd/Panel/Close\n"
+                                                       "40 key down Escape\n40.1 key up Escape\n"
+                                                       "71 key down Escape\n71.1 key up Escape\n");
+    ASSERT_EQ(r.status, 0);
+    SCOPED_TRACE(Names(r.Events()));
+    long first = r.Find("ad_show", "position", "pause");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(r.Events()[first]["params"]["ad_type"], "NativeOverlay");
+    long n = 0;
+    for (const json& e : r.Events()) n += e["event"] == "ad_show" && e["params"].value("position", "") == "pause";
+    EXPECT_EQ(n, 2) << "the second pause finds the overlay loaded since and the interval run from the close";
+    EXPECT_EQ(r.Find("ad_native_auto_hide"), -1);
+}
