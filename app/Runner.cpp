@@ -183,9 +183,9 @@ bool IsAccountLine(const std::string& text) {
 
 // How long the default end of a run waits for a scene an input asks for.
 constexpr double kMaxSceneWait = 300;
-// "--ads late": past the ad manager's 10 s load time-out, so a second
-// request can go out while the first is still unanswered.
-constexpr double kLateAdAnswerSeconds = 12;
+// "--ads late": long enough for a second request (a second return to the
+// app, say) to go out while the first is still unanswered.
+constexpr double kLateAdAnswerSeconds = 3;
 
 double RealNow() { return engine::Engine::Exists() ? engine::Engine::Get().GetClock().realTime : 0.0; }
 

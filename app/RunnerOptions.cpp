@@ -55,7 +55,7 @@ void Declare(CLI::App& app, RunnerOptions& o, Texts& t) {
     text("--network", o.network, "online|offline", "the device's reachability at the start (default online)");
     list("--remote", t.remote, "KEY=VALUE", "a value on the simulated remote configuration (repeatable)");
     text("--ads", o.ads, "fill|nofill|never|late|failshow",
-         "how the simulated ad network answers loads (default fill; late: fills 12 s after the request; "
+         "how the simulated ad network answers loads (default fill; late: fills 3 s after the request; "
          "failshow: fills, and every shown ad fails after it opened)");
     text("--consent", o.consent, "allowed|required-accept|required-decline",
          "where the device is and what the user answers to the consent form (default allowed)");

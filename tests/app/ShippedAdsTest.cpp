@@ -268,3 +268,17 @@ TEST_F(ShippedAds, TheFullScreenNativePanelsTimerLeavesTheOverlayLoadedAfterTheP
     EXPECT_EQ(n, 2) << "the second pause finds the overlay loaded since and the interval run from the close";
     EXPECT_EQ(r.Find("ad_native_auto_hide"), -1);
 }
+
+// Every load answers 3 s late: two quick returns to the app each ask for an
+// app-open ad, and both answers come while the second return's popup waits.
+TEST_F(ShippedAds, TwoAppOpenLoadsInFlightShowOneAppOpenAdForTheReturn) {
+    RunResult r = RunGame({"--ads", "late", "--set", "tutorial=2", "--seconds", "50"},
+                          "4 ad close\n40 background\n40.5 foreground\n41 background\n41.5 foreground\n");
+    ASSERT_EQ(r.status, 0);
+    SCOPED_TRACE(Names(r.Events()));
+    EXPECT_EQ(engine::AdNetworkSim::Count("load", "bw-app-open"), 2) << "two requests in flight";
+    long shows = 0;
+    for (const json& e : r.Events()) shows += e["event"] == "ad_show" && e["params"].value("ad_type", "") == "AppOpen";
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(engine::AdNetworkSim::Count("show", "bw-app-open"), 1);
+}
