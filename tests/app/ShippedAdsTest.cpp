@@ -282,3 +282,44 @@ TEST_F(ShippedAds, TwoAppOpenLoadsInFlightShowOneAppOpenAdForTheReturn) {
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(engine::AdNetworkSim::Count("show", "bw-app-open"), 1);
 }
+
+TEST_F(ShippedAds, TheNativeBannerStripShowsInTheGameScenesNotOnlyInTheLoader) {
+    RunResult r = RunGame(Watch({"--set", "tutorial=2", "--seconds", "20"}, {"GameManager/NativeStrip"}));
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.report["scene"], "hub");
+    EXPECT_TRUE(r.Watched("GameManager/NativeStrip"));
+    EXPECT_GE(engine::NativeAdPluginSim::CallsOf("NativeStrip", "showAd").size(), 1u);
+}
+
+// The ad break's close button stays away for its first 3 s of real time,
+// while game time stands still.
+TEST_F(ShippedAds, TheAdBreaksCountdownButtonComesBackAfterThreeRealSeconds) {
+    PlayContent content;
+    const std::string button = "PanelLoadAds/Panel/Countdown";
+    const std::string path = std::string(kOpenAdClosed) + kToTheStory;
+    RunResult up = RunGame(Watch(content.Args({"--seconds", "40"}), {button}), path);
+    long opened = up.Find("panel_load_ads");
+    ASSERT_GE(opened, 0) << Names(up.Events());
+    const double at = up.Events()[opened]["t"].get<double>();
+    for (double after : {1.0, 3.5}) {
+        Forget();
+        RunResult r = RunGame(Watch(content.Args({"--seconds", std::to_string(at + after)}), {button}), path);
+        EXPECT_EQ(r.report["timeScale"], 0.0);
+        EXPECT_EQ(r.Watched(button, "activeSelf"), after > 3) << after;
+    }
+}
+
+// With no rewarded ad, the revive opens the no-reward popup, whose OK button
+// comes 3 s of game time after it.
+TEST_F(ShippedAds, TheNoRewardPopupsOkButtonComesAfterThreeSecondsOfPlay) {
+    PlayContent content;
+    const std::string ok = "NoReward/Popup/OK";
+    const std::string path = "3 joystick 0 1 for 1.5\n5 click " + kGameOver + "/Button_revive/Revive\n";
+    for (double at : {6.0, 8.5}) {
+        Forget();
+        RunResult r = RunGame(Watch(content.Args({"--ads", "nofill", "--seconds", std::to_string(at)}),
+                                    {"NoReward/Popup", ok}), path);
+        ASSERT_TRUE(r.Watched("NoReward/Popup")) << Names(r.Events());
+        EXPECT_EQ(r.Watched(ok, "activeSelf"), at > 8) << at;
+    }
+}

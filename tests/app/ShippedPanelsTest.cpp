@@ -245,8 +245,8 @@ TEST(ShippedPanels, WithConsentDeclinedNeitherTheAdNetworkNorTheNativePluginIsAs
     RunResult r = RunGame(content.Args({"--consent", "required-decline", "--seconds", "40"}),
                           "13 key down Escape\n13.1 key up Escape\n15 key down Escape\n15.1 key up Escape\n"
                           "16 joystick 0 1 for 1.5\n18 click " + kGameOver + "/Button_revive/Revive\n"
-                          "19 click NoReward/Popup/OK\n20 click " + kGameOver + "/Button_revive/Hub\n"
-                          "22 background\n23 foreground\n");
+                          "21.5 click NoReward/Popup/OK\n22 click " + kGameOver + "/Button_revive/Hub\n"
+                          "24 background\n25 foreground\n");
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.report["scene"], "hub") << "the run went through the first scene, a game over and the hub";
     for (const engine::AdNetworkRecord& rec : engine::AdNetworkSim::Records())
