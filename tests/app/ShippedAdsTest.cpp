@@ -323,3 +323,131 @@ TEST_F(ShippedAds, TheNoRewardPopupsOkButtonComesAfterThreeSecondsOfPlay) {
         EXPECT_EQ(r.Watched(ok, "activeSelf"), at > 8) << at;
     }
 }
+
+// A first launch on the leap day, a week later: day 7. A date that no
+// calendar has is kept as it is and checks nothing.
+TEST_F(ShippedAds, RetentionCountsDaysFromALeapDayFirstOpen) {
+    struct Case {
+        const char* firstOpen;
+        const char* today;
+        std::vector<std::string> days;
+    };
+    for (const Case& c : {Case{"2024-02-29", "2024-03-07", {"07"}}, Case{"2024-02-28", "2024-02-29", {"01"}},
+                          Case{"2023-02-29", "2023-03-07", {}}}) {
+        SCOPED_TRACE(c.firstOpen);
+        RunResult r = RunGame({"--set", std::string("first_open_date=") + c.firstOpen, "--date", c.today,
+                               "--seconds", "3"});
+        ASSERT_EQ(r.status, 0);
+        std::vector<std::string> days;
+        for (const json& e : r.Events())
+            if (e["event"] == "user_retension") days.push_back(e["params"]["retension_day"]);
+        EXPECT_EQ(days, c.days);
+        EXPECT_EQ(r.report["settings"]["first_open_date"], c.firstOpen);
+    }
+}
+
+// The stand parks the bear and frames it with the camera.
+TEST_F(ShippedAds, TheStandFramesTheParkedBearWithTheCamera) {
+    RunResult r = RunGame(Watch({"--set", "tutorial=2", "--seconds", "8.5"}, {"Main Camera", "Player"}),
+                          std::string(kOpenAdClosed) + "3.0 joystick -0.9 -0.35 for 4.5\n");
+    ASSERT_EQ(r.status, 0);
+    const json& camera = r.report["watch"]["Main Camera"];
+    const json& bear = r.report["watch"]["Player"];
+    const std::vector<double> cameraAt = {-31, 2, -17}, cameraTurn = {12, 51, 0}, bearAt = {-29, 0, -14};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(camera["position"][i].get<double>(), cameraAt[i], 1e-3) << i;
+        EXPECT_NEAR(camera["rotation"][i].get<double>(), cameraTurn[i], 1e-3) << i;
+        if (i != 1) EXPECT_NEAR(bear["position"][i].get<double>(), bearAt[i], 0.05) << i;  // it then lands
+    }
+}
+
+// A break whose network interstitial the player keeps open: no countdown
+// while it is up, however long.
+TEST_F(ShippedAds, AnAdBreaksNetworkInterstitialStillUpAfterFiveSecondsHoldsTheCountdown) {
+    NoNativeInterstitial();
+    PlayContent content;
+    const std::string path = std::string(kOpenAdClosed) + kToTheStory;
+    RunResult up = RunGame(content.Args({"--seconds", "40"}), path);
+    long opened = up.Find("panel_load_ads");
+    ASSERT_GE(opened, 0);
+    ASSERT_GE(up.Find("ad_show", "position", "loadads"), 0);
+    const double at = up.Events()[opened]["t"].get<double>();
+    Forget();
+    NoNativeInterstitial();
+    RunResult held = RunGame(Watch(content.Args({"--seconds", std::to_string(at + 7.5)}), {kBreak, kBreakLabel}), path);
+    EXPECT_TRUE(held.Watched(kBreak));
+    EXPECT_EQ(held.report["watch"][kBreakLabel]["text"], "");
+    EXPECT_EQ(held.report["timeScale"], 0.0);
+}
+
+// After the network came back (its return reloads every format), the
+// break is served by the network's native overlay in the full-screen panel.
+// Its close ends the interstitial part: the medium rectangle shows and the
+// countdown starts; the break's close hides the rectangle and the banner.
+TEST_F(ShippedAds, AnAdBreakServedByANativeOverlayEndsOnItsCloseAndItsCloseHidesTheBannerAndTheRectangle) {
+    NoNativeInterstitial();
+    PlayContent content;
+    const std::string path = std::string(kOpenAdClosed) + "3 network offline\n12 network online\n" + kToTheStory;
+    RunResult up = RunGame(content.Args({"--seconds", "40"}), path);
+    long opened = up.Find("panel_load_ads");
+    ASSERT_GE(opened, 0) << Names(up.Events());
+    ASSERT_GE(up.Find("ad_show", "ad_type", "NativeOverlay"), 0) << Names(up.Events());
+    const double at = up.Events()[opened]["t"].get<double>();
+    const std::string closed = path + std::to_string(at + 5.5) + " click FullScreenNativeAd/Panel/Close\n";
+
+    struct Counts {
+        size_t mrecShows, mrecDestroys;
+        int bannerHides;
+    };
+    auto run = [&](double seconds, const std::string& timeline) {
+        Forget();
+        NoNativeInterstitial();
+        RunResult r = RunGame(Watch(content.Args({"--seconds", std::to_string(seconds)}), {kBreak, kBreakLabel}),
+                              timeline);
+        int hides = 0;
+        for (const engine::AdNetworkRecord& rec : engine::AdNetworkSim::Records())
+            hides += rec.action == "hide" && rec.format == engine::AdFormat::Banner;
+        return std::make_pair(r, Counts{engine::NativeAdPluginSim::CallsOf("NativeMREC", "showAd").size(),
+                                        engine::NativeAdPluginSim::CallsOf("NativeMREC", "destroyAd").size(), hides});
+    };
+    auto [counting, during] = run(at + 8, closed);
+    EXPECT_TRUE(counting.Watched(kBreak));
+    EXPECT_GE(during.mrecShows, 1u) << "the rectangle shows at the overlay's close";
+    const std::string digits = counting.report["watch"][kBreakLabel]["text"];
+    EXPECT_TRUE(digits == "4" || digits == "3") << digits;
+
+    const std::string both = closed + std::to_string(at + 12) + " click PanelLoadAds/Panel/Countdown\n";
+    auto [before, open] = run(at + 11.5, both);
+    auto [after, shut] = run(at + 12.5, both);
+    EXPECT_TRUE(before.Watched(kBreak));
+    EXPECT_FALSE(after.Watched(kBreak));
+    EXPECT_EQ(shut.mrecDestroys, open.mrecDestroys + 1);
+    EXPECT_EQ(shut.bannerHides, open.bannerHides + 1);
+}
+
+// Back, then the pause menu's way to the hub during a break's countdown:
+// the scene change takes the medium rectangle away.
+TEST_F(ShippedAds, ASceneChangeDuringAnAdBreakHidesTheMediumRectangle) {
+    PlayContent content;
+    const std::string path = std::string(kOpenAdClosed) + kToTheStory;
+    RunResult up = RunGame(content.Args({"--seconds", "40"}), path);
+    long opened = up.Find("panel_load_ads");
+    ASSERT_GE(opened, 0);
+    const double at = up.Events()[opened]["t"].get<double>();
+    const std::string toHub = path + std::to_string(at + 1) + " ad close\n" + std::to_string(at + 2) +
+                              " key down Escape\n" + std::to_string(at + 2.1) + " key up Escape\n" +
+                              std::to_string(at + 3) + " click GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub\n";
+    auto destroys = [&](double seconds, std::string* scene) {
+        Forget();
+        RunResult r = RunGame(content.Args({"--seconds", std::to_string(seconds)}), toHub);
+        *scene = r.report["scene"];
+        EXPECT_GE(engine::NativeAdPluginSim::CallsOf("NativeMREC", "showAd").size(), 1u);
+        return engine::NativeAdPluginSim::CallsOf("NativeMREC", "destroyAd").size();
+    };
+    std::string before, after;
+    const size_t inPlay = destroys(at + 2.9, &before);
+    const size_t inHub = destroys(at + 5, &after);
+    EXPECT_EQ(before, "play_fixture");
+    EXPECT_EQ(after, "hub");
+    EXPECT_EQ(inHub, inPlay + 1);
+}
