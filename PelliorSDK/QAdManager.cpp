@@ -74,11 +74,8 @@ void QAdManager::ShowInterstitial(AdUnitConfig::AdType adType, const std::string
             return;
         }
         onCloseNativeInter = std::move(complete);
+        // On screen until it closes: no other full-screen ad is shown over it.
         interstitialShowing_ = true;
-        // The interval starts with the show, as for every full-screen ad
-        // but the network's interstitial: a request in the same moment
-        // (an ad break after a scene change) must find it running.
-        if (ads) ads->UpdateTimeShow();
         i->ShowAd();
         if (FirebaseManager* fm = FirebaseManager::Instance()) fm->LogEvent("ad_native_inter_show");
         return;

@@ -116,7 +116,7 @@ def segments(before=None):
                   (26.9, "joystick -1 0 for 3.7"),
                   (33.0, "click " + GO)]))
     road.append(("level_1", "Level 1: the intro tapped away and the scene change's interstitial closed (no ad "
-                 "break after the intro: it would stack on that interstitial, whose show restarted the interval); "
+                 "break after the intro: its interstitial would stack on that one, still up); "
                  "then the level's demo: two bears freed.",
                  [(3.0, "tap 960 540"), (4.7, "ad close")] +
                  level_demo(1, shift=9.0, start=5.0)))
