@@ -173,8 +173,8 @@ void AdUnit::AttachHandlers(engine::Ad& ad) {
     ad.clicked.Add(WhileAlive([this, type] {
         if (AdManager* m = adManager.Get()) m->OnAdClicked.Invoke(type);
     }));
-    ad.showFailed.Add(WhileAlive([this, type](const engine::AdError& error) {
-        if (type == AdType::NativeOverlay && nativeOverlayAd) {
+    ad.showFailed.Add(WhileAlive([this, type, weak](const engine::AdError& error) {
+        if (type == AdType::NativeOverlay && nativeOverlayAd && nativeOverlayAd == weak.lock()) {
             // An overlay stays loaded until hidden; a failed one is spent.
             nativeOverlayAd->Destroy();
             nativeOverlayAd.reset();

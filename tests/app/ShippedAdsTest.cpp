@@ -451,3 +451,19 @@ TEST_F(ShippedAds, ASceneChangeDuringAnAdBreakHidesTheMediumRectangle) {
     EXPECT_EQ(after, "hub");
     EXPECT_EQ(inHub, inPlay + 1);
 }
+
+// The pause's native overlay fails on screen: its frame closes with it and
+// a new overlay is loaded.
+TEST_F(ShippedAds, ANativeOverlayThatFailsOnScreenTakesItsFrameAwayAndIsLoadedAgain) {
+    NoNativeInterstitial();
+    RunResult r = RunGame(Watch({"--set", "tutorial=2", "--seconds", "36"}, {"FullScreenNativeAd/Panel"}),
+                          std::string(kOpenAdClosed) + "3 network offline\n12 network online\n"
+                                                       "32 key down Escape\n32.1 key up Escape\n34 ad fail\n");
+    ASSERT_EQ(r.status, 0);
+    SCOPED_TRACE(Names(r.Events()));
+    ASSERT_GE(r.Find("ad_show", "ad_type", "NativeOverlay"), 0);
+    EXPECT_FALSE(r.Watched("FullScreenNativeAd/Panel"));
+    long shown = LastRecord("show", engine::AdFormat::NativeOverlay);
+    ASSERT_GE(shown, 0);
+    EXPECT_GE(RecordsAfter(shown, "load", engine::AdFormat::NativeOverlay), 1);
+}
