@@ -60,6 +60,11 @@ void AdManager::OnCreate() {
 void AdManager::Init() {
     mediation_ = std::make_shared<GoogleAdmobMediation>();
     mediation_->SubscribeInitDone([this] { OnAdServiceInitDone(); });
+    mediation_->onAdsUnavailable.Add([this] {
+        engine::Log::Info("[AdManager] Consent does not allow ad requests; no ads in this run.");
+        adsUnavailable_ = true;
+        OnAdsUnavailable.Invoke();
+    });
     mediation_->Init();
 }
 
@@ -109,29 +114,37 @@ void AdManager::LogEvent(const std::string& name,
 
 // ---- show policy -----------------------------------------------------------------
 
-void AdManager::ShowAd(AdType adType, const std::string& position) {
-    if (adType == AdType::Banner) return;
+bool AdManager::ShowAd(AdType adType, const std::string& position) {
+    if (adType == AdType::Banner) return false;
     if (adType == AdType::MREC) {
         // The medium rectangle is the native coordinator's.
-        if (QAdManager* native = QAdManager::Instance()) native->ShowMREC();
-        return;
+        QAdManager* native = QAdManager::Instance();
+        if (native) native->ShowMREC();
+        return native != nullptr;
     }
     currentPosition = position;
     if (adType != AdType::Rewarded) {
         if (GameConfig::InReview || !isAdServiceInitialized) {
             engine::Log::Warning("[AdManager] Ads not pass in config.");
-            return;
+            return false;
         }
         if (adType == AdType::Interstitial && !IsDurationInterstitialPass() && !OnUserEarnedReward) {
             engine::Log::Warning("[AdManager] Interstitial cooldown not passed.");
-            return;
+            return false;
         }
     }
-    if (TryShowByReadyPriority(adType, position)) return;
+    if (adType != AdType::Native && IsFullScreenAdShowing(adType != AdType::NativeOverlay)) {
+        // Refused as on cooldown: nothing else changes, so a pending reward
+        // stays for the close of the ad on screen.
+        engine::Log::Warning(std::string("[AdManager] ") + kFullScreenUpLine);
+        return false;
+    }
+    if (TryShowByReadyPriority(adType, position)) return true;
     engine::Log::Warning(std::string("[AdManager] No READY ad among allowed types for request ") +
                          AdUnitConfig::TypeName(adType));
     if (adType == AdType::Rewarded) OnUserEarnedReward = nullptr;
     LogEvent("ad_show_failed", {{"ad_type", AdUnitConfig::TypeName(adType)}, {"position", position}});
+    return false;
 }
 
 void AdManager::ShowReward(std::function<void()> onRewarded, const std::string& position) {
@@ -215,6 +228,14 @@ bool AdManager::IsDurationInterstitialPass() const {
     return engine::Time::RealNowPrecise() - *lastAdShow > static_cast<double>(GameConfig::AdDuration);
 }
 
+bool AdManager::IsFullScreenAdShowing(bool countNativeFrame) const {
+    for (auto& [name, unit] : adUnits_)
+        if (unit->IsShowingFullScreen()) return true;
+    if (QAdManager* native = QAdManager::Instance(); native && native->IsInterstitialShowing()) return true;
+    FullScreenNativeAd* frame = FullScreenNativeAd::Instance();
+    return countNativeFrame && frame && frame->IsAdShowing();
+}
+
 bool AdManager::IsDurationCollapsePass() const {
     // Needs a ready Native unit, and Native units never load.
     return IsAdReady(AdType::Native) && IsDurationInterstitialPass();
@@ -259,6 +280,24 @@ void AdManager::TriggerAdClosed(AdType type) {
         reward();
         LogEvent("ad_rewarded_backup", {{"ad_type", AdUnitConfig::TypeName(type)}, {"position", currentPosition}});
     }
+    UpdateTimeShow();
+    OnAdClosed.Invoke(type);
+}
+
+void AdManager::TriggerAdShowFailed(AdUnit& unit, const engine::AdError& error) {
+    const AdType type = unit.config.adType;
+    engine::Log::Warning(std::string("[AdManager] ") + AdUnitConfig::TypeName(type) + " " + unit.config.adName +
+                         " failed to show: " + error.message);
+    // The failed ad is spent: without a new load the unit would stay empty
+    // for the rest of the run. The unit itself loads, since a loaded ad of
+    // a fallback type would make the sequential loader skip it; a failed
+    // load then takes the retry path.
+    if (TypeInMask(type, kReloadOnClose) && RequestsAllowed()) {
+        globalAdRetryController.ResetRetry(type, unit.config.adName);
+        unit.LoadAd();
+    }
+    // Whoever waits for the close (the ad break, the app-open popup) goes
+    // on; a pending reward stays pending, as after a close without reward.
     UpdateTimeShow();
     OnAdClosed.Invoke(type);
 }
@@ -453,5 +492,9 @@ void AdManager::OnActiveSceneChanged(const engine::SceneInfo& previous, const en
         HideMREC();
         HideBanner();
     }
-    if (next.buildIndex > 2) engine::Settings::SetInt("numPlay", engine::math::SaturatingAdd(engine::Settings::GetInt("numPlay", 0), 1));
+    if (next.buildIndex > 2) {
+        // Saved at once: the rating prompt counts on it after a kill too.
+        engine::Settings::SetInt("numPlay", engine::math::SaturatingAdd(engine::Settings::GetInt("numPlay", 0), 1));
+        engine::Settings::Save();
+    }
 }

@@ -35,7 +35,8 @@ public:
     void OnDestroy() override;
 
     // ---- the game's requests
-    void ShowAd(AdType adType, const std::string& position);
+    // Whether the request was served (an ad asked to show).
+    bool ShowAd(AdType adType, const std::string& position);
     void ShowReward(std::function<void()> onRewarded, const std::string& position);
     bool IsAdReady(AdType adType) const;
     void HideBanner();
@@ -48,6 +49,12 @@ public:
     // back cannot hold ads off
     void UpdateTimeShow();
     bool IsDurationInterstitialPass() const;
+    // A full-screen ad is on screen: one of the network's (the native
+    // overlay included), the native interstitial or the full-screen native
+    // panel. No other is shown over it. The panel is left out for a native
+    // overlay, which it frames.
+    bool IsFullScreenAdShowing(bool countNativeFrame = true) const;
+    static constexpr const char* kFullScreenUpLine = "A full-screen ad is already on screen.";
     bool IsDurationPanelBreak() const { return IsAdReady(AdType::Interstitial) && IsDurationInterstitialPass(); }
     bool IsDurationCollapsePass() const;
     void ReloadNativeAd() {}
@@ -57,6 +64,9 @@ public:
     // that overlay only.
     void TriggerAdShown(AdType type, std::shared_ptr<engine::Ad> shownAd = nullptr);
     void TriggerAdClosed(AdType type);
+    // An ad that was asked to show and could not (before or after it
+    // opened): a close without a reward, and the unit loads a new ad.
+    void TriggerAdShowFailed(AdUnit& unit, const engine::AdError& error);
     void TriggerUserEarnedReward();
     void TriggerAdClicked(AdType type) { OnAdClicked.Invoke(type); }
     void TriggerAdRevenuePaid(AdType type, double amount) { OnAdRevenuePaid.Invoke(type, amount); }
@@ -86,6 +96,9 @@ public:
     engine::Event<AdType, double> OnAdRevenuePaid;
     engine::Event<> OnFinishLoadInterOpen;
     engine::Event<> OnInitAdDone;
+    // Raised once consent has been gathered without allowing ad requests.
+    engine::Event<> OnAdsUnavailable;
+    bool AdsUnavailable() const { return adsUnavailable_; }
     // The pending reward: at most one.
     std::function<void()> OnUserEarnedReward;
 
@@ -116,5 +129,6 @@ private:
     std::vector<std::pair<std::string, std::unique_ptr<AdUnit>>> adUnits_;
     bool unitsBuilt_ = false;
     std::shared_ptr<GoogleAdmobMediation> mediation_;
+    bool adsUnavailable_ = false;
     engine::Subscription sceneChanged_;
 };

@@ -71,6 +71,14 @@ bool AdUnit::IsLoaded() const {
     }
 }
 
+bool AdUnit::IsShowingFullScreen() const {
+    if (showing_ && showing_->IsOnScreen()) return true;
+    for (const std::shared_ptr<engine::Ad>* ad :
+         {&interstitialAd, &rewardedAd, &appOpenAd, &rewardedInterstitialAd, &nativeOverlayAd})
+        if (*ad && (*ad)->IsOnScreen()) return true;
+    return false;
+}
+
 void AdUnit::LoadAd() {
     if (config.adUnitId.empty()) {
         engine::Log::Error("No valid ad unit ID provided for " + config.adName);
@@ -165,6 +173,17 @@ void AdUnit::AttachHandlers(engine::Ad& ad) {
     ad.clicked.Add(WhileAlive([this, type] {
         if (AdManager* m = adManager.Get()) m->OnAdClicked.Invoke(type);
     }));
+    ad.showFailed.Add(WhileAlive([this, type, weak](const engine::AdError& error) {
+        if (type == AdType::NativeOverlay && nativeOverlayAd && nativeOverlayAd == weak.lock()) {
+            // An overlay stays loaded until hidden; a failed one is spent.
+            nativeOverlayAd->Destroy();
+            nativeOverlayAd.reset();
+        }
+        if (AdManager* m = adManager.Get()) m->TriggerAdShowFailed(*this, error);
+        if (type == AdType::NativeOverlay)
+            if (FullScreenNativeAd* frame = FullScreenNativeAd::Instance(); frame && frame->IsAdShowing())
+                frame->CloseAd();
+    }));
     if (type == AdType::NativeOverlay) {
         // The overlay stays loaded until the manager hides it.
         ad.closed.Add(WhileAlive([this] { engine::Log::Info("Native Overlay ad " + config.adName + " closed"); }));
@@ -238,11 +257,18 @@ void AdUnit::ShowAd() {
             if (manager) manager->TriggerAdShown(config.adType);
             break;
         case AdType::Interstitial:
-        case AdType::InterstitialOpen: interstitialAd->Show(); break;
-        case AdType::AppOpen: appOpenAd->Show(); break;
+        case AdType::InterstitialOpen:
+            showing_ = interstitialAd;
+            interstitialAd->Show();
+            break;
+        case AdType::AppOpen:
+            showing_ = appOpenAd;
+            appOpenAd->Show();
+            break;
         case AdType::Rewarded:
         case AdType::RewardedInter: {
             auto& ad = config.adType == AdType::Rewarded ? rewardedAd : rewardedInterstitialAd;
+            showing_ = ad;
             ad->Show(WhileAlive([this](const engine::AdReward&) {
                 if (AdManager* m = adManager.Get()) m->TriggerUserEarnedReward();
             }));
@@ -250,6 +276,7 @@ void AdUnit::ShowAd() {
         }
         case AdType::NativeOverlay:
             engine::Log::Info("Showing Native Overlay ad");
+            showing_ = nativeOverlayAd;
             nativeOverlayAd->Render(engine::NativeTemplateStyle{"medium"}, engine::AdPosition::BottomLeft);
             nativeOverlayAd->Show();
             break;

@@ -26,6 +26,8 @@ public:
     void LoadAd();
     // Whether the unit holds an ad it can show now.
     bool IsLoaded() const;
+    // The unit's full-screen ad or overlay is on screen.
+    bool IsShowingFullScreen() const;
     void ShowAd();
     void HideBanner();
     void HideMREC();
@@ -69,6 +71,9 @@ private:
     template <class F>
     auto WhileAlive(F fn);
 
+    // The ad this unit last put on screen; a later load may have taken its
+    // slot while it is still up.
+    std::shared_ptr<engine::Ad> showing_;
     // Lives exactly as long as the unit; callbacks hold it weakly.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

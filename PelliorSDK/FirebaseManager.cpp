@@ -1,6 +1,7 @@
 #include "PelliorSDK/FirebaseManager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -134,6 +135,7 @@ void FirebaseManager::LogEvent(const std::string& name, const Parameters& parame
 void FirebaseManager::SendEvent(const std::string& name, const Parameters& parameters) {
     engine::AnalyticsService::LogEvent(name, parameters);
     Log::Info("✅ Event Sent: " + name);
+    if (name == kRetentionEvent) MarkRetentionSent(parameters);
 }
 
 void FirebaseManager::ProcessQueuedEvents() {
@@ -159,14 +161,26 @@ void FirebaseManager::PlayGame(const std::string& roomName) {
 
 // ---- retention -----------------------------------------------------------------
 
+// A day's key is stored once its report has gone out: one still queued
+// when the process ends is reported again by the next launch of that day.
+void FirebaseManager::MarkRetentionSent(const Parameters& parameters) {
+    for (const auto& [key, value] : parameters) {
+        if (key != "retension_day") continue;
+        int day = 0;
+        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), day);
+        if (error != std::errc() || end != value.data() + value.size()) return;
+        engine::Settings::SetInt(RetentionKey(day), 1);
+        engine::Settings::Save();
+    }
+}
+
+std::string FirebaseManager::RetentionKey(int day) { return "D" + std::to_string(day) + "_Retention"; }
+
 void FirebaseManager::CheckAndLogRetention() {
     engine::DateTime now = engine::Platform::Now();
     if (!engine::Settings::HasKey(FirstOpenKey)) {
         engine::Settings::SetString(FirstOpenKey, FormatDate(now));
-        engine::Settings::SetInt("D0_Retention", 1);
         engine::Settings::Save();
-        LogRetension(0);
-        return;
     }
     std::string stored = engine::Settings::GetString(FirstOpenKey);
     int64_t firstDay = 0;
@@ -179,19 +193,16 @@ void FirebaseManager::CheckAndLogRetention() {
     }
     int64_t today = DaysFromCivil(now.year, static_cast<unsigned>(now.month), static_cast<unsigned>(now.day));
     int day = static_cast<int>(today - firstDay);
-    std::string key = "D" + std::to_string(day) + "_Retention";
-    if (engine::Settings::HasKey(key)) {
+    if (engine::Settings::HasKey(RetentionKey(day))) {
         Log::Info("Retention for " + std::to_string(day) + " days already logged.");
         return;
     }
-    engine::Settings::SetInt(key, 1);
-    engine::Settings::Save();
     LogRetension(day);
     Log::Info("Retention logged: D" + std::to_string(day));
 }
 
 void FirebaseManager::LogRetension(int day) {
-    LogEvent("user_retension", {{"retension_day", engine::TextUtil::PadInt(day, 2)}});
+    LogEvent(kRetentionEvent, {{"retension_day", engine::TextUtil::PadInt(day, 2)}});
 }
 
 // ---- performance -----------------------------------------------------------------

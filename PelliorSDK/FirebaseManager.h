@@ -39,6 +39,9 @@ public:
     using Parameters = engine::TextParameters;
 
     static constexpr const char* FirstOpenKey = "first_open_date";
+    static constexpr const char* kRetentionEvent = "user_retension";
+    // The stored key that marks a retention day as reported.
+    static std::string RetentionKey(int day);
     static constexpr const char* PushTopic = "/topics/all";
 
     bool isFirebaseReady = false;
@@ -89,6 +92,7 @@ public:
 private:
     void OnDependencyStatus(engine::DependencyStatus status);
     void SendEvent(const std::string& name, const Parameters& parameters);
+    void MarkRetentionSent(const Parameters& parameters);
     void CopyRemoteConfig();
 
     std::deque<std::pair<std::string, Parameters>> eventQueue;

@@ -49,7 +49,11 @@ void GoogleAdmobMediation::InitializeGoogleMobileAdsConsent() {
             engine::Log::Info(std::string("Google Mobile Ads consent updated: ") +
                               engine::ToString(engine::Consent::Status()));
         GoogleMobileAdsConsentController* c = GoogleMobileAdsConsentController::Instance();
+        auto self = weak.lock();
+        if (!self) return;
         if (c && c->CanRequestAds())
-            if (auto self = weak.lock()) self->InitializeGoogleMobileAds();
+            self->InitializeGoogleMobileAds();
+        else
+            self->onAdsUnavailable.Invoke();
     });
 }

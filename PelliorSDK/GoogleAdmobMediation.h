@@ -20,6 +20,9 @@ public:
     void UnsubscribeInitDone(uint64_t id) { onInitDone.Remove(id); }
 
     engine::Event<> onInitDone;
+    // Consent has been gathered and does not allow ad requests: no ad will
+    // come in this run.
+    engine::Event<> onAdsUnavailable;
     // Empty: not started (or the last attempt failed); false: requested;
     // true: started. Process-wide.
     static inline std::optional<bool> _isInitialized;

@@ -69,6 +69,9 @@ void LoadingScreen::OnCreate() {
         adFailedSubscription = ads->OnAdFailedToLoad.Subscribe(
             [this](AdType type, const engine::AdError& error) { OnAdFailedToLoad(type, &error); });
         finishInterOpenSubscription = ads->OnFinishLoadInterOpen.Subscribe([this] { OnFinishLoadInterOpen(); });
+        // No open ad can be requested: taken as its load failing, at once.
+        adsUnavailableSubscription = ads->OnAdsUnavailable.Subscribe([this] { OnAdsUnavailable(); });
+        if (ads->AdsUnavailable()) OnAdsUnavailable();
     }
     sceneLoadedSubscription = engine::SceneManager::SceneLoaded().Subscribe(
         [this](engine::SceneInfo scene, engine::LoadMode mode) { OnSceneLoaded(scene, mode); });
@@ -112,6 +115,11 @@ void LoadingScreen::OnFinishLoadInterOpen() {
     }
 }
 
+void LoadingScreen::OnAdsUnavailable() {
+    openExhausted = true;
+    Log::Info("[LoadingScreen] Ads cannot be requested -> proceed without open ad.");
+}
+
 void LoadingScreen::OnUpdate() {
     if (!op || isLoadingCommitted) return;
     elapsed += engine::Time::DeltaTime();
@@ -140,11 +148,10 @@ void LoadingScreen::CommitActivation() {
     try {
         bool openShown = false;
         if (AdManager* ads = AdManager::Instance()) {
-            openShown = ads->IsAdReady(AdType::InterstitialOpen);
-            if (openShown) {
-                ads->ShowAd(AdType::InterstitialOpen, "");
-                Log::Info("[LoadingScreen] Showing InterstitialOpen before activation.");
-            }
+            // Reported as shown only when the show policy let it through
+            // (review mode, for one, does not).
+            openShown = ads->IsAdReady(AdType::InterstitialOpen) && ads->ShowAd(AdType::InterstitialOpen, "");
+            if (openShown) Log::Info("[LoadingScreen] Showing InterstitialOpen before activation.");
             ads->ShowAd(AdType::Banner, "");
             if (engine::Settings::GetInt("tutorial", 0) == 0) ads->ShowAd(AdType::MREC, "");
         }
@@ -182,5 +189,6 @@ void LoadingScreen::OnDestroy() {
     adLoadedSubscription.Release();
     adFailedSubscription.Release();
     finishInterOpenSubscription.Release();
+    adsUnavailableSubscription.Release();
     sceneLoadedSubscription.Release();
 }

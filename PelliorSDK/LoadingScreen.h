@@ -37,6 +37,7 @@ public:
     void OnAdLoaded(AdUnitConfig::AdType type);
     void OnAdFailedToLoad(AdUnitConfig::AdType type, const engine::AdError* error);
     void OnFinishLoadInterOpen();
+    void OnAdsUnavailable();
     void CommitActivation();
     engine::Routine ActivateAndVerify();
     void OnSceneLoaded(const engine::SceneInfo& scene, engine::LoadMode mode);
@@ -68,5 +69,6 @@ private:
     engine::Subscription adLoadedSubscription;
     engine::Subscription adFailedSubscription;
     engine::Subscription finishInterOpenSubscription;
+    engine::Subscription adsUnavailableSubscription;
     engine::Subscription sceneLoadedSubscription;
 };

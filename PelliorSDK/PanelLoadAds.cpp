@@ -95,6 +95,10 @@ void PanelLoadAds::ShowPanel(const std::string& position) {
     // Before the intro has been played no break interrupts the player.
     if (engine::Settings::GetInt("tutorial", 0) == 0) return;
     if (!ads->IsDurationPanelBreak()) return;
+    if (ads->IsFullScreenAdShowing()) {
+        engine::Log::Warning(std::string("[AdManager] ") + AdManager::kFullScreenUpLine);
+        return;
+    }
     CacheRefs();
     engine::Object* p = panel.Get();
     if (!p) return;

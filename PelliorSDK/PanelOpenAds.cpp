@@ -74,24 +74,31 @@ void PanelOpenAds::OnAppStateChanged(engine::AppState state) {
         engine::Log::Info("FullScreenNativeAd is showing, skip App Open Ad");
         return;
     }
-    engine::Log::Info(std::string("OnAppStateChanged: ") + engine::ToString(state));
     AdManager* ads = AdManager::Instance();
+    if (ads && ads->IsFullScreenAdShowing()) {
+        engine::Log::Info("A full-screen ad is showing, skip App Open Ad");
+        return;
+    }
+    engine::Log::Info(std::string("OnAppStateChanged: ") + engine::ToString(state));
     if (!ads || !ads->IsDurationInterstitialPass() || state != engine::AppState::Foreground ||
         engine::Platform::Reachability() == engine::NetworkReachability::NotReachable)
         return;
+    bool shown = false;
     if (ads->IsAdReady(AdType::AppOpen)) {
         engine::Log::Info("App is in Foreground, showing App Open Ad");
         ResetSlider();
-        ads->ShowAd(AdType::AppOpen, "");
+        shown = ads->ShowAd(AdType::AppOpen, "");
     } else {
         engine::Log::Info("App Open Ad not ready, loading ad");
         ads->LoadAdSequentially(AdType::AppOpen);
     }
     ShowPopup();
+    shownThisReturn = shown;
 }
 
 void PanelOpenAds::ShowPopup() {
     engine::Log::Info("ShowPopup called");
+    shownThisReturn = false;
     StartSlider();
     engine::Object* p = panelContent.Get();
     if (!p) return;
@@ -119,8 +126,8 @@ void PanelOpenAds::HidePopup() {
 void PanelOpenAds::OnAdLoaded(AdType type) {
     if (type != AdType::AppOpen) return;
     engine::Log::Info("App Open Ad loaded successfully");
-    if (!isRunning) return;
-    if (AdManager* ads = AdManager::Instance()) ads->ShowAd(AdType::AppOpen, "");
+    if (!isRunning || shownThisReturn) return;
+    if (AdManager* ads = AdManager::Instance()) shownThisReturn = ads->ShowAd(AdType::AppOpen, "");
 }
 
 void PanelOpenAds::OnAdFailedToLoad(AdType type, const engine::AdError&) {

@@ -37,6 +37,9 @@ public:
     float timer = 0;
     bool isRunning = false;
     int32_t failLoadAdsCount = 0;
+    // An app-open ad was shown for the current return: a later answer of
+    // another load in flight shows none.
+    bool shownThisReturn = false;
     engine::TweenHandle popupTween;
 
 private:

@@ -68,7 +68,14 @@ bool QAdManager::IsMRECReady() const {
 void QAdManager::ShowInterstitial(AdUnitConfig::AdType adType, const std::string& position,
                                   std::function<void()> complete) {
     if (QativeAd* i = Present(qInterstitial)) {
+        AdManager* ads = AdManager::Instance();
+        if (ads && ads->IsFullScreenAdShowing()) {
+            engine::Log::Warning(std::string("[AdManager] ") + AdManager::kFullScreenUpLine);
+            return;
+        }
         onCloseNativeInter = std::move(complete);
+        // On screen until it closes: no other full-screen ad is shown over it.
+        interstitialShowing_ = true;
         i->ShowAd();
         if (FirebaseManager* fm = FirebaseManager::Instance()) fm->LogEvent("ad_native_inter_show");
         return;
@@ -120,6 +127,7 @@ void QAdManager::OnLoadNativeBannerFail() {
 
 void QAdManager::OnNativeEvent(AdEvent e) {
     engine::Log::Info(std::string("QativeAd Interstitial AdEvent: ") + QativeAd::ToString(e));
+    if (e == AdEvent::None || e == AdEvent::ShowFailed || e == AdEvent::Destroyed) interstitialShowing_ = false;
     if (e == AdEvent::None) {
         engine::Log::Info("QativeAd Interstitial None - closed");
         if (AdManager* ads = AdManager::Instance()) {

@@ -34,6 +34,9 @@ public:
 
     bool IsInterstitialReady() const;
     bool IsMRECReady() const;
+    // The native interstitial is on screen: shown and neither closed nor
+    // failed since.
+    bool IsInterstitialShowing() const { return interstitialShowing_; }
     bool IsBannerReady() const { return false; }
     void ShowInterstitial(AdUnitConfig::AdType adType, const std::string& position, std::function<void()> complete);
     void ShowMREC();
@@ -61,6 +64,7 @@ private:
     static inline engine::Ref<QAdManager> instance_;
     bool duplicate_ = false;
     bool isBannerLoadFailed_ = false;
+    bool interstitialShowing_ = false;
     engine::Subscription bannerFailed_;
     engine::Subscription mrecFailed_;
     engine::Subscription interResult_;

@@ -53,6 +53,8 @@ void CosmeticPlayer::OnCreate() {
     find("bear/foot_r", foot_r);
     find("bear/hand_l", hand_l);
     find("bear/hand_r", hand_r);
+    if (engine::Renderer* renderer = body.renderer.Get())
+        if (std::shared_ptr<engine::Material> skin = renderer->SharedMaterial()) defaultSkin_ = skin->name;
 }
 
 void CosmeticPlayer::OnStart() {

@@ -38,4 +38,9 @@ public:
     // An empty mesh hides the hat or clothes (their slot object goes inactive,
     // a model shows it); an empty material clears it. A skin ignores the mesh.
     void ChangeModel(CosmeticType part, const std::string& mesh, const std::string& material);
+    // The skin material the bear's body had before any skin was put on.
+    const std::string& DefaultSkinMaterial() const { return defaultSkin_; }
+
+private:
+    std::string defaultSkin_;
 };

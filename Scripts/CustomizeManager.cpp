@@ -154,12 +154,16 @@ void CustomizeManager::Save() {
             continue;
         }
         CosmeticPlayer* player = CosmeticPlayer::Instance();
-        player->ChangeModel(c.type, std::string(), std::string());
-        // A bear with no skin material at all looks broken; the stored skin
-        // is what it wears again after the next load, so show it now.
-        if (c.type == CosmeticType::Skin && !c.wornName->empty())
-            if (CosmeticData* stored = dataSO->GetData(*c.wornName, CosmeticType::Skin))
-                player->ChangeModel(CosmeticType::Skin, std::string(), stored->material);
+        if (c.type != CosmeticType::Skin) {
+            player->ChangeModel(c.type, std::string(), std::string());
+            continue;
+        }
+        // A bear with no skin material at all looks broken: the stored skin
+        // (what it wears again after the next load) comes back, and on a
+        // first run the bear's own.
+        CosmeticData* stored = c.wornName->empty() ? nullptr : dataSO->GetData(*c.wornName, CosmeticType::Skin);
+        player->ChangeModel(CosmeticType::Skin, std::string(),
+                            stored ? stored->material : player->DefaultSkinMaterial());
     }
     if (Object* ui = studioUI.Get()) ui->SetActive(false);
     SetPlayerUI(true);

@@ -19,14 +19,21 @@ void PanelRate::OnCreate() {
     RegisterMethod("Rate5", [this] { Rate5(); });
 }
 
-void PanelRate::Rate14() {
+// The answer is saved at once: a prompt killed right after it must not come
+// back, its "rate_game" having been sent.
+void PanelRate::StoreAnswer() {
     engine::Settings::SetInt("Rate_Us", 1);
+    engine::Settings::Save();
+}
+
+void PanelRate::Rate14() {
+    StoreAnswer();
     if (FirebaseManager* analytics = FirebaseManager::Instance()) analytics->RateGame(4);
     Close();
 }
 
 void PanelRate::Rate5() {
-    engine::Settings::SetInt("Rate_Us", 1);
+    StoreAnswer();
     engine::ReviewFlow::Request([](const engine::ReviewResult& request) {
         if (request.error != engine::ReviewErrorCode::NoError) {
             engine::Log::Error("Handle error when loading review prompt");

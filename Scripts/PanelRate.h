@@ -11,5 +11,6 @@ public:
     void Rate5();
 
 private:
+    static void StoreAnswer();
     void Close();
 };

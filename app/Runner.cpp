@@ -186,6 +186,9 @@ bool IsAccountLine(const std::string& text) {
 
 // How long the default end of a run waits for a scene an input asks for.
 constexpr double kMaxSceneWait = 300;
+// "--ads late": long enough for a second request (a second return to the
+// app, say) to go out while the first is still unanswered.
+constexpr double kLateAdAnswerSeconds = 3;
 
 double RealNow() { return engine::Engine::Exists() ? engine::Engine::Get().GetClock().realTime : 0.0; }
 
@@ -510,9 +513,12 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         cfg.dataDir = data;
         engine::Engine e(cfg);
         engine::SceneManager::SetBuildList(buildList);
-        engine::AdFillMode adMode;
+        engine::AdFillMode adMode = engine::AdFillMode::Fill;
         engine::ParseAdFillMode(o.ads, adMode);
         engine::AdNetworkSim::SetDefaultMode(adMode);
+        engine::AdNetworkSim::SetDefaultAnswerAfterFrames(
+            o.ads == "late" ? static_cast<int>(std::ceil(kLateAdAnswerSeconds / o.frameTime)) : 1);
+        engine::AdNetworkSim::SetDefaultFailAfterOpen(o.ads == "failshow");
         engine::ConsentScenario consent;
         engine::ParseConsentScenario(o.consent, consent);
         engine::ConsentSim::SetScenario(consent);

@@ -57,7 +57,9 @@ void Declare(CLI::App& app, RunnerOptions& o, Texts& t) {
     list("--watch", o.watch, "OBJECT", "put this object's pose in the report (repeatable)");
     text("--network", o.network, "online|offline", "the device's reachability at the start (default online)");
     list("--remote", t.remote, "KEY=VALUE", "a value on the simulated remote configuration (repeatable)");
-    text("--ads", o.ads, "fill|nofill|never", "how the simulated ad network answers loads (default fill)");
+    text("--ads", o.ads, "fill|nofill|never|late|failshow",
+         "how the simulated ad network answers loads (default fill; late: fills 3 s after the request; "
+         "failshow: fills, and every shown ad fails after it opened)");
     text("--consent", o.consent, "allowed|required-accept|required-decline",
          "where the device is and what the user answers to the consent form (default allowed)");
     app.add_flag("--window", o.window,
@@ -243,7 +245,7 @@ bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& o, std::s
     }
     for (const std::string& v : t.remote)
         if (!KeyValue("--remote", v, o.remote, error)) return false;
-    if (!OneOf("--ads", o.ads, {"fill", "nofill", "never"}, error) ||
+    if (!OneOf("--ads", o.ads, {"fill", "nofill", "never", "late", "failshow"}, error) ||
         !OneOf("--consent", o.consent, {"allowed", "required-accept", "required-decline"}, error) ||
         !OneOf("--network", o.network, {"online", "offline"}, error))
         return false;

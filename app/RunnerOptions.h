@@ -23,7 +23,7 @@ struct RunnerOptions {
     std::string eventsFile;
     std::string reportFile;
     std::vector<std::string> watch;
-    std::string ads = "fill";        // fill | nofill | never
+    std::string ads = "fill";        // fill | nofill | never | late | failshow
     std::string consent = "allowed"; // allowed | required-accept | required-decline
     std::string network = "online";  // online | offline
     std::vector<std::pair<std::string, std::string>> remote;

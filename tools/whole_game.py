@@ -33,7 +33,6 @@ FIGHTS = [("guardian", 42.0), ("yeti", 18.5), ("turtle", 18.5)]
 ATTACK = "GameManager/Canvas/Player UI/Inputs/Attack"
 JUMP = "GameManager/Canvas/Player UI/Inputs/Jump"
 ACCEL = "GameManager/Canvas/Player UI/Vehicle Inputs/Accel"
-BREAK_CLOSE = "PanelLoadAds/Panel/Countdown"
 GO = "Hub UI/Start Level/Bottom/GO"
 
 
@@ -120,20 +119,22 @@ def segments(before=None):
                   (26.0, "joystick 0 1 for 0.7"),
                   (26.9, "joystick -1 0 for 3.7"),
                   (33.0, "tap " + GO)]))
-    road.append(("level_1", "Level 1: the intro tapped away; the ad break after it, its interstitial closed and "
-                 "the break closed by its button once the countdown is over; then the level's demo: "
-                 "two bears freed.",
-                 [(3.0, "tap 960 540"), (4.7, "ad close"), (12.0, "tap " + BREAK_CLOSE)] +
+    road.append(("level_1", "Level 1: the intro tapped away and the scene change's interstitial closed (no ad "
+                 "break after the intro: its interstitial would stack on that one, still up); "
+                 "then the level's demo: two bears freed.",
+                 [(3.0, "tap 960 540"), (4.7, "ad close")] +
                  level_demo(1, shift=9.0, start=5.0)))
     road.append(("hub", "The hub again: past the open barrier onto launch pad 2.",
-                 [(0.5, "ad close"), (3.0, "joystick 0.9 0.45 for 3"), (6.5, "tap " + GO)]))
+                 [(3.0, "joystick 0.9 0.45 for 3"), (6.5, "tap " + GO)]))
     guardian = fight("guardian", before)
     level_2 = level_demo(2, end=17.5) + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close"),
                                          (18.5, "joystick -1 0 for 13.8"),
-                                         (33.0, "joystick 0 1 for 5")] + \
-        press(39.0, "GameManager/Canvas/Game Over/Button_revive/Revive") + [(40.0, "ad reward"), (41.0, "ad close")]
+                                         (33.0, "joystick 0 1 for 5"),
+                                         (38.5, "ad close")] + \
+        press(39.0, "GameManager/Canvas/Game Over/Button_revive/Revive") + [(40.0, "ad reward")]
     what = ("Level 2: its demo, two bears freed; the results panel closed and west into the quicksand: game over, "
-            "a revive by a rewarded ad")
+            "the scene change's interstitial closed, a revive by a rewarded request (served by the native "
+            "interstitial)")
     if guardian is None:
         road.append(("level_2", what + ".", level_2))
         return road
@@ -146,7 +147,6 @@ def segments(before=None):
                  level_2 + inputs +
                  [(after, "tap GameManager/Canvas/Player UI/Pause Button"),
                   (after + 1.0, "ad close"),
-                  (after + 1.5, "ad close"),
                   (after + 2.5, "tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
     road.append(("hub", "The hub again: launch pad 3, on the other side.",
                  [(3.0, "joystick -0.9 0.45 for 3"), (6.5, "tap " + GO)]))
@@ -162,10 +162,10 @@ def segments(before=None):
     # in are well past their cooldown after the ad break of the yeti's death.
     road.append(("hub", "The hub again: a while, then launch pad 4, behind the start.",
                  [(20.0, "joystick 0 -1 for 1.6"), (23.5, "tap " + GO)]))
-    closes = [(4.9, "ad close"), (5.2, "ad close")]
+    closes = [(4.9, "ad close")]
     turtle = fight("turtle", before)
     level_4 = closes + level_demo(4, end=17.5) + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close")]
-    what = "Level 4: the interstitials of the way in closed; its demo, two bears freed; the results closed"
+    what = "Level 4: the interstitial of the way in closed; its demo, two bears freed; the results closed"
     if turtle is None:
         road.append(("level_4", what + ".", level_4))
         return road

@@ -66,7 +66,7 @@ void FullScreenNativeAd::OpenPanelOnly() {
     engine::Log::Info("OpenPanelOnly called");
     ShowFrame();
     if (AdManager* ads = AdManager::Instance()) ads->HideBanner();
-    StartRoutine(AutoCloseAds());
+    StartRoutine(AutoCloseAds(++openings_));
 }
 
 void FullScreenNativeAd::ShowFullScreenAd() {
@@ -79,7 +79,7 @@ void FullScreenNativeAd::ShowFullScreenAd() {
     ShowFrame();
     ads->HideBanner();
     ads->ShowAd(AdUnitConfig::AdType::NativeOverlay, "");
-    StartRoutine(AutoCloseAds());
+    StartRoutine(AutoCloseAds(++openings_));
 }
 
 void FullScreenNativeAd::CloseAd() {
@@ -89,16 +89,17 @@ void FullScreenNativeAd::CloseAd() {
     if (engine::Button* b = closeButton.Get()) b->GetObject()->SetActive(false);
 }
 
-engine::Routine FullScreenNativeAd::AutoCloseAds() {
+engine::Routine FullScreenNativeAd::AutoCloseAds(uint64_t opening) {
     engine::Log::Info("ShowCloseAds called:" + ClockNow());
     co_await engine::WaitRealSeconds(kAutoCloseSeconds);
     if (!panel.Get()) co_return;
-    if (IsAdShowing()) {
-        engine::Log::Info("Auto-closing the full-screen native ad:" + ClockNow());
-        CloseAd();
-        if (FirebaseManager* analytics = FirebaseManager::Instance()) analytics->LogEvent("ad_native_auto_hide");
-    } else {
+    // Closing again after the player did would hide and destroy an overlay
+    // loaded since, never shown, and restart the interval with no ad seen.
+    if (opening != openings_ || !IsAdShowing()) {
         engine::Log::Info("Full-screen native ad already closed:" + ClockNow());
-        CloseAd();
+        co_return;
     }
+    engine::Log::Info("Auto-closing the full-screen native ad:" + ClockNow());
+    CloseAd();
+    if (FirebaseManager* analytics = FirebaseManager::Instance()) analytics->LogEvent("ad_native_auto_hide");
 }

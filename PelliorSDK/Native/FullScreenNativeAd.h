@@ -10,6 +10,7 @@
 // `panel` is a child of this object, holding the CountdownTimer whose
 // `btnClose` is the close button's object: the auto-close runs on this
 // object, so it outlives the panel being hidden.
+#include <cstdint>
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
@@ -42,7 +43,10 @@ public:
 
 private:
     void ShowFrame();
-    engine::Routine AutoCloseAds();
+    // The timer of one opening: a later opening, or an overlay loaded after
+    // the player closed this one, is not its business.
+    engine::Routine AutoCloseAds(uint64_t opening);
+    uint64_t openings_ = 0;
 
     static inline engine::Ref<FullScreenNativeAd> instance_;
     bool duplicate_ = false;

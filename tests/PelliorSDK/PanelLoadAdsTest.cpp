@@ -165,10 +165,10 @@ TEST(PanelLoadAds, OnlyTheFirstFullScreenCloseOfABreakStartsTheCountdown) {
     EXPECT_EQ(s.breakPanel->TimeRemain, remain) << "a second close keeps the running countdown";
 }
 
+// Neither opened nor failed: the network never answered the show.
 TEST(PanelLoadAds, AnInterstitialThatNeverOpensStillEndsInTheCloseButton) {
     BreakScene s(1, /*interstitialOpens=*/false);
     s.breakPanel->ShowPanel("teleport");
-    ASSERT_TRUE(AdNetworkSim::FailShownAd());
     s.env.RunSeconds(PanelLoadAds::kAdOpenTimeout - 1);
     EXPECT_FALSE(s.breakPanel->_countdownInitialized);
     s.env.RunSeconds(1.25f);

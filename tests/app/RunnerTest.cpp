@@ -42,7 +42,7 @@ TEST(RunnerOptions, RejectsBadArguments) {
         {{"--frame-time", "0"}, "--frame-time takes"},
         {{"--scene"}, "--scene needs a value"},
         {{"--what"}, "unknown argument '--what'"},
-        {{"--ads", "some"}, "--ads takes fill, nofill or never"},
+        {{"--ads", "some"}, "--ads takes fill, nofill, never, late or failshow"},
         {{"--consent", "yes"}, "--consent takes"},
         {{"--network", "wifi"}, "--network takes online or offline"},
         {{"--remote", "x"}, "--remote takes KEY=VALUE"},

@@ -12,9 +12,9 @@
 
 #include "engine/platform/AdNetwork.h"
 #include "engine/platform/JavaBridge.h"
+#include "tests/app/PlayContent.h"
 #include "tests/app/RunGame.h"
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
@@ -246,12 +246,12 @@ TEST(ShippedPanels, WithConsentDeclinedNeitherTheAdNetworkNorTheNativePluginIsAs
     engine::AdNetworkSim::Reset();
     engine::JavaBridge::Reset();
     PlayContent content;
-    // Without an app-open ad the loader waits its full 10 s.
+    // No ad can be requested: the loader goes on after its own 1.5 s.
     RunResult r = RunGame(content.Args({"--consent", "required-decline", "--seconds", "40"}),
                           "13 key down Escape\n13.1 key up Escape\n15 key down Escape\n15.1 key up Escape\n"
                           "16 joystick 0 1 for 1.5\n18 tap " + kGameOver + "/Button_revive/Revive\n"
-                          "19 tap NoReward/Popup/OK\n20 tap " + kGameOver + "/Button_revive/Hub\n"
-                          "22 background\n23 foreground\n");
+                          "21.5 tap NoReward/Popup/OK\n22 tap " + kGameOver + "/Button_revive/Hub\n"
+                          "24 background\n25 foreground\n");
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.report["scene"], "hub") << "the run went through the first scene, a game over and the hub";
     for (const engine::AdNetworkRecord& rec : engine::AdNetworkSim::Records())

@@ -16,6 +16,8 @@
 #include "Scripts/PlayerController.h"
 #include "Scripts/YetiBoss.h"
 #include "engine/core/Object.h"
+#include "engine/platform/AdNetwork.h"
+#include "engine/platform/JavaBridge.h"
 #include "engine/render/Camera.h"
 #include "engine/resource/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -41,8 +43,15 @@ struct Sightings {
     float keyFrom = 0, keyRose = 0;
     bool padShot = false;
     std::map<std::string, int> keyCarried;  // the id of the key the bear holds at the end of each level
+    // The most full-screen ads (the network's and the native plugin's) on
+    // screen in one frame, and the first scene where two were.
+    int mostFullScreenAds = 0;
+    std::string stackedIn;
 
     void Watch() {
+        const int fullScreen = engine::AdNetworkSim::OnScreenCount() + engine::NativeAdPluginSim::OnScreenCount();
+        if (fullScreen > 1 && stackedIn.empty()) stackedIn = engine::SceneManager::ActiveScene().name;
+        mostFullScreenAds = std::max(mostFullScreenAds, fullScreen);
         engine::SceneInfo active = engine::SceneManager::ActiveScene();
         if (active.handle != scene_) {
             scene_ = active.handle;
@@ -213,9 +222,20 @@ TEST(WholeGame, TheDefaultRoadPlaysEveryPartOfTheGameAndRepeatsItselfExactly) {
     long over = road.Find("player_game_over");
     ASSERT_GE(over, 0);
     EXPECT_GT(road.Find("player_revive"), over);
-    EXPECT_GT(road.Find("ad_show", "position", "revive"), over);
+    // The revive's rewarded request is served by the native interstitial,
+    // ready again once the player closed the game over's one; so is the
+    // pause's interstitial before the way back to the hub.
+    long revive = road.Find("player_revive");
+    EXPECT_GT(revive, over);
+    long reviveAd = road.Find("ad_native_inter_show", {}, {}, over);
+    ASSERT_GE(reviveAd, 0);
+    EXPECT_EQ(road.events[reviveAd]["t"], road.events[revive]["t"]);
+    long pauseAd = road.Find("ad_native_inter_show", {}, {}, revive);
+    EXPECT_GT(pauseAd, revive);
+    EXPECT_LT(pauseAd, road.Find("select_content", "content_type", "hub", revive));
     EXPECT_GE(road.Find("panel_load_ads"), 0);
-    EXPECT_GE(road.Find("ad_show", "position", "pause"), 0);
+    // Never two full-screen ads at once.
+    EXPECT_EQ(seen.mostFullScreenAds, 1) << "two on screen in " << seen.stackedIn;
     EXPECT_GE(road.Find("rate_game", "rate", "5"), 0);
 
     std::set<std::string> hit;
@@ -250,7 +270,7 @@ TEST(WholeGame, TheDefaultRoadPlaysEveryPartOfTheGameAndRepeatsItselfExactly) {
     size_t at = 0;
     for (const char* line : {"Scene changed: intro", "Tutorial complete", "Scene changed: Studio", "Ad closed:",
                              "Rated 5 stars", "Bear freed:", "Game over", "Revived", "Boss beaten: guardian",
-                             "Ad shown: Interstitial at pause", "Boss beaten: yeti", "Boss beaten: turtle",
+                             "Ad shown: native interstitial", "Boss beaten: yeti", "Boss beaten: turtle",
                              "events written to"}) {
         size_t found = road.account.find(line, at);
         EXPECT_NE(found, std::string::npos) << "the account lacks, after its earlier lines: " << line;

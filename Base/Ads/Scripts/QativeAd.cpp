@@ -105,7 +105,9 @@ void QativeAd::OnCreate() {
         p->SetActive(false);
     }
     GetObject()->SetName(placementName);
-    InitializePlugin();
+    // Opening an instance may start the vendor's SDK on a phone: not before
+    // ad requests are allowed. The first load opens it otherwise.
+    if (QativePlugin::RequestsAllowed()) InitializePlugin();
 }
 
 void QativeAd::OnStart() {

@@ -78,7 +78,9 @@ void QativeBanner::Info(const std::string& message) const {
 
 void QativeBanner::OnCreate() {
     GetObject()->SetName(placementName);
-    InitializePlugin();
+    // Opening an instance may start the vendor's SDK on a phone: not before
+    // ad requests are allowed. The first load opens it otherwise.
+    if (QativePlugin::RequestsAllowed()) InitializePlugin();
 }
 
 void QativeBanner::OnStart() {

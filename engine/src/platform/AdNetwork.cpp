@@ -13,6 +13,8 @@ namespace {
 
 struct SimState {
     AdFillMode defaultMode = AdFillMode::Fill;
+    int defaultAnswerAfterFrames = 1;
+    bool defaultFailAfterOpen = false;
     std::map<std::string, AdUnitScript> scripts;
     std::vector<AdNetworkRecord> records;
     std::vector<AdapterStatus> adapters{{"SimMediationAdapter", true, "Ready"}, {"SimWaterfallAdapter", true, "Ready"}};
@@ -34,6 +36,8 @@ AdUnitScript ScriptFor(const std::string& unitId) {
     if (it != S().scripts.end()) return it->second;
     AdUnitScript script;
     script.load = S().defaultMode;
+    script.answerAfterFrames = S().defaultAnswerAfterFrames;
+    script.failAfterOpen = S().defaultFailAfterOpen;
     return script;
 }
 
@@ -59,6 +63,8 @@ public:
     };
     std::vector<Pending> pending;
     std::shared_ptr<Ad> onScreen;
+    // Every ad shown and not yet gone from the screen.
+    std::vector<std::weak_ptr<Ad>> shown;
 
     void EndOfFrame() override {
         // Posted now, run at the start of the next frame.
@@ -72,6 +78,7 @@ public:
     void Shutdown() override {
         pending.clear();
         onScreen.reset();
+        shown.clear();
     }
 };
 
@@ -231,9 +238,17 @@ void Ad::Show(std::function<void(const AdReward&)> onReward) {
     if (IsFullScreen(format_)) shown_ = true;
     onScreen_ = true;
     onReward_ = std::move(onReward);
-    if (AdNetworkModule* m = Module()) m->onScreen = self;
+    if (AdNetworkModule* m = Module()) {
+        m->onScreen = self;
+        std::erase_if(m->shown, [](const std::weak_ptr<Ad>& w) {
+            auto a = w.lock();
+            return !a || !a->onScreen_;
+        });
+        m->shown.push_back(self);
+    }
     AdUnitScript script = ScriptFor(unitId_);
     if (script.openOnShow) AdNetworkDetail::Raise<Ad>(self, [](Ad& a) -> Event<>& { return a.opened; });
+    if (script.failAfterOpen) AdNetworkDetail::Fail(self, AdError{5, "The ad failed to show."});
     if (script.rewardOnShow) AdNetworkDetail::Reward(self);
     if (script.paidOnShow) AdNetworkDetail::Paid(self, script.paidValueMicros);
     if (script.closeOnShow) AdNetworkDetail::Close(self);
@@ -339,6 +354,8 @@ void AdNetwork::LoadNativeOverlay(const std::string& unitId, const NativeAdOptio
 // ---- controls --------------------------------------------------------------------
 
 void AdNetworkSim::SetDefaultMode(AdFillMode mode) { S().defaultMode = mode; }
+void AdNetworkSim::SetDefaultAnswerAfterFrames(int frames) { S().defaultAnswerAfterFrames = std::max(1, frames); }
+void AdNetworkSim::SetDefaultFailAfterOpen(bool fails) { S().defaultFailAfterOpen = fails; }
 AdFillMode AdNetworkSim::DefaultMode() { return S().defaultMode; }
 void AdNetworkSim::Script(const std::string& unitId, const AdUnitScript& script) { S().scripts[unitId] = script; }
 void AdNetworkSim::ClearScripts() { S().scripts.clear(); }
@@ -377,6 +394,15 @@ bool AdNetworkSim::ClickShownAd() {
     return true;
 }
 
+int AdNetworkSim::OnScreenCount() {
+    AdNetworkModule* m = Module();
+    if (!m) return 0;
+    return static_cast<int>(std::count_if(m->shown.begin(), m->shown.end(), [](const std::weak_ptr<Ad>& w) {
+        auto a = w.lock();
+        return a && a->IsOnScreen();
+    }));
+}
+
 const std::vector<AdNetworkRecord>& AdNetworkSim::Records() { return S().records; }
 int AdNetworkSim::Count(const std::string& action, const std::string& unitId) {
     return static_cast<int>(std::count_if(S().records.begin(), S().records.end(), [&](const AdNetworkRecord& r) {
@@ -392,6 +418,7 @@ void AdNetworkSim::Reset() {
     if (AdNetworkModule* m = Module()) {
         m->pending.clear();
         m->onScreen.reset();
+        m->shown.clear();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -234,6 +235,9 @@ struct PluginState {
     std::map<std::string, std::shared_ptr<JavaInstance>> ads;
     std::vector<NativeAdPluginSim::CallRecord> calls;
     std::optional<std::string> loadedText;
+    // Placements last loaded with a close button, and those of them shown.
+    std::set<std::string> closable;
+    std::set<std::string> onScreen;
     bool getInstanceThrows = false;
     bool showThrows = false;
     bool destroyThrows = false;
@@ -266,6 +270,10 @@ public:
                                        {T::String, T::String, T::Int, T::Int, T::Int, T::Int, T::Int, T::Boolean,
                                         T::Boolean});
             Record(placement_, method, args);
+            if (args[4].i > 0)
+                Plugin().closable.insert(placement_);
+            else
+                Plugin().closable.erase(placement_);
             const std::string& unit = args[0].s;
             UnitScript script;
             if (auto it = Plugin().units.find(unit); it != Plugin().units.end()) script = it->second;
@@ -289,6 +297,7 @@ public:
             JavaBridge::CheckSignature(ClassName(), method, args, {T::Int, T::Int, T::Int, T::Int});
             Record(placement_, method, args);
             if (Plugin().showThrows) throw JavaException("java.lang.IllegalStateException: show " + placement_);
+            if (Plugin().closable.count(placement_)) Plugin().onScreen.insert(placement_);
             return JavaValue::Void();
         }
         throw JavaException("java.lang.NoSuchMethodError: " + ClassName() + "." + method);
@@ -317,6 +326,7 @@ public:
         if (method == "destroyAd") {
             JavaBridge::CheckSignature(ClassName(), method, args, {T::String});
             Record(args[0].s, method, args);
+            Plugin().onScreen.erase(args[0].s);
             if (Plugin().destroyThrows) throw JavaException("java.lang.IllegalStateException: destroy " + args[0].s);
             return JavaValue::Void();
         }
@@ -348,11 +358,18 @@ void NativeAdPluginSim::SetShowThrows(bool throws) { Plugin().showThrows = throw
 void NativeAdPluginSim::SetDestroyThrows(bool throws) { Plugin().destroyThrows = throws; }
 void NativeAdPluginSim::SetLoadedText(std::string text) { Plugin().loadedText = std::move(text); }
 void NativeAdPluginSim::SendShown(const std::string& p) { Answer(p, "OnAdShown"); }
-void NativeAdPluginSim::SendShowFailed(const std::string& p) { Answer(p, "OnAdShowFailed", "show failed"); }
+void NativeAdPluginSim::SendShowFailed(const std::string& p) {
+    Plugin().onScreen.erase(p);
+    Answer(p, "OnAdShowFailed", "show failed");
+}
 void NativeAdPluginSim::SendShowSuccess(const std::string& p) { Answer(p, "OnAdShowSuccess"); }
 void NativeAdPluginSim::SendClicked(const std::string& p) { Answer(p, "OnAdClicked"); }
 void NativeAdPluginSim::SendDestroyed(const std::string& p) { Answer(p, "OnAdDestroyed"); }
-void NativeAdPluginSim::SendClosed(const std::string& p) { Answer(p, "OnAdClosed"); }
+void NativeAdPluginSim::SendClosed(const std::string& p) {
+    Plugin().onScreen.erase(p);
+    Answer(p, "OnAdClosed");
+}
+int NativeAdPluginSim::OnScreenCount() { return static_cast<int>(Plugin().onScreen.size()); }
 bool NativeAdPluginSim::CloseShownAd() {
     const auto& calls = Plugin().calls;
     std::map<std::string, bool> settled;  // placements whose latest show or destroy has been seen

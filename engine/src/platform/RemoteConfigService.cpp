@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/math/TextUtil.h"
+#include "engine/platform/Platform.h"
 #include "engine/resource/Json.h"
 #include "engine/store/FileSystem.h"
 #include "engine/time/Time.h"
@@ -123,7 +124,9 @@ void RemoteConfigService::Fetch(double cacheAgeSeconds, std::function<void(bool)
     bool ok = true;
     bool cached = s.fetched && cacheAgeSeconds > 0 && now - s.fetchedAt < cacheAgeSeconds;
     if (!cached) {
-        if (s.fetchFails) {
+        // Like a phone's, a fetch needs the network: offline it fails and
+        // leaves the activated values as they were.
+        if (s.fetchFails || Platform::Reachability() == NetworkReachability::NotReachable) {
             ok = false;
         } else {
             s.fetched = s.server;

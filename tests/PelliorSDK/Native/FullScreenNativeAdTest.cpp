@@ -78,7 +78,7 @@ TEST(FullScreenNativeAd, CountsDownOnRealTimeThenOffersCloseAndClosesItselfAt15s
     EXPECT_EQ(s.AutoHides(), 1u);
 }
 
-TEST(FullScreenNativeAd, EachOpenKeepsItsOwnTimerEvenAfterAClose) {
+TEST(FullScreenNativeAd, AnEarlierOpeningsTimerLeavesALaterOpeningAlone) {
     NativeScene s;
     s.native->OpenPanelOnly();
     s.env.RunSeconds(6);
@@ -90,15 +90,16 @@ TEST(FullScreenNativeAd, EachOpenKeepsItsOwnTimerEvenAfterAClose) {
     EXPECT_EQ(s.label->text, "Skip Ad in 5") << "the countdown starts again with each open";
     EXPECT_FALSE(s.close->GetObject()->ActiveSelf());
 
-    // The first open's timer fires at 15 s and closes the second open early.
-    s.env.RunSeconds(4.75f);
+    // The first open's timer fires at 15 s: the second open stays.
+    s.env.RunSeconds(5.25f);
     EXPECT_TRUE(s.native->IsAdShowing());
-    s.env.RunSeconds(0.25f);
-    EXPECT_FALSE(s.native->IsAdShowing());
-    EXPECT_EQ(s.AutoHides(), 1u);
+    EXPECT_EQ(s.AutoHides(), 0u);
 
-    // The second timer finds it closed: it closes again, without the event.
-    s.env.RunSeconds(10);
+    // The second's own timer closes it at its 15 s.
+    s.env.RunSeconds(9.5f);
+    EXPECT_TRUE(s.native->IsAdShowing());
+    s.env.RunSeconds(0.5f);
+    EXPECT_FALSE(s.native->IsAdShowing());
     EXPECT_EQ(Log::Count("ShowCloseAds called:"), 2u);
     EXPECT_EQ(s.AutoHides(), 1u);
 }

@@ -204,6 +204,9 @@ struct AdUnitScript {
     bool rewardOnShow = false;
     bool paidOnShow = true;
     bool closeOnShow = false;
+    // The shown ad opens and then fails, as a network's may when its
+    // creative cannot play.
+    bool failAfterOpen = false;
     int64_t paidValueMicros = 1500;
     std::string adapterClassName = "SimMediationAdapter";
     // The ad source a filled ad names in its response.
@@ -224,6 +227,10 @@ class AdNetworkSim {
 public:
     static void SetDefaultMode(AdFillMode mode);
     static AdFillMode DefaultMode();
+    // How unscripted ids answer loads (frames) and whether their shows fail
+    // after opening.
+    static void SetDefaultAnswerAfterFrames(int frames);
+    static void SetDefaultFailAfterOpen(bool fails);
     // Behaviour of one unit id; unscripted ids use the default mode.
     static void Script(const std::string& unitId, const AdUnitScript& script);
     static void ClearScripts();
@@ -241,6 +248,8 @@ public:
     static bool RewardShownAd();
     static bool FailShownAd();
     static bool ClickShownAd();
+    // Full-screen ads and overlays on screen now, the latest one included.
+    static int OnScreenCount();
 
     static const std::vector<AdNetworkRecord>& Records();
     static int Count(const std::string& action, const std::string& unitId = {});

@@ -171,6 +171,9 @@ public:
     // whose ad has a close button (it was loaded with a close delay above 0)
     // and was not destroyed since. False when there is none.
     static bool CloseShownAd();
+    // Full-screen native ads on screen: shown placements with a close
+    // button, neither closed, failed nor destroyed since.
+    static int OnScreenCount();
 
     static const std::vector<CallRecord>& Calls();
     static std::vector<CallRecord> CallsOf(const std::string& placement, const std::string& method);
