@@ -93,6 +93,14 @@ void CameraController::HandleFocusCamera() { FocusOn(false); }
 
 void CameraController::PlaceAtFocus() { FocusOn(true); }
 
+namespace {
+bool Below(const Object* o, const Object* root) {
+    for (; o; o = o->Parent())
+        if (o == root) return true;
+    return false;
+}
+}  // namespace
+
 void CameraController::FocusOn(bool atOnce) {
     Object* p = player.Get();
     Object* target = focusTarget.Get();
@@ -108,6 +116,24 @@ void CameraController::FocusOn(bool atOnce) {
     Quaternion facing = Quaternion::LookRotation(_focusFacing);
     Vector3 allowed = WallCheck(bearPos + facing * focusOffset, atOnce);
     engine::Transform& t = GetTransform();
+    // The subject stays in sight: where a wall stands between it and the
+    // camera's place (the bear at an arena's rim), the camera comes in front
+    // of the wall, at once when it is already hidden.
+    const Vector3 subject = target->GetTransform().Position() + Vector3(0, 1, 0);
+    auto blocked = [&](const Vector3& from, engine::RaycastHit& hit) {
+        Vector3 way = from - subject;
+        float length = way.Magnitude();
+        return length > 0.3f && engine::Physics::Raycast(subject, way / length, hit, length,
+                                                         static_cast<uint32_t>(wallCheckLayers),
+                                                         engine::QueryTriggers::Ignore) &&
+               !Below(hit.object, target);
+    };
+    engine::RaycastHit hit;
+    if (blocked(allowed, hit)) {
+        allowed = subject + (allowed - subject).Normalized() * std::max(hit.distance - 0.3f, 0.3f);
+        engine::RaycastHit now;
+        if (blocked(t.Position(), now)) atOnce = true;
+    }
     if (atOnce) {
         velocity = Vector3();
         t.SetPosition(allowed);

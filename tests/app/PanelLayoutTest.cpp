@@ -21,6 +21,7 @@
 #include "engine/store/SettingsStore.h"
 #include "tests/engine/ui/UiTestScene.h"
 #include "tests/app/PanelLayout.h"
+#include "tests/app/PlayContent.h"
 #include "tests/app/RunGame.h"
 
 using nlohmann::json;

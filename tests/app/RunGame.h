@@ -105,26 +105,3 @@ inline int RunBearworld(std::vector<std::string> args) {
     for (auto& a : args) argv.push_back(a.data());
     return bearworld::RunMain(static_cast<int>(argv.size()), argv.data());
 }
-
-// The shipped content with the play scene after the first scene, and the
-// hub after it.
-struct PlayContent {
-    PlayContent() {
-        for (const auto& entry : std::filesystem::directory_iterator(BEARWORLD_CONTENT_DIR)) {
-            std::string name = entry.path().filename().string();
-            if (name != "build.json" && name != "scenes")
-                std::filesystem::create_directory_symlink(entry.path(), folder.File(name));
-        }
-        std::filesystem::create_directory(folder.File("scenes"));
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(BEARWORLD_CONTENT_DIR) + "/scenes"))
-            std::filesystem::create_symlink(entry.path(), folder.File("scenes/" + entry.path().filename().string()));
-        std::filesystem::copy_file(std::string(BEARWORLD_TEST_DIR) + "/app/fixtures/play_fixture.json",
-                      folder.File("scenes/play_fixture.json"));
-        std::ofstream(folder.File("build.json")) << R"({"scenes": ["loading", "play_fixture", "hub"]})";
-    }
-    std::vector<std::string> Args(std::vector<std::string> more) const {
-        more.insert(more.begin(), {"--content", folder.Path(), "--set", "tutorial=2"});
-        return more;
-    }
-    TempFolder folder;
-};

@@ -24,11 +24,6 @@ const std::string kPauseMenu = kPlayerUI + "/Pause Menu";
 const std::string kGameOver = "GameManager/Canvas/Game Over";
 const std::string kNativeFrame = "QAdManager/Interstitial Frame";
 
-std::vector<std::string> Watch(std::vector<std::string> args, const std::vector<std::string>& paths) {
-    for (const std::string& p : paths) args.insert(args.end(), {"--watch", p});
-    return args;
-}
-
 size_t Occurrences(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

@@ -190,7 +190,8 @@ TEST(WindowRun, TheGamesScreenFollowsTheWindowsSize) {
 TEST(WindowRun, OffTheScreenNoFramesRunAndRealTimeGoesOn) {
     WindowSession s;
     ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
-    s.Start({"--seconds", "5"});
+    // A small window, so that drawing keeps up on a busy machine.
+    s.Start({"--seconds", "5"}, "320x180");
     ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
     s.display.Tool({"windowunmap", "--sync", s.window});
     std::this_thread::sleep_for(2000ms);
