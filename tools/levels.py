@@ -375,13 +375,19 @@ FOCUS = {4: "TurtleArena/Turtle"}
 def tooltip_bubble():
     """The companion's speech bubble that the lane's tooltip volumes speak through."""
     path = "GameManager/Canvas/Dodora Tooltip"
+    # Hidden until its clip grows it, holds it and shrinks it away.
+    show = legacy([("tooltip_show", 3)], "tooltip_show")
+    show["clips"][0]["scales"] = TOOLTIP_SCALES
     return obj("Dodora Tooltip", [300, 900, 0], [
         {"type": "RectTransform", "size": [500, 120]},
         {"type": "Image", "sprite": "bubble"},
-        {"type": "Text"},
-        legacy([("tooltip_show", 3)], "tooltip_show"),
+        {"type": "Text", "fontSize": 36},
+        show,
         {"type": "DodoraTooltip", "tooltipText": path, "anima": path},
-    ])
+    ], scale=[0, 0, 0])
+
+
+TOOLTIP_SCALES = [{"path": "", "keys": [[0, [0, 0, 0]], [0.08, [1, 1, 1]], [0.92, [1, 1, 1]], [1, [0, 0, 0]]]}]
 
 
 def start(level, level_music):

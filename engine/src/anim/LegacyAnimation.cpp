@@ -1,5 +1,6 @@
 #include "engine/anim/LegacyAnimation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Object.h"
@@ -15,6 +16,7 @@ void AnimationClipInfo::Fields(FieldVisitor& v) {
     v.Field("name", name);
     v.Field("length", length, {0, 1e6});
     v.Field("loop", loop);
+    v.Field("scales", scales);
 }
 
 void LegacyAnimation::Fields(FieldVisitor& v) {
@@ -64,12 +66,43 @@ void LegacyAnimation::OnUpdate() {
         return;
     }
     time_ += Time::DeltaTime() * speed;
-    if (time_ < clip->length && time_ >= 0) return;
+    if (time_ < clip->length && time_ >= 0) {
+        ApplyScales(*clip, clip->length > 0 ? time_ / clip->length : 1.0f);
+        return;
+    }
     if (clip->loop && clip->length > 0) {
         time_ = std::fmod(time_, clip->length);
         if (time_ < 0) time_ += clip->length;
+        ApplyScales(*clip, time_ / clip->length);
     } else {
+        ApplyScales(*clip, speed < 0 ? 0.0f : 1.0f);
         Stop();
+    }
+}
+
+void LegacyAnimation::ApplyScales(const AnimationClipInfo& clip, float fraction) {
+    for (const AnimatorMoveData& track : clip.scales) {
+        Object* target = track.path.empty() ? GetObject() : GetObject()->FindChild(track.path);
+        const auto& keys = track.keys;
+        bool good = target && !keys.empty();
+        for (size_t i = 0; good && i < keys.size(); ++i)
+            good = keys[i].parts == 2 && keys[i].time >= 0 && keys[i].time <= 1 && (i == 0 || keys[i].time > keys[i - 1].time);
+        if (!good) {
+            if (warned_.insert(clip.name + "/" + track.path).second)
+                Log::Warning("LegacyAnimation on '" + GetObject()->Path() + "', clip '" + clip.name + "': the scale keys of '" +
+                             track.path + "' are unusable (no such object, no keys, or times not rising within 0..1)");
+            continue;
+        }
+        auto next = std::find_if(keys.begin(), keys.end(), [&](const AnimatorPositionKey& k) { return k.time > fraction; });
+        Vector3 value;
+        if (next == keys.begin()) value = keys.front().position;
+        else if (next == keys.end()) value = keys.back().position;
+        else {
+            const AnimatorPositionKey& a = *(next - 1);
+            float t = (fraction - a.time) / (next->time - a.time);
+            value = Vector3::LerpUnclamped(a.position, next->position, t);
+        }
+        if (target->GetTransform().LocalScale() != value) target->GetTransform().SetLocalScale(value);
     }
 }
 

@@ -19,9 +19,10 @@ public:
     float shadowDistance = 50;
     ShadowQuality shadows = ShadowQuality::All;
     Color ambientLight{0.2f, 0.2f, 0.2f, 1};
-    Color ambientSky{0.2f, 0.2f, 0.2f, 1};
-    Color ambientEquator{0.1f, 0.1f, 0.1f, 1};
-    Color ambientGround{0.05f, 0.05f, 0.05f, 1};
+    // Daylight: the same light the teleports give back on leaving a cave.
+    Color ambientSky{0.5849056f, 0.5849056f, 0.5849056f, 1};
+    Color ambientEquator{0.4556486f, 0.5246862f, 0.55f, 1};
+    Color ambientGround{0.2523723f, 0.317f, 0.222851f, 1};
     bool fog = false;
     Color fogColor{0.7f, 0.8f, 0.9f, 1};
     float fogStart = 60;

@@ -3,16 +3,24 @@
 // speed; a clip that does not loop stops at its end.
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "engine/anim/AnimatorStateMachine.h"
 #include "engine/core/Component.h"
 
 namespace engine {
 
+// A clip can key the local scale of objects at or below the animation's
+// object over its time (`"scales": [{"path": "", "keys": [[0, [0,0,0]],
+// [0.1, [1,1,1]], ...]}]`, key times a fraction of the clip's length, linear
+// between keys, held at the first and last): a popup grows and shrinks, a
+// bubble shows and hides. A clip run to its end leaves its last keys.
 struct AnimationClipInfo {
     std::string name;
     float length = 1;
     bool loop = false;
+    std::vector<AnimatorMoveData> scales;
 
     void Fields(FieldVisitor& v);
 };
@@ -39,9 +47,12 @@ public:
     const AnimationClipInfo* Find(std::string_view name) const;
 
 private:
+    void ApplyScales(const AnimationClipInfo& clip, float fraction);
+
     std::string current_;
     float time_ = 0;
     bool playing_ = false;
+    std::unordered_set<std::string> warned_;
 };
 
 }  // namespace engine
