@@ -15,6 +15,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UI.h"
 #include "engine/math/TextUtil.h"
 
@@ -323,7 +324,7 @@ void InputTimeline::Run(const InputEvent& e, double now) {
             engine::Input::SetKey(engine::KeyCodeFromName(e.target), e.kind == K::KeyDown);
             break;
         case K::Tap:
-            engine::Input::BeginTouch(kTapTouchId, e.vector);
+            engine::Input::BeginTouch(kTapTouchId, engine::CanvasScaler::FromReference(e.vector));
             pendingEnds_.push_back({now + 1e-6, kTapTouchId});
             break;
         case K::TapElement: {
@@ -338,8 +339,8 @@ void InputTimeline::Run(const InputEvent& e, double now) {
             pendingEnds_.push_back({now + 1e-6, kTapTouchId});
             break;
         }
-        case K::TouchDown: engine::Input::BeginTouch(e.id, e.vector); break;
-        case K::TouchMove: engine::Input::MoveTouch(e.id, e.vector); break;
+        case K::TouchDown: engine::Input::BeginTouch(e.id, engine::CanvasScaler::FromReference(e.vector)); break;
+        case K::TouchMove: engine::Input::MoveTouch(e.id, engine::CanvasScaler::FromReference(e.vector)); break;
         case K::TouchUp: engine::Input::EndTouch(e.id); break;
         case K::Click: {
             engine::Object* target = engine::Object::Find(e.target);

@@ -16,6 +16,10 @@
 //   2.5  click GameManager/Canvas/Pause Button
 //   2.7  choose 4 Options/DropBox     a dropdown's option (or a slider's value) picked
 //   3.0  touch down 3 100 200    touch down|move <id> <x> <y>, touch up <id>
+//                                (screen points, here and for `tap X Y`, are given on a
+//                                1920x1080 screen and land where the scaled canvases put
+//                                that point on the run's screen, so a timeline plays the
+//                                same at any --size)
 //   4.0  network offline         network online|offline
 //   4.5  focus off               focus on|off
 //   5.0  background              background | foreground: the app leaves the screen as on a

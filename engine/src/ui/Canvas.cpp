@@ -34,6 +34,14 @@ Vector2 CanvasScaler::Offset() const {
     return {(screen.x - s * referenceResolution.x) / 2, (screen.y - s * referenceResolution.y) / 2};
 }
 
+Vector2 CanvasScaler::FromReference(Vector2 point, Vector2 reference) {
+    CanvasScaler probe;
+    probe.referenceResolution = reference;
+    float s = probe.ScaleFactor();
+    Vector2 offset = probe.Offset();
+    return {offset.x + point.x * s, offset.y + point.y * s};
+}
+
 void CanvasScaler::Apply() {
     Vector2 screen = Screen();
     if (screen.x == appliedScreen_.x && screen.y == appliedScreen_.y && referenceResolution.x == appliedReference_.x &&

@@ -39,6 +39,9 @@ public:
     // bottom-left corner lands.
     float ScaleFactor() const;
     Vector2 Offset() const;
+    // Where a point given on the reference screen lands on the screen, as a
+    // scaled canvas places it (for input written against the reference).
+    static Vector2 FromReference(Vector2 point, Vector2 reference = {1920, 1080});
     // Sets the transform when the screen or the reference changed since the
     // last time (a transform nobody changes is never written).
     void Apply();
