@@ -162,11 +162,10 @@ void PlayerController::CheckGrabLedge() {
         SetState(PlayerState::Normal);
         return;
     }
-    engine::Body* b = body.Get();
     GetObject()->SetParent(hit.object, true);
     dashDirection = Vector3();
     yVelocity = 0;
-    if (b) b->SetVelocity(Vector3());
+    MoveAt(Vector3());
     gravity = 0;
     if (auto* box = hit.object->GetComponent<engine::BoxCollider>()) {
         Vector3 away = t.Position() - box->ClosestPoint(t.Position());
@@ -183,7 +182,7 @@ void PlayerController::CheckGrabLedge() {
             a->SetBool("grabLedge", false);
         }
         yVelocity = 0;
-        if (b) b->SetVelocity(t.Up() * 30.0f);
+        MoveAt(t.Up() * 30.0f);
         dashDirection = t.Rotation() * Vector3(0, 10, -1);
         canAttack = false;
         doubleJumped = true;
@@ -195,7 +194,7 @@ void PlayerController::ClimbEnter(engine::Collider& volume) {
     GetTransform().SetRotation(Quaternion::Euler(0, volume.GetTransform().EulerAngles().y, 0));
     dashDirection = Vector3();
     yVelocity = 0;
-    if (auto* b = body.Get()) b->SetVelocity(Vector3());
+    MoveAt(Vector3());
     if (auto* a = anim.Get()) a->SetBool("climbing", true);
     StopRoutine("JumpClimbCooldown");
     StartRoutine("JumpClimbCooldown");

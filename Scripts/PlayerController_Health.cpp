@@ -107,7 +107,7 @@ void PlayerController::OnTriggerStay(engine::Collider& other) {
         StoneZoneView(other);
     } else if (o->CompareTag("Lift")) {
         if (GetObject()->Parent() != o) GetObject()->SetParent(o, true);
-        if (auto* b = body.Get()) b->SetVelocity(Vector3());
+        MoveAt(Vector3());
     }
 }
 

@@ -48,7 +48,7 @@ protected:
         boss->keyPrefab = bosstest::Tpl("Key", R"({"name": "Key"})");
         anim = turtle->Child(0)->GetComponent<engine::Animator>();
         wall = Object::Create("Wall");
-        s.Player()->SetEnabled(false);
+        bosstest::HoldBear(s);
     }
     void Hit() { boss->OnTriggerEnter(*bosstest::AttackCollider()); }
     void WallHit() {
