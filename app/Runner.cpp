@@ -14,6 +14,7 @@
 
 #include "InputTimeline.h"
 #include "RunnerOptions.h"
+#include "Trace.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
@@ -276,37 +277,17 @@ private:
     double mark_ = 0;
 };
 
-json Vec(const engine::Vector3& v) { return json::array({v.x, v.y, v.z}); }
-
 json WatchReport(const std::vector<std::string>& watch) {
-    json out = json::object();
-    for (const std::string& name : watch) {
-        engine::Object* o = engine::Object::Find(name);
-        if (!o) {
-            // Inactive objects are reported too: look through every scene.
-            engine::detail::ForEachObject([&](engine::Object* x) {
-                if (!o && (x->Name() == name || x->Path() == name)) o = x;
-            });
-        }
-        if (!o) {
-            out[name] = nullptr;
-            continue;
-        }
-        const engine::Transform& t = o->GetTransform();
-        out[name] = {{"position", Vec(t.Position())},
-                     {"rotation", Vec(t.EulerAngles())},
-                     {"active", o->ActiveInHierarchy()},
-                     {"activeSelf", o->ActiveSelf()}};
+    return WatchedPoses(watch, [](const engine::Object& o, json& pose) {
+        pose["activeSelf"] = o.ActiveSelf();
         // What it shows, where it shows a model.
-        if (auto* holder = o->GetComponent<engine::MeshHolder>()) out[name]["mesh"] = holder->mesh;
-        if (auto* text = o->GetComponent<engine::Text>()) out[name]["text"] = text->text;
-        if (auto* renderer = o->GetComponent<engine::Renderer>()) {
+        if (auto* holder = o.GetComponent<engine::MeshHolder>()) pose["mesh"] = holder->mesh;
+        if (auto* renderer = o.GetComponent<engine::Renderer>()) {
             std::shared_ptr<engine::Material> m = renderer->ActiveMaterial();
-            out[name]["material"] = m ? m->name : "";
+            pose["material"] = m ? m->name : "";
         }
-        if (auto* text = o->GetComponent<engine::Text>()) out[name]["text"] = text->text;
-    }
-    return out;
+        if (auto* text = o.GetComponent<engine::Text>()) pose["text"] = text->text;
+    });
 }
 
 // Settings as the report shows them; text that is not valid UTF-8 (a
@@ -377,9 +358,13 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         eventsFile = std::make_unique<std::ofstream>(o.eventsFile, std::ios::trunc);
         if (!*eventsFile) return Fail("cannot write the events file '" + Escaped(o.eventsFile) + "'");
     }
+    Trace trace;
+    if (!o.traceFile.empty() && !trace.Open(o.traceFile)) {
+        return Fail("cannot write the trace file '" + Escaped(o.traceFile) + "'");
+    }
 
     // The data folder.
-    if (o.fresh) EmptyFolder(data, {o.logFile, o.eventsFile});
+    if (o.fresh) EmptyFolder(data, {o.logFile, o.eventsFile, o.traceFile});
     engine::Settings::Open(data);
     for (auto& [key, value] : o.settings) ApplySetting(key, value);
     if (!o.settings.empty()) engine::Settings::Save();
@@ -486,7 +471,9 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
             perScene.Frame(active.name);
             e.Frame();
             ++frames;
+            trace.Frame(frames, clock.time, o.traceEvery, o.watch);
         }
+        trace.Close();
         perScene.Charge();
 
         engine::SceneInfo active = engine::SceneManager::ActiveScene();

@@ -221,7 +221,7 @@ struct Dodger {
 }  // namespace
 
 TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
-    auto level = Level(4, 7);
+    auto level = Level(4, 1);
     fight::Run& run = *level;
     ASSERT_TRUE(run.loaded);
     FirebaseManager* analytics = FirebaseManager::Instance();
@@ -251,6 +251,7 @@ TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
     int stuns = 0;
     bool wasStunned = false;
     Dodger dodge;
+    int outside = 0;
     const double deadline = run.Seconds() + 180;
     while (run.Seconds() < deadline && turtleRef && turtle->health > 0 && run.Health() > 0) {
         bool stunned = turtle->stun && anim->GetBool("stun");
@@ -271,7 +272,13 @@ TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
             run.Stick({});
         dodge.Watch(run, {turtleObject}, 2.6f);
         run.Frame();
+        if (turtleRef) {
+            // Within the inner faces of the arena's walls, the whole fight.
+            Vector3 at = turtleObject->GetTransform().Position() - origin;
+            if (std::abs(at.x) > 19 || at.z < -15 || at.z > 19) ++outside;
+        }
     }
+    EXPECT_EQ(outside, 0) << "frames the turtle spent outside its arena";
     ASSERT_TRUE(turtleRef);
     ASSERT_EQ(turtle->health, 0) << "stuns " << stuns << ", bear health " << run.Health();
     EXPECT_EQ(healthSeen, (std::vector<int>{3, 2, 1, 0}));
