@@ -121,6 +121,27 @@ TEST(GuardianArena, TheStrikeHurtsABearStandingWithinMeleeRangeAndNotOneThatStep
     }
 }
 
+// The guardian creeps at a bear that waits by the north wall, the block
+// lying between them, and shoves the block ahead: two minutes on, it is
+// still there to fight.
+TEST(GuardianArena, ABearStandingStillForTwoMinutesDoesNotWin) {
+    auto level = Level(2, 1);
+    fight::Run& run = *level;
+    ASSERT_TRUE(run.loaded);
+    Object* arena = Arena("GuardianArena");
+    auto* guardian = arena->FindChild("Guardian")->GetComponent<GuardianBoss>();
+    const Vector3 origin = arena->GetTransform().Position();
+    ASSERT_TRUE(WalkIn(run, arena, [&] { return guardian->InIntro(); }));
+    for (int i = 0; i < 400 && !guardian->activated; ++i) run.Frame();
+    ASSERT_TRUE(guardian->activated);
+    run.GoTo(origin + Vector3{0, 0, 17.5f}, 0.6f, 10);
+    run.Frames(120 * 50);
+    EXPECT_GT(guardian->Health(), 0);
+    EXPECT_TRUE(guardian->activated);
+    EXPECT_FALSE(arena->FindChild("Bridge")->ActiveSelf());
+    for (const auto& line : engine::Log::Lines()) EXPECT_EQ(line.text.find("Boss beaten"), std::string::npos);
+}
+
 TEST(GuardianArena, TheBlockKnockedIntoTheGuardianBeatsItAndItsBridgeLeadsToTheKey) {
     auto level = Level(2, 1);
     fight::Run& run = *level;
