@@ -92,7 +92,10 @@ void PlayerController::GrabItem() {
     joint->lowAngularXLimit = -15;
     joint->highAngularXLimit = 15;
     joint->targetPosition = Vector3();
-    joint->positionSpring = 250;
+    // No spring: drawn to the bear's own origin the item would push into
+    // the bear, and the two would shove each other off with no input. The
+    // damper carries it along at the bear's speed, the limit keeps it near.
+    joint->positionSpring = 0;
     joint->positionDamper = 40;
     joint->Refresh();
 
@@ -146,7 +149,11 @@ void PlayerController::CheckGrabLedge() {
     const uint32_t mask = static_cast<uint32_t>(groundCheckLayers);
     auto* a = anim.Get();
     engine::RaycastHit hit;
-    if (!engine::Physics::SphereCast(t.Position(), groundCheckRadius, t.Forward(), hit, groundCheckDistance, mask)) {
+    // A ledge is caught in the air: a bear on its feet that walks into a
+    // crate as tall as itself stays on them, and an item in its hands is
+    // dragged, not climbed.
+    if (isGrounded || isGrabbing ||
+        !engine::Physics::SphereCast(t.Position(), groundCheckRadius, t.Forward(), hit, groundCheckDistance, mask)) {
         if (a) a->SetBool("grabLedge", false);
         SetState(PlayerState::Normal);
         return;

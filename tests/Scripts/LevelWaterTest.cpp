@@ -28,7 +28,7 @@ TEST_P(LevelWater, ASwimmingBearHoldsTheHeightWhereItEnteredForTenSeconds) {
     ASSERT_NE(water, nullptr);
     const Vector3 centre = water->GetTransform().Position();
     // Past the coin door (the level demos play the coin lane), then on foot.
-    run.StartAt({0, 0.46f, 22});
+    run.StartAt({3, 0.46f, 21});
     PlayerController* bear = run.Player();
     using State = PlayerController::PlayerState;
     for (int i = 0; i < 3000 && bear->playerState != State::Swimming; ++i) {
