@@ -39,11 +39,11 @@ void SnowMonster::OnUpdate() {
 }
 
 bool SnowMonster::PlayerCheckMonsterLand() const {
-    return target && engine::Physics::Raycast(TargetPosition(), Vector3::Down(), 1.0f, kDefaultLayerMask);
+    return Prey() && engine::Physics::Raycast(TargetPosition(), Vector3::Down(), 1.0f, kDefaultLayerMask);
 }
 
 bool SnowMonster::flag() const {
-    if (!target) return false;
+    if (!Prey()) return false;
     Vector3 bear = TargetPosition();
     return (Position() - bear).SqrMagnitude() < range && Position().y < bear.y && PlayerCheckMonsterLand();
 }

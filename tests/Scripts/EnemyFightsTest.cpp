@@ -121,6 +121,38 @@ TEST(EnemyFights, OneOfEachFamilyFallsToTheBearAndLeavesItsDeathEffect) {
     }
 }
 
+// The bear stands by an enemy and lets it win: behind the game-over panel
+// the enemy leaves the bear where it fell and gives up the chase.
+TEST(EnemyFights, AnEnemyLeavesADefeatedBearAlone) {
+    for (Family f : {Family{"navigation mesh", 2, "EvilFennec", {-40, 0, 95}},
+                     Family{"direct", 1, "BeeEnemies", {-30, 0, 125}}}) {
+        SCOPED_TRACE(f.what);
+        fight::Run run("level_" + std::to_string(f.level), 3,
+                       {{"intro_level_" + std::to_string(f.level), 1}, {"tutorial", 2}});
+        ASSERT_TRUE(run.loaded);
+        Object* enemy = Nearest(f.name, f.near);
+        ASSERT_NE(enemy, nullptr);
+        const Vector3 start = enemy->GetTransform().Position();
+        run.StartAt({start.x, 0.46f, start.z + 4});
+        for (int i = 0; i < 60 * 50 && run.Health() > 0; ++i) run.Frame();
+        ASSERT_EQ(run.Health(), 0) << "the enemy never won";
+        run.Seconds(1);
+        const Vector3 fell = run.BearAt();
+        float farthest = 0, closest = 1e9f;
+        for (int i = 0; i < 10 * 50; ++i) {
+            run.Frame();
+            farthest = std::max(farthest, FlatDistance(run.BearAt(), fell));
+            if (i > 4 * 50) closest = std::min(closest, FlatDistance(enemy->GetTransform().Position(), fell));
+        }
+        EXPECT_LT(farthest, 0.3f) << "shoved about";
+        auto* manager = enemy->GetComponent<EnemyManager>();
+        auto* direct = enemy->GetComponent<Enemy>();
+        if (manager) EXPECT_NE(manager->currentState, EnemyManager::EnemyState::Chasing);
+        if (direct) EXPECT_FALSE(direct->IsActive());
+        EXPECT_GT(closest, 0.5f);
+    }
+}
+
 TEST(EnemyFights, EveryEnemyAndBossTemplateIsMadeAndRunsWithoutAMissingClipOrObject) {
     fight::Run run(kScene, 1);
     ASSERT_TRUE(run.loaded);
