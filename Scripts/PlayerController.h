@@ -153,6 +153,11 @@ private:
     void StoneZoneHandBack();
     bool leftStoneZone_ = false;
     void LoseOxygenHealth();
+    // On `volume` from above (a stomp): the feet above its middle, not
+    // brushing its side.
+    bool LandsOn(const engine::Object& volume) const;
+    // Kills the enemy whose head volume the bear landed on and bounces.
+    void Stomp(engine::Object& head);
     void Sound(const engine::TemplateRef& sound, uint8_t min, uint8_t max);
     void ShowOxygen();
     void SetLayer8Collisions(bool on);

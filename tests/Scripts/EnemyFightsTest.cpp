@@ -121,6 +121,26 @@ TEST(EnemyFights, OneOfEachFamilyFallsToTheBearAndLeavesItsDeathEffect) {
     }
 }
 
+// The bear and the stomp enemy run into each other: side by side it lives
+// on; only a landing on its head kills it.
+TEST(EnemyFights, TheStompEnemyMetSideOnLivesOn) {
+    fight::Run run("level_1", 3, {{"intro_level_1", 1}, {"tutorial", 2}});
+    ASSERT_TRUE(run.loaded);
+    Object* enemy = Nearest("StompEnemy", {25, 0, 130});
+    ASSERT_NE(enemy, nullptr);
+    engine::ObjectRef ref = enemy;
+    const Vector3 start = enemy->GetTransform().Position();
+    run.StartAt({start.x, 0.46f, start.z + 6});
+    float closest = 1e9f;
+    for (int i = 0; i < 10 * 50 && ref && run.Health() > 0; ++i) {
+        run.Toward(ref->GetTransform().Position(), 0.6f);
+        run.Frame();
+        if (ref) closest = std::min(closest, FlatDistance(ref->GetTransform().Position(), run.BearAt()));
+    }
+    EXPECT_LT(closest, 1.0f) << "they never met";
+    EXPECT_TRUE(ref) << "killed by a touch on the side";
+}
+
 // The bear stands by an enemy and lets it win: behind the game-over panel
 // the enemy leaves the bear where it fell and gives up the chase.
 TEST(EnemyFights, AnEnemyLeavesADefeatedBearAlone) {
