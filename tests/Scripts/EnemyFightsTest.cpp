@@ -141,6 +141,31 @@ TEST(EnemyFights, TheStompEnemyMetSideOnLivesOn) {
     EXPECT_TRUE(ref) << "killed by a touch on the side";
 }
 
+// The snow monster lunges at a bear that stands still by it: it comes down
+// beside the bear, never on its head, and goes on seeing it.
+TEST(EnemyFights, TheSnowMonstersLungeEndsBesideTheBear) {
+    fight::Run run("level_3", 3, {{"intro_level_3", 1}, {"tutorial", 2}});
+    ASSERT_TRUE(run.loaded);
+    Object* monster = Nearest("SnowMonster", {-40, 0, 60});
+    ASSERT_NE(monster, nullptr);
+    auto* snow = monster->GetComponent<EnemyManager>();
+    const Vector3 start = monster->GetTransform().Position();
+    run.StartAt({start.x, 0.46f, start.z + 2});
+    int lunges = 0, onHead = 0;
+    bool was = false;
+    for (int i = 0; i < 20 * 50 && run.Health() > 0; ++i) {
+        run.Frame();
+        const bool attacking = snow->currentState == EnemyManager::EnemyState::Attacking;
+        if (attacking && !was) ++lunges;
+        was = attacking;
+        const Vector3 m = monster->GetTransform().Position();
+        if (m.y > run.BearAt().y + 0.5f && FlatDistance(m, run.BearAt()) < 1.1f) ++onHead;
+        else onHead = 0;
+        ASSERT_LT(onHead, 50) << "a second on the bear's head, " << i * 0.02f << " s in";
+    }
+    EXPECT_GE(lunges, 2) << "it lost sight of the bear";
+}
+
 // The bear stands by an enemy and lets it win: behind the game-over panel
 // the enemy leaves the bear where it fell and gives up the chase.
 TEST(EnemyFights, AnEnemyLeavesADefeatedBearAlone) {
