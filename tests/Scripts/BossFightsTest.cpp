@@ -340,7 +340,7 @@ std::vector<Object*> ActiveNamed(const std::string& name) {
 // is along the line's own travel.
 struct WaveJumper {
     std::map<Object*, Vector3> last;
-    void Watch(fight::Run& run, float reach = 1.5f, float lead = 0.22f) {
+    void Watch(fight::Run& run, float reach = 1.5f, float lead = 0.18f) {
         bool jump = false;
         std::map<Object*, Vector3> now;
         for (Object* w : ActiveNamed("YetiShockwave")) {
