@@ -57,6 +57,12 @@ TEST(PlayerLocomotion, StandingStillSettlesWithoutVerticalSpeed) {
     EXPECT_EQ(p->yVelocity, 0);
     EXPECT_FALSE(PlayerController::isMoving);
     EXPECT_FALSE(p->body->interpolate);
+    // Running on the ground is moving: the level timer starts on it.
+    Joystick::input = engine::Vector2(0, 1);
+    s.Frames(1);
+    EXPECT_TRUE(PlayerController::isMoving);
+    EXPECT_TRUE(p->isGrounded);
+    Joystick::input = engine::Vector2();
 }
 
 // The model leans into a sideways push and straightens with the stick.

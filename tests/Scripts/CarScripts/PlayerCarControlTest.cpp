@@ -53,6 +53,8 @@ TEST(PlayerCarControl, PedalsAndSteeringMoveAtTheirRates) {
     s.Button("Right")->Pressed = false;
     s.Frames(5);
     EXPECT_NEAR(car->SteerInput(), 0, 1e-4f);
+    EXPECT_FALSE(Anim(s, "drive_R")) << "straight on, no turning pose";
+    EXPECT_FALSE(Anim(s, "drive_L"));
 }
 
 TEST(PlayerCarControl, BrakeAtStandstillShiftsToReverseAndThrottleShiftsBack) {
