@@ -57,20 +57,6 @@ bool WalkIn(fight::Run& run, Object* arena, F entered) {
     return entered();
 }
 
-// Behind `thing` as seen from `from`, facing it, then one tap of attack.
-void StrikeToward(fight::Run& run, const Vector3& thing, const Vector3& from, float reach = 1.3f) {
-    Vector3 away = fight::Flat(thing - from);
-    away = away.SqrMagnitude() > 1e-6f ? away.Normalized() : Vector3{0, 0, 1};
-    run.GoTo(thing + away * reach, 0.4f, 6);
-    for (int i = 0; i < 6; ++i) {
-        run.Toward(thing, 0.3f);
-        run.Frame();
-    }
-    run.Stick({});
-    run.Tap("Attack");
-    run.Seconds(0.7f);
-}
-
 // The health the player UI shows.
 std::string HealthShown(fight::Run& run) {
     Object* display = run.Player()->healthIndicator.Get();
@@ -173,7 +159,7 @@ TEST(GuardianArena, TheBlockKnockedIntoTheGuardianBeatsItAndItsBridgeLeadsToTheK
     // The fight: knock the block into the guardian.
     const int healthAtStart = run.Health();
     for (int tries = 0; tries < 12 && guardian->Health() > 0 && run.Health() > 0; ++tries)
-        StrikeToward(run, At("GuardianArena/block"), guardianObject->GetTransform().Position());
+        fight::StrikeToward(run, At("GuardianArena/block"), guardianObject->GetTransform().Position());
     ASSERT_LE(guardian->Health(), 0) << "the block never reached the guardian";
     EXPECT_FALSE(guardian->activated);
     EXPECT_FALSE(bossModel->ActiveSelf());
@@ -279,7 +265,7 @@ TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
         if (stunned && !wasStunned) ++stuns;
         wasStunned = stunned;
         if (stunned) {
-            StrikeToward(run, turtleObject->GetTransform().Position(), run.BearAt(), 2.3f);
+            fight::StrikeToward(run, turtleObject->GetTransform().Position(), run.BearAt(), 2.3f);
             if (turtle->health != healthSeen.back()) {
                 healthSeen.push_back(turtle->health);
                 speeds.push_back(turtle->speed);
@@ -410,7 +396,7 @@ TEST(YetiArena, ThreeSeriesThreeHitsAndTheKeyRisesWithTheWayBack) {
         }
         wasStunned = yeti->stun;
         if (yeti->stun) {
-            StrikeToward(run, yetiObject->GetTransform().Position(), run.BearAt(), 2.1f);
+            fight::StrikeToward(run, yetiObject->GetTransform().Position(), run.BearAt(), 2.1f);
             if (yeti->hp != hpSeen.back()) hpSeen.push_back(yeti->hp);
             if (hpSeen.size() == 2) EXPECT_FALSE(wall->ActiveSelf()) << "the first hit opens the way out";
             continue;

@@ -172,4 +172,18 @@ inline std::string Missing() {
     return out;
 }
 
+// Behind `thing` as seen from `from`, facing it, then one tap of attack.
+inline void StrikeToward(Run& run, const Vector3& thing, const Vector3& from, float reach = 1.3f) {
+    Vector3 away = Flat(thing - from);
+    away = away.SqrMagnitude() > 1e-6f ? away.Normalized() : Vector3{0, 0, 1};
+    run.GoTo(thing + away * reach, 0.4f, 6);
+    for (int i = 0; i < 6; ++i) {
+        run.Toward(thing, 0.3f);
+        run.Frame();
+    }
+    run.Stick({});
+    run.Tap("Attack");
+    run.Seconds(0.7f);
+}
+
 }  // namespace fight

@@ -1,0 +1,51 @@
+// Level 2's pots, walked to from beyond the coin door (the level demo plays
+// the coin lane) and struck with the bear's attack.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "FightRun.h"
+#include "Scripts/Destructible.h"
+
+using engine::Object;
+using engine::Vector3;
+
+namespace {
+
+// From the north of `at` (beyond it as seen from its south), one strike.
+void Strike(fight::Run& run, const Vector3& at) { fight::StrikeToward(run, at, at - Vector3{0, 0, 1}, 1.4f); }
+
+int Bursts() {
+    int n = 0;
+    engine::detail::ForEachObject([&](Object* o) { n += !o->IsDestroyed() && o->Name() == "PotBreakFX"; });
+    return n;
+}
+
+}  // namespace
+
+TEST(LevelPots, APotBreaksAtTheFirstStrikeThatLandsAndTheBigPotAtTheThird) {
+    fight::Run run("level_2", 1, {{"intro_level_2", 1}, {"tutorial", 2}});
+    ASSERT_TRUE(run.loaded);
+    Object* pot = Object::Find("Pot");
+    Object* big = Object::Find("Big Pot");
+    ASSERT_NE(pot, nullptr);
+    ASSERT_NE(big, nullptr);
+    engine::ObjectRef potRef = pot, bigRef = big;
+    const Vector3 potAt = pot->GetTransform().Position(), bigAt = big->GetTransform().Position();
+    run.StartAt({3, 0.46f, 21});
+    ASSERT_TRUE(run.GoTo({3, 0, 30}, 0.5f, 10));
+    Strike(run, potAt);
+    EXPECT_FALSE(potRef) << "still whole";
+    EXPECT_EQ(Bursts(), 1);
+    // The big pot takes three strikes that land: it stands through the
+    // first two.
+    std::vector<int> seen;
+    for (int i = 0; i < 8 && bigRef; ++i) {
+        Strike(run, bigAt);
+        if (bigRef) seen.push_back(bigRef->GetComponent<Destructible>()->hitPoints);
+    }
+    EXPECT_FALSE(bigRef) << "still whole";
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 1), seen.end()) << "broken before its third strike";
+    EXPECT_EQ(fight::Missing(), "");
+}
