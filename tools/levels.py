@@ -500,7 +500,9 @@ def level_1():
     L.coin_ring(20, 66, 3, 8)
 
     # The village: a sign, a clock on the hall, a windmill, birds, a banner.
-    sign(L, "Sign", [-12, 1, 30], "sign_meadow")
+    # Clear of the return pad at (-14, 28): walking up to read it must not
+    # throw the bear to the hub.
+    sign(L, "Sign", [-9, 1, 30], "sign_meadow")
     L.block("Hall", [-22, 2.5, 45], [8, 5, 8])
     L.add(obj("Clock", [-22, 4, 40.9], [{"type": "Clock", "hour": "Clock/Hour", "minute": "Clock/Minute",
                                           "second": "Clock/Second"}],

@@ -1,5 +1,6 @@
-// Level 2's pots, walked to from beyond the coin door (the level demo plays
-// the coin lane) and struck with the bear's attack.
+// Props of the levels, walked to from beyond the coin door (the level demos
+// play the coin lane): level 2's pots struck with the bear's attack, level
+// 1's sign read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "FightRun.h"
 #include "Scripts/Destructible.h"
+#include "engine/scene/SceneManager.h"
 
 using engine::Object;
 using engine::Vector3;
@@ -48,4 +50,22 @@ TEST(LevelPots, APotBreaksAtTheFirstStrikeThatLandsAndTheBigPotAtTheThird) {
     EXPECT_FALSE(bigRef) << "still whole";
     EXPECT_NE(std::find(seen.begin(), seen.end(), 1), seen.end()) << "broken before its third strike";
     EXPECT_EQ(fight::Missing(), "");
+}
+
+// Level 1's sign, walked up to from beyond the coin door: reading it keeps
+// the bear in the level, clear of the return pad beside it.
+TEST(LevelSign, WalkingUpToTheSignKeepsTheBearInTheLevel) {
+    fight::Run run("level_1", 1, {{"intro_level_1", 1}, {"tutorial", 2}});
+    ASSERT_TRUE(run.loaded);
+    Object* sign = Object::Find("Sign");
+    ASSERT_NE(sign, nullptr);
+    run.StartAt({3, 0.46f, 21});
+    ASSERT_TRUE(run.GoTo(sign->GetTransform().Position(), 0.3f, 10));
+    float highest = run.BearAt().y;
+    for (int i = 0; i < 6 * 50; ++i) {
+        run.Frame();
+        highest = std::max(highest, run.BearAt().y);
+    }
+    EXPECT_EQ(engine::SceneManager::ActiveScene().name, "level_1");
+    EXPECT_LT(highest, 1.0f) << "thrown by the pad";
 }
