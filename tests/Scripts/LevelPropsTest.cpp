@@ -1,6 +1,6 @@
 // Props of the levels, walked to from beyond the coin door (the level demos
 // play the coin lane): level 2's pots struck with the bear's attack, level
-// 1's sign read.
+// 1's sign read, level 3's forward pad stepped on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,4 +68,28 @@ TEST(LevelSign, WalkingUpToTheSignKeepsTheBearInTheLevel) {
     }
     EXPECT_EQ(engine::SceneManager::ActiveScene().name, "level_1");
     EXPECT_LT(highest, 1.0f) << "thrown by the pad";
+}
+
+// Level 3's forward pad, stepped onto from its back: it throws the bear
+// along its own forward axis, through the air.
+TEST(LevelJumpPad, TheForwardPadThrowsTheBearForward) {
+    fight::Run run("level_3", 1, {{"intro_level_3", 1}, {"tutorial", 2}});
+    ASSERT_TRUE(run.loaded);
+    Object* pad = Object::Find("Forward Pad");
+    ASSERT_NE(pad, nullptr);
+    const Vector3 at = pad->GetTransform().Position(), ahead = pad->GetTransform().Forward();
+    run.StartAt({3, 0.46f, 21});
+    ASSERT_TRUE(run.GoTo({3, 0, 30}, 0.5f, 10));
+    ASSERT_TRUE(run.GoTo(at - ahead * 4, 0.3f, 15));
+    const Vector3 before = run.BearAt();
+    float highest = before.y, farthest = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (i < 30) run.Toward(at + ahead * 10, 0.4f);
+        else run.Stick({});
+        run.Frame();
+        highest = std::max(highest, run.BearAt().y);
+        farthest = std::max(farthest, Vector3::Dot(run.BearAt() - at, ahead));
+    }
+    EXPECT_GT(highest, before.y + 1) << "never left the ground";
+    EXPECT_GT(farthest, 6) << "not thrown forward";
 }
