@@ -1,6 +1,6 @@
 // Props of the levels, walked to from beyond the coin door (the level demos
 // play the coin lane): level 2's pots struck with the bear's attack, level
-// 1's sign read, level 3's forward pad stepped on.
+// 1's sign read and its rope struck, level 3's forward pad stepped on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,4 +92,25 @@ TEST(LevelJumpPad, TheForwardPadThrowsTheBearForward) {
     }
     EXPECT_GT(highest, before.y + 1) << "never left the ground";
     EXPECT_GT(farthest, 6) << "not thrown forward";
+}
+
+// Level 1's rope, walked up to and struck: its weight hangs within the
+// bear's attack and swings away from the strike.
+TEST(LevelRope, TheRopesWeightHangsWithinReachAndSwingsFromAStrike) {
+    fight::Run run("level_1", 1, {{"intro_level_1", 1}, {"tutorial", 2}});
+    ASSERT_TRUE(run.loaded);
+    Object* rope = Object::Find("Rope");
+    ASSERT_NE(rope, nullptr);
+    run.StartAt({3, 0.46f, 21});
+    ASSERT_TRUE(run.GoTo({3, 0, 30}, 0.5f, 10));
+    run.Seconds(1);
+    const Vector3 hanging = rope->GetTransform().Position();
+    EXPECT_LT(hanging.y, 1.4f) << "out of the attack's reach";
+    fight::StrikeToward(run, hanging, hanging - Vector3{0, 0, 1}, 1.2f);
+    float swing = 0;
+    for (int i = 0; i < 50; ++i) {
+        run.Frame();
+        swing = std::max(swing, fight::FlatDistance(rope->GetTransform().Position(), hanging));
+    }
+    EXPECT_GT(swing, 0.3f) << "the strike never touched it";
 }
