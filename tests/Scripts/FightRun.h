@@ -186,4 +186,19 @@ inline void StrikeToward(Run& run, const Vector3& thing, const Vector3& from, fl
     run.Seconds(0.7f);
 }
 
+// A shipped level, its intro seen and the tutorial done, as a player's
+// earlier runs would have left them.
+inline std::unique_ptr<Run> Level(int n, uint64_t seed = 1) {
+    return std::make_unique<Run>("level_" + std::to_string(n), seed,
+                                 std::vector<std::pair<std::string, int>>{{"intro_level_" + std::to_string(n), 1},
+                                                                          {"tutorial", 2}});
+}
+
+// Beyond the coin door and its cages, where the level demos go on after
+// the coin lane; false when the bear never gets clear of them.
+inline bool PastTheDoor(Run& run) {
+    run.StartAt({3, 0.46f, 21});
+    return run.GoTo({3, 0, 30}, 0.5f, 10);
+}
+
 }  // namespace fight

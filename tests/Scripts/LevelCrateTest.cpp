@@ -14,14 +14,13 @@ class LevelCrate : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelCrate, WalkedIntoItStaysACrateAndGrabbedItMovesWithTheBear) {
     const int level = GetParam();
-    fight::Run run("level_" + std::to_string(level), 1,
-                   {{"intro_level_" + std::to_string(level), 1}, {"tutorial", 2}});
+    auto owner = fight::Level(level);
+    fight::Run& run = *owner;
     ASSERT_TRUE(run.loaded);
     Object* crate = Object::Find("Crate");
     ASSERT_NE(crate, nullptr);
-    run.StartAt({3, 0.46f, 21});
+    ASSERT_TRUE(fight::PastTheDoor(run));
     const Vector3 at = crate->GetTransform().Position();
-    ASSERT_TRUE(run.GoTo({3, 0, 30}, 0.5f, 10));
     ASSERT_TRUE(run.GoTo(at - Vector3{0, 0, 3}, 0.3f, 20)) << "never reached the crate; stopped at " << run.BearAt().x << " " << run.BearAt().z;
     run.Seconds(0.3f);
 

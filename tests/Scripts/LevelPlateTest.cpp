@@ -9,13 +9,13 @@ using engine::Object;
 using engine::Vector3;
 
 TEST(LevelPlate, TheLiftingPlateWaitsAboveABearUnderItAndComesDownOnceItLeaves) {
-    fight::Run run("level_3", 1, {{"intro_level_3", 1}, {"tutorial", 2}});
+    auto level = fight::Level(3);
+    fight::Run& run = *level;
     ASSERT_TRUE(run.loaded);
     Object* plate = Object::Find("Up Plate");
     ASSERT_NE(plate, nullptr);
     const Vector3 home = plate->GetTransform().Position();
-    run.StartAt({3, 0.46f, 21});
-    ASSERT_TRUE(run.GoTo({3, 0, 30}, 0.5f, 10));
+    ASSERT_TRUE(fight::PastTheDoor(run));
     ASSERT_TRUE(run.GoTo(home - Vector3{0, 0, 5}, 0.4f, 20)) << "stopped at " << run.BearAt().x << " " << run.BearAt().z;
     // Once the plate has gone up without the bear, under it.
     for (int i = 0; i < 500 && plate->GetTransform().Position().y < home.y + 3.9f; ++i) run.Frame();

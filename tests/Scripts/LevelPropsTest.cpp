@@ -27,7 +27,8 @@ int Bursts() {
 }  // namespace
 
 TEST(LevelPots, APotBreaksAtTheFirstStrikeThatLandsAndTheBigPotAtTheThird) {
-    fight::Run run("level_2", 1, {{"intro_level_2", 1}, {"tutorial", 2}});
+    auto level = fight::Level(2);
+    fight::Run& run = *level;
     ASSERT_TRUE(run.loaded);
     Object* pot = Object::Find("Pot");
     Object* big = Object::Find("Big Pot");
@@ -35,8 +36,7 @@ TEST(LevelPots, APotBreaksAtTheFirstStrikeThatLandsAndTheBigPotAtTheThird) {
     ASSERT_NE(big, nullptr);
     engine::ObjectRef potRef = pot, bigRef = big;
     const Vector3 potAt = pot->GetTransform().Position(), bigAt = big->GetTransform().Position();
-    run.StartAt({3, 0.46f, 21});
-    ASSERT_TRUE(run.GoTo({3, 0, 30}, 0.5f, 10));
+    ASSERT_TRUE(fight::PastTheDoor(run));
     Strike(run, potAt);
     EXPECT_FALSE(potRef) << "still whole";
     EXPECT_EQ(Bursts(), 1);
@@ -55,11 +55,12 @@ TEST(LevelPots, APotBreaksAtTheFirstStrikeThatLandsAndTheBigPotAtTheThird) {
 // Level 1's sign, walked up to from beyond the coin door: reading it keeps
 // the bear in the level, clear of the return pad beside it.
 TEST(LevelSign, WalkingUpToTheSignKeepsTheBearInTheLevel) {
-    fight::Run run("level_1", 1, {{"intro_level_1", 1}, {"tutorial", 2}});
+    auto level = fight::Level(1);
+    fight::Run& run = *level;
     ASSERT_TRUE(run.loaded);
     Object* sign = Object::Find("Sign");
     ASSERT_NE(sign, nullptr);
-    run.StartAt({3, 0.46f, 21});
+    ASSERT_TRUE(fight::PastTheDoor(run));
     ASSERT_TRUE(run.GoTo(sign->GetTransform().Position(), 0.3f, 10));
     float highest = run.BearAt().y;
     for (int i = 0; i < 6 * 50; ++i) {
@@ -73,13 +74,13 @@ TEST(LevelSign, WalkingUpToTheSignKeepsTheBearInTheLevel) {
 // Level 3's forward pad, stepped onto from its back: it throws the bear
 // along its own forward axis, through the air.
 TEST(LevelJumpPad, TheForwardPadThrowsTheBearForward) {
-    fight::Run run("level_3", 1, {{"intro_level_3", 1}, {"tutorial", 2}});
+    auto level = fight::Level(3);
+    fight::Run& run = *level;
     ASSERT_TRUE(run.loaded);
     Object* pad = Object::Find("Forward Pad");
     ASSERT_NE(pad, nullptr);
     const Vector3 at = pad->GetTransform().Position(), ahead = pad->GetTransform().Forward();
-    run.StartAt({3, 0.46f, 21});
-    ASSERT_TRUE(run.GoTo({3, 0, 30}, 0.5f, 10));
+    ASSERT_TRUE(fight::PastTheDoor(run));
     ASSERT_TRUE(run.GoTo(at - ahead * 4, 0.3f, 15));
     const Vector3 before = run.BearAt();
     float highest = before.y, farthest = 0;
@@ -97,12 +98,12 @@ TEST(LevelJumpPad, TheForwardPadThrowsTheBearForward) {
 // Level 1's rope, walked up to and struck: its weight hangs within the
 // bear's attack and swings away from the strike.
 TEST(LevelRope, TheRopesWeightHangsWithinReachAndSwingsFromAStrike) {
-    fight::Run run("level_1", 1, {{"intro_level_1", 1}, {"tutorial", 2}});
+    auto level = fight::Level(1);
+    fight::Run& run = *level;
     ASSERT_TRUE(run.loaded);
     Object* rope = Object::Find("Rope");
     ASSERT_NE(rope, nullptr);
-    run.StartAt({3, 0.46f, 21});
-    ASSERT_TRUE(run.GoTo({3, 0, 30}, 0.5f, 10));
+    ASSERT_TRUE(fight::PastTheDoor(run));
     run.Seconds(1);
     const Vector3 hanging = rope->GetTransform().Position();
     EXPECT_LT(hanging.y, 1.4f) << "out of the attack's reach";

@@ -21,14 +21,14 @@ class LevelWater : public ::testing::TestWithParam<Water> {};
 
 TEST_P(LevelWater, ASwimmingBearHoldsTheHeightWhereItEnteredForTenSeconds) {
     const Water w = GetParam();
-    fight::Run run("level_" + std::to_string(w.level), 1,
-                   {{"intro_level_" + std::to_string(w.level), 1}, {"tutorial", 2}});
+    auto owner = fight::Level(w.level);
+    fight::Run& run = *owner;
     ASSERT_TRUE(run.loaded);
     Object* water = Object::Find(w.volume);
     ASSERT_NE(water, nullptr);
     const Vector3 centre = water->GetTransform().Position();
     // Past the coin door (the level demos play the coin lane), then on foot.
-    run.StartAt({3, 0.46f, 21});
+    ASSERT_TRUE(fight::PastTheDoor(run));
     PlayerController* bear = run.Player();
     using State = PlayerController::PlayerState;
     for (int i = 0; i < 3000 && bear->playerState != State::Swimming; ++i) {
