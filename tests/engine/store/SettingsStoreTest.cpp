@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "TempFolder.h"
+#include "support/FolderSnapshot.h"
+#include "support/OtherUser.h"
 #include "engine/log/Log.h"
 #include "engine/math/TextUtil.h"
 #include "engine/store/FileSystem.h"
@@ -193,6 +195,22 @@ TEST_F(SettingsStoreTest, BadFilesAreMovedAsideKeptAndTheStoreStartsEmpty) {
          [](SettingsStoreTest& t) {
              t.RawSql("CREATE TABLE settings(key TEXT NOT NULL, type INTEGER NOT NULL, value);"
                       "INSERT INTO settings VALUES('a', 0, 1); INSERT INTO settings VALUES('a', 0, 2);");
+         }},
+        // Run inside the game's own saves, a trigger could wipe them.
+        {"a trigger",
+         [](SettingsStoreTest& t) {
+             t.RawSql("CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                      "INSERT INTO settings VALUES('bear', 0, 4);"
+                      "CREATE TRIGGER wipe AFTER INSERT ON settings BEGIN DELETE FROM settings; END;");
+         }},
+        {"a view in the table's place",
+         [](SettingsStoreTest& t) {
+             t.RawSql("CREATE TABLE rows(a); CREATE VIEW settings AS SELECT 'k' AS key, 0 AS type, 1 AS value;");
+         }},
+        {"a table besides the settings",
+         [](SettingsStoreTest& t) {
+             t.RawSql("CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                      "CREATE TABLE extra(a);");
          }},
         {"damaged pages",
          [](SettingsStoreTest& t) {
@@ -388,4 +406,73 @@ TEST(Settings, FacadeOpensTheDataFolderOnFirstUseAndSavesAtShutdown) {
     EXPECT_EQ(Settings::All()[0].key, "tutorial");
     Settings::Close();
     engine::DataFolder::SetPath("");
+}
+
+// A save this process may read but not write is no damage: it is read, left
+// byte for byte as it is, and the store says once that it will not save.
+TEST(SettingsStoreAccess, AFileThisUserCannotWriteIsReadAndLeftAsItIs) {
+    struct Case {
+        const char* what;
+        bool needsAnotherUser;
+        std::function<void(const TempFolder&)> make;
+    };
+    auto file = [](const TempFolder& d) { return d.File(SettingsStore::kFileName); };
+    const Case cases[] = {
+        {"owned by another user", true,
+         [&](const TempFolder& d) {
+             ::chown(file(d).c_str(), 0, 0);
+             ::chmod(file(d).c_str(), 0644);
+         }},
+        {"read-only", false, [&](const TempFolder& d) { other_user::Give(file(d), 0444); }},
+        {"in a read-only folder", false, [&](const TempFolder& d) { other_user::Give(d.Path(), 0555); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsAnotherUser && !other_user::CanSwitch()) continue;
+        TempFolder dir;
+        {
+            SettingsStore first;
+            ASSERT_TRUE(first.Open(dir.Path()));
+            first.SetInt("bear", 3);
+            first.SetString("lang", "germany");
+            ASSERT_TRUE(first.Save());
+        }
+        other_user::Give(dir.Path(), 0755);
+        other_user::Give(file(dir), 0644);
+        c.make(dir);
+        const auto before = FolderSnapshot(dir.Path());
+
+        std::string failed = other_user::Run([&]() -> std::string {
+            Log::ClearLines();
+            SettingsStore store;
+            if (!store.Open(dir.Path())) return "not opened: " + (Log::Lines().empty() ? "" : Log::Lines().back().text);
+            if (store.GetInt("bear") != 3 || store.GetString("lang") != "germany") return "progress not read";
+            if (!store.IsReadOnly()) return "not read-only";
+            if (!Log::Contains("progress is read but will not be saved")) return "no line says why";
+            store.SetInt("bear", 4);
+            if (store.Save() || store.Save()) return "a save answered true";
+            if (Log::Count("not saving") != 1) return "the failed save is not said once";
+            return "";
+        });
+        EXPECT_EQ(failed, "");
+        EXPECT_EQ(SnapshotDifference(before, FolderSnapshot(dir.Path())), "");
+        ::chmod(dir.Path().c_str(), 0755);
+    }
+}
+
+TEST(SettingsStoreAccess, ADamagedFileThatCannotBeWrittenStaysWhereItIs) {
+    TempFolder dir;
+    ASSERT_TRUE(Files::WriteTextAtomic(dir.File(SettingsStore::kFileName), std::string(5000, 'x')));
+    other_user::Give(dir.Path(), 0755);
+    other_user::Give(dir.File(SettingsStore::kFileName), 0444);
+    const auto before = FolderSnapshot(dir.Path());
+    std::string failed = other_user::Run([&]() -> std::string {
+        Log::ClearLines();
+        SettingsStore store;
+        if (store.Open(dir.Path())) return "opened";
+        if (!Log::Contains("cannot be moved aside")) return "no line says why";
+        return store.All().empty() ? "" : "values from nowhere";
+    });
+    EXPECT_EQ(failed, "");
+    EXPECT_EQ(SnapshotDifference(before, FolderSnapshot(dir.Path())), "");
 }
