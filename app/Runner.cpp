@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "DataFolderGuard.h"
 #include "InputTimeline.h"
 #include "RunnerOptions.h"
 #include "engine/core/Engine.h"
@@ -22,6 +24,7 @@
 #include "engine/platform/RemoteConfigService.h"
 #include "engine/platform/Consent.h"
 #include "engine/platform/Platform.h"
+#include "engine/resource/Json.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Graphics.h"
 #include "engine/math/TextUtil.h"
@@ -54,7 +57,8 @@ std::string ContentDir(const RunnerOptions& o) {
 }
 
 // Reads a content file that must hold a JSON object; false with a one-line
-// error. Only regular files of a sane size are read.
+// error. Read and parsed as the engine reads it (a regular file of a sane
+// size, nesting within its limit), so what passes here also loads there.
 bool ReadJsonObject(const std::string& path, json& out, std::string& error) {
     std::error_code ec;
     fs::file_status st = fs::status(path, ec);
@@ -66,22 +70,18 @@ bool ReadJsonObject(const std::string& path, json& out, std::string& error) {
         error = path + " is not a regular file";
         return false;
     }
-    constexpr uintmax_t kMaxContentBytes = 64u << 20;
-    uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > kMaxContentBytes) {
-        error = ec ? "cannot read " + path : path + " is larger than 64 MB";
+    std::string text;
+    if (!engine::Files::ReadText(path, text)) {
+        error = "cannot read " + path + " (a regular file of at most 64 MB)";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
+    std::optional<json> parsed = engine::Json::Parse(text, path);
+    if (!parsed || !parsed->is_object()) {
+        error = path + " is not a JSON object (nested at most " + std::to_string(engine::Json::kMaxDepth) +
+                " levels deep)";
         return false;
     }
-    out = json::parse(in, nullptr, false);
-    if (out.is_discarded() || !out.is_object()) {
-        error = path + " is not a JSON object";
-        return false;
-    }
+    out = std::move(*parsed);
     return true;
 }
 
@@ -126,8 +126,8 @@ bool ResolveFirstScene(const std::string& content, const std::vector<std::string
     }
     std::error_code ec;
     std::string file = content + "/scenes/" + out + ".json";
-    if (out.empty() || out.find('/') != std::string::npos || out.find("..") != std::string::npos ||
-        !fs::exists(file, ec)) {
+    if (out.empty() || out.find_first_of(std::string("/\\\0", 3)) != std::string::npos ||
+        out.find("..") != std::string::npos || !fs::exists(file, ec)) {
         error = "--scene " + engine::TextUtil::EscapeInvalidUtf8(asked.empty() ? out : asked) + ": unknown scene";
         return false;
     }
@@ -139,37 +139,21 @@ bool ResolveFirstScene(const std::string& content, const std::vector<std::string
     return true;
 }
 
-// Empties the data folder, keeping the run's own output files that live in it.
-void EmptyFolder(const std::string& folder, const std::vector<std::string>& keep) {
-    std::error_code ec;
-    std::vector<fs::path> kept;
-    for (const std::string& k : keep)
-        if (!k.empty()) kept.push_back(fs::weakly_canonical(k, ec));
-    fs::directory_iterator it(folder, ec), end;
-    std::vector<fs::path> entries;
-    for (; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
-    for (const fs::path& p : entries) {
-        std::error_code e2;
-        if (std::find(kept.begin(), kept.end(), fs::weakly_canonical(p, e2)) != kept.end()) continue;
-        fs::remove_all(p, e2);
-        if (e2) std::fprintf(stderr, "bearworld: --fresh: cannot remove %s: %s\n", p.c_str(), e2.message().c_str());
-    }
+// The game's own files go; anything else in the folder stays, and is named.
+void FreshFolder(const std::string& folder, const std::vector<std::string>& keep, bool quiet) {
+    std::vector<std::string> others = RemoveGameFiles(folder, keep);
+    if (others.empty() || quiet) return;
+    std::string names;
+    for (const std::string& n : others) names += (names.empty() ? "" : ", ") + engine::TextUtil::Escaped(n);
+    std::fprintf(stderr, "bearworld: --fresh: kept what is not the game's in %s: %s\n", folder.c_str(), names.c_str());
 }
 
-// Integers stay integers, other numbers are floats, the rest is text.
+// Each value typed as the store reads it; ParseOptions refused what the store
+// would refuse.
 void ApplySetting(const std::string& key, const std::string& value) {
-    char* end = nullptr;
-    long n = std::strtol(value.c_str(), &end, 10);
-    if (!value.empty() && end && *end == '\0' && n >= INT32_MIN && n <= INT32_MAX) {
-        engine::Settings::SetInt(key, static_cast<int32_t>(n));
-        return;
-    }
-    double d = std::strtod(value.c_str(), &end);
-    if (!value.empty() && end && *end == '\0' && std::isfinite(d)) {
-        engine::Settings::SetFloat(key, static_cast<float>(d));
-        return;
-    }
-    engine::Settings::SetString(key, value);
+    engine::SettingsEntry entry;
+    std::string problem;
+    if (engine::SettingsStore::ParseEntry(key, value, entry, problem)) engine::Settings::Set(entry);
 }
 
 bool IsAccountLine(const std::string& text) {
@@ -357,20 +341,29 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
     std::string firstScene;
     if (!ResolveFirstScene(content, buildList, o.scene, firstScene, error)) return Fail(error);
 
+    // One run at a time on a data folder, and every check of a file the run
+    // writes, before any is written.
+    if (!o.dataDir.empty()) engine::DataFolder::SetPath(o.dataDir);
+    const std::string data = engine::DataFolder::Resolve();
+    DataFolderLock lock;
+    if (!lock.Acquire(data, error)) return Fail(error);
+    if (demoRun) {
+        if (o.eventsFile.empty()) o.eventsFile = data + "/" + o.demo + "-events.jsonl";
+        if (o.reportFile.empty()) o.reportFile = data + "/" + o.demo + "-report.json";
+    }
+    if (!CheckOutputFile("--log", o.logFile, data, error) || !CheckOutputFile("--events", o.eventsFile, data, error) ||
+        !CheckOutputFile("--report", o.reportFile, data, error))
+        return Fail(error);
+
     std::unique_ptr<std::ofstream> logFile;
     if (!o.logFile.empty()) {
         logFile = std::make_unique<std::ofstream>(o.logFile, std::ios::trunc);
         if (!*logFile) return Fail("cannot write the log file '" + Escaped(o.logFile) + "'");
     }
-    if (!o.dataDir.empty()) engine::DataFolder::SetPath(o.dataDir);
-    std::string data = engine::DataFolder::Path();
     {
         std::error_code ec;
-        if (!fs::is_directory(data, ec)) return Fail("cannot use the data folder '" + Escaped(data) + "'");
-    }
-    if (demoRun) {
-        if (o.eventsFile.empty()) o.eventsFile = data + "/" + o.demo + "-events.jsonl";
-        if (o.reportFile.empty()) o.reportFile = data + "/" + o.demo + "-report.json";
+        if (engine::DataFolder::Path() != data || !fs::is_directory(data, ec))
+            return Fail("cannot use the data folder '" + Escaped(data) + "'");
     }
     std::unique_ptr<std::ofstream> eventsFile;
     if (!o.eventsFile.empty()) {
@@ -379,7 +372,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
     }
 
     // The data folder.
-    if (o.fresh) EmptyFolder(data, {o.logFile, o.eventsFile});
+    if (o.fresh) FreshFolder(data, {o.logFile, o.eventsFile, o.reportFile}, o.quiet);
     engine::Settings::Open(data);
     for (auto& [key, value] : o.settings) ApplySetting(key, value);
     if (!o.settings.empty()) engine::Settings::Save();

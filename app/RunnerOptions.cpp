@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/math/TextUtil.h"
+#include "engine/store/SettingsStore.h"
 
 namespace bearworld {
 
@@ -218,6 +219,14 @@ bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& o, std::s
                 error = "--set " + Quoted(v) + ": whole numbers run from -2147483648 to 2147483647";
                 return false;
             }
+        }
+        // What the store would refuse (a number beyond the float range) is
+        // refused here, before the run touches anything.
+        engine::SettingsEntry entry;
+        std::string problem;
+        if (!engine::SettingsStore::ParseEntry(o.settings.back().first, value, entry, problem)) {
+            error = "--set " + Quoted(v) + ": " + problem;
+            return false;
         }
     }
     for (const std::string& v : t.remote)

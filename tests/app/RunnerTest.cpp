@@ -1,16 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "InputTimeline.h"
 #include "Runner.h"
 #include "tests/app/RunGame.h"
+#include "DataFolderGuard.h"
+#include "support/FolderSnapshot.h"
 #include "RunnerOptions.h"
 #include "engine/platform/Platform.h"
 #include "engine/store/FileSystem.h"
@@ -117,6 +122,11 @@ TEST(Runner, RefusalsLeaveTheDataFolderAsItWas) {
     fs::path data = dir.path / "data";
     fs::create_directories(data);
     std::ofstream(data / "keep.txt") << "old";
+    {
+        engine::SettingsStore progress;
+        ASSERT_TRUE(progress.Open(data.string()));
+        progress.SetInt("bear", 4);
+    }
     std::ofstream(dir.path / "bad-command.txt") << "0.5 key down Space\n1.0 hop\n";
     std::ofstream(dir.path / "far-future.txt") << "1e300 key down Space\n";
     std::ofstream(dir.path / "past-a-day.txt") << "86401 key down Space\n";
@@ -125,10 +135,16 @@ TEST(Runner, RefusalsLeaveTheDataFolderAsItWas) {
     fs::create_directories(dir.path / "content/scenes");
     std::ofstream(dir.path / "content/build.json") << R"({"scenes":["broken"]})";
     std::ofstream(dir.path / "content/scenes/broken.json") << "{\"objects\": [";
+    // One whose first scene parses, but nests deeper than the engine reads.
+    fs::create_directories(dir.path / "deep/scenes");
+    std::ofstream(dir.path / "deep/build.json") << R"({"scenes":["loading"]})";
+    std::ofstream(dir.path / "deep/scenes/loading.json")
+        << "{\"objects\": " + std::string(300, '[') + std::string(300, ']') + "}";
     std::ofstream(dir.path / "content-no-list") << "";
     std::ofstream(dir.path / "a-file") << "x";
 
     auto in = [&](const char* name) { return (dir.path / name).string(); };
+    const std::string store = (data / engine::SettingsStore::kFileName).string();
     std::vector<std::vector<std::string>> refused = {
         {"--input", in("bad-command.txt")},
         {"--input", in("far-future.txt")},
@@ -141,20 +157,28 @@ TEST(Runner, RefusalsLeaveTheDataFolderAsItWas) {
         {"--content", in("content")},
         {"--content", in("content"), "--scene", "broken"},
         {"--content", in("content-no-list")},
+        {"--content", in("deep")},
         {"--frame-time", "1e-50"},
         {"--log", in("no-such-folder/log.txt")},
+        {"--report", in("no-such-folder/report.json")},
+        {"--events", in("no-such-folder/events.jsonl")},
+        // The run's outputs never land on the game's own files.
+        {"--events", store},
+        {"--report", store},
+        {"--log", (data / "consent.json").string()},
+        // A value the store would turn into another.
+        {"--set", "VolMusic=1e39"},
         // Names too long for the file system are errors, not aborts.
         {"--scene", std::string(5000, 's')},
         {"--input", in(std::string(5000, 'i').c_str())},
         {"--content", in(std::string(5000, 'c').c_str())},
     };
+    const auto before = FolderSnapshot(dir.path.string());
     for (auto args : refused) {
         SCOPED_TRACE(args[0] + " " + args[1]);
         args.insert(args.end(), {"--data", data.string(), "--fresh", "--set", "tutorial=1"});
         EXPECT_EQ(RunBearworld(args), 2);
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(data)) left.push_back(entry.path().filename().string());
-        EXPECT_EQ(left, std::vector<std::string>{"keep.txt"});
+        EXPECT_EQ(SnapshotDifference(before, FolderSnapshot(dir.path.string())), "");
     }
     // A data folder that is a file, or one whose name is too long, is
     // refused, and the file stays.
@@ -162,6 +186,55 @@ TEST(Runner, RefusalsLeaveTheDataFolderAsItWas) {
     EXPECT_EQ(RunBearworld({"--data", in(std::string(5000, 'd').c_str()), "--scene", "sandbox", "--frames", "1"}), 2);
     std::ifstream kept(dir.path / "a-file");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "x");
+}
+
+namespace {
+
+// The runner's status and what it printed on standard error.
+std::pair<int, std::string> RunCatchingErrors(std::vector<std::string> args) {
+    TempFolder temp;
+    const std::string file = temp.File("stderr.txt");
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 2);
+    ::close(fd);
+    args.insert(args.begin(), "bearworld");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    const int status = bearworld::RunMain(static_cast<int>(argv.size()), argv.data());
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    engine::DataFolder::SetPath("");
+    return {status, text.str()};
+}
+
+}  // namespace
+
+TEST(Runner, ASecondRunOnAFolderInUseIsRefusedInOneLineBeforeTouchingIt) {
+    TempDir dir;
+    fs::path data = dir.path / "data", out = dir.path / "out";
+    fs::create_directories(out);
+    ASSERT_EQ(RunBearworld({"--data", data.string(), "--scene", "sandbox", "--frames", "3", "--set", "bear=2"}), 0);
+    std::ofstream(data / "notes.txt") << "mine";
+    const auto before = FolderSnapshot(dir.path.string());
+    {
+        // The first run holds the folder while it plays.
+        bearworld::DataFolderLock first;
+        std::string error;
+        ASSERT_TRUE(first.Acquire(data.string(), error)) << error;
+        auto [status, printed] =
+            RunCatchingErrors({"--data", data.string(), "--fresh", "--set", "bear=0", "--scene", "sandbox", "--frames",
+                               "3", "--log", (out / "log.txt").string(), "--report", (out / "report.json").string()});
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(printed, "bearworld: the data folder '" + data.string() + "' is in use by another run\n");
+        EXPECT_EQ(SnapshotDifference(before, FolderSnapshot(dir.path.string())), "");
+    }
+    // Once the first run is over, the folder is free again.
+    EXPECT_EQ(RunBearworld({"--data", data.string(), "--scene", "sandbox", "--frames", "3"}), 0);
 }
 
 TEST(Runner, BackgroundRunsNoFramesWhileRealTimeGoesOn) {
@@ -338,15 +411,20 @@ TEST(Runner, ADemoPlaysItsBundledTimelineWithTheOptionsItsHeaderAsksFor) {
     EXPECT_EQ(RunBearworld({"--demo", "nosuch", "--data", data.string()}), 2);
 }
 
-// The default road is a first run: it empties the default data folder, but
-// a folder named with --data only with --fresh.
+// The default road is a first run: it empties the default data folder of
+// the game's files, but a folder named with --data only with --fresh; what
+// is not the game's stays in both.
 TEST(Runner, TheDefaultRoadEmptiesTheDefaultDataFolderButNotOneGivenWithData) {
     TempDir dir;
     fs::path home = dir.path / "home", mine = dir.path / "mine";
-    fs::create_directories(home);
-    fs::create_directories(mine);
-    std::ofstream(home / "old.txt") << "x";
-    std::ofstream(mine / "old.txt") << "x";
+    for (const fs::path& folder : {home, mine}) {
+        fs::create_directories(folder / "photos");
+        std::ofstream(folder / "notes.txt") << "x";
+        std::ofstream(folder / "photos/bear.png") << "png";
+        engine::SettingsStore progress;
+        ASSERT_TRUE(progress.Open(folder.string()));
+        progress.SetInt("Bear_lv1", 1);
+    }
     const char* before = std::getenv("BEARWORLD_DATA");
     const std::string saved = before ? before : "";
     setenv("BEARWORLD_DATA", home.c_str(), 1);
@@ -355,8 +433,17 @@ TEST(Runner, TheDefaultRoadEmptiesTheDefaultDataFolderButNotOneGivenWithData) {
     if (before) setenv("BEARWORLD_DATA", saved.c_str(), 1);
     else unsetenv("BEARWORLD_DATA");
     engine::DataFolder::SetPath("");
-    EXPECT_FALSE(fs::exists(home / "old.txt"));
+    auto progressIn = [](const fs::path& folder) {
+        engine::SettingsStore store;
+        store.Open(folder.string());
+        return store.GetInt("Bear_lv1", 0);
+    };
+    EXPECT_EQ(progressIn(home), 0);
+    EXPECT_EQ(progressIn(mine), 1);
+    for (const fs::path& folder : {home, mine}) {
+        EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+        EXPECT_TRUE(fs::exists(folder / "photos/bear.png"));
+    }
     EXPECT_TRUE(fs::exists(home / "whole-game-events.jsonl"));
-    EXPECT_TRUE(fs::exists(mine / "old.txt"));
     EXPECT_TRUE(fs::exists(mine / "whole-game-report.json"));
 }

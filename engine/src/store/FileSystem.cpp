@@ -76,6 +76,8 @@ std::string TemporaryNameFor(const fs::path& target) {
 
 void DataFolder::SetPath(std::string_view dir) { ExplicitDataPath() = std::string(dir); }
 
+std::string DataFolder::Resolve() { return ResolveDataPath(); }
+
 std::string DataFolder::Path() {
     std::string path = ResolveDataPath();
     if (Files::EnsureFolder(path)) {

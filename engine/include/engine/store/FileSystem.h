@@ -20,6 +20,8 @@ public:
     // a process uses a folder, the temporaries of interrupted writes are
     // cleared from it.
     static std::string Path();
+    // The folder Path() would answer, neither created nor cleared.
+    static std::string Resolve();
 };
 
 class Files {
