@@ -671,10 +671,29 @@ std::unique_ptr<NavMesh> NavMesh::Load(const std::string& path) {
     return nav;
 }
 
+namespace {
+
+// A regular file that opens with the bake's magic: damaged or stale, it is
+// still a bake, and a rebuild may replace it.
+bool IsBakeFile(const std::string& path) {
+    if (!Files::IsRegularFile(path)) return false;
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    return in.read(magic, 4) && std::memcmp(magic, kMagic, 4) == 0;
+}
+
+}  // namespace
+
 std::unique_ptr<NavMesh> NavMesh::LoadOrBake(const std::string& bakedPath, const std::vector<Vector3>& vertices,
                                              const std::vector<int>& triangles, const NavBuildSettings& settings) {
     const uint64_t hash = HashSource(vertices, triangles, settings);
     std::error_code ec;
+    if (std::filesystem::exists(bakedPath, ec) && !IsBakeFile(bakedPath)) {
+        // Whatever else sits under the name (another content file, a folder)
+        // is not the bake's to replace.
+        Log::Error("NavMesh: " + bakedPath + " is not a bake; it is left as it is and the mesh is built without one");
+        return Build(vertices, triangles, settings);
+    }
     if (std::filesystem::exists(bakedPath, ec)) {
         if (auto baked = Load(bakedPath)) {
             if (baked->SourceHash() == hash) return baked;
