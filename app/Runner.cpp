@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "DataFolderGuard.h"
@@ -156,6 +157,19 @@ void ApplySetting(const std::string& key, const std::string& value) {
     if (engine::SettingsStore::ParseEntry(key, value, entry, problem)) engine::Settings::Set(entry);
 }
 
+// A warning or an error on the console, each text once: a failing save
+// repeats itself every frame.
+class ProblemLines {
+public:
+    void Print(const engine::LogLine& line) {
+        if (line.level == engine::LogLevel::Info || !seen_.insert(line.text).second) return;
+        std::fprintf(stderr, "[%s] %s\n", engine::ToString(line.level), engine::TextUtil::Escaped(line.text).c_str());
+    }
+
+private:
+    std::set<std::string> seen_;
+};
+
 bool IsAccountLine(const std::string& text) {
     static const char* kPrefixes[] = {"Scene changed:", "Hub:", "Launch pad", "Return pad", "Level ",
                                       "Coin door", "Bear freed:", "Results:", "Ad closed:",
@@ -170,9 +184,10 @@ constexpr double kMaxSceneWait = 300;
 
 double RealNow() { return engine::Engine::Exists() ? engine::Engine::Get().GetClock().realTime : 0.0; }
 
-// Printed as the run goes, not when it ends.
+// Printed as the run goes, not when it ends. Text from content or the data
+// folder may hold control characters: escaped, never sent to the terminal.
 void Account(const std::string& text) {
-    std::printf("%7.2f s  %s\n", RealNow(), text.c_str());
+    std::printf("%7.2f s  %s\n", RealNow(), engine::TextUtil::Escaped(text).c_str());
     std::fflush(stdout);
 }
 
@@ -194,7 +209,7 @@ void AccountEvent(const std::string& line) {
     else if (name == "player_game_over") text = "Game over";
     else if (name == "player_revive") text = "Revived";
     else if (name == "rate_game") text = "Rated " + p("rate") + " stars";
-    if (!text.empty()) Account(engine::TextUtil::EscapeInvalidUtf8(text));
+    if (!text.empty()) Account(text);
 }
 
 double CpuSeconds() {
@@ -377,18 +392,23 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
     for (auto& [key, value] : o.settings) ApplySetting(key, value);
     if (!o.settings.empty()) engine::Settings::Save();
 
+    ProblemLines problems;
     engine::Log::SetSink([&](const engine::LogLine& line) {
         if (logFile) *logFile << "[" << engine::ToString(line.level) << "] " << line.text << "\n";
         if (o.quiet) return;
         if (demoRun) {
-            // A short account of the road, not every log line.
+            // A short account of the road, not every log line; but every
+            // kind of trouble.
             if (IsAccountLine(line.text)) Account(line.text);
+            else problems.Print(line);
         } else if (!logFile) {
-            std::fprintf(stderr, "[%s] %s\n", engine::ToString(line.level), line.text.c_str());
+            std::fprintf(stderr, "[%s] %s\n", engine::ToString(line.level), engine::TextUtil::Escaped(line.text).c_str());
         }
     });
 
     json report;
+    // A road that stops short of its end is a failed run.
+    bool roadStopped = false;
     {
         engine::EngineConfig cfg;
         cfg.frameTime = o.frameTime;
@@ -442,7 +462,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
                 std::string lang = engine::Settings::GetString("lang", "");
                 if (lang != language) {
                     language = lang;
-                    if (!lang.empty()) Account("Language: " + Escaped(lang));
+                    if (!lang.empty()) Account("Language: " + lang);
                 }
             }
             if (maxFrames >= 0 && frames >= maxFrames) break;
@@ -457,6 +477,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
                     engine::Log::Error("input line " + std::to_string(line) + ": scene '" + *scene +
                                        "' did not become active within " + std::to_string(int(kMaxSceneWait)) +
                                        " s; the run stops");
+                    roadStopped = true;
                     break;
                 }
             } else {
@@ -516,7 +537,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         eventsFile->flush();
         if (!o.quiet) std::fprintf(stderr, "bearworld: events written to %s\n", o.eventsFile.c_str());
     }
-    return 0;
+    return roadStopped ? 1 : 0;
 }
 
 }  // namespace

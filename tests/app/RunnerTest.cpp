@@ -190,26 +190,38 @@ TEST(Runner, RefusalsLeaveTheDataFolderAsItWas) {
 
 namespace {
 
-// The runner's status and what it printed on standard error.
-std::pair<int, std::string> RunCatchingErrors(std::vector<std::string> args) {
+struct Printed {
+    int status = -1;
+    std::string out, err;
+};
+
+// The runner's status and what it printed on standard output and error.
+Printed RunCatchingOutput(std::vector<std::string> args) {
     TempFolder temp;
-    const std::string file = temp.File("stderr.txt");
+    Printed p;
+    std::fflush(stdout);
     std::fflush(stderr);
-    const int saved = ::dup(2);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd, 2);
-    ::close(fd);
+    const int saved[2] = {::dup(1), ::dup(2)};
+    for (int stream : {1, 2}) {
+        const int fd = ::open(temp.File(std::to_string(stream)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, stream);
+        ::close(fd);
+    }
     args.insert(args.begin(), "bearworld");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
-    const int status = bearworld::RunMain(static_cast<int>(argv.size()), argv.data());
+    p.status = bearworld::RunMain(static_cast<int>(argv.size()), argv.data());
+    std::fflush(stdout);
     std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    std::stringstream text;
-    text << std::ifstream(file).rdbuf();
+    for (int stream : {1, 2}) {
+        ::dup2(saved[stream - 1], stream);
+        ::close(saved[stream - 1]);
+        std::stringstream text;
+        text << std::ifstream(temp.File(std::to_string(stream))).rdbuf();
+        (stream == 1 ? p.out : p.err) = text.str();
+    }
     engine::DataFolder::SetPath("");
-    return {status, text.str()};
+    return p;
 }
 
 }  // namespace
@@ -226,11 +238,12 @@ TEST(Runner, ASecondRunOnAFolderInUseIsRefusedInOneLineBeforeTouchingIt) {
         bearworld::DataFolderLock first;
         std::string error;
         ASSERT_TRUE(first.Acquire(data.string(), error)) << error;
-        auto [status, printed] =
-            RunCatchingErrors({"--data", data.string(), "--fresh", "--set", "bear=0", "--scene", "sandbox", "--frames",
+        Printed p =
+            RunCatchingOutput({"--data", data.string(), "--fresh", "--set", "bear=0", "--scene", "sandbox", "--frames",
                                "3", "--log", (out / "log.txt").string(), "--report", (out / "report.json").string()});
-        EXPECT_EQ(status, 2);
-        EXPECT_EQ(printed, "bearworld: the data folder '" + data.string() + "' is in use by another run\n");
+        EXPECT_EQ(p.status, 2);
+        EXPECT_EQ(p.out, "");
+        EXPECT_EQ(p.err, "bearworld: the data folder '" + data.string() + "' is in use by another run\n");
         EXPECT_EQ(SnapshotDifference(before, FolderSnapshot(dir.path.string())), "");
     }
     // Once the first run is over, the folder is free again.
@@ -409,6 +422,39 @@ TEST(Runner, ADemoPlaysItsBundledTimelineWithTheOptionsItsHeaderAsksFor) {
     EXPECT_TRUE(fs::exists(data / "level_1-events.jsonl"));
 
     EXPECT_EQ(RunBearworld({"--demo", "nosuch", "--data", data.string()}), 2);
+}
+
+// A road that stops short of its end fails the run, and on the console,
+// where a demo prints only its account, each kind of trouble shows once.
+TEST(Runner, ADemoRoadThatStopsSaysWhyAndFails) {
+    TempDir dir;
+    const fs::path content = dir.path / "content", shipped = BEARWORLD_CONTENT_DIR;
+    fs::create_directories(content / "scenes");
+    fs::create_directories(content / "demo");
+    std::ofstream(content / "build.json") << R"({"scenes": ["sandbox"]})";
+    for (const char* file : {"sandbox.json", "sandbox.navmesh"})
+        fs::copy_file(shipped / "scenes" / file, content / "scenes" / file);
+    std::ofstream(content / "demo/stops.txt") << "0.5 button press Nowhere\nscene level_9\n0 key down Space\n";
+    Printed p = RunCatchingOutput({"--content", content.string(), "--demo", "stops", "--data", (dir.path / "d").string()});
+    EXPECT_EQ(p.status, 1);
+    const std::string& printed = p.err;
+    EXPECT_NE(printed.find("[warning] input line 1: no active object 'Nowhere'\n"), std::string::npos) << printed;
+    const std::string stop = "[error] input line 2: scene 'level_9' did not become active within 300 s";
+    ASSERT_NE(printed.find(stop), std::string::npos) << printed;
+    EXPECT_EQ(printed.find(stop), printed.rfind(stop));
+}
+
+// Text from the data folder reaches the terminal with every control
+// character escaped: a language could otherwise retitle or clear it.
+TEST(Runner, ControlCharactersFromTheDataFolderNeverReachTheTerminal) {
+    TempDir dir;
+    const std::string lang = "\x1b]0;owned\x07\x1b[2J\xc2\x9b" "31mgermany";
+    Printed p = RunCatchingOutput({"--demo", "main-road", "--data", (dir.path / "d").string(), "--set", "lang=" + lang});
+    EXPECT_EQ(p.status, 0);
+    EXPECT_NE(p.out.find("Language: \\x1b]0;owned\\x07\\x1b[2J\\xc2\\x9b31mgermany\n"), std::string::npos) << p.out;
+    for (const std::string* text : {&p.out, &p.err})
+        for (unsigned char c : *text) EXPECT_TRUE(c >= 0x20 || c == '\n') << int(c);
+    EXPECT_EQ(p.out.find("\xc2\x9b"), std::string::npos);
 }
 
 // The default road is a first run: it empties the default data folder of
