@@ -355,6 +355,11 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
     if (!ReadBuildList(content, buildList, error)) return Fail(error);
     std::string firstScene;
     if (!ResolveFirstScene(content, buildList, o.scene, firstScene, error)) return Fail(error);
+    // A timeline's own end (its last input and a few seconds) has the same cap.
+    if (!o.frames && !o.seconds && !timeline.Events().empty() && std::isfinite(timeline.LastTime()) &&
+        !WithinFrameCap("the input timeline's " + engine::TextUtil::FormatNumber(timeline.LastTime() + 4) + " s",
+                        timeline.LastTime() + 4, o.frameTime, error))
+        return Fail(error);
 
     // One run at a time on a data folder, and every check of a file the run
     // writes, before any is written.

@@ -134,6 +134,14 @@ std::string OneLine(const CLI::ParseError& e) {
 
 }  // namespace
 
+bool WithinFrameCap(const std::string& what, double seconds, float frameTime, std::string& error) {
+    const double frames = seconds / static_cast<double>(frameTime);
+    if (frames <= static_cast<double>(kMaxFrames)) return true;
+    error = what + " at a frame time of " + engine::TextUtil::FormatNumber(frameTime) + " s is more than " +
+            std::to_string(kMaxFrames) + " frames";
+    return false;
+}
+
 std::string UsageText() {
     RunnerOptions o;
     Texts t;
@@ -252,6 +260,7 @@ bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& o, std::s
         error = "--frames and --seconds cannot be used together";
         return false;
     }
+    if (o.seconds && !WithinFrameCap("--seconds " + t.seconds, *o.seconds, o.frameTime, error)) return false;
     return true;
 }
 

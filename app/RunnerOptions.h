@@ -40,6 +40,10 @@ inline constexpr double kMaxFrameTime = 1;
 inline constexpr double kMaxSeconds = 86400;  // a day
 inline constexpr long kMaxFrames = 100'000'000;
 
+// False with `error` when a run this long at this frame time would play
+// more frames than --frames may ask for; `what` names the length.
+bool WithinFrameCap(const std::string& what, double seconds, float frameTime, std::string& error);
+
 // False with a one-line `error` naming what was wrong.
 bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& out, std::string& error);
 // Every option with a one-line meaning.

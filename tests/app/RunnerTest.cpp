@@ -57,6 +57,8 @@ TEST(RunnerOptions, RejectsBadArguments) {
         {{"--seconds", "1e300"}, "--seconds takes a number of seconds from 0 to 86400"},
         {{"--frames", "1e12"}, "--frames takes a whole number"},
         {{"--frames", "200000000"}, "--frames takes a whole number"},
+        // A day at the finest frame time is 864 million frames.
+        {{"--seconds", "86400", "--frame-time", "0.0001"}, "more than 100000000 frames"},
         {{"--seed", "-1"}, "--seed takes a whole number"},
         {{"--seed", "18446744073709551616"}, "--seed takes a whole number"},
         {{"--date", "2026-02-30"}, "--date takes a date YYYY-MM-DD"},
@@ -83,7 +85,9 @@ TEST(RunnerOptions, RejectsBadArguments) {
 TEST(RunnerOptions, GoodValuesAreTakenWithTheirLimits) {
     RunnerOptions o;
     std::string error;
-    ASSERT_TRUE(bearworld::ParseOptions({"--frame-time", "0.0001", "--seconds", "86400", "--seed", "18446744073709551615",
+    // The finest frame time and the longest run, each within the frame cap.
+    ASSERT_TRUE(bearworld::ParseOptions({"--frame-time", "1", "--seconds", "86400"}, o, error)) << error;
+    ASSERT_TRUE(bearworld::ParseOptions({"--frame-time", "0.0001", "--seconds", "9999", "--seed", "18446744073709551615",
                                          "--date", "2028-02-29", "--set", "a=1", "--set", "b=x", "--watch", "Bear"},
                                         o, error))
         << error;
@@ -130,6 +134,7 @@ TEST(Runner, RefusalsLeaveTheDataFolderAsItWas) {
     std::ofstream(dir.path / "bad-command.txt") << "0.5 key down Space\n1.0 hop\n";
     std::ofstream(dir.path / "far-future.txt") << "1e300 key down Space\n";
     std::ofstream(dir.path / "past-a-day.txt") << "86401 key down Space\n";
+    std::ofstream(dir.path / "late.txt") << "86000 key down Space\n";
     fs::create_directories(dir.path / "a-folder.txt");
     // A content folder whose only scene does not parse.
     fs::create_directories(dir.path / "content/scenes");
@@ -149,6 +154,7 @@ TEST(Runner, RefusalsLeaveTheDataFolderAsItWas) {
         {"--input", in("bad-command.txt")},
         {"--input", in("far-future.txt")},
         {"--input", in("past-a-day.txt")},
+        {"--input", in("late.txt"), "--frame-time", "0.0001"},
         {"--input", in("no-such-file.txt")},
         {"--input", in("a-folder.txt")},
         {"--scene", "no_such_scene"},
