@@ -129,7 +129,8 @@ std::string OneLine(const CLI::ParseError& e) {
     std::string option = what.substr(0, what.find(':'));
     if (what.find("missing") != std::string::npos) return option + " needs a value";
     if (what.find("At Most") != std::string::npos) return option + " is given more than once";
-    return what;
+    // Anything else is still one line of UTF-8, whatever the words held.
+    return engine::TextUtil::Escaped(what);
 }
 
 }  // namespace

@@ -174,3 +174,15 @@ TEST(BadData, APipeInPlaceOfASaveFileNeitherBlocksTheRunNorIsReplaced) {
         EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
     }
 }
+
+// A temporary left by a run that died is cleared when the folder is first
+// used, before the log is connected; the line still reaches the log.
+TEST(BadData, ATemporaryLeftByADeadRunIsRemovedAndTheLogSaysSo) {
+    Folder f;
+    const std::string stale = f.Data() + "/.settings.db.tmp-2147483646-1";
+    std::ofstream(stale) << "half";
+    RunResult r = RunGame({"--scene", "sandbox", "--frames", "2"}, "# nothing\n", f.Data());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_NE(r.log.find("removed '" + stale + "', left by an interrupted write"), std::string::npos) << r.log;
+}

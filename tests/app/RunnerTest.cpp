@@ -57,6 +57,8 @@ TEST(RunnerOptions, RejectsBadArguments) {
         {{"--seconds", "1e300"}, "--seconds takes a number of seconds from 0 to 86400"},
         {{"--frames", "1e12"}, "--frames takes a whole number"},
         {{"--frames", "200000000"}, "--frames takes a whole number"},
+        // The parser's own words come as one line of UTF-8, whatever was typed.
+        {{"--fresh=\xff\nx"}, "--fresh = \\xff\\nx"},
         // A day at the finest frame time is 864 million frames.
         {{"--seconds", "86400", "--frame-time", "0.0001"}, "more than 100000000 frames"},
         {{"--seed", "-1"}, "--seed takes a whole number"},

@@ -323,6 +323,11 @@ bool SettingsStore::LoadRows(std::string& problem) {
             Log::WriteHeld(LogLevel::Warning, "Settings: ignored a stored value whose key is not text in '" + path_ + "'");
             continue;
         }
+        if (static_cast<size_t>(sqlite3_column_bytes(s, 0)) > kMaxTextBytes) {
+            Log::WriteHeld(LogLevel::Warning, "Settings: ignored a stored key longer than " +
+                                                  std::to_string(kMaxTextBytes) + " bytes in '" + path_ + "'");
+            continue;
+        }
         const char* keyData = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         std::string key(keyData ? keyData : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
         const sqlite3_int64 type = sqlite3_column_int64(s, 1);
@@ -359,6 +364,10 @@ bool SettingsStore::LoadRows(std::string& problem) {
         } else if (type == static_cast<int>(SettingType::String)) {
             if (storage != SQLITE_TEXT) {
                 ignore("text key without a text value");
+                continue;
+            }
+            if (static_cast<size_t>(sqlite3_column_bytes(s, 2)) > kMaxTextBytes) {
+                ignore("the text is longer than 65536 bytes");
                 continue;
             }
             const char* data = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
@@ -458,6 +467,11 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view def)
 
 void SettingsStore::Put(std::string_view key, Value value) {
     const auto* text = std::get_if<std::string>(&value);
+    if (key.size() > kMaxTextBytes || (text && text->size() > kMaxTextBytes)) {
+        Log::Warning("Settings: refused key '" + TextUtil::Escaped(key.substr(0, 64)) + "': longer than " +
+                     std::to_string(kMaxTextBytes) + " bytes; the stored value is kept");
+        return;
+    }
     if (!TextUtil::IsValidUtf8(key) || (text && !TextUtil::IsValidUtf8(*text))) {
         Log::Warning("Settings: refused key '" + TextUtil::Escaped(key) + "'" +
                      (text ? " with text '" + TextUtil::Escaped(*text) + "'" : std::string()) +

@@ -260,12 +260,14 @@ TEST_F(SettingsStoreTest, RowsThisVersionCannotReadAreSkippedButKept) {
         "INSERT INTO settings VALUES('huge', 0, 9999999999);"
         "INSERT INTO settings VALUES('textAsInt', 0, 'five');"
         "INSERT INTO settings VALUES(CAST(x'ff6b6579' AS TEXT), 0, 1);"
-        "INSERT INTO settings VALUES('badText', 2, CAST(x'c328' AS TEXT));");
+        "INSERT INTO settings VALUES('badText', 2, CAST(x'c328' AS TEXT));"
+        // Never loaded whole, nor written into a report.
+        "INSERT INTO settings VALUES('long', 2, CAST(zeroblob(200000) AS TEXT));");
 
     Log::ClearLines();
     ASSERT_TRUE(store.Open(dir.Path()));
     EXPECT_EQ(store.GetInt("good"), 1);
-    for (const char* key : {"future", "huge", "textAsInt", "badText"}) {
+    for (const char* key : {"future", "huge", "textAsInt", "badText", "long"}) {
         EXPECT_FALSE(store.HasKey(key)) << key;
         EXPECT_TRUE(Log::Contains(std::string("'") + key + "'")) << key;
     }
@@ -282,9 +284,20 @@ TEST_F(SettingsStoreTest, RowsThisVersionCannotReadAreSkippedButKept) {
     sqlite3_stmt* count = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM settings", -1, &count, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(count, 0), 6);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 7);
     sqlite3_finalize(count);
     sqlite3_close(db);
+}
+
+TEST_F(SettingsStoreTest, TextLongerThanTheCapIsRefusedAndTheStoredValueKept) {
+    store.SetString("name", "bear");
+    store.SetString("name", std::string(SettingsStore::kMaxTextBytes + 1, 'x'));
+    store.SetString(std::string(SettingsStore::kMaxTextBytes + 1, 'k'), "v");
+    EXPECT_EQ(store.GetString("name"), "bear");
+    EXPECT_EQ(store.All().size(), 1u);
+    EXPECT_EQ(Log::Count("longer than 65536 bytes"), 2u);
+    store.SetString("name", std::string(SettingsStore::kMaxTextBytes, 'x'));
+    EXPECT_EQ(store.GetString("name").size(), SettingsStore::kMaxTextBytes);
 }
 
 TEST_F(SettingsStoreTest, TextThatIsNotUtf8IsRefusedAndTheStoredValueKept) {

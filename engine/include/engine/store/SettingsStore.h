@@ -44,6 +44,10 @@ struct SettingsEntry {
 class SettingsStore {
 public:
     static constexpr const char* kFileName = "settings.db";
+    // No key or text the game stores comes near this; a longer one is
+    // refused when set and skipped (kept in the file) when read, so that it
+    // is never written whole into a report.
+    static constexpr size_t kMaxTextBytes = 64u << 10;
 
     SettingsStore() = default;
     ~SettingsStore();  // saves and closes
