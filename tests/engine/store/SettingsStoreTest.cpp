@@ -212,6 +212,21 @@ TEST_F(SettingsStoreTest, BadFilesAreMovedAsideKeptAndTheStoreStartsEmpty) {
              t.RawSql("CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
                       "CREATE TABLE extra(a);");
          }},
+        // Well formed, so a quick check passes; a save through the index
+        // would then lose a key.
+        {"an index that disagrees with its table",
+         [](SettingsStoreTest& t) {
+             SettingsStore full;
+             ASSERT_TRUE(full.Open(t.dir.Path()));
+             full.SetInt("progressKey", 1);
+             full.Close();
+             std::string bytes;
+             ASSERT_TRUE(Files::ReadText(t.dbPath(), bytes));
+             const size_t inIndex = bytes.rfind("progressKey");
+             ASSERT_NE(inIndex, bytes.find("progressKey")) << "the key is in the table and its index";
+             bytes.replace(inIndex, 11, "progressKez");
+             ASSERT_TRUE(Files::WriteTextAtomic(t.dbPath(), bytes));
+         }},
         {"damaged pages",
          [](SettingsStoreTest& t) {
              SettingsStore full;
