@@ -215,7 +215,10 @@ bool ValidTileData(const uint8_t* data, size_t size, std::string& why) {
     if (!finite(h.walkableHeight) || !finite(h.walkableRadius) || !finite(h.walkableClimb) || h.walkableHeight < 0 ||
         h.walkableRadius < 0 || h.walkableClimb < 0)
         return fail("tile agent sizes are bad");
-    if (!finite(h.bvQuantFactor) || h.bvQuantFactor < 0) return fail("tile tree quantisation is bad");
+    // Positions are scaled by it into the tree's space: without one every
+    // query box shrinks to a point.
+    if (!finite(h.bvQuantFactor) || h.bvQuantFactor < 0 || (h.bvNodeCount > 0 && !(h.bvQuantFactor > 0)))
+        return fail("tile tree quantisation is bad");
 
     // The sections in the order and alignment the builder writes them.
     const size_t headerSize = Align4(sizeof(dtMeshHeader));
@@ -328,6 +331,8 @@ bool ValidTileData(const uint8_t* data, size_t size, std::string& why) {
         // A leaf names a polygon; an inner node skips its subtree, forwards.
         if (n.i >= 0 ? n.i >= h.offMeshBase : (n.i == INT_MIN || i + static_cast<long long>(-n.i) > h.bvNodeCount))
             return fail("tree node " + std::to_string(i) + " points out of range");
+        for (int k = 0; k < 3; ++k)
+            if (n.bmin[k] > n.bmax[k]) return fail("tree node " + std::to_string(i) + " has inverted bounds");
     }
     for (int i = 0; i < h.offMeshConCount; ++i) {
         dtOffMeshConnection c;

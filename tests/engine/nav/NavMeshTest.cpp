@@ -343,6 +343,18 @@ TEST(NavMeshBake, ResealedDamageInTheTileIsRefusedAndTheBakeRebuilt) {
          "disagree on their edge"},
         {"bounds without area",
          [&](auto& b) { edit(b, tile + offsetof(dtMeshHeader, bmax), header.bmin[0]); }, "span no area"},
+        // A query never finds what inverted bounds hold: the enemies stood still.
+        {"a tree node with inverted bounds",
+         [&](auto& b) {
+             dtBVNode n;
+             std::memcpy(&n, &b[tree], sizeof n);
+             std::swap(n.bmin[0], n.bmax[0]);
+             if (n.bmin[0] == n.bmax[0]) n.bmin[0] = uint16_t(n.bmax[0] + 1);
+             std::memcpy(&b[tree], &n, sizeof n);
+         },
+         "tree node 0 has inverted bounds"},
+        {"a tree without a quantisation",
+         [&](auto& b) { edit(b, tile + offsetof(dtMeshHeader, bvQuantFactor), 0.0f); }, "tree quantisation"},
     };
     navtest::Geometry g = navtest::FloorWithPit();
     const std::string path = TempPath("resealed");
