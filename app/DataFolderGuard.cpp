@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "'" + engine::TextUtil::EscapeInvalidUtf8(text) + "'"; }
+std::string Quoted(const std::string& text) { return "'" + engine::TextUtil::Escaped(text) + "'"; }
 
 bool Plain(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {

@@ -99,6 +99,12 @@ bool ReadBuildList(const std::string& content, std::vector<std::string>& out, st
             return false;
         }
         out.push_back(s.get<std::string>());
+        // Its first place is its build index; a later one is never reached.
+        if (std::find(out.begin(), out.end() - 1, out.back()) != out.end() - 1)
+            engine::Log::WriteHeld(engine::LogLevel::Warning,
+                                   content + "/build.json: '" + engine::TextUtil::Escaped(out.back()) +
+                                       "' is listed again at " + std::to_string(out.size() - 1) +
+                                       "; its first place is its build index");
     }
     if (out.empty()) {
         error = content + "/build.json: the build list is empty";
@@ -129,7 +135,7 @@ bool ResolveFirstScene(const std::string& content, const std::vector<std::string
     std::string file = content + "/scenes/" + out + ".json";
     if (out.empty() || out.find_first_of(std::string("/\\\0", 3)) != std::string::npos ||
         out.find("..") != std::string::npos || !fs::exists(file, ec)) {
-        error = "--scene " + engine::TextUtil::EscapeInvalidUtf8(asked.empty() ? out : asked) + ": unknown scene";
+        error = "--scene " + engine::TextUtil::Escaped(asked.empty() ? out : asked) + ": unknown scene";
         return false;
     }
     json scene;
@@ -324,7 +330,8 @@ json SettingsReport() {
     return settings;
 }
 
-std::string Escaped(const std::string& text) { return engine::TextUtil::EscapeInvalidUtf8(text); }
+// For the console and one-line errors: control characters escaped too.
+std::string Escaped(const std::string& text) { return engine::TextUtil::Escaped(text); }
 
 int Run(int argc, char** argv, const FrameHook& beforeFrame) {
     std::vector<std::string> args(argv + 1, argv + argc);

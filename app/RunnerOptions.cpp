@@ -91,7 +91,8 @@ bool ParseDate(const std::string& text, engine::DateTime& out) {
     return true;
 }
 
-std::string Quoted(const std::string& v) { return "'" + engine::TextUtil::EscapeInvalidUtf8(v) + "'"; }
+// Whatever was typed, a refusal stays one line of UTF-8.
+std::string Quoted(const std::string& v) { return "'" + engine::TextUtil::Escaped(v) + "'"; }
 
 bool ValidUtf8(const std::string& text) { return engine::TextUtil::EscapeInvalidUtf8(text) == text; }
 

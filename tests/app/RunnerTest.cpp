@@ -66,7 +66,8 @@ TEST(RunnerOptions, RejectsBadArguments) {
         {{"--date", "2026-02-30"}, "--date takes a date YYYY-MM-DD"},
         {{"--date", "26-1-1"}, "--date takes a date"},
         {{"--set", "tutorial=99999999999"}, "whole numbers run from -2147483648 to 2147483647"},
-        {{"--set", "name=\xff\xfe"}, "'name=\\xFF\\xFE' is not valid UTF-8"},
+        {{"--set", "name=\xff\xfe"}, "'name=\\xff\\xfe' is not valid UTF-8"},
+        {{"-\rseconds"}, "unknown argument '-\\rseconds'"},
         // An option never takes the next option as its value.
         {{"--scene", "--fresh"}, "--scene needs a value"},
         {{"--data", ""}, "--data needs a value"},
@@ -450,6 +451,24 @@ TEST(Runner, ADemoRoadThatStopsSaysWhyAndFails) {
     const std::string stop = "[error] input line 2: scene 'level_9' did not become active within 300 s";
     ASSERT_NE(printed.find(stop), std::string::npos) << printed;
     EXPECT_EQ(printed.find(stop), printed.rfind(stop));
+}
+
+TEST(Runner, ASceneListedTwiceInTheBuildListIsSaid) {
+    TempDir dir;
+    const fs::path content = dir.path / "content", shipped = BEARWORLD_CONTENT_DIR;
+    fs::create_directories(content / "scenes");
+    std::ofstream(content / "build.json") << R"({"scenes": ["sandbox", "sandbox"]})";
+    for (const char* file : {"sandbox.json", "sandbox.navmesh"})
+        fs::copy_file(shipped / "scenes" / file, content / "scenes" / file);
+    const std::string log = (dir.path / "log.txt").string();
+    ASSERT_EQ(RunBearworld({"--content", content.string(), "--data", (dir.path / "d").string(), "--scene", "1",
+                            "--frames", "2", "--log", log}),
+              0);
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    EXPECT_NE(text.str().find("build.json: 'sandbox' is listed again at 1; its first place is its build index"),
+              std::string::npos)
+        << text.str();
 }
 
 // Text from the data folder reaches the terminal with every control

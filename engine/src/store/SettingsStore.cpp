@@ -183,6 +183,9 @@ bool SettingsStore::OpenDatabase(std::string& problem, bool& unsound) {
 
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail(rc, DbError(db_));
+    // Until the file is found sound, closing must not fold a log left beside
+    // it into it: a file moved aside is exactly the one found.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Another process of the game could hold the file for a moment.
     sqlite3_busy_timeout(db_, 1000);
     // The library falls back to read-only without saying so when the file
@@ -225,6 +228,8 @@ bool SettingsStore::OpenDatabase(std::string& problem, bool& unsound) {
                       "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
                       nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, DbError(db_));
+    // Sound: the close at quit checkpoints the log into the file, synced.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return true;
 }
 
