@@ -372,12 +372,19 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
             Log::Error(build.file + ": object under '" + parentPath + "': no template named '" + tname + "'");
             return nullptr;
         }
-        auto merged = std::make_shared<json>(tpl.tpl->Definition());
-        if (const json* n = Member(*merged, "name"); n && n->is_string()) templateRoot = n->get<std::string>();
-        MergeOverride(*merged, defIn);
-        merged->erase("template");
+        if (const json* n = Member(tpl.tpl->Definition(), "name"); n && n->is_string())
+            templateRoot = n->get<std::string>();
+        // A plain placement is keyed by the name alone; an override by its text.
+        std::shared_ptr<const json>& merged =
+            build.expanded[defIn.size() == 1 ? tname : tname + '\0' + defIn.dump(-1, ' ', false, json::error_handler_t::replace)];
+        if (!merged) {
+            auto made = std::make_shared<json>(tpl.tpl->Definition());
+            MergeOverride(*made, defIn);
+            made->erase("template");
+            merged = std::move(made);
+        }
         defp = merged.get();
-        build.document = std::move(merged);
+        build.document = merged;
         build.templates.push_back(tname);
         expanding = true;
     }

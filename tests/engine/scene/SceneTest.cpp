@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -343,6 +345,38 @@ TEST_F(ContentFixture, TemplatesThatMultiplyStopAtTheObjectLimit) {
     EXPECT_EQ(Log::Count("objects; the rest are left out"), 1u);
     EXPECT_NE(Object::Find("First"), nullptr);
     EXPECT_EQ(Object::Find("Last"), nullptr);
+}
+
+// Templates placing templates twice, eight deep: 256 leaves, but only as
+// many merged definitions as the files have placements; an instance keeps
+// its overrides and its copies all the same.
+TEST_F(ContentFixture, TemplatesPlacingTemplatesShareOneDefinitionPerPlacement) {
+    for (int i = 0; i < 8; ++i) {
+        const std::string next = i == 7 ? R"({"name":"Leaf"})" : R"({"template":"T)" + std::to_string(i + 1) + "\"";
+        const std::string left = i == 7 ? next : next + R"(,"name":"L","position":[1,0,0]})";
+        const std::string right = i == 7 ? next : next + R"(,"name":"R","position":[0,0,1]})";
+        Write("templates/T" + std::to_string(i) + ".json",
+              R"({"name":"T)" + std::to_string(i) + R"(","children":[)" + left + "," + right + "]}");
+    }
+    SceneManager::SetSceneData("doubling", R"({"objects":[{"template":"T0"}]})");
+    ASSERT_TRUE(SceneManager::LoadFirstScene("doubling"));
+    std::set<const void*> leafDefinitions;
+    int leaves = 0;
+    detail::ForEachObject([&](Object* o) {
+        if (o->Name() == "Leaf") {
+            ++leaves;
+            leafDefinitions.insert(o->SourceData().get());
+        }
+    });
+    EXPECT_EQ(leaves, 256);
+    // The last template placed twice, with two leaves each: four, not 256.
+    EXPECT_EQ(leafDefinitions.size(), 4u);
+    Object* deep = Object::Find("T0")->FindChild("L/R/L/R/L/R/L/Leaf");
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(Object::Find("T0")->FindChild("R")->GetTransform().LocalPosition(), Vector3(0, 0, 1));
+    Object* copy = Object::Instantiate(Object::Find("T0")->FindChild("R/L"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->FindChild("R/L/R/L/R/Leaf"), nullptr);
 }
 
 TEST_F(ContentFixture, ObjectsShareTheSceneDataInsteadOfCopyingTheirSubtrees) {
