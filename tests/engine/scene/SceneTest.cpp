@@ -12,6 +12,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Body.h"
+#include "engine/ui/Graphics.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Template.h"
 #include "engine/store/FileSystem.h"
@@ -432,4 +434,25 @@ TEST_F(ContentFixture, ATemplatesPathsToItselfReachEachCopyWhateverItsNameOrPare
     }
     // A path the scene gives to another object is left alone.
     EXPECT_EQ(Object::Find("Aimed")->GetComponent<Holder>()->target.Get(), Object::Find("Left"));
+}
+
+// Data that used to be taken silently: each gives a line naming the object
+// and what was done, and the rest of the scene loads.
+TEST_F(ContentFixture, FieldsThatMeanNothingAreSaidAndTheFieldKeepsItsValue) {
+    SceneManager::SetSceneData("odd", R"({"objects": [
+        {"name": "Zero", "rotation": [0, 0, 0, 0]},
+        {"name": "Spaced", "components": [{"type": "Image", "color": "# f f f"}]},
+        {"name": "Twice", "components": [{"type": "Body", "mass": 2}, {"type": "Body", "mass": 5}]},
+        {"name": "Numbered", "template": 5},
+        {"name": "Plain"}]})");
+    ASSERT_TRUE(SceneManager::LoadFirstScene("odd"));
+    EXPECT_TRUE(Log::Contains("object 'Zero', field 'rotation': a quaternion of zeros is no rotation"));
+    EXPECT_EQ(Object::Find("Zero")->GetTransform().Rotation(), Quaternion());
+    EXPECT_TRUE(Log::Contains("object 'Spaced', component 'Image', field 'color': expected a colour"));
+    EXPECT_EQ(Object::Find("Spaced")->GetComponent<Image>()->color, Color(1, 1, 1, 1));
+    EXPECT_TRUE(Log::Contains("object 'Twice': component 1 is a second 'Body'; left out"));
+    EXPECT_EQ(Object::Find("Twice")->GetComponent<Body>()->mass, 2.0f);
+    EXPECT_TRUE(Log::Contains("'template' 5 is not a template name"));
+    EXPECT_NE(Object::Find("Numbered"), nullptr);
+    EXPECT_NE(Object::Find("Plain"), nullptr);
 }
