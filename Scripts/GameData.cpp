@@ -62,8 +62,7 @@ int32_t GameData::ReadCount(const char* key, int32_t& cache, int32_t max) {
     const int32_t stored = Settings::GetInt(key, 0);
     cache = std::clamp(stored, 0, max);
     if (cache != stored) {
-        static std::set<std::string> said;
-        if (said.insert(std::string(key) + "=" + std::to_string(stored)).second)
+        if (said_.insert(std::string(key) + "=" + std::to_string(stored)).second)
             engine::Log::Warning("GameData: stored '" + std::string(key) + "' is " + std::to_string(stored) +
                                  ", outside 0.." + std::to_string(max) + "; read as " + std::to_string(cache));
     }
@@ -99,7 +98,15 @@ int32_t GameData::GetBear() { return ReadCount("bear", _bear, kBears); }
 void GameData::SetBear(int32_t value) { WriteInt("bear", _bear, value); }
 
 std::string GameData::GetLang() {
-    _lang = Settings::GetString("lang", "english");
+    // No text the store holds is this (it refuses text that is not UTF-8):
+    // a stored value of another type answers it.
+    static const std::string kNotText = "\xff";
+    _lang = Settings::GetString("lang", kNotText);
+    if (_lang == kNotText) {
+        _lang = "english";
+        if (Settings::HasKey("lang") && said_.insert("lang").second)
+            engine::Log::Warning("GameData: stored 'lang' is not text; read as english");
+    }
     return _lang;
 }
 

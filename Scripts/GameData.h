@@ -15,6 +15,7 @@
 // components, which must not leave their scene.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,8 @@ private:
     // hand-edited store) is said once, read as the nearest end, and the
     // store keeps it as it is.
     int32_t ReadCount(const char* key, int32_t& cache, int32_t max);
+    // The stored values found outside what the game reads, each said once.
+    std::set<std::string> said_;
     void WriteInt(const char* key, int32_t& cache, int32_t value);
 
     int32_t ticket = 0;

@@ -78,6 +78,15 @@ TEST(GameData, ABearCountOutsideTheGameIsSaidAndReadAsItsNearestEnd) {
     EXPECT_EQ(Settings::GetInt("Bear_lv1"), 1000000);
 }
 
+TEST(GameData, ALanguageStoredAsANumberIsSaidAndReadAsEnglish) {
+    FrameworkTestEnv env;
+    engine::Log::ClearLines();
+    Settings::SetInt("lang", 3);
+    EXPECT_EQ(GameData::Instance()->GetLang(), "english");
+    EXPECT_TRUE(engine::Log::Contains("GameData: stored 'lang' is not text; read as english"));
+    EXPECT_EQ(Settings::GetInt("lang"), 3);
+}
+
 TEST(GameData, AWriteIsComparedWithTheStoredValueNotAStaleCopy) {
     FrameworkTestEnv env;
     Settings::SetInt("Ticket", 5);
