@@ -174,6 +174,17 @@ bool ValidGeometry(const std::vector<Vector3>& vertices, const std::vector<int>&
             return false;
         }
     }
+    // Built all the same, but such triangles add nothing a bear could walk on.
+    size_t flat = 0;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const Vector3& a = vertices[static_cast<size_t>(triangles[t])];
+        const Vector3 ab = vertices[static_cast<size_t>(triangles[t + 1])] - a;
+        const Vector3 ac = vertices[static_cast<size_t>(triangles[t + 2])] - a;
+        if (!(Vector3::Cross(ab, ac).Magnitude() > 1e-9f)) ++flat;
+    }
+    if (flat > 0)
+        Log::Warning("NavMesh: " + std::to_string(flat) + " of " + std::to_string(triangles.size() / 3) +
+                     " triangles have no area (repeated or collinear corners); they add nothing to the mesh");
     return true;
 }
 

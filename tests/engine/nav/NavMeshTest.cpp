@@ -63,6 +63,16 @@ TEST(NavMeshBuild, RefusesBadGeometryWithALogLine) {
     }
 }
 
+TEST(NavMeshBuild, TrianglesWithoutAreaAreSaidAndTheRestIsBuilt) {
+    const std::vector<Vector3> quad = {{0, 0, 0}, {0, 0, 10}, {10, 0, 10}, {10, 0, 0}, {5, 0, 5}};
+    Log::ClearLines();
+    // A repeated corner, and three corners on one line.
+    auto nav = NavMesh::Build(quad, {0, 1, 2, 0, 2, 3, 1, 1, 2, 0, 4, 2});
+    ASSERT_NE(nav, nullptr);
+    EXPECT_TRUE(Log::Contains("NavMesh: 2 of 4 triangles have no area"));
+    EXPECT_FALSE(nav->FindPath({2, 0, 2}, {8, 0, 8}).empty());
+}
+
 TEST(NavMeshBuild, RefusesBadSettings) {
     navtest::Geometry g = navtest::OpenFloor();
     engine::NavBuildSettings s;
