@@ -129,8 +129,26 @@ void GameManager::OnCreate() {
     RegisterRoutine("MusicTransition", [this] { return MusicTransition(); });
 }
 
+namespace {
+
+// A level plays with one bear and a camera; other data is said, and plays
+// as it is.
+void CheckTheCast() {
+    const std::string scene = engine::TextUtil::Escaped(engine::SceneManager::ActiveScene().name);
+    if (Object::FindAllWithTag("MainCamera").empty())
+        Log::Warning("GameManager: scene '" + scene + "' has no object tagged MainCamera; it plays without one");
+    const std::vector<Object*> players = Object::FindAllWithTag("Player");
+    if (players.size() > 1)
+        Log::Warning("GameManager: scene '" + scene + "' has " + std::to_string(players.size()) +
+                     " objects tagged Player ('" + engine::TextUtil::Escaped(players.front()->Path()) +
+                     "' first); a level holds one, and these all play");
+}
+
+}  // namespace
+
 void GameManager::OnStart() {
     Log::Info("Start...........");
+    CheckTheCast();
     Object* self = GetObject();
     // The fade panel starts hidden: found by relative path.
     Teleport::SetTransitionUI(self->FindChild("Canvas/Transition"));

@@ -159,3 +159,13 @@ TEST(GameManager, BackButtonOnThenOffAsksForOneInterstitialAtPause) {
     EXPECT_EQ(AdTestEnv::Param(shows[0], "ad_type"), "Interstitial");
     EXPECT_EQ(AdTestEnv::Param(shows[0], "position"), "pause");
 }
+
+TEST(GameManager, ALevelWithoutACameraOrWithTwoBearsIsSaidAndPlays) {
+    PlayerTestScene s(1.0f / 60.0f);
+    s.Load(R"({"name": "Bear", "tag": "Player"}, {"name": "Other Bear", "tag": "Player"},
+              {"name": "GameManager", "components": [{"type": "GameManager"}]})");
+    s.Frames(2);
+    EXPECT_TRUE(engine::Log::Contains("has no object tagged MainCamera; it plays without one"));
+    EXPECT_TRUE(engine::Log::Contains("has 2 objects tagged Player ('Bear' first)"));
+    EXPECT_NE(Object::Find("Other Bear"), nullptr);
+}
