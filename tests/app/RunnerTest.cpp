@@ -484,6 +484,21 @@ TEST(Runner, ControlCharactersFromTheDataFolderNeverReachTheTerminal) {
     EXPECT_EQ(p.out.find("\xc2\x9b"), std::string::npos);
 }
 
+// What --fresh may remove: the stores' files, their logs and temporaries,
+// and the demos' outputs; nothing else that merely looks like them.
+TEST(DataFolderGuard, KnowsTheGamesOwnFilesByName) {
+    for (const char* name : {"settings.db", "settings.db-wal", "consent.json", "remote_config.json",
+                             "cosmeticData.json", "playercosmeticData.json", ".settings.db.tmp-12-0",
+                             ".consent.json.tmp-1-22", "whole-game-events.jsonl", "level_1-report.json"})
+        EXPECT_TRUE(bearworld::IsGameFile(name)) << name;
+    for (const char* name : {"notes.txt", "settings.db.bad-20260101-101010", "cosmeticData.json.bad",
+                             ".notes.txt.tmp-1-2", ".settings.db.tmp-x-2", ".settings.db.tmp-1-", "-events.jsonl",
+                             "my photos-report.json", "a.b-events.jsonl", ".tmp-1-2", "photos"})
+        EXPECT_FALSE(bearworld::IsGameFile(name)) << name;
+    EXPECT_TRUE(bearworld::IsStoreFile("settings.db-shm"));
+    EXPECT_FALSE(bearworld::IsStoreFile("whole-game-report.json"));
+}
+
 // The default road is a first run: it empties the default data folder of
 // the game's files, but a folder named with --data only with --fresh; what
 // is not the game's stays in both.
