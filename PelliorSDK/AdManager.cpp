@@ -123,8 +123,7 @@ void AdManager::ShowAd(AdType adType, const std::string& position) {
             return;
         }
         if (adType == AdType::Interstitial && !IsDurationInterstitialPass() && !OnUserEarnedReward) {
-            // The ad policy at work, not a fault: said, but not as a warning.
-            engine::Log::Info("[AdManager] Interstitial cooldown not passed.");
+            engine::Log::Warning("[AdManager] Interstitial cooldown not passed.");
             return;
         }
     }
