@@ -70,7 +70,7 @@ AdConfigList AdConfigList::FromJson(const nlohmann::json& value, std::string_vie
         engine::Log::Error(std::string(what) + ": 'adUnits' is missing or not a list; no ad units");
         return list;
     }
-    std::map<std::string, size_t> firstIndex;
+    std::map<std::string, size_t> firstIndex, firstWithId;
     for (size_t i = 0; i < units->size(); ++i) {
         AdUnitConfig c;
         std::string problem;
@@ -85,6 +85,17 @@ AdConfigList AdConfigList::FromJson(const nlohmann::json& value, std::string_vie
         if (!problem.empty()) {
             engine::Log::Error(std::string(what) + ": ad unit " + std::to_string(i) + " left out: " + problem);
             continue;
+        }
+        const std::string unit = std::string(what) + ": ad unit " + std::to_string(i);
+        if ((*units)[i].contains("adType") && (*units)[i]["adType"].is_number())
+            engine::Log::Warning(unit + " gives 'adType' as the number " + (*units)[i]["adType"].dump() + "; read as '" +
+                                 AdUnitConfig::TypeName(c.adType) + "'");
+        if (!c.adUnitId.empty()) {
+            auto [at, fresh] = firstWithId.emplace(c.adUnitId, i);
+            if (!fresh)
+                engine::Log::Warning(unit + " shares 'adUnitId' '" + engine::TextUtil::Escaped(c.adUnitId) +
+                                     "' with ad unit " + std::to_string(at->second) +
+                                     "; both are kept, and the network answers them as one");
         }
         list.adUnits.push_back(std::move(c));
     }

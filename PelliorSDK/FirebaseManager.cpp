@@ -193,6 +193,10 @@ void FirebaseManager::CheckAndLogRetention() {
     }
     int64_t today = DaysFromCivil(now.year, static_cast<unsigned>(now.month), static_cast<unsigned>(now.day));
     int day = static_cast<int>(today - firstDay);
+    if (day < 0)
+        // Logged as the day it is, as ever; but said, for it can only be a clock set back.
+        Log::Warning("Stored '" + std::string(FirstOpenKey) + "' " + Escaped(stored) + " is after today, " +
+                     FormatDate(now) + "; retention is logged for day " + std::to_string(day));
     if (engine::Settings::HasKey(RetentionKey(day))) {
         Log::Info("Retention for " + std::to_string(day) + " days already logged.");
         return;

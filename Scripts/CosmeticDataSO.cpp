@@ -2,10 +2,13 @@
 
 #include <map>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "Scripts/EngineLifetime.h"
 #include "engine/log/Log.h"
+#include "engine/math/TextUtil.h"
 #include "engine/resource/Resources.h"
 
 namespace {
@@ -50,6 +53,11 @@ CosmeticDataSO CosmeticDataSO::FromJson(const nlohmann::json& value, std::string
                 engine::Log::Error(std::string(what) + ": " + key + " " + std::to_string(i) + " left out: " + problem);
                 continue;
             }
+            // Kept, for the save's flags go by place; but the name finds the first.
+            if (std::any_of(out.begin(), out.end(), [&](const CosmeticData& d) { return d.name == item.name; }))
+                engine::Log::Warning(std::string(what) + ": " + key + " " + std::to_string(i) + " has the name '" +
+                                     engine::TextUtil::Escaped(item.name) +
+                                     "' of an earlier item; that name finds the earlier one");
             out.push_back(std::move(item));
         }
     };

@@ -15,6 +15,7 @@
 // components, which must not leave their scene.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@
 class GameData : public engine::Component {
 public:
     static GameData* Instance();
+    // A level holds eight cages (its bar shows "n/8"), and there are four.
+    static constexpr int32_t kBearsPerLevel = 8;
+    static constexpr int32_t kBears = 4 * kBearsPerLevel;
 
     int32_t GetTicket();
     void SetTicket(int32_t value);
@@ -55,6 +59,12 @@ public:
 
 private:
     int32_t ReadInt(const char* key, int32_t& cache);
+    // A count read back within 0..max; a stored value outside it (a
+    // hand-edited store) is said once, read as the nearest end, and the
+    // store keeps it as it is.
+    int32_t ReadCount(const char* key, int32_t& cache, int32_t max);
+    // The stored values found outside what the game reads, each said once.
+    std::set<std::string> said_;
     void WriteInt(const char* key, int32_t& cache, int32_t value);
 
     int32_t ticket = 0;

@@ -132,8 +132,26 @@ void GameManager::OnCreate() {
     RegisterRoutine("MusicTransition", [this] { return MusicTransition(); });
 }
 
+namespace {
+
+// A level plays with one bear and a camera; other data is said, and plays
+// as it is.
+void CheckTheCast() {
+    const std::string scene = engine::TextUtil::Escaped(engine::SceneManager::ActiveScene().name);
+    if (Object::FindAllWithTag("MainCamera").empty())
+        Log::Warning("GameManager: scene '" + scene + "' has no object tagged MainCamera; it plays without one");
+    const std::vector<Object*> players = Object::FindAllWithTag("Player");
+    if (players.size() > 1)
+        Log::Warning("GameManager: scene '" + scene + "' has " + std::to_string(players.size()) +
+                     " objects tagged Player ('" + engine::TextUtil::Escaped(players.front()->Path()) +
+                     "' first); a level holds one, and these all play");
+}
+
+}  // namespace
+
 void GameManager::OnStart() {
     Log::Info("Start...........");
+    CheckTheCast();
     Object* self = GetObject();
     // The fade panel starts hidden: found by relative path.
     Teleport::SetTransitionUI(self->FindChild("Canvas/Transition"));
@@ -371,7 +389,11 @@ void GameManager::ChangeShadowQuality(float newQuality) {
     engine::Light* sun = sunObject ? sunObject->GetComponent<engine::Light>() : nullptr;
     engine::Text* label = qualityLabel ? qualityLabel->GetComponent<engine::Text>() : nullptr;
     int level = static_cast<int>(std::clamp(newQuality, -1e9f, 1e9f));
-    if (level >= 0 && level <= 4) {
+    if (level < 0 || level > 4) {
+        // A hand-edited store: nothing to apply; the level is kept as given.
+        Log::Warning("GameManager: quality level " + std::to_string(level) +
+                     " is outside 0..4; the quality is left as it is");
+    } else {
         const QualityRow& row = kQuality[level];
         if (sun) {
             sun->shadows = row.shadows;
@@ -386,6 +408,14 @@ void GameManager::ChangeShadowQuality(float newQuality) {
 
 void GameManager::VolummnMusic(float music) {
     if (!std::isfinite(music)) return;
+    if (music < 0 || music > 1) {
+        // Played at the nearest end; the store keeps what it holds.
+        const float played = std::clamp(music, 0.0f, 1.0f);
+        Log::Warning("GameManager: music volume " + engine::TextUtil::FormatNumber(music) +
+                     " is outside 0..1; played at " + engine::TextUtil::FormatNumber(played));
+        if (engine::AudioSource* source = MusicSource()) source->volume = played;
+        return;
+    }
     if (engine::AudioSource* source = MusicSource()) source->volume = music;
     Settings::SetFloat("VolMusic", music);
 }

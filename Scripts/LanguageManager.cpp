@@ -82,14 +82,19 @@ void LanguageManager::SetLanguage(const std::string& language) {
 void LanguageManager::Parse(std::string_view resourceName, const std::string& text) {
     size_t lineNumber = 0;
     size_t pos = 0;
+    bool crOnly = false;
     while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
+        // A line ends at LF, CR LF or a CR alone: a file saved with CR line
+        // ends would otherwise be one line, and every text but one lost.
+        size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
         std::string_view line(text.data() + pos, end - pos);
         ++lineNumber;
         pos = end + 1;
-        // Files saved with CR LF line ends would leave a CR on every text.
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (end < text.size() && text[end] == '\r') {
+            if (pos < text.size() && text[pos] == '\n') ++pos;
+            else crOnly = true;
+        }
         if (line.empty()) continue;
         // The key ends at the first semicolon; the text may hold more of them.
         size_t split = line.find(';');
@@ -101,4 +106,7 @@ void LanguageManager::Parse(std::string_view resourceName, const std::string& te
         }
         lang.try_emplace(std::string(line.substr(0, split)), std::string(line.substr(split + 1)));
     }
+    if (crOnly)
+        engine::Log::Warning("LanguageManager: " + std::string(resourceName) +
+                             " ends lines with a lone CR; each is read as a line end");
 }

@@ -38,25 +38,28 @@ bool MoveAside(const std::string& path) {
     return false;
 }
 
-// The file's JSON, or nothing when it is missing (silently) or bad (logged,
-// moved aside; held set when it could not be moved).
+// The file's JSON, or nothing when it is missing (silently), cannot be read
+// (logged, left as it is) or is bad (logged, moved aside). held is set when
+// the file must not be written this run: it cannot be read or written, or a
+// bad one could not be moved aside.
 std::optional<nlohmann::json> ReadSave(const std::string& path, bool& held) {
-    if (!engine::Files::Exists(path)) return std::nullopt;
     std::string text;
-    std::optional<nlohmann::json> value;
-    if (!engine::Files::ReadText(path, text)) {
-        engine::Log::Error("SaveDataJson: cannot read '" + path + "'; starting from the authored cosmetics");
-    } else {
-        value = engine::Json::Parse(text, path);
-        if (!value) engine::Log::Error("SaveDataJson: '" + path + "' is not JSON; starting from the authored cosmetics");
+    bool writable = true;
+    engine::Files::Stored found = engine::Files::ReadStored(path, text, writable, "SaveDataJson");
+    held = !writable;
+    if (found != engine::Files::Stored::Read) return std::nullopt;
+    std::optional<nlohmann::json> value = engine::Json::Parse(text, path);
+    if (!value) {
+        engine::Log::Error("SaveDataJson: '" + path + "' is not JSON; starting from the authored cosmetics");
+        if (!held) held = !MoveAside(path);
     }
-    if (!value) held = !MoveAside(path);
     return value;
 }
 
 void Bad(const std::string& path, const std::string& problem, bool& held) {
     engine::Log::Error("SaveDataJson: '" + path + "' " + problem + "; starting from the authored cosmetics");
-    held = !MoveAside(path);
+    // A file this run may not write is not moved either: it stays as found.
+    if (!held) held = !MoveAside(path);
 }
 
 bool ReadFlags(const nlohmann::json& value, const char* key, std::vector<SaveDataJson::CosmeticDataDTO>& out,
@@ -86,7 +89,7 @@ nlohmann::json Flags(const std::vector<CosmeticData>& items) {
 
 bool Write(const std::string& path, const nlohmann::json& value, bool held) {
     if (held) {
-        engine::Log::Error("SaveDataJson: not writing '" + path + "': the bad file there could not be moved aside");
+        engine::Log::Error("SaveDataJson: not writing '" + path + "': the file found there is kept as it is this run");
         return false;
     }
     if (!engine::Files::WriteTextAtomic(path, engine::Json::ToText(value, true))) {

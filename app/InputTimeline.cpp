@@ -303,15 +303,24 @@ bool InputTimeline::Anchor() {
     return false;
 }
 
+namespace {
+
+// A dropdown's option from a timeline's number: clamped while still a float,
+// since a cast of one outside int's range is undefined.
+int OptionIndex(float value) {
+    if (!std::isfinite(value)) return 0;
+    return static_cast<int>(std::clamp(value, -1e9f, 1e9f));
+}
+
+}  // namespace
+
 void InputTimeline::Apply(double now) {
-    for (auto it = pendingEnds_.begin(); it != pendingEnds_.end();) {
-        if (it->time <= now) {
-            engine::Input::EndTouch(it->touchId);
-            it = pendingEnds_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // One pass, in order: a million taps due at one instant end in linear time.
+    std::erase_if(pendingEnds_, [&](const PendingEnd& p) {
+        if (p.time > now) return false;
+        engine::Input::EndTouch(p.touchId);
+        return true;
+    });
     while (next_ < events_.size() && Anchor() && Due(events_[next_]) <= now + 1e-9) Run(events_[next_++], now);
 }
 
@@ -386,7 +395,7 @@ void InputTimeline::Run(const InputEvent& e, double now) {
             auto* dropdown = target ? target->GetComponent<engine::Dropdown>() : nullptr;
             auto* slider = target ? target->GetComponent<engine::Slider>() : nullptr;
             if (dropdown && dropdown->interactable)
-                dropdown->SetValue(static_cast<int>(e.vector.x));
+                dropdown->SetValue(OptionIndex(e.vector.x));
             else if (slider && slider->interactable)
                 slider->SetValue(e.vector.x);
             else

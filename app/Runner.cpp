@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
+#include "DataFolderGuard.h"
 #include "InputTimeline.h"
 #include "RunnerOptions.h"
 #include "WindowRun.h"
@@ -26,6 +29,7 @@
 #include "engine/platform/Consent.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/FrameRenderer.h"
+#include "engine/resource/Json.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Graphics.h"
 #include "engine/math/TextUtil.h"
@@ -58,7 +62,8 @@ std::string ContentDir(const RunnerOptions& o) {
 }
 
 // Reads a content file that must hold a JSON object; false with a one-line
-// error. Only regular files of a sane size are read.
+// error. Read and parsed as the engine reads it (a regular file of a sane
+// size, nesting within its limit), so what passes here also loads there.
 bool ReadJsonObject(const std::string& path, json& out, std::string& error) {
     std::error_code ec;
     fs::file_status st = fs::status(path, ec);
@@ -70,22 +75,18 @@ bool ReadJsonObject(const std::string& path, json& out, std::string& error) {
         error = path + " is not a regular file";
         return false;
     }
-    constexpr uintmax_t kMaxContentBytes = 64u << 20;
-    uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > kMaxContentBytes) {
-        error = ec ? "cannot read " + path : path + " is larger than 64 MB";
+    std::string text;
+    if (!engine::Files::ReadText(path, text)) {
+        error = "cannot read " + path + " (a regular file of at most 64 MB)";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
+    std::optional<json> parsed = engine::Json::Parse(text, path);
+    if (!parsed || !parsed->is_object()) {
+        error = path + " is not a JSON object (nested at most " + std::to_string(engine::Json::kMaxDepth) +
+                " levels deep)";
         return false;
     }
-    out = json::parse(in, nullptr, false);
-    if (out.is_discarded() || !out.is_object()) {
-        error = path + " is not a JSON object";
-        return false;
-    }
+    out = std::move(*parsed);
     return true;
 }
 
@@ -102,6 +103,12 @@ bool ReadBuildList(const std::string& content, std::vector<std::string>& out, st
             return false;
         }
         out.push_back(s.get<std::string>());
+        // Its first place is its build index; a later one is never reached.
+        if (std::find(out.begin(), out.end() - 1, out.back()) != out.end() - 1)
+            engine::Log::WriteHeld(engine::LogLevel::Warning,
+                                   content + "/build.json: '" + engine::TextUtil::Escaped(out.back()) +
+                                       "' is listed again at " + std::to_string(out.size() - 1) +
+                                       "; its first place is its build index");
     }
     if (out.empty()) {
         error = content + "/build.json: the build list is empty";
@@ -130,9 +137,9 @@ bool ResolveFirstScene(const std::string& content, const std::vector<std::string
     }
     std::error_code ec;
     std::string file = content + "/scenes/" + out + ".json";
-    if (out.empty() || out.find('/') != std::string::npos || out.find("..") != std::string::npos ||
-        !fs::exists(file, ec)) {
-        error = "--scene " + engine::TextUtil::EscapeInvalidUtf8(asked.empty() ? out : asked) + ": unknown scene";
+    if (out.empty() || out.find_first_of(std::string("/\\\0", 3)) != std::string::npos ||
+        out.find("..") != std::string::npos || !fs::exists(file, ec)) {
+        error = "--scene " + engine::TextUtil::Escaped(asked.empty() ? out : asked) + ": unknown scene";
         return false;
     }
     json scene;
@@ -143,38 +150,35 @@ bool ResolveFirstScene(const std::string& content, const std::vector<std::string
     return true;
 }
 
-// Empties the data folder, keeping the run's own output files that live in it.
-void EmptyFolder(const std::string& folder, const std::vector<std::string>& keep) {
-    std::error_code ec;
-    std::vector<fs::path> kept;
-    for (const std::string& k : keep)
-        if (!k.empty()) kept.push_back(fs::weakly_canonical(k, ec));
-    fs::directory_iterator it(folder, ec), end;
-    std::vector<fs::path> entries;
-    for (; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
-    for (const fs::path& p : entries) {
-        std::error_code e2;
-        if (std::find(kept.begin(), kept.end(), fs::weakly_canonical(p, e2)) != kept.end()) continue;
-        fs::remove_all(p, e2);
-        if (e2) std::fprintf(stderr, "bearworld: --fresh: cannot remove %s: %s\n", p.c_str(), e2.message().c_str());
-    }
+// The game's own files go; anything else in the folder stays, and is named.
+void FreshFolder(const std::string& folder, const std::vector<std::string>& keep, bool quiet) {
+    std::vector<std::string> others = RemoveGameFiles(folder, keep);
+    if (others.empty() || quiet) return;
+    std::string names;
+    for (const std::string& n : others) names += (names.empty() ? "" : ", ") + engine::TextUtil::Escaped(n);
+    std::fprintf(stderr, "bearworld: --fresh: kept what is not the game's in %s: %s\n", folder.c_str(), names.c_str());
 }
 
-// Integers stay integers, other numbers are floats, the rest is text.
+// Each value typed as the store reads it; ParseOptions refused what the store
+// would refuse.
 void ApplySetting(const std::string& key, const std::string& value) {
-    char* end = nullptr;
-    long n = std::strtol(value.c_str(), &end, 10);
-    if (!value.empty() && end && *end == '\0' && n >= INT32_MIN && n <= INT32_MAX) {
-        engine::Settings::SetInt(key, static_cast<int32_t>(n));
-        return;
-    }
-    double d = std::strtod(value.c_str(), &end);
-    if (!value.empty() && end && *end == '\0' && std::isfinite(d)) {
-        engine::Settings::SetFloat(key, static_cast<float>(d));
-        return;
-    }
-    engine::Settings::SetString(key, value);
+    engine::SettingsEntry entry;
+    std::string problem;
+    if (engine::SettingsStore::ParseEntry(key, value, entry, problem)) engine::Settings::Set(entry);
 }
+
+// A warning or an error on the console, each text once: a failing save
+// repeats itself every frame.
+class ProblemLines {
+public:
+    void Print(const engine::LogLine& line) {
+        if (line.level == engine::LogLevel::Info || !seen_.insert(line.text).second) return;
+        std::fprintf(stderr, "[%s] %s\n", engine::ToString(line.level), engine::TextUtil::Escaped(line.text).c_str());
+    }
+
+private:
+    std::set<std::string> seen_;
+};
 
 bool IsAccountLine(const std::string& text) {
     static const char* kPrefixes[] = {"Scene changed:", "Hub:", "Launch pad", "Return pad", "Level ",
@@ -193,9 +197,10 @@ constexpr double kLateAdAnswerSeconds = 3;
 
 double RealNow() { return engine::Engine::Exists() ? engine::Engine::Get().GetClock().realTime : 0.0; }
 
-// Printed as the run goes, not when it ends.
+// Printed as the run goes, not when it ends. Text from content or the data
+// folder may hold control characters: escaped, never sent to the terminal.
 void Account(const std::string& text) {
-    std::printf("%7.2f s  %s\n", RealNow(), text.c_str());
+    std::printf("%7.2f s  %s\n", RealNow(), engine::TextUtil::Escaped(text).c_str());
     std::fflush(stdout);
 }
 
@@ -318,7 +323,8 @@ json SettingsReport() {
     return settings;
 }
 
-std::string Escaped(const std::string& text) { return engine::TextUtil::EscapeInvalidUtf8(text); }
+// For the console and one-line errors: control characters escaped too.
+std::string Escaped(const std::string& text) { return engine::TextUtil::Escaped(text); }
 
 // A picture can be written there: its folder exists and takes files, and it
 // is not itself a folder. Checked before anything is touched.
@@ -442,20 +448,35 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         drawing.shotsDir = o.shotsDir;
     }
 
+    // A timeline's own end (its last input and a few seconds) has the same cap.
+    if (!o.frames && !o.seconds && !timeline.Events().empty() && std::isfinite(timeline.LastTime()) &&
+        !WithinFrameCap("the input timeline's " + engine::TextUtil::FormatNumber(timeline.LastTime() + 4) + " s",
+                        timeline.LastTime() + 4, o.frameTime, error))
+        return Fail(error);
+
+    // One run at a time on a data folder, and every check of a file the run
+    // writes, before any is written.
+    if (!o.dataDir.empty()) engine::DataFolder::SetPath(o.dataDir);
+    const std::string data = engine::DataFolder::Resolve();
+    DataFolderLock lock;
+    if (!lock.Acquire(data, error)) return Fail(error);
+    if (demoRun && !scratch) {
+        if (o.eventsFile.empty()) o.eventsFile = data + "/" + o.demo + "-events.jsonl";
+        if (o.reportFile.empty()) o.reportFile = data + "/" + o.demo + "-report.json";
+    }
+    if (!CheckOutputFile("--log", o.logFile, data, error) || !CheckOutputFile("--events", o.eventsFile, data, error) ||
+        !CheckOutputFile("--report", o.reportFile, data, error))
+        return Fail(error);
+
     std::unique_ptr<std::ofstream> logFile;
     if (!o.logFile.empty()) {
         logFile = std::make_unique<std::ofstream>(o.logFile, std::ios::trunc);
         if (!*logFile) return Fail("cannot write the log file '" + Escaped(o.logFile) + "'");
     }
-    if (!o.dataDir.empty()) engine::DataFolder::SetPath(o.dataDir);
-    std::string data = engine::DataFolder::Path();
     {
         std::error_code ec;
-        if (!fs::is_directory(data, ec)) return Fail("cannot use the data folder '" + Escaped(data) + "'");
-    }
-    if (demoRun && !scratch) {
-        if (o.eventsFile.empty()) o.eventsFile = data + "/" + o.demo + "-events.jsonl";
-        if (o.reportFile.empty()) o.reportFile = data + "/" + o.demo + "-report.json";
+        if (engine::DataFolder::Path() != data || !fs::is_directory(data, ec))
+            return Fail("cannot use the data folder '" + Escaped(data) + "'");
     }
     std::unique_ptr<std::ofstream> eventsFile;
     if (!o.eventsFile.empty()) {
@@ -468,7 +489,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
     }
 
     // The data folder.
-    if (o.fresh) EmptyFolder(data, {o.logFile, o.eventsFile, o.traceFile});
+    if (o.fresh) FreshFolder(data, {o.logFile, o.eventsFile, o.reportFile, o.traceFile}, o.quiet);
     engine::Settings::Open(data);
     for (auto& [key, value] : o.settings) ApplySetting(key, value);
     if (!o.settings.empty()) engine::Settings::Save();
@@ -478,19 +499,24 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         fs::create_directories(o.shotsDir, ec);
     }
     const bool shots = drawing.renderer && !o.shotsDir.empty();
+    ProblemLines problems;
     engine::Log::SetSink([&](const engine::LogLine& line) {
         if (logFile) *logFile << "[" << engine::ToString(line.level) << "] " << line.text << "\n";
         if (shots && IsAccountLine(line.text)) drawing.shotLines.push_back(line.text);
         if (o.quiet) return;
         if (demoRun) {
-            // A short account of the road, not every log line.
+            // A short account of the road, not every log line; but every
+            // kind of trouble.
             if (IsAccountLine(line.text)) Account(line.text);
+            else problems.Print(line);
         } else if (!logFile) {
-            std::fprintf(stderr, "[%s] %s\n", engine::ToString(line.level), line.text.c_str());
+            std::fprintf(stderr, "[%s] %s\n", engine::ToString(line.level), engine::TextUtil::Escaped(line.text).c_str());
         }
     });
 
     json report;
+    // A road that stops short of its end is a failed run.
+    bool roadStopped = false;
     {
         engine::EngineConfig cfg;
         cfg.frameTime = o.frameTime;
@@ -553,7 +579,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
                 std::string lang = engine::Settings::GetString("lang", "");
                 if (lang != language) {
                     language = lang;
-                    if (!lang.empty()) Account("Language: " + Escaped(lang));
+                    if (!lang.empty()) Account("Language: " + lang);
                 }
             }
             if (maxFrames >= 0 && frames >= maxFrames) break;
@@ -568,6 +594,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
                     engine::Log::Error("input line " + std::to_string(line) + ": scene '" + *scene +
                                        "' did not become active within " + std::to_string(int(kMaxSceneWait)) +
                                        " s; the run stops");
+                    roadStopped = true;
                     break;
                 }
             } else {
@@ -643,7 +670,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         eventsFile->flush();
         if (!o.quiet) std::fprintf(stderr, "bearworld: events written to %s\n", o.eventsFile.c_str());
     }
-    return 0;
+    return roadStopped ? 1 : 0;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "WindowInput.h"
 #include "engine/math/TextUtil.h"
+#include "engine/store/SettingsStore.h"
 
 namespace bearworld {
 
@@ -105,7 +106,8 @@ bool ParseDate(const std::string& text, engine::DateTime& out) {
     return true;
 }
 
-std::string Quoted(const std::string& v) { return "'" + engine::TextUtil::EscapeInvalidUtf8(v) + "'"; }
+// Whatever was typed, a refusal stays one line of UTF-8.
+std::string Quoted(const std::string& v) { return "'" + engine::TextUtil::Escaped(v) + "'"; }
 
 bool ValidUtf8(const std::string& text) { return engine::TextUtil::EscapeInvalidUtf8(text) == text; }
 
@@ -143,10 +145,19 @@ std::string OneLine(const CLI::ParseError& e) {
     std::string option = what.substr(0, what.find(':'));
     if (what.find("missing") != std::string::npos) return option + " needs a value";
     if (what.find("At Most") != std::string::npos) return option + " is given more than once";
-    return what;
+    // Anything else is still one line of UTF-8, whatever the words held.
+    return engine::TextUtil::Escaped(what);
 }
 
 }  // namespace
+
+bool WithinFrameCap(const std::string& what, double seconds, float frameTime, std::string& error) {
+    const double frames = seconds / static_cast<double>(frameTime);
+    if (frames <= static_cast<double>(kMaxFrames)) return true;
+    error = what + " at a frame time of " + engine::TextUtil::FormatNumber(frameTime) + " s is more than " +
+            std::to_string(kMaxFrames) + " frames";
+    return false;
+}
 
 std::string UsageText() {
     RunnerOptions o;
@@ -242,6 +253,14 @@ bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& o, std::s
                 return false;
             }
         }
+        // What the store would refuse (a number beyond the float range) is
+        // refused here, before the run touches anything.
+        engine::SettingsEntry entry;
+        std::string problem;
+        if (!engine::SettingsStore::ParseEntry(o.settings.back().first, value, entry, problem)) {
+            error = "--set " + Quoted(v) + ": " + problem;
+            return false;
+        }
     }
     if (!t.windowSize.empty()) {
         unsigned long long w = 0, h = 0;
@@ -288,6 +307,7 @@ bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& o, std::s
         error = "--frames and --seconds cannot be used together";
         return false;
     }
+    if (o.seconds && !WithinFrameCap("--seconds " + t.seconds, *o.seconds, o.frameTime, error)) return false;
     return true;
 }
 

@@ -54,6 +54,10 @@ inline constexpr int kMaxScreenSide = 8192;
 inline constexpr unsigned kMinWindowSide = 64;
 inline constexpr unsigned kMaxWindowSide = 16384;
 
+// False with `error` when a run this long at this frame time would play
+// more frames than --frames may ask for; `what` names the length.
+bool WithinFrameCap(const std::string& what, double seconds, float frameTime, std::string& error);
+
 // False with a one-line `error` naming what was wrong.
 bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& out, std::string& error);
 // Every option with a one-line meaning.

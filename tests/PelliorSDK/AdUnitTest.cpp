@@ -25,6 +25,16 @@ TEST(AdConfigList, ReadsEntriesInOrderAndLeavesOutBadOnes) {
     EXPECT_TRUE(Log::Contains("ad unit 3 left out: 'adName' is missing"));
 }
 
+TEST(AdConfigList, ATypeGivenAsANumberAndASharedUnitIdAreSaidAndKept) {
+    AdTestEnv env("[{\"adName\":\"a\",\"adType\":7,\"adUnitId\":\"same\"},"
+                  "{\"adName\":\"b\",\"adType\":\"Banner\",\"adUnitId\":\"same\"}]");
+    std::optional<AdConfigList> list = AdConfigList::Load();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->adUnits.size(), 2u);
+    EXPECT_TRUE(Log::Contains("ad unit 0 gives 'adType' as the number 7; read as 'NativeOverlay'"));
+    EXPECT_TRUE(Log::Contains("ad unit 1 shares 'adUnitId' 'same' with ad unit 0"));
+}
+
 TEST(AdConfigList, NumbersAreCheckedInFullWidthAndNamesOnce) {
     AdTestEnv env("[" + Unit("first", "Banner") +
                   ",{\"adName\":\"wrapped\",\"adType\":\"Banner\",\"position\":4294967297}"

@@ -133,6 +133,8 @@ TEST(FirebaseManager, RetentionByDaysSinceTheFirstOpen) {
 
     // A clock set back before the first open.
     EXPECT_EQ(Param(launchOn(2026, 2, 28), "retension_day"), "-01");
+    EXPECT_TRUE(Log::Contains("Stored 'first_open_date' 2026-03-01 is after today, 2026-02-28; retention is logged "
+                              "for day -1"));
     EXPECT_EQ(Settings::GetInt("D-1_Retention"), 1);
     EXPECT_EQ(Settings::GetString("first_open_date"), "2026-03-01");
 }

@@ -170,6 +170,9 @@ TEST(BearCage, TheBearCountersStopAtTheirLimit) {
     GameManager::coinCount = 125;
     c.CageOf("Coin Cage")->OnTriggerEnter(c.Attack());
     ASSERT_TRUE(c.PanelUp());
-    EXPECT_EQ(GameData::Instance()->GetBear(), 2147483647);
-    EXPECT_EQ(GameData::Instance()->GetBearlevel1(), 2147483647);
+    // Read within what the game holds; nothing wrapped round in the store.
+    EXPECT_EQ(GameData::Instance()->GetBear(), GameData::kBears);
+    EXPECT_EQ(GameData::Instance()->GetBearlevel1(), GameData::kBearsPerLevel);
+    EXPECT_GE(Settings::GetInt("bear"), GameData::kBears);
+    EXPECT_GE(Settings::GetInt("Bear_lv1"), GameData::kBearsPerLevel);
 }

@@ -456,3 +456,13 @@ TEST(CosmeticsHubPieces, LoadCleanlyBuildTheListsAndSaveOnExit) {
     engine::DataFolder::SetPath("");
     engine::Template::ClearCache();
 }
+
+TEST(CosmeticCatalogue, ANameGivenTwiceIsSaidAndFindsTheFirstItem) {
+    engine::Log::ClearLines();
+    CosmeticDataSO so = CosmeticDataSO::FromJson(
+        nlohmann::json::parse(R"({"headCosmetic": [{"name": "cap", "mesh": "m_cap"}, {"name": "cap", "mesh": "m_other"}]})"),
+        "catalogue 'test'");
+    ASSERT_EQ(so.headCosmetic.size(), 2u);
+    EXPECT_EQ(so.GetData("cap", CosmeticType::Head_Cosmetic)->mesh, "m_cap");
+    EXPECT_TRUE(engine::Log::Contains("catalogue 'test': headCosmetic 1 has the name 'cap' of an earlier item"));
+}

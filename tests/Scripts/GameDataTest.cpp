@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameworkTestEnv.h"
+#include "engine/log/Log.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/SettingsStore.h"
 
@@ -44,10 +45,11 @@ TEST(GameData, FreshInstallReadsTheDefaults) {
 TEST(GameData, EachPropertyReadsAndWritesItsOwnKey) {
     FrameworkTestEnv env;
     GameData* data = GameData::Instance();
-    // Distinct values, so a property that reads a neighbour's key shows.
-    int32_t value = 11;
+    // Distinct values, so a property that reads a neighbour's key shows;
+    // small enough for the bear counts.
+    int32_t value = 1;
     for (const IntProperty& p : kIntProperties) Settings::SetInt(p.key, value++);
-    value = 11;
+    value = 1;
     for (const IntProperty& p : kIntProperties) EXPECT_EQ((data->*p.get)(), value++) << p.key;
 
     value = 101;
@@ -59,6 +61,30 @@ TEST(GameData, EachPropertyReadsAndWritesItsOwnKey) {
     data->SetLang("japanese");
     EXPECT_EQ(Settings::GetString("lang"), "japanese");
     EXPECT_FALSE(Settings::Store().HasUnsavedChanges());
+}
+
+TEST(GameData, ABearCountOutsideTheGameIsSaidAndReadAsItsNearestEnd) {
+    FrameworkTestEnv env;
+    engine::Log::ClearLines();
+    Settings::SetInt("bear", -1);
+    Settings::SetInt("Bear_lv1", 1000000);
+    GameData* data = GameData::Instance();
+    EXPECT_EQ(data->GetBear(), 0);
+    EXPECT_EQ(data->GetBearlevel1(), GameData::kBearsPerLevel);
+    EXPECT_EQ(data->GetBearlevel1(), GameData::kBearsPerLevel);
+    EXPECT_TRUE(engine::Log::Contains("GameData: stored 'bear' is -1, outside 0..32; read as 0"));
+    EXPECT_EQ(engine::Log::Count("GameData: stored 'Bear_lv1' is 1000000, outside 0..8; read as 8"), 1u);
+    // The store keeps what it holds.
+    EXPECT_EQ(Settings::GetInt("Bear_lv1"), 1000000);
+}
+
+TEST(GameData, ALanguageStoredAsANumberIsSaidAndReadAsEnglish) {
+    FrameworkTestEnv env;
+    engine::Log::ClearLines();
+    Settings::SetInt("lang", 3);
+    EXPECT_EQ(GameData::Instance()->GetLang(), "english");
+    EXPECT_TRUE(engine::Log::Contains("GameData: stored 'lang' is not text; read as english"));
+    EXPECT_EQ(Settings::GetInt("lang"), 3);
 }
 
 TEST(GameData, AWriteIsComparedWithTheStoredValueNotAStaleCopy) {

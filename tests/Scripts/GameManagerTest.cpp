@@ -65,6 +65,17 @@ TEST(GameManager, QualityLevels) {
         EXPECT_EQ(label->text, c.text) << c.value;
         EXPECT_EQ(engine::Settings::GetInt("shadows"), static_cast<int>(c.value));
     }
+    EXPECT_EQ(engine::Log::Count("quality level 7 is outside 0..4; the quality is left as it is"), 1u);
+}
+
+TEST(GameManager, AStoredMusicVolumeOutsideItsRangeIsSaidAndPlayedAtItsEnd) {
+    PlayerTestScene s(1.0f / 60.0f);
+    engine::Settings::SetFloat("VolMusic", 1e30f);
+    s.Load(kScene);
+    auto* source = Object::Find("Main Camera")->GetComponent<engine::AudioSource>();
+    EXPECT_EQ(source->volume, 1.0f);
+    EXPECT_TRUE(engine::Log::Contains("music volume 1e+30 is outside 0..1; played at 1"));
+    EXPECT_EQ(engine::Settings::GetFloat("VolMusic"), 1e30f);
 }
 
 TEST(GameManager, LevelTimerStartsOnlyOnceMovingAfterTheFirstSecond) {
@@ -149,4 +160,14 @@ TEST(GameManager, BackButtonOnThenOffAsksForOneInterstitialAtPause) {
     ASSERT_EQ(shows.size(), 1u);
     EXPECT_EQ(AdTestEnv::Param(shows[0], "ad_type"), "Interstitial");
     EXPECT_EQ(AdTestEnv::Param(shows[0], "position"), "pause");
+}
+
+TEST(GameManager, ALevelWithoutACameraOrWithTwoBearsIsSaidAndPlays) {
+    PlayerTestScene s(1.0f / 60.0f);
+    s.Load(R"({"name": "Bear", "tag": "Player"}, {"name": "Other Bear", "tag": "Player"},
+              {"name": "GameManager", "components": [{"type": "GameManager"}]})");
+    s.Frames(2);
+    EXPECT_TRUE(engine::Log::Contains("has no object tagged MainCamera; it plays without one"));
+    EXPECT_TRUE(engine::Log::Contains("has 2 objects tagged Player ('Bear' first)"));
+    EXPECT_NE(Object::Find("Other Bear"), nullptr);
 }

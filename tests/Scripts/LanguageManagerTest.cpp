@@ -158,3 +158,15 @@ TEST(LanguageFiles, EveryLanguageParsesCleanlyAndHasEveryEnglishKey) {
         EXPECT_EQ(keys, englishKeys) << name;
     }
 }
+
+TEST_F(LanguageManagerTest, AFileWithLoneCrLineEndsKeepsEveryTextAndSaysSo) {
+    env.PutLanguage("german", "play;Spielen\rback;Zur\xc3\xbc" "ck\r\rlast;Ende");
+    LanguageManager* m = Make();
+    Log::ClearLines();
+    m->SetLanguage("germany");
+    EXPECT_EQ(m->GetText("play"), "Spielen");
+    EXPECT_EQ(m->GetText("back"), "Zur\xc3\xbc" "ck");
+    EXPECT_EQ(m->GetText("last"), "Ende");
+    EXPECT_EQ(Log::Count("languages/german ends lines with a lone CR"), 1u);
+    EXPECT_FALSE(Log::Contains("line skipped"));
+}

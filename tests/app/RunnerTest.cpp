@@ -1,16 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "InputTimeline.h"
 #include "Runner.h"
 #include "tests/app/RunGame.h"
+#include "DataFolderGuard.h"
+#include "support/FolderSnapshot.h"
 #include "RunnerOptions.h"
 #include "engine/platform/Platform.h"
 #include "engine/store/FileSystem.h"
@@ -52,12 +57,17 @@ TEST(RunnerOptions, RejectsBadArguments) {
         {{"--seconds", "1e300"}, "--seconds takes a number of seconds from 0 to 86400"},
         {{"--frames", "1e12"}, "--frames takes a whole number"},
         {{"--frames", "200000000"}, "--frames takes a whole number"},
+        // The parser's own words come as one line of UTF-8, whatever was typed.
+        {{"--fresh=\xff\nx"}, "--fresh = \\xff\\nx"},
+        // A day at the finest frame time is 864 million frames.
+        {{"--seconds", "86400", "--frame-time", "0.0001"}, "more than 100000000 frames"},
         {{"--seed", "-1"}, "--seed takes a whole number"},
         {{"--seed", "18446744073709551616"}, "--seed takes a whole number"},
         {{"--date", "2026-02-30"}, "--date takes a date YYYY-MM-DD"},
         {{"--date", "26-1-1"}, "--date takes a date"},
         {{"--set", "tutorial=99999999999"}, "whole numbers run from -2147483648 to 2147483647"},
-        {{"--set", "name=\xff\xfe"}, "'name=\\xFF\\xFE' is not valid UTF-8"},
+        {{"--set", "name=\xff\xfe"}, "'name=\\xff\\xfe' is not valid UTF-8"},
+        {{"-\rseconds"}, "unknown argument '-\\rseconds'"},
         {{"--trace-every", "0"}, "--trace-every takes a whole number from 1"},
         {{"--trace-every", "2.5"}, "--trace-every takes a whole number"},
         {{"--trace"}, "--trace needs a value"},
@@ -89,7 +99,9 @@ TEST(RunnerOptions, RejectsBadArguments) {
 TEST(RunnerOptions, GoodValuesAreTakenWithTheirLimits) {
     RunnerOptions o;
     std::string error;
-    ASSERT_TRUE(bearworld::ParseOptions({"--frame-time", "0.0001", "--seconds", "86400", "--seed", "18446744073709551615",
+    // The finest frame time and the longest run, each within the frame cap.
+    ASSERT_TRUE(bearworld::ParseOptions({"--frame-time", "1", "--seconds", "86400"}, o, error)) << error;
+    ASSERT_TRUE(bearworld::ParseOptions({"--frame-time", "0.0001", "--seconds", "9999", "--seed", "18446744073709551615",
                                          "--date", "2028-02-29", "--set", "a=1", "--set", "b=x", "--watch", "Bear",
                                          "--size", "2400x1080", "--window-size", "16384x64"},
                                         o, error))
@@ -134,22 +146,35 @@ TEST(Runner, RefusalsLeaveTheDataFolderAsItWas) {
     fs::path data = dir.path / "data";
     fs::create_directories(data);
     std::ofstream(data / "keep.txt") << "old";
+    {
+        engine::SettingsStore progress;
+        ASSERT_TRUE(progress.Open(data.string()));
+        progress.SetInt("bear", 4);
+    }
     std::ofstream(dir.path / "bad-command.txt") << "0.5 key down Space\n1.0 hop\n";
     std::ofstream(dir.path / "far-future.txt") << "1e300 key down Space\n";
     std::ofstream(dir.path / "past-a-day.txt") << "86401 key down Space\n";
+    std::ofstream(dir.path / "late.txt") << "86000 key down Space\n";
     fs::create_directories(dir.path / "a-folder.txt");
     // A content folder whose only scene does not parse.
     fs::create_directories(dir.path / "content/scenes");
     std::ofstream(dir.path / "content/build.json") << R"({"scenes":["broken"]})";
     std::ofstream(dir.path / "content/scenes/broken.json") << "{\"objects\": [";
+    // One whose first scene parses, but nests deeper than the engine reads.
+    fs::create_directories(dir.path / "deep/scenes");
+    std::ofstream(dir.path / "deep/build.json") << R"({"scenes":["loading"]})";
+    std::ofstream(dir.path / "deep/scenes/loading.json")
+        << "{\"objects\": " + std::string(300, '[') + std::string(300, ']') + "}";
     std::ofstream(dir.path / "content-no-list") << "";
     std::ofstream(dir.path / "a-file") << "x";
 
     auto in = [&](const char* name) { return (dir.path / name).string(); };
+    const std::string store = (data / engine::SettingsStore::kFileName).string();
     std::vector<std::vector<std::string>> refused = {
         {"--input", in("bad-command.txt")},
         {"--input", in("far-future.txt")},
         {"--input", in("past-a-day.txt")},
+        {"--input", in("late.txt"), "--frame-time", "0.0001"},
         {"--input", in("no-such-file.txt")},
         {"--input", in("a-folder.txt")},
         {"--scene", "no_such_scene"},
@@ -158,20 +183,28 @@ TEST(Runner, RefusalsLeaveTheDataFolderAsItWas) {
         {"--content", in("content")},
         {"--content", in("content"), "--scene", "broken"},
         {"--content", in("content-no-list")},
+        {"--content", in("deep")},
         {"--frame-time", "1e-50"},
         {"--log", in("no-such-folder/log.txt")},
+        {"--report", in("no-such-folder/report.json")},
+        {"--events", in("no-such-folder/events.jsonl")},
+        // The run's outputs never land on the game's own files.
+        {"--events", store},
+        {"--report", store},
+        {"--log", (data / "consent.json").string()},
+        // A value the store would turn into another.
+        {"--set", "VolMusic=1e39"},
         // Names too long for the file system are errors, not aborts.
         {"--scene", std::string(5000, 's')},
         {"--input", in(std::string(5000, 'i').c_str())},
         {"--content", in(std::string(5000, 'c').c_str())},
     };
+    const auto before = FolderSnapshot(dir.path.string());
     for (auto args : refused) {
         SCOPED_TRACE(args[0] + " " + args[1]);
         args.insert(args.end(), {"--data", data.string(), "--fresh", "--set", "tutorial=1"});
         EXPECT_EQ(RunBearworld(args), 2);
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(data)) left.push_back(entry.path().filename().string());
-        EXPECT_EQ(left, std::vector<std::string>{"keep.txt"});
+        EXPECT_EQ(SnapshotDifference(before, FolderSnapshot(dir.path.string())), "");
     }
     // A data folder that is a file, or one whose name is too long, is
     // refused, and the file stays.
@@ -179,6 +212,68 @@ TEST(Runner, RefusalsLeaveTheDataFolderAsItWas) {
     EXPECT_EQ(RunBearworld({"--data", in(std::string(5000, 'd').c_str()), "--scene", "sandbox", "--frames", "1"}), 2);
     std::ifstream kept(dir.path / "a-file");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "x");
+}
+
+namespace {
+
+struct Printed {
+    int status = -1;
+    std::string out, err;
+};
+
+// The runner's status and what it printed on standard output and error.
+Printed RunCatchingOutput(std::vector<std::string> args) {
+    TempFolder temp;
+    Printed p;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int saved[2] = {::dup(1), ::dup(2)};
+    for (int stream : {1, 2}) {
+        const int fd = ::open(temp.File(std::to_string(stream)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, stream);
+        ::close(fd);
+    }
+    args.insert(args.begin(), "bearworld");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    p.status = bearworld::RunMain(static_cast<int>(argv.size()), argv.data());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int stream : {1, 2}) {
+        ::dup2(saved[stream - 1], stream);
+        ::close(saved[stream - 1]);
+        std::stringstream text;
+        text << std::ifstream(temp.File(std::to_string(stream))).rdbuf();
+        (stream == 1 ? p.out : p.err) = text.str();
+    }
+    engine::DataFolder::SetPath("");
+    return p;
+}
+
+}  // namespace
+
+TEST(Runner, ASecondRunOnAFolderInUseIsRefusedInOneLineBeforeTouchingIt) {
+    TempDir dir;
+    fs::path data = dir.path / "data", out = dir.path / "out";
+    fs::create_directories(out);
+    ASSERT_EQ(RunBearworld({"--data", data.string(), "--scene", "sandbox", "--frames", "3", "--set", "bear=2"}), 0);
+    std::ofstream(data / "notes.txt") << "mine";
+    const auto before = FolderSnapshot(dir.path.string());
+    {
+        // The first run holds the folder while it plays.
+        bearworld::DataFolderLock first;
+        std::string error;
+        ASSERT_TRUE(first.Acquire(data.string(), error)) << error;
+        Printed p =
+            RunCatchingOutput({"--data", data.string(), "--fresh", "--set", "bear=0", "--scene", "sandbox", "--frames",
+                               "3", "--log", (out / "log.txt").string(), "--report", (out / "report.json").string()});
+        EXPECT_EQ(p.status, 2);
+        EXPECT_EQ(p.out, "");
+        EXPECT_EQ(p.err, "bearworld: the data folder '" + data.string() + "' is in use by another run\n");
+        EXPECT_EQ(SnapshotDifference(before, FolderSnapshot(dir.path.string())), "");
+    }
+    // Once the first run is over, the folder is free again.
+    EXPECT_EQ(RunBearworld({"--data", data.string(), "--scene", "sandbox", "--frames", "3"}), 0);
 }
 
 TEST(Runner, BackgroundRunsNoFramesWhileRealTimeGoesOn) {
@@ -394,15 +489,86 @@ TEST(Runner, ADemoPlaysItsBundledTimelineWithTheOptionsItsHeaderAsksFor) {
     EXPECT_EQ(RunBearworld({"--demo", "nosuch", "--data", data.string()}), 2);
 }
 
-// The default road is a first run: it empties the default data folder, but
-// a folder named with --data only with --fresh.
+// A road that stops short of its end fails the run, and on the console,
+// where a demo prints only its account, each kind of trouble shows once.
+TEST(Runner, ADemoRoadThatStopsSaysWhyAndFails) {
+    TempDir dir;
+    const fs::path content = dir.path / "content", shipped = BEARWORLD_CONTENT_DIR;
+    fs::create_directories(content / "scenes");
+    fs::create_directories(content / "demo");
+    std::ofstream(content / "build.json") << R"({"scenes": ["sandbox"]})";
+    for (const char* file : {"sandbox.json", "sandbox.navmesh"})
+        fs::copy_file(shipped / "scenes" / file, content / "scenes" / file);
+    std::ofstream(content / "demo/stops.txt") << "0.5 button press Nowhere\nscene level_9\n0 key down Space\n";
+    Printed p = RunCatchingOutput({"--content", content.string(), "--demo", "stops", "--data", (dir.path / "d").string()});
+    EXPECT_EQ(p.status, 1);
+    const std::string& printed = p.err;
+    EXPECT_NE(printed.find("[warning] input line 1: no active object 'Nowhere'\n"), std::string::npos) << printed;
+    const std::string stop = "[error] input line 2: scene 'level_9' did not become active within 300 s";
+    ASSERT_NE(printed.find(stop), std::string::npos) << printed;
+    EXPECT_EQ(printed.find(stop), printed.rfind(stop));
+}
+
+TEST(Runner, ASceneListedTwiceInTheBuildListIsSaid) {
+    TempDir dir;
+    const fs::path content = dir.path / "content", shipped = BEARWORLD_CONTENT_DIR;
+    fs::create_directories(content / "scenes");
+    std::ofstream(content / "build.json") << R"({"scenes": ["sandbox", "sandbox"]})";
+    for (const char* file : {"sandbox.json", "sandbox.navmesh"})
+        fs::copy_file(shipped / "scenes" / file, content / "scenes" / file);
+    const std::string log = (dir.path / "log.txt").string();
+    ASSERT_EQ(RunBearworld({"--content", content.string(), "--data", (dir.path / "d").string(), "--scene", "1",
+                            "--frames", "2", "--log", log}),
+              0);
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    EXPECT_NE(text.str().find("build.json: 'sandbox' is listed again at 1; its first place is its build index"),
+              std::string::npos)
+        << text.str();
+}
+
+// Text from the data folder reaches the terminal with every control
+// character escaped: a language could otherwise retitle or clear it.
+TEST(Runner, ControlCharactersFromTheDataFolderNeverReachTheTerminal) {
+    TempDir dir;
+    const std::string lang = "\x1b]0;owned\x07\x1b[2J\xc2\x9b" "31mgermany";
+    Printed p = RunCatchingOutput({"--demo", "main-road", "--data", (dir.path / "d").string(), "--set", "lang=" + lang});
+    EXPECT_EQ(p.status, 0);
+    EXPECT_NE(p.out.find("Language: \\x1b]0;owned\\x07\\x1b[2J\\xc2\\x9b31mgermany\n"), std::string::npos) << p.out;
+    for (const std::string* text : {&p.out, &p.err})
+        for (unsigned char c : *text) EXPECT_TRUE(c >= 0x20 || c == '\n') << int(c);
+    EXPECT_EQ(p.out.find("\xc2\x9b"), std::string::npos);
+}
+
+// What --fresh may remove: the stores' files, their logs and temporaries,
+// and the demos' outputs; nothing else that merely looks like them.
+TEST(DataFolderGuard, KnowsTheGamesOwnFilesByName) {
+    for (const char* name : {"settings.db", "settings.db-wal", "consent.json", "remote_config.json",
+                             "cosmeticData.json", "playercosmeticData.json", ".settings.db.tmp-12-0",
+                             ".consent.json.tmp-1-22", "whole-game-events.jsonl", "level_1-report.json"})
+        EXPECT_TRUE(bearworld::IsGameFile(name)) << name;
+    for (const char* name : {"notes.txt", "settings.db.bad-20260101-101010", "cosmeticData.json.bad",
+                             ".notes.txt.tmp-1-2", ".settings.db.tmp-x-2", ".settings.db.tmp-1-", "-events.jsonl",
+                             "my photos-report.json", "a.b-events.jsonl", ".tmp-1-2", "photos"})
+        EXPECT_FALSE(bearworld::IsGameFile(name)) << name;
+    EXPECT_TRUE(bearworld::IsStoreFile("settings.db-shm"));
+    EXPECT_FALSE(bearworld::IsStoreFile("whole-game-report.json"));
+}
+
+// The default road is a first run: it empties the default data folder of
+// the game's files, but a folder named with --data only with --fresh; what
+// is not the game's stays in both.
 TEST(Runner, TheDefaultRoadEmptiesTheDefaultDataFolderButNotOneGivenWithData) {
     TempDir dir;
     fs::path home = dir.path / "home", mine = dir.path / "mine";
-    fs::create_directories(home);
-    fs::create_directories(mine);
-    std::ofstream(home / "old.txt") << "x";
-    std::ofstream(mine / "old.txt") << "x";
+    for (const fs::path& folder : {home, mine}) {
+        fs::create_directories(folder / "photos");
+        std::ofstream(folder / "notes.txt") << "x";
+        std::ofstream(folder / "photos/bear.png") << "png";
+        engine::SettingsStore progress;
+        ASSERT_TRUE(progress.Open(folder.string()));
+        progress.SetInt("Bear_lv1", 1);
+    }
     const char* before = std::getenv("BEARWORLD_DATA");
     const std::string saved = before ? before : "";
     setenv("BEARWORLD_DATA", home.c_str(), 1);
@@ -411,8 +577,17 @@ TEST(Runner, TheDefaultRoadEmptiesTheDefaultDataFolderButNotOneGivenWithData) {
     if (before) setenv("BEARWORLD_DATA", saved.c_str(), 1);
     else unsetenv("BEARWORLD_DATA");
     engine::DataFolder::SetPath("");
-    EXPECT_FALSE(fs::exists(home / "old.txt"));
+    auto progressIn = [](const fs::path& folder) {
+        engine::SettingsStore store;
+        store.Open(folder.string());
+        return store.GetInt("Bear_lv1", 0);
+    };
+    EXPECT_EQ(progressIn(home), 0);
+    EXPECT_EQ(progressIn(mine), 1);
+    for (const fs::path& folder : {home, mine}) {
+        EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+        EXPECT_TRUE(fs::exists(folder / "photos/bear.png"));
+    }
     EXPECT_TRUE(fs::exists(home / "whole-game-events.jsonl"));
-    EXPECT_TRUE(fs::exists(mine / "old.txt"));
     EXPECT_TRUE(fs::exists(mine / "whole-game-report.json"));
 }

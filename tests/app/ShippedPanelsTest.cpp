@@ -226,6 +226,25 @@ TEST(ShippedPanels, GermanPickedInTheOptionsMakesTheHubsNextCaptionGerman) {
     EXPECT_EQ(r.report["watch"][caption]["text"], "Piep! Du hast mich gefunden! Ich habe mich hier im Dunkeln verirrt.");
 }
 
+// A number past the last option picks the last one, however large: never a
+// cast out of int's range.
+TEST(ShippedPanels, AChoiceFarPastTheListPicksItsEnd) {
+    const std::string box = kPauseMenu + "/Options/Panel/Content/Language/DropBox";
+    auto picked = [&](const std::string& value) {
+        RunResult r = RunGame({"--set", "tutorial=1", "--seconds", "6"},
+                              std::string(kOpenAdClosed) + "3 click " + kPlayerUI + "/Pause Button\n"
+                              "4 click " + kPauseMenu + "/Main/Buttons/Options\n"
+                              "5 choose " + value + " " + box + "\n");
+        EXPECT_EQ(r.status, 0);
+        return r.report["settings"].value("lang", "");
+    };
+    const std::string last = picked("1000");
+    ASSERT_NE(last, "");
+    EXPECT_EQ(picked("1e10"), last);
+    EXPECT_EQ(picked("3e38"), last);
+    EXPECT_NE(picked("-1e10"), last);
+}
+
 TEST(ShippedPanels, BackInTheForegroundTheAppOpenOverlayShowsAnAppOpenAd) {
     RunResult r = RunGame({"--set", "tutorial=2", "--seconds", "36"},
                           std::string(kOpenAdClosed) + "33 background\n34 foreground\n");

@@ -1,5 +1,7 @@
 #include "engine/audio/Audio.h"
 
+#include <set>
+
 #include <cmath>
 #include <unordered_map>
 
@@ -8,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
+#include "engine/math/TextUtil.h"
 #include "engine/math/MathUtil.h"
 #include "engine/time/Time.h"
 
@@ -55,6 +58,7 @@ int AudioClip::RegisterList(const nlohmann::json& list, const std::string& sourc
         return 0;
     }
     int n = 0;
+    std::set<std::string, std::less<>> listed;
     for (size_t i = 0; i < list.size(); ++i) {
         const auto& e = list[i];
         if (!e.is_object() || !e.contains("name") || !e["name"].is_string() ||
@@ -62,7 +66,11 @@ int AudioClip::RegisterList(const nlohmann::json& list, const std::string& sourc
             Log::Error("Audio clip " + std::to_string(i) + " in " + source + " is malformed; skipped");
             continue;
         }
-        Register(e["name"].get<std::string>(), e.value("length", 0.0f));
+        const std::string& name = e["name"].get_ref<const std::string&>();
+        if (!listed.insert(name).second)
+            Log::Warning("Audio clip " + std::to_string(i) + " in " + source + " lists '" + TextUtil::Escaped(name) +
+                         "' again; this later one is the one played");
+        Register(name, e.value("length", 0.0f));
         ++n;
     }
     return n;

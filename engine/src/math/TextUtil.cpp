@@ -178,8 +178,11 @@ std::string TextUtil::Escaped(std::string_view text, std::string_view alsoEscape
         const unsigned char c = static_cast<unsigned char>(text[pos]);
         const size_t n = Utf8CharBytes(text, pos);
         if (c >= 0x80) {
-            if (n == 1)
-                hex(c);
+            // U+0080..U+009F are control characters too: a terminal may read
+            // U+009B as the start of a command.
+            const bool c1 = n == 2 && c == 0xc2 && static_cast<unsigned char>(text[pos + 1]) < 0xa0;
+            if (n == 1 || c1)
+                for (size_t i = 0; i < n; ++i) hex(static_cast<unsigned char>(text[pos + i]));
             else
                 out.append(text.substr(pos, n));
             pos += n;

@@ -174,6 +174,17 @@ bool ValidGeometry(const std::vector<Vector3>& vertices, const std::vector<int>&
             return false;
         }
     }
+    // Built all the same, but such triangles add nothing a bear could walk on.
+    size_t flat = 0;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const Vector3& a = vertices[static_cast<size_t>(triangles[t])];
+        const Vector3 ab = vertices[static_cast<size_t>(triangles[t + 1])] - a;
+        const Vector3 ac = vertices[static_cast<size_t>(triangles[t + 2])] - a;
+        if (!(Vector3::Cross(ab, ac).Magnitude() > 1e-9f)) ++flat;
+    }
+    if (flat > 0)
+        Log::Warning("NavMesh: " + std::to_string(flat) + " of " + std::to_string(triangles.size() / 3) +
+                     " triangles have no area (repeated or collinear corners); they add nothing to the mesh");
     return true;
 }
 
@@ -215,7 +226,10 @@ bool ValidTileData(const uint8_t* data, size_t size, std::string& why) {
     if (!finite(h.walkableHeight) || !finite(h.walkableRadius) || !finite(h.walkableClimb) || h.walkableHeight < 0 ||
         h.walkableRadius < 0 || h.walkableClimb < 0)
         return fail("tile agent sizes are bad");
-    if (!finite(h.bvQuantFactor) || h.bvQuantFactor < 0) return fail("tile tree quantisation is bad");
+    // Positions are scaled by it into the tree's space: without one every
+    // query box shrinks to a point.
+    if (!finite(h.bvQuantFactor) || h.bvQuantFactor < 0 || (h.bvNodeCount > 0 && !(h.bvQuantFactor > 0)))
+        return fail("tile tree quantisation is bad");
 
     // The sections in the order and alignment the builder writes them.
     const size_t headerSize = Align4(sizeof(dtMeshHeader));
@@ -328,6 +342,8 @@ bool ValidTileData(const uint8_t* data, size_t size, std::string& why) {
         // A leaf names a polygon; an inner node skips its subtree, forwards.
         if (n.i >= 0 ? n.i >= h.offMeshBase : (n.i == INT_MIN || i + static_cast<long long>(-n.i) > h.bvNodeCount))
             return fail("tree node " + std::to_string(i) + " points out of range");
+        for (int k = 0; k < 3; ++k)
+            if (n.bmin[k] > n.bmax[k]) return fail("tree node " + std::to_string(i) + " has inverted bounds");
     }
     for (int i = 0; i < h.offMeshConCount; ++i) {
         dtOffMeshConnection c;
@@ -671,10 +687,29 @@ std::unique_ptr<NavMesh> NavMesh::Load(const std::string& path) {
     return nav;
 }
 
+namespace {
+
+// A regular file that opens with the bake's magic: damaged or stale, it is
+// still a bake, and a rebuild may replace it.
+bool IsBakeFile(const std::string& path) {
+    if (!Files::IsRegularFile(path)) return false;
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    return in.read(magic, 4) && std::memcmp(magic, kMagic, 4) == 0;
+}
+
+}  // namespace
+
 std::unique_ptr<NavMesh> NavMesh::LoadOrBake(const std::string& bakedPath, const std::vector<Vector3>& vertices,
                                              const std::vector<int>& triangles, const NavBuildSettings& settings) {
     const uint64_t hash = HashSource(vertices, triangles, settings);
     std::error_code ec;
+    if (std::filesystem::exists(bakedPath, ec) && !IsBakeFile(bakedPath)) {
+        // Whatever else sits under the name (another content file, a folder)
+        // is not the bake's to replace.
+        Log::Error("NavMesh: " + bakedPath + " is not a bake; it is left as it is and the mesh is built without one");
+        return Build(vertices, triangles, settings);
+    }
     if (std::filesystem::exists(bakedPath, ec)) {
         if (auto baked = Load(bakedPath)) {
             if (baked->SourceHash() == hash) return baked;

@@ -64,8 +64,16 @@ struct ContactEvent {
     PairRecord pair;
 };
 
+// No scene of the game comes near this many touching pairs; a pile of
+// bodies in one spot would make one contact record per pair, quadratic in
+// the pile, and run out of memory.
+inline constexpr int kMaxTouchingPairs = 20000;
+
 struct FilterCallback : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    // The pairs kept so far; past kMaxTouchingPairs new ones are refused.
+    const btOverlappingPairCache* pairs = nullptr;
+    mutable bool overLimitSaid = false;
 };
 
 struct PhysicsImpl {

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/log/Log.h"
+#include "engine/math/TextUtil.h"
+#include "engine/scene/SceneManager.h"
 #include "physics/PhysicsImpl.h"
 
 namespace engine {
@@ -65,8 +67,15 @@ PhysicsImpl& EnsurePhysics() { return PhysicsWorld::Get().Impl(); }
 bool FilterCallback::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     auto* a = EntryOf(static_cast<btCollisionObject*>(p0->m_clientObject));
     auto* b = EntryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
-    if (!a || !b) return false;
-    return PhysicsImpl::StaticAllows(a, b);
+    if (!a || !b || !PhysicsImpl::StaticAllows(a, b)) return false;
+    if (pairs && pairs->getNumOverlappingPairs() >= kMaxTouchingPairs) {
+        if (!overLimitSaid)
+            Log::Error("Physics: scene '" + TextUtil::Escaped(SceneManager::ActiveScene().name) + "' has more than " +
+                       std::to_string(kMaxTouchingPairs) + " touching pairs of colliders; further ones pass through");
+        overLimitSaid = true;
+        return false;
+    }
+    return true;
 }
 
 // ---- construction ----------------------------------------------------------
@@ -74,6 +83,7 @@ bool FilterCallback::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphase
 PhysicsImpl::PhysicsImpl() : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    filter.pairs = world.getPairCache();
     dispatcher.setNearCallback(&NearCallback);
     // Static objects never move by themselves; their bounds are refreshed
     // when the world moves them.

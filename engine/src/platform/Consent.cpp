@@ -16,6 +16,8 @@ struct ConsentState {
     ConsentScenario scenario = ConsentScenario::Allowed;
     ConsentStatus status = ConsentStatus::Unknown;
     bool loaded = false;
+    // False when the stored file cannot be read or replaced: it stays as found.
+    bool writable = true;
     std::string updateError;
     std::string formError;
     int updates = 0;
@@ -42,9 +44,8 @@ void LoadStored() {
     if (S().loaded) return;
     S().loaded = true;
     std::string path = Files::InDataFolder(kFile);
-    if (path.empty() || !Files::Exists(path)) return;
     std::string text;
-    if (!Files::ReadText(path, text)) return;
+    if (Files::ReadStored(path, text, S().writable, "[Consent]") != Files::Stored::Read) return;
     std::optional<nlohmann::json> j = Json::Parse(text, "consent file '" + path + "'");
     if (!j || !j->is_object() || !(*j)["status"].is_string()) {
         Log::Warning("[Consent] Stored consent in '" + path + "' is unreadable; consent will be asked again");
@@ -55,7 +56,7 @@ void LoadStored() {
 
 void Store() {
     std::string path = Files::InDataFolder(kFile);
-    if (path.empty()) return;
+    if (path.empty() || !S().writable) return;
     nlohmann::json j{{"status", ToString(S().status)}};
     if (!Files::WriteTextAtomic(path, Json::ToText(j))) Log::Error("[Consent] Could not store consent in '" + path + "'");
 }

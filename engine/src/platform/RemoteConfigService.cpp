@@ -28,6 +28,7 @@ struct RemoteState : EngineModule {
     double fetchedAt = 0;
     Values active;
     bool fetchFails = false;
+    bool writable = true;
     std::vector<std::string> calls;
 
     RemoteState() { LoadStored(); }
@@ -36,9 +37,8 @@ struct RemoteState : EngineModule {
 
     void LoadStored() {
         std::string file = StoredFile();
-        if (file.empty() || !Files::Exists(file)) return;
         std::string text;
-        if (!Files::ReadText(file, text)) return;
+        if (Files::ReadStored(file, text, writable, "Remote configuration") != Files::Stored::Read) return;
         std::optional<nlohmann::json> parsed = Json::Parse(text, "remote configuration file " + file);
         const nlohmann::json j = parsed ? std::move(*parsed) : nlohmann::json();
         if (!j.is_object()) {
@@ -56,6 +56,8 @@ struct RemoteState : EngineModule {
     }
 
     void Store() const {
+        // A stored file this run cannot read or replace stays as found.
+        if (!writable) return;
         std::string folder = DataFolder::Path();
         if (!Files::EnsureFolder(folder)) return;
         nlohmann::json j = nlohmann::json::object();

@@ -3,6 +3,7 @@
 // switch in step 2 of the frame.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,12 @@ struct SceneBuild {
     // parent: the template's own root name and the instance's path, so that
     // the template's paths to itself reach this copy (innermost last).
     std::vector<std::pair<std::string, std::string>> renames;
+    // Template instances' merged definitions, by the instance's own
+    // definition as text: every copy of an outer template places its inner
+    // instances with the same definitions, so all of them share one merged
+    // definition each, and memory stays linear in the files however deep
+    // templates place others.
+    std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> expanded;
 };
 Object* BuildObject(const nlohmann::json& def, Object* parent, SceneHandle scene, SceneBuild& build,
                     const std::string& parentPath);

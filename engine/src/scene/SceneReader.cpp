@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "SceneLoading.h"
 #include "core/World.h"
@@ -76,6 +77,9 @@ public:
             float v[4];
             if (Floats(name, v, 4, 1e6)) {
                 Quaternion q{v[0], v[1], v[2], v[3]};
+                // All zeros names no turn at all; it is no rotation to scale.
+                if (!(std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]) + std::fabs(v[3]) > 1e-12f))
+                    return Bad(name, "a quaternion of zeros is no rotation; the field keeps its value");
                 value = q.Normalized();
             }
             return;
@@ -89,7 +93,9 @@ public:
         if (j->is_string()) {
             // "#rrggbb" or "#rrggbbaa".
             std::string s = j->get<std::string>();
-            if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+            // Hex digits only: a space would pass the number reading unseen.
+            if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
                 auto hex = [&](size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.f; };
                 try {
                     value = Color(hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.f);
@@ -356,6 +362,11 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
     bool expanding = false;
     const json* defp = &defIn;
     std::string templateRoot;
+    if (const json* t = Member(defIn, "template"); t && !t->is_string()) {
+        ++build.errors;
+        Log::Error(build.file + ": object under '" + parentPath + "': 'template' " + t->dump() +
+                   " is not a template name; built from its own fields");
+    }
     if (const json* t = Member(defIn, "template"); t && t->is_string()) {
         const std::string tname = t->get<std::string>();
         if (std::find(build.templates.begin(), build.templates.end(), tname) != build.templates.end()) {
@@ -372,12 +383,19 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
             Log::Error(build.file + ": object under '" + parentPath + "': no template named '" + tname + "'");
             return nullptr;
         }
-        auto merged = std::make_shared<json>(tpl.tpl->Definition());
-        if (const json* n = Member(*merged, "name"); n && n->is_string()) templateRoot = n->get<std::string>();
-        MergeOverride(*merged, defIn);
-        merged->erase("template");
+        if (const json* n = Member(tpl.tpl->Definition(), "name"); n && n->is_string())
+            templateRoot = n->get<std::string>();
+        // A plain placement is keyed by the name alone; an override by its text.
+        std::shared_ptr<const json>& merged =
+            build.expanded[defIn.size() == 1 ? tname : tname + '\0' + defIn.dump(-1, ' ', false, json::error_handler_t::replace)];
+        if (!merged) {
+            auto made = std::make_shared<json>(tpl.tpl->Definition());
+            MergeOverride(*made, defIn);
+            made->erase("template");
+            merged = std::move(made);
+        }
         defp = merged.get();
-        build.document = std::move(merged);
+        build.document = merged;
         build.templates.push_back(tname);
         expanding = true;
     }
@@ -434,6 +452,7 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
             ++build.errors;
             Log::Error(where + ": 'components' is not a list");
         } else {
+            bool hasBody = false;
             for (size_t i = 0; i < comps->size(); ++i) {
                 const json& cdef = (*comps)[i];
                 const json* type = cdef.is_object() ? Member(cdef, "type") : nullptr;
@@ -446,6 +465,12 @@ Object* BuildObject(const json& defIn, Object* parent, SceneHandle scene, SceneB
                 if (!ct) {
                     ++build.errors;
                     Log::Error(where + ": unknown component type '" + type->get<std::string>() + "'");
+                    continue;
+                }
+                // One object moves as one body; a second would fight the first.
+                if (ct->name == "Body" && std::exchange(hasBody, true)) {
+                    ++build.errors;
+                    Log::Error(where + ": component " + std::to_string(i) + " is a second 'Body'; left out");
                     continue;
                 }
                 Component* c = w.AddComponent(o, *ct, false);

@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
+#include "engine/math/TextUtil.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/Body.h"
@@ -121,6 +122,14 @@ void AddStaticGeometry(SceneHandle scene, std::vector<Vector3>& verts, std::vect
     });
 }
 
+// A bake lives beside the scenes under a plain name of its own kind, so a
+// rebuilt bake can never land on a scene or another content file.
+bool IsBakeName(const std::string& name) {
+    const std::string_view kEnd = ".navmesh";
+    return name.size() > kEnd.size() && name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) == 0 &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos && name.find("..") == std::string::npos;
+}
+
 void LoadNavigation(SceneHandle scene, const nlohmann::json& data, const std::string& file) {
     NavigationSection nav;
     if (!ReadFields(data, file + ": section 'navigation'", [&](FieldVisitor& v) { nav.Fields(v); })) {
@@ -137,11 +146,11 @@ void LoadNavigation(SceneHandle scene, const nlohmann::json& data, const std::st
         return;
     }
     std::string baked;
-    if (!nav.baked.empty()) {
-        if (nav.baked.find('/') != std::string::npos || nav.baked.find("..") != std::string::npos) {
-            Log::Error(file + ": navigation bake name '" + nav.baked + "' refused");
-            return;
-        }
+    if (!nav.baked.empty() && !IsBakeName(nav.baked)) {
+        // Built without a bake: the enemies still find their way.
+        Log::Error(file + ": navigation bake name '" + TextUtil::Escaped(nav.baked) +
+                   "' refused (a plain file name ending in .navmesh); the mesh is built without a bake");
+    } else if (!nav.baked.empty()) {
         baked = Engine::Get().Config().contentDir;
         if (baked.empty()) baked = "content";
         baked += "/scenes/" + nav.baked;

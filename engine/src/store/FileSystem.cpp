@@ -76,6 +76,8 @@ std::string TemporaryNameFor(const fs::path& target) {
 
 void DataFolder::SetPath(std::string_view dir) { ExplicitDataPath() = std::string(dir); }
 
+std::string DataFolder::Resolve() { return ResolveDataPath(); }
+
 std::string DataFolder::Path() {
     std::string path = ResolveDataPath();
     if (Files::EnsureFolder(path)) {
@@ -87,24 +89,26 @@ std::string DataFolder::Path() {
 
 bool Files::ReadText(const std::string& path, std::string& out, size_t maxBytes) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a named pipe waits for a writer that may
+    // never come; the type is checked on what was opened, before any read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         int err = errno;
         Log::Error("Files: cannot read '" + path + "': " + ErrnoText(err));
         return false;
     }
-    auto tooLarge = [&] {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        out.clear();
-        out.shrink_to_fit();
+        Log::Error("Files: refused to read '" + path + "': not a regular file");
+        return false;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        ::close(fd);
         Log::Error("Files: refused to read '" + path + "': larger than " + std::to_string(maxBytes) + " bytes");
         return false;
-    };
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (static_cast<unsigned long long>(st.st_size) > maxBytes) return tooLarge();
-        out.reserve(static_cast<size_t>(st.st_size));
     }
+    out.reserve(static_cast<size_t>(st.st_size));
     char buffer[16384];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -117,12 +121,79 @@ bool Files::ReadText(const std::string& path, std::string& out, size_t maxBytes)
             Log::Error("Files: cannot read '" + path + "': " + ErrnoText(err));
             return false;
         }
-        // Also for what has no size up front (a device, a pipe).
-        if (out.size() + static_cast<size_t>(n) > maxBytes) return tooLarge();
+        // The file may grow while it is read.
+        if (out.size() + static_cast<size_t>(n) > maxBytes) {
+            ::close(fd);
+            out.clear();
+            out.shrink_to_fit();
+            Log::Error("Files: refused to read '" + path + "': larger than " + std::to_string(maxBytes) + " bytes");
+            return false;
+        }
         out.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
     return true;
+}
+
+std::string Files::WriteProblem(const std::string& path) {
+    if (path.empty()) return "no path";
+    fs::path target(path);
+    const std::string folder = target.parent_path().empty() ? std::string(".") : target.parent_path().string();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+            int err = errno;
+            if (err != EACCES && err != EPERM && err != EROFS) return ErrnoText(err);
+            if (err == EROFS) return "it is on a read-only file system";
+            return st.st_uid != ::geteuid() ? "it belongs to another user and this one may not write it"
+                                            : "it is read-only";
+        }
+    } else if (errno != ENOENT) {
+        return ErrnoText(errno);
+    }
+    // A replacement is a new file renamed into the folder.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return "its folder '" + folder + "' cannot be written (" + ErrnoText(errno) + ")";
+    return {};
+}
+
+Files::Stored Files::ReadStored(const std::string& path, std::string& out, bool& writable, std::string_view who) {
+    out.clear();
+    writable = true;
+    if (path.empty()) return Stored::Missing;
+    auto unreadable = [&](const std::string& why) {
+        writable = false;
+        Log::WriteHeld(LogLevel::Error, std::string(who) + ": cannot read '" + path + "': " + why +
+                                            "; it is left as it is and progress will not be saved this run");
+        return Stored::Unreadable;
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) return unreadable(ErrnoText(errno));
+        std::string problem = WriteProblem(path);
+        if (!problem.empty()) {
+            writable = false;
+            Log::WriteHeld(LogLevel::Warning, std::string(who) + ": '" + path + "' cannot be created: " + problem +
+                                                  "; progress will not be saved this run");
+        }
+        return Stored::Missing;
+    }
+    if (!S_ISREG(st.st_mode)) return unreadable("it is not a regular file");
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) return unreadable(ErrnoText(errno));
+    std::string problem = WriteProblem(path);
+    if (!problem.empty()) {
+        writable = false;
+        Log::WriteHeld(LogLevel::Warning, std::string(who) + ": '" + path + "' cannot be written: " + problem +
+                                              "; progress will not be saved this run");
+    }
+    if (!ReadText(path, out)) {
+        // Read rights but the read failed (an I/O error, a file swapped for a
+        // pipe since): nothing is known of what it holds.
+        writable = false;
+        return Stored::Unreadable;
+    }
+    return Stored::Read;
 }
 
 bool Files::WriteTextAtomic(const std::string& path, std::string_view text) {
@@ -131,6 +202,13 @@ bool Files::WriteTextAtomic(const std::string& path, std::string_view text) {
         return false;
     }
     fs::path target(path);
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        // The rename would replace it all the same; its owner made it so.
+        Log::Error("Files: not replacing '" + path + "': " + WriteProblem(path));
+        return false;
+    }
     const std::string temporary = TemporaryNameFor(target);
     auto fail = [&](const char* step, int err, bool unlinkTemporary) {
         if (unlinkTemporary) ::unlink(temporary.c_str());
@@ -203,7 +281,9 @@ int Files::RemoveStaleTemporaries(const std::string& folder) {
         if (!fs::is_regular_file(it->symlink_status(file)) || file) continue;
         if (fs::remove(it->path(), file)) {
             ++removed;
-            Log::Warning("Files: removed '" + it->path().string() + "', left by an interrupted write");
+            // Found before the runner's sink is connected: held, so it reaches the log.
+            Log::WriteHeld(LogLevel::Warning,
+                           "Files: removed '" + it->path().string() + "', left by an interrupted write");
         }
     }
     return removed;

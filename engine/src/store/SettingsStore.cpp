@@ -3,13 +3,16 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <cfloat>
 #include <charconv>
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 #include "engine/log/Log.h"
 #include "engine/math/TextUtil.h"
@@ -46,21 +49,33 @@ private:
 };
 
 // Whether the failure lies in the file itself, as opposed to a passing
-// condition (busy, out of memory, out of descriptors, a failing disk) where
-// the file must be left exactly where it is.
-bool IsUnsoundFile(int rc, const std::string& path) {
+// condition (busy, out of memory, out of descriptors, a failing disk) or a
+// permission, where the file must be left exactly where it is.
+bool IsUnsoundFile(int rc) {
     switch (rc & 0xff) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
             return true;
-        case SQLITE_CANTOPEN:
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
-        case SQLITE_READONLY:
-            return ::access(path.c_str(), R_OK | W_OK) != 0;
         default:
             return false;
     }
+}
+
+// A file name as an SQLite URI path: every byte that could end or escape it
+// is percent-encoded.
+std::string UriPath(const std::string& path) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
 }
 
 std::string DbError(sqlite3* db) { return db ? std::string(sqlite3_errmsg(db)) : std::string("out of memory"); }
@@ -102,17 +117,33 @@ bool SettingsStore::Open(const std::string& folder) {
     values_.clear();
     dirty_.clear();
     deleteAll_ = false;
+    readOnly_.clear();
+    readOnlyReported_ = false;
     Files::EnsureFolder(folder);
     path_ = Files::Join(folder, kFileName);
     if (path_.empty()) return false;
 
     std::string problem;
     bool unsound = false;
-    if (OpenDatabase(problem, unsound)) return true;
+    if (Files::Exists(path_)) readOnly_ = Files::WriteProblem(path_);
+    if (OpenDatabase(problem, unsound)) {
+        if (!readOnly_.empty())
+            Log::WriteHeld(LogLevel::Warning, "Settings: '" + path_ + "' cannot be written: " + readOnly_ +
+                                                  "; progress is read but will not be saved this run");
+        return true;
+    }
 
     if (!unsound) {
         Log::WriteHeld(LogLevel::Error, "Settings: cannot open '" + path_ + "': " + problem +
                                             "; the file is left untouched and settings will not be saved this run");
+        return false;
+    }
+    if (!readOnly_.empty()) {
+        // Damaged, but whoever made it unwritable keeps it where it is.
+        Log::WriteHeld(LogLevel::Error, "Settings: '" + path_ + "' is not a usable settings database (" + problem +
+                                            ") and cannot be moved aside: " + readOnly_ +
+                                            "; settings start empty and will not be saved this run");
+        values_.clear();
         return false;
     }
     Log::WriteHeld(LogLevel::Error, "Settings: '" + path_ + "' is not a usable settings database (" + problem + ")");
@@ -128,58 +159,47 @@ bool SettingsStore::OpenDatabase(std::string& problem, bool& unsound) {
     const bool fileExisted = Files::Exists(path_);
     auto fail = [&](int rc, std::string what) {
         problem = std::move(what);
-        unsound = fileExisted && IsUnsoundFile(rc, path_);
+        unsound = fileExisted && IsUnsoundFile(rc);
         sqlite3_close_v2(db_);
         db_ = nullptr;
         return false;
     };
+    if (fileExisted && !Files::IsRegularFile(path_)) return fail(SQLITE_CANTOPEN, "it is not a regular file");
+    if (fileExisted && ::access(path_.c_str(), R_OK) != 0)
+        return fail(SQLITE_CANTOPEN, "it cannot be read (" + std::string(std::strerror(errno)) + ")");
+
+    if (!readOnly_.empty()) {
+        // Read as it is, with nothing created beside it: without a log left
+        // beside it the file alone holds every save. A log must be read, which
+        // needs a shared-memory file; when that cannot be made either, the
+        // file alone is read.
+        std::error_code ec;
+        const bool hasLog = Files::Exists(path_ + "-wal") && std::filesystem::file_size(path_ + "-wal", ec) > 0;
+        int rc = OpenReadOnly(!hasLog);
+        if (hasLog && (rc & 0xff) == SQLITE_CANTOPEN) rc = OpenReadOnly(true);
+        if (rc != SQLITE_OK) return fail(rc, DbError(db_));
+        return true;
+    }
 
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail(rc, DbError(db_));
+    // Until the file is found sound, closing must not fold a log left beside
+    // it into it: a file moved aside is exactly the one found.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Another process of the game could hold the file for a moment.
     sqlite3_busy_timeout(db_, 1000);
     // The library falls back to read-only without saying so when the file
     // cannot be written; every later Save would then fail.
-    if (sqlite3_db_readonly(db_, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
-
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        readOnly_ = "the database cannot be written";
+        return OpenDatabase(problem, unsound);
+    }
+    if (!CheckSchema(problem, rc)) return fail(rc, problem);
     // Everything that can find the file unusable runs before anything writes
     // to it, so a file moved aside is exactly what was found.
-    {
-        // A damaged page may sit where a plain read of the rows never looks
-        // (an index); the check is cheap on a file this small.
-        Statement check(db_, "PRAGMA quick_check");
-        if (!check.Ok()) return fail(sqlite3_errcode(db_), DbError(db_));
-        rc = check.Step();
-        if (rc != SQLITE_ROW) return fail(rc, DbError(db_));
-        const unsigned char* verdict = sqlite3_column_text(check.Get(), 0);
-        std::string text = verdict ? reinterpret_cast<const char*>(verdict) : "";
-        if (text != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + text);
-    }
-    {
-        Statement table(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'settings'");
-        if (!table.Ok()) return fail(sqlite3_errcode(db_), DbError(db_));
-        rc = table.Step();
-        if (rc == SQLITE_ROW) {
-            Statement shape(db_, "SELECT key, type, value FROM settings LIMIT 0");
-            if (!shape.Ok()) return fail(SQLITE_CORRUPT, "a settings table of another shape: " + DbError(db_));
-            // Without 'key' as its one primary key, every save would add rows
-            // beside the old ones instead of replacing them.
-            Statement columns(db_, "SELECT name, pk FROM pragma_table_info('settings') WHERE pk > 0");
-            if (!columns.Ok()) return fail(sqlite3_errcode(db_), DbError(db_));
-            int keys = 0;
-            bool keyIsKey = false;
-            while ((rc = columns.Step()) == SQLITE_ROW) {
-                ++keys;
-                const unsigned char* column = sqlite3_column_text(columns.Get(), 0);
-                keyIsKey |= column && std::string_view(reinterpret_cast<const char*>(column)) == "key";
-            }
-            if (rc != SQLITE_DONE) return fail(rc, DbError(db_));
-            if (keys != 1 || !keyIsKey)
-                return fail(SQLITE_CORRUPT, "a settings table whose primary key is not 'key' alone");
-        } else if (rc != SQLITE_DONE) {
-            return fail(rc, DbError(db_));
-        }
-    }
+    if (!CheckSchema(problem, rc)) return fail(rc, problem);
 
     // WAL with synchronous=NORMAL: a commit appends to the log without
     // waiting for the disk, which keeps every commit through a kill or crash
@@ -208,11 +228,90 @@ bool SettingsStore::OpenDatabase(std::string& problem, bool& unsound) {
                       "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
                       nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, DbError(db_));
+    // Sound: the close at quit checkpoints the log into the file, synced.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return true;
+}
 
-    if (!LoadRows(problem)) {
-        // The rows could not be read: a table of another shape, or damage.
-        return fail(SQLITE_CORRUPT, problem);
+int SettingsStore::OpenReadOnly(bool immutable) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    const std::string uri = UriPath(path_) + (immutable ? "?immutable=1" : "?mode=ro");
+    int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_busy_timeout(db_, 1000);
+    std::string problem;
+    if (!CheckSchema(problem, rc)) return rc == SQLITE_OK ? SQLITE_CORRUPT : rc;
+    return SQLITE_OK;
+}
+
+bool SettingsStore::CheckSchema(std::string& problem, int& rc) {
+    auto fail = [&](int code, std::string what) {
+        rc = code;
+        problem = std::move(what);
+        return false;
+    };
+    // What the file declares is not run: no trigger, view or default of its
+    // own reaches the game's saves.
+    rc = sqlite3_exec(db_, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, DbError(db_));
+    {
+        // A damaged page may sit where a plain read of the rows never looks,
+        // and an index may disagree with its table; the full check is cheap
+        // on a file this small.
+        Statement check(db_, "PRAGMA integrity_check(1)");
+        if (!check.Ok()) return fail(sqlite3_errcode(db_), DbError(db_));
+        rc = check.Step();
+        if (rc != SQLITE_ROW) return fail(rc, DbError(db_));
+        const unsigned char* verdict = sqlite3_column_text(check.Get(), 0);
+        std::string text = verdict ? reinterpret_cast<const char*>(verdict) : "";
+        if (text != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + TextUtil::Escaped(text));
     }
+    bool hasTable = false;
+    {
+        // The store's table and the index of its key are all a settings file
+        // holds; a trigger would run inside every save, a view would stand
+        // in for the table.
+        Statement schema(db_, "SELECT type, name FROM sqlite_master");
+        if (!schema.Ok()) return fail(sqlite3_errcode(db_), DbError(db_));
+        while ((rc = schema.Step()) == SQLITE_ROW) {
+            auto column = [&](int i) {
+                const unsigned char* t = sqlite3_column_text(schema.Get(), i);
+                return std::string(t ? reinterpret_cast<const char*>(t) : "");
+            };
+            const std::string type = column(0), name = column(1);
+            if (type == "table" && name == "settings") {
+                hasTable = true;
+                continue;
+            }
+            if (type == "index" && name == "sqlite_autoindex_settings_1") continue;
+            return fail(SQLITE_CORRUPT, "it holds the " + TextUtil::Escaped(type) + " '" + TextUtil::Escaped(name) +
+                                            "' besides the settings table");
+        }
+        if (rc != SQLITE_DONE) return fail(rc, DbError(db_));
+    }
+    if (!hasTable) {
+        rc = SQLITE_OK;
+        return true;
+    }
+    Statement shape(db_, "SELECT key, type, value FROM settings LIMIT 0");
+    if (!shape.Ok()) return fail(SQLITE_CORRUPT, "a settings table of another shape: " + DbError(db_));
+    // Without 'key' as its one primary key, every save would add rows
+    // beside the old ones instead of replacing them.
+    Statement columns(db_, "SELECT name, pk FROM pragma_table_info('settings') WHERE pk > 0");
+    if (!columns.Ok()) return fail(sqlite3_errcode(db_), DbError(db_));
+    int keys = 0;
+    bool keyIsKey = false;
+    while ((rc = columns.Step()) == SQLITE_ROW) {
+        ++keys;
+        const unsigned char* column = sqlite3_column_text(columns.Get(), 0);
+        keyIsKey |= column && std::string_view(reinterpret_cast<const char*>(column)) == "key";
+    }
+    if (rc != SQLITE_DONE) return fail(rc, DbError(db_));
+    if (keys != 1 || !keyIsKey) return fail(SQLITE_CORRUPT, "a settings table whose primary key is not 'key' alone");
+    // The rows could not be read: damage the checks above did not see.
+    if (!LoadRows(problem)) return fail(SQLITE_CORRUPT, problem);
+    rc = SQLITE_OK;
     return true;
 }
 
@@ -227,6 +326,11 @@ bool SettingsStore::LoadRows(std::string& problem) {
         sqlite3_stmt* s = rows.Get();
         if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
             Log::WriteHeld(LogLevel::Warning, "Settings: ignored a stored value whose key is not text in '" + path_ + "'");
+            continue;
+        }
+        if (static_cast<size_t>(sqlite3_column_bytes(s, 0)) > kMaxTextBytes) {
+            Log::WriteHeld(LogLevel::Warning, "Settings: ignored a stored key longer than " +
+                                                  std::to_string(kMaxTextBytes) + " bytes in '" + path_ + "'");
             continue;
         }
         const char* keyData = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
@@ -265,6 +369,10 @@ bool SettingsStore::LoadRows(std::string& problem) {
         } else if (type == static_cast<int>(SettingType::String)) {
             if (storage != SQLITE_TEXT) {
                 ignore("text key without a text value");
+                continue;
+            }
+            if (static_cast<size_t>(sqlite3_column_bytes(s, 2)) > kMaxTextBytes) {
+                ignore("the text is longer than 65536 bytes");
                 continue;
             }
             const char* data = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
@@ -364,6 +472,11 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view def)
 
 void SettingsStore::Put(std::string_view key, Value value) {
     const auto* text = std::get_if<std::string>(&value);
+    if (key.size() > kMaxTextBytes || (text && text->size() > kMaxTextBytes)) {
+        Log::Warning("Settings: refused key '" + TextUtil::Escaped(key.substr(0, 64)) + "': longer than " +
+                     std::to_string(kMaxTextBytes) + " bytes; the stored value is kept");
+        return;
+    }
     if (!TextUtil::IsValidUtf8(key) || (text && !TextUtil::IsValidUtf8(*text))) {
         Log::Warning("Settings: refused key '" + TextUtil::Escaped(key) + "'" +
                      (text ? " with text '" + TextUtil::Escaped(*text) + "'" : std::string()) +
@@ -461,6 +574,15 @@ bool SettingsStore::Save() {
     if (!db_) {
         Log::Error("Settings: cannot save " + std::to_string(dirty_.size()) + " changed keys: '" + path_ +
                    "' is not open");
+        return false;
+    }
+    if (!readOnly_.empty()) {
+        // Said once: the open already told why, and every save of the run
+        // would say the same.
+        if (!readOnlyReported_)
+            Log::Error("Settings: not saving " + std::to_string(dirty_.size()) + " changed keys: '" + path_ +
+                       "' cannot be written: " + readOnly_);
+        readOnlyReported_ = true;
         return false;
     }
     auto fail = [&](const std::string& step) {

@@ -76,3 +76,14 @@ TEST(AudioMixer, TransitionsAreRecorded) {
     ASSERT_EQ(AudioMixer::Transitions().size(), 2u);
     EXPECT_FLOAT_EQ(AudioMixer::Transitions()[1].seconds, 0.1f);
 }
+
+TEST(AudioClip, AClipListedTwiceIsSaidAndTheLaterOnePlays) {
+    Engine e(TenthSecondFrames());
+    Log::ClearLines();
+    ASSERT_EQ(AudioClip::RegisterList(
+                  nlohmann::json::parse(R"([{"name":"hit","length":1},{"name":"hit","length":3}])"), "test list"),
+              2);
+    EXPECT_TRUE(Log::Contains("Audio clip 1 in test list lists 'hit' again"));
+    ASSERT_NE(AudioClip::Find("hit"), nullptr);
+    EXPECT_EQ(AudioClip::Find("hit")->length, 3.0f);
+}

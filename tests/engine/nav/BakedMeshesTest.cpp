@@ -10,6 +10,8 @@
 #include "engine/log/Log.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/store/TempFolder.h"
+#include "support/FolderSnapshot.h"
 
 using namespace engine;
 
@@ -64,4 +66,29 @@ TEST(SceneNavigation, StaticCollidersAreObstaclesAndTheirTopsFloor) {
     float east = -1e9f;
     for (const Vector3& p : path) east = std::max(east, p.x);
     EXPECT_GT(east, 12) << "through the wall";
+}
+
+// A bake name that could stand for another content file, or a bake's name
+// taken by a file that is not one: the scene still gets its mesh, built
+// from the geometry, and no content file is replaced.
+TEST(BakedNavMeshes, ARebuiltBakeNeverReplacesAnotherContentFile) {
+    TempFolder content;
+    std::filesystem::create_directories(content.File("scenes"));
+    const std::string other = R"({"objects": []})";
+    std::ofstream(content.File("scenes/level_1.json")) << other;
+    std::ofstream(content.File("scenes/taken.navmesh")) << "not a bake";
+    const auto before = FolderSnapshot(content.Path());
+    for (const char* baked : {"level_1.json", "taken.navmesh", "level_1.json/.navmesh"}) {
+        SCOPED_TRACE(baked);
+        EngineConfig cfg;
+        cfg.contentDir = content.Path();
+        Engine e(cfg);
+        SceneManager::SetSceneData("walk", R"({"navigation": {"baked": ")" + std::string(baked) +
+                                               R"(", "boxes": [{"center": [0, -0.5, 0], "size": [20, 1, 20]}]}})");
+        Log::ClearLines();
+        ASSERT_TRUE(SceneManager::LoadFirstScene("walk"));
+        EXPECT_TRUE(Log::Contains("built without")) << baked;
+        EXPECT_NE(e.Module<NavSystem>().Mesh(), nullptr);
+        EXPECT_EQ(SnapshotDifference(before, FolderSnapshot(content.Path())), "");
+    }
 }

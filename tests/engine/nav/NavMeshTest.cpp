@@ -63,6 +63,16 @@ TEST(NavMeshBuild, RefusesBadGeometryWithALogLine) {
     }
 }
 
+TEST(NavMeshBuild, TrianglesWithoutAreaAreSaidAndTheRestIsBuilt) {
+    const std::vector<Vector3> quad = {{0, 0, 0}, {0, 0, 10}, {10, 0, 10}, {10, 0, 0}, {5, 0, 5}};
+    Log::ClearLines();
+    // A repeated corner, and three corners on one line.
+    auto nav = NavMesh::Build(quad, {0, 1, 2, 0, 2, 3, 1, 1, 2, 0, 4, 2});
+    ASSERT_NE(nav, nullptr);
+    EXPECT_TRUE(Log::Contains("NavMesh: 2 of 4 triangles have no area"));
+    EXPECT_FALSE(nav->FindPath({2, 0, 2}, {8, 0, 8}).empty());
+}
+
 TEST(NavMeshBuild, RefusesBadSettings) {
     navtest::Geometry g = navtest::OpenFloor();
     engine::NavBuildSettings s;
@@ -343,6 +353,18 @@ TEST(NavMeshBake, ResealedDamageInTheTileIsRefusedAndTheBakeRebuilt) {
          "disagree on their edge"},
         {"bounds without area",
          [&](auto& b) { edit(b, tile + offsetof(dtMeshHeader, bmax), header.bmin[0]); }, "span no area"},
+        // A query never finds what inverted bounds hold: the enemies stood still.
+        {"a tree node with inverted bounds",
+         [&](auto& b) {
+             dtBVNode n;
+             std::memcpy(&n, &b[tree], sizeof n);
+             std::swap(n.bmin[0], n.bmax[0]);
+             if (n.bmin[0] == n.bmax[0]) n.bmin[0] = uint16_t(n.bmax[0] + 1);
+             std::memcpy(&b[tree], &n, sizeof n);
+         },
+         "tree node 0 has inverted bounds"},
+        {"a tree without a quantisation",
+         [&](auto& b) { edit(b, tile + offsetof(dtMeshHeader, bvQuantFactor), 0.0f); }, "tree quantisation"},
     };
     navtest::Geometry g = navtest::FloorWithPit();
     const std::string path = TempPath("resealed");

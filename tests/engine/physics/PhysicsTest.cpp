@@ -779,3 +779,23 @@ TEST(PhysicsSleep, JointedBodyFollowsItsKinematicAnchorOutOfSleep) {
     EXPECT_NEAR(hanging->GetTransform().Position().x, anchor->GetTransform().Position().x, 0.1f);
     EXPECT_GT(hanging->GetTransform().Position().x, 1.5f);
 }
+
+// Boxes piled in one spot touch pairwise; past the cap the further pairs are
+// left out with one line naming the scene, and the frames go on.
+TEST(Physics, APileOfOverlappingBodiesIsCappedWithALineNamingTheScene) {
+    Engine e(StepPerFrame());
+    SceneManager::SetSceneData("pile", R"({"objects": []})");
+    ASSERT_TRUE(SceneManager::LoadFirstScene("pile"));
+    Log::ClearLines();
+    std::vector<Object*> boxes;
+    for (int i = 0; i < 300; ++i) {
+        Object* o = Object::Create("Box" + std::to_string(i));
+        o->GetTransform().SetPosition({0.001f * static_cast<float>(i), 1, 0});
+        o->AddComponent<Body>()->mass = 1;
+        o->AddComponent<BoxCollider>();
+        boxes.push_back(o);
+    }
+    e.RunFrames(3);
+    EXPECT_EQ(Log::Count("Physics: scene 'pile' has more than 20000 touching pairs of colliders"), 1u);
+    for (Object* o : boxes) EXPECT_TRUE(o->GetTransform().Position().IsFinite());
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Body.h"
+#include "engine/ui/Graphics.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Template.h"
 #include "engine/store/FileSystem.h"
@@ -345,6 +349,38 @@ TEST_F(ContentFixture, TemplatesThatMultiplyStopAtTheObjectLimit) {
     EXPECT_EQ(Object::Find("Last"), nullptr);
 }
 
+// Templates placing templates twice, eight deep: 256 leaves, but only as
+// many merged definitions as the files have placements; an instance keeps
+// its overrides and its copies all the same.
+TEST_F(ContentFixture, TemplatesPlacingTemplatesShareOneDefinitionPerPlacement) {
+    for (int i = 0; i < 8; ++i) {
+        const std::string next = i == 7 ? R"({"name":"Leaf"})" : R"({"template":"T)" + std::to_string(i + 1) + "\"";
+        const std::string left = i == 7 ? next : next + R"(,"name":"L","position":[1,0,0]})";
+        const std::string right = i == 7 ? next : next + R"(,"name":"R","position":[0,0,1]})";
+        Write("templates/T" + std::to_string(i) + ".json",
+              R"({"name":"T)" + std::to_string(i) + R"(","children":[)" + left + "," + right + "]}");
+    }
+    SceneManager::SetSceneData("doubling", R"({"objects":[{"template":"T0"}]})");
+    ASSERT_TRUE(SceneManager::LoadFirstScene("doubling"));
+    std::set<const void*> leafDefinitions;
+    int leaves = 0;
+    detail::ForEachObject([&](Object* o) {
+        if (o->Name() == "Leaf") {
+            ++leaves;
+            leafDefinitions.insert(o->SourceData().get());
+        }
+    });
+    EXPECT_EQ(leaves, 256);
+    // The last template placed twice, with two leaves each: four, not 256.
+    EXPECT_EQ(leafDefinitions.size(), 4u);
+    Object* deep = Object::Find("T0")->FindChild("L/R/L/R/L/R/L/Leaf");
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(Object::Find("T0")->FindChild("R")->GetTransform().LocalPosition(), Vector3(0, 0, 1));
+    Object* copy = Object::Instantiate(Object::Find("T0")->FindChild("R/L"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->FindChild("R/L/R/L/R/Leaf"), nullptr);
+}
+
 TEST_F(ContentFixture, ObjectsShareTheSceneDataInsteadOfCopyingTheirSubtrees) {
     SceneManager::SetSceneData("chain", R"({"objects":[)" + Chain(100) + "]}");
     ASSERT_TRUE(SceneManager::LoadFirstScene("chain"));
@@ -398,4 +434,25 @@ TEST_F(ContentFixture, ATemplatesPathsToItselfReachEachCopyWhateverItsNameOrPare
     }
     // A path the scene gives to another object is left alone.
     EXPECT_EQ(Object::Find("Aimed")->GetComponent<Holder>()->target.Get(), Object::Find("Left"));
+}
+
+// Data that used to be taken silently: each gives a line naming the object
+// and what was done, and the rest of the scene loads.
+TEST_F(ContentFixture, FieldsThatMeanNothingAreSaidAndTheFieldKeepsItsValue) {
+    SceneManager::SetSceneData("odd", R"({"objects": [
+        {"name": "Zero", "rotation": [0, 0, 0, 0]},
+        {"name": "Spaced", "components": [{"type": "Image", "color": "# f f f"}]},
+        {"name": "Twice", "components": [{"type": "Body", "mass": 2}, {"type": "Body", "mass": 5}]},
+        {"name": "Numbered", "template": 5},
+        {"name": "Plain"}]})");
+    ASSERT_TRUE(SceneManager::LoadFirstScene("odd"));
+    EXPECT_TRUE(Log::Contains("object 'Zero', field 'rotation': a quaternion of zeros is no rotation"));
+    EXPECT_EQ(Object::Find("Zero")->GetTransform().Rotation(), Quaternion());
+    EXPECT_TRUE(Log::Contains("object 'Spaced', component 'Image', field 'color': expected a colour"));
+    EXPECT_EQ(Object::Find("Spaced")->GetComponent<Image>()->color, Color(1, 1, 1, 1));
+    EXPECT_TRUE(Log::Contains("object 'Twice': component 1 is a second 'Body'; left out"));
+    EXPECT_EQ(Object::Find("Twice")->GetComponent<Body>()->mass, 2.0f);
+    EXPECT_TRUE(Log::Contains("'template' 5 is not a template name"));
+    EXPECT_NE(Object::Find("Numbered"), nullptr);
+    EXPECT_NE(Object::Find("Plain"), nullptr);
 }

@@ -171,10 +171,10 @@ TEST(Files, ReadsStopAtTheSizeLimit) {
     EXPECT_FALSE(Files::ReadText(dir.File("big.json"), out, 1000));
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(Log::Contains("larger than 1000 bytes"));
-    // A device has no size up front: the read itself stops.
+    // A device never ends: it is not read at all.
     Log::ClearLines();
     EXPECT_FALSE(Files::ReadText("/dev/zero", out, 100000));
-    EXPECT_TRUE(Log::Contains("larger than 100000 bytes"));
+    EXPECT_TRUE(Log::Contains("not a regular file"));
     EXPECT_TRUE(Files::ReadText(dir.File("big.json"), out, 2000));
     EXPECT_EQ(out.size(), 2000u);
 }

@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "TempFolder.h"
+#include "support/FolderSnapshot.h"
+#include "support/OtherUser.h"
 #include "engine/log/Log.h"
 #include "engine/math/TextUtil.h"
 #include "engine/store/FileSystem.h"
@@ -194,6 +196,37 @@ TEST_F(SettingsStoreTest, BadFilesAreMovedAsideKeptAndTheStoreStartsEmpty) {
              t.RawSql("CREATE TABLE settings(key TEXT NOT NULL, type INTEGER NOT NULL, value);"
                       "INSERT INTO settings VALUES('a', 0, 1); INSERT INTO settings VALUES('a', 0, 2);");
          }},
+        // Run inside the game's own saves, a trigger could wipe them.
+        {"a trigger",
+         [](SettingsStoreTest& t) {
+             t.RawSql("CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                      "INSERT INTO settings VALUES('bear', 0, 4);"
+                      "CREATE TRIGGER wipe AFTER INSERT ON settings BEGIN DELETE FROM settings; END;");
+         }},
+        {"a view in the table's place",
+         [](SettingsStoreTest& t) {
+             t.RawSql("CREATE TABLE rows(a); CREATE VIEW settings AS SELECT 'k' AS key, 0 AS type, 1 AS value;");
+         }},
+        {"a table besides the settings",
+         [](SettingsStoreTest& t) {
+             t.RawSql("CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                      "CREATE TABLE extra(a);");
+         }},
+        // Well formed, so a quick check passes; a save through the index
+        // would then lose a key.
+        {"an index that disagrees with its table",
+         [](SettingsStoreTest& t) {
+             SettingsStore full;
+             ASSERT_TRUE(full.Open(t.dir.Path()));
+             full.SetInt("progressKey", 1);
+             full.Close();
+             std::string bytes;
+             ASSERT_TRUE(Files::ReadText(t.dbPath(), bytes));
+             const size_t inIndex = bytes.rfind("progressKey");
+             ASSERT_NE(inIndex, bytes.find("progressKey")) << "the key is in the table and its index";
+             bytes.replace(inIndex, 11, "progressKez");
+             ASSERT_TRUE(Files::WriteTextAtomic(t.dbPath(), bytes));
+         }},
         {"damaged pages",
          [](SettingsStoreTest& t) {
              SettingsStore full;
@@ -242,12 +275,14 @@ TEST_F(SettingsStoreTest, RowsThisVersionCannotReadAreSkippedButKept) {
         "INSERT INTO settings VALUES('huge', 0, 9999999999);"
         "INSERT INTO settings VALUES('textAsInt', 0, 'five');"
         "INSERT INTO settings VALUES(CAST(x'ff6b6579' AS TEXT), 0, 1);"
-        "INSERT INTO settings VALUES('badText', 2, CAST(x'c328' AS TEXT));");
+        "INSERT INTO settings VALUES('badText', 2, CAST(x'c328' AS TEXT));"
+        // Never loaded whole, nor written into a report.
+        "INSERT INTO settings VALUES('long', 2, CAST(zeroblob(200000) AS TEXT));");
 
     Log::ClearLines();
     ASSERT_TRUE(store.Open(dir.Path()));
     EXPECT_EQ(store.GetInt("good"), 1);
-    for (const char* key : {"future", "huge", "textAsInt", "badText"}) {
+    for (const char* key : {"future", "huge", "textAsInt", "badText", "long"}) {
         EXPECT_FALSE(store.HasKey(key)) << key;
         EXPECT_TRUE(Log::Contains(std::string("'") + key + "'")) << key;
     }
@@ -264,9 +299,20 @@ TEST_F(SettingsStoreTest, RowsThisVersionCannotReadAreSkippedButKept) {
     sqlite3_stmt* count = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM settings", -1, &count, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(count, 0), 6);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 7);
     sqlite3_finalize(count);
     sqlite3_close(db);
+}
+
+TEST_F(SettingsStoreTest, TextLongerThanTheCapIsRefusedAndTheStoredValueKept) {
+    store.SetString("name", "bear");
+    store.SetString("name", std::string(SettingsStore::kMaxTextBytes + 1, 'x'));
+    store.SetString(std::string(SettingsStore::kMaxTextBytes + 1, 'k'), "v");
+    EXPECT_EQ(store.GetString("name"), "bear");
+    EXPECT_EQ(store.All().size(), 1u);
+    EXPECT_EQ(Log::Count("longer than 65536 bytes"), 2u);
+    store.SetString("name", std::string(SettingsStore::kMaxTextBytes, 'x'));
+    EXPECT_EQ(store.GetString("name").size(), SettingsStore::kMaxTextBytes);
 }
 
 TEST_F(SettingsStoreTest, TextThatIsNotUtf8IsRefusedAndTheStoredValueKept) {
@@ -388,4 +434,73 @@ TEST(Settings, FacadeOpensTheDataFolderOnFirstUseAndSavesAtShutdown) {
     EXPECT_EQ(Settings::All()[0].key, "tutorial");
     Settings::Close();
     engine::DataFolder::SetPath("");
+}
+
+// A save this process may read but not write is no damage: it is read, left
+// byte for byte as it is, and the store says once that it will not save.
+TEST(SettingsStoreAccess, AFileThisUserCannotWriteIsReadAndLeftAsItIs) {
+    struct Case {
+        const char* what;
+        bool needsAnotherUser;
+        std::function<void(const TempFolder&)> make;
+    };
+    auto file = [](const TempFolder& d) { return d.File(SettingsStore::kFileName); };
+    const Case cases[] = {
+        {"owned by another user", true,
+         [&](const TempFolder& d) {
+             ::chown(file(d).c_str(), 0, 0);
+             ::chmod(file(d).c_str(), 0644);
+         }},
+        {"read-only", false, [&](const TempFolder& d) { other_user::Give(file(d), 0444); }},
+        {"in a read-only folder", false, [&](const TempFolder& d) { other_user::Give(d.Path(), 0555); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsAnotherUser && !other_user::CanSwitch()) continue;
+        TempFolder dir;
+        {
+            SettingsStore first;
+            ASSERT_TRUE(first.Open(dir.Path()));
+            first.SetInt("bear", 3);
+            first.SetString("lang", "germany");
+            ASSERT_TRUE(first.Save());
+        }
+        other_user::Give(dir.Path(), 0755);
+        other_user::Give(file(dir), 0644);
+        c.make(dir);
+        const auto before = FolderSnapshot(dir.Path());
+
+        std::string failed = other_user::Run([&]() -> std::string {
+            Log::ClearLines();
+            SettingsStore store;
+            if (!store.Open(dir.Path())) return "not opened: " + (Log::Lines().empty() ? "" : Log::Lines().back().text);
+            if (store.GetInt("bear") != 3 || store.GetString("lang") != "germany") return "progress not read";
+            if (!store.IsReadOnly()) return "not read-only";
+            if (!Log::Contains("progress is read but will not be saved")) return "no line says why";
+            store.SetInt("bear", 4);
+            if (store.Save() || store.Save()) return "a save answered true";
+            if (Log::Count("not saving") != 1) return "the failed save is not said once";
+            return "";
+        });
+        EXPECT_EQ(failed, "");
+        EXPECT_EQ(SnapshotDifference(before, FolderSnapshot(dir.Path())), "");
+        ::chmod(dir.Path().c_str(), 0755);
+    }
+}
+
+TEST(SettingsStoreAccess, ADamagedFileThatCannotBeWrittenStaysWhereItIs) {
+    TempFolder dir;
+    ASSERT_TRUE(Files::WriteTextAtomic(dir.File(SettingsStore::kFileName), std::string(5000, 'x')));
+    other_user::Give(dir.Path(), 0755);
+    other_user::Give(dir.File(SettingsStore::kFileName), 0444);
+    const auto before = FolderSnapshot(dir.Path());
+    std::string failed = other_user::Run([&]() -> std::string {
+        Log::ClearLines();
+        SettingsStore store;
+        if (store.Open(dir.Path())) return "opened";
+        if (!Log::Contains("cannot be moved aside")) return "no line says why";
+        return store.All().empty() ? "" : "values from nowhere";
+    });
+    EXPECT_EQ(failed, "");
+    EXPECT_EQ(SnapshotDifference(before, FolderSnapshot(dir.Path())), "");
 }

@@ -40,7 +40,7 @@ struct TextUtil {
     static std::string EscapeInvalidUtf8(std::string_view text);
     static bool IsValidUtf8(std::string_view text);
     // Outside text made safe for one log line: line breaks, tabs and other
-    // control characters, backslashes, bytes that are not UTF-8 ("\xff") and
+    // control characters (C1 ones included), backslashes, bytes that are not UTF-8 ("\xff") and
     // every character of `alsoEscape` are written with a backslash.
     static std::string Escaped(std::string_view text, std::string_view alsoEscape = {});
 

@@ -20,6 +20,8 @@ public:
     // a process uses a folder, the temporaries of interrupted writes are
     // cleared from it.
     static std::string Path();
+    // The folder Path() would answer, neither created nor cleared.
+    static std::string Resolve();
 };
 
 class Files {
@@ -29,12 +31,29 @@ public:
     static constexpr size_t kMaxReadBytes = 64u << 20;
 
     // Reads the whole file into out (cleared first). Logs and answers false
-    // when the file cannot be read or holds more than maxBytes.
+    // when the file cannot be read, is not a regular file (a pipe or a device
+    // is refused without waiting on it) or holds more than maxBytes.
     static bool ReadText(const std::string& path, std::string& out, size_t maxBytes = kMaxReadBytes);
+
+    // Why this process could not replace the file as it stands (read-only,
+    // another user's, in a folder it cannot write, not a regular file), or
+    // empty when it can or when the file is missing and its folder writable.
+    static std::string WriteProblem(const std::string& path);
+
+    enum class Stored { Missing, Read, Unreadable };
+    // Reads a file the game keeps in the data folder. A file that is there
+    // but cannot be read (permissions, not a regular file) answers
+    // Unreadable; it is no damage and is left as it is. `writable` is false
+    // whenever the file must not be written this run: it is unreadable, or
+    // this process cannot replace it. Each such case is logged in one line
+    // naming the file, the reason and that progress will not be saved; `who`
+    // opens the line.
+    static Stored ReadStored(const std::string& path, std::string& out, bool& writable, std::string_view who);
 
     // Replaces the file with text so that, whatever moment the process or the
     // machine dies at, the file holds either its old or its new content in
-    // full. The folder must exist.
+    // full. The folder must exist. A file this process may not write
+    // (read-only, another user's) is never replaced.
     static bool WriteTextAtomic(const std::string& path, std::string_view text);
 
     static bool Exists(const std::string& path);

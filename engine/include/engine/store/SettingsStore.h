@@ -44,6 +44,10 @@ struct SettingsEntry {
 class SettingsStore {
 public:
     static constexpr const char* kFileName = "settings.db";
+    // No key or text the game stores comes near this; a longer one is
+    // refused when set and skipped (kept in the file) when read, so that it
+    // is never written whole into a report.
+    static constexpr size_t kMaxTextBytes = 64u << 10;
 
     SettingsStore() = default;
     ~SettingsStore();  // saves and closes
@@ -53,12 +57,16 @@ public:
     // Opens folder/settings.db, creating it when missing, and loads every
     // value. A file that is not a sound settings database is logged, renamed
     // to settings.db.bad-<time> (kept, never deleted) and the store starts
-    // empty. Answers false when no database could be opened at all; the
+    // empty. A file this process may read but not write (read-only, another
+    // user's, in a folder it cannot write) is no damage: it is read, left as
+    // it is, and every Save answers false. Answers false when no database could be opened at all; the
     // store then still works in memory and every Save logs its failure.
     bool Open(const std::string& folder);
     // Saves pending changes and closes. The values stay readable in memory.
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
+    // Open, but the file cannot be written this run.
+    bool IsReadOnly() const { return db_ != nullptr && !readOnly_.empty(); }
     const std::string& FilePath() const { return path_; }
 
     int32_t GetInt(std::string_view key, int32_t def = 0) const;
@@ -97,6 +105,12 @@ private:
     using Value = std::variant<int32_t, float, std::string>;
 
     bool OpenDatabase(std::string& problem, bool& unsound);
+    // Opens the file for reading only and checks and loads it; an SQLite
+    // result code. Immutable: without the log beside it or any lock.
+    int OpenReadOnly(bool immutable);
+    // The integrity and schema checks, then the rows loaded; false with the
+    // problem and SQLite's result code.
+    bool CheckSchema(std::string& problem, int& rc);
     bool LoadRows(std::string& problem);
     void MoveBadFileAside();
     void Put(std::string_view key, Value value);
@@ -106,6 +120,10 @@ private:
 
     sqlite3* db_ = nullptr;
     std::string path_;
+    // Why the file found cannot be written this run; empty when it can. The
+    // values are read all the same, and no save is attempted.
+    std::string readOnly_;
+    bool readOnlyReported_ = false;
     std::map<std::string, Value, std::less<>> values_;
     // Keys written or deleted since the last successful Save.
     std::set<std::string, std::less<>> dirty_;
