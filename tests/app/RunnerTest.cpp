@@ -503,7 +503,7 @@ TEST(Runner, ADemoRoadThatStopsSaysWhyAndFails) {
     Printed p = RunCatchingOutput({"--content", content.string(), "--demo", "stops", "--data", (dir.path / "d").string()});
     EXPECT_EQ(p.status, 1);
     const std::string& printed = p.err;
-    EXPECT_NE(printed.find("[warning] input line 1: no active object 'Nowhere'\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("[error] input line 1: button press 'Nowhere' reaches nothing: there is no such object\n"), std::string::npos) << printed;
     const std::string stop = "[error] input line 2: scene 'level_9' did not become active within 300 s";
     ASSERT_NE(printed.find(stop), std::string::npos) << printed;
     EXPECT_EQ(printed.find(stop), printed.rfind(stop));
