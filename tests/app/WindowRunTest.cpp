@@ -30,7 +30,10 @@ const std::string kPauseButton = "GameManager/Canvas/Player UI/Pause Button";
 // GameManager's first line once it has started: the controls are up. The
 // runner prints every log line at once on its console when not told --log.
 const char* kStarted = "Start...........";
-constexpr int kWidth = 1920, kHeight = 1080;
+// The window the tests open (small, so that drawing keeps up on a busy
+// machine), and the virtual screen's own size (full screen).
+constexpr int kWidth = 960, kHeight = 540;
+constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 
 struct WindowSession {
     TempFolder folder;
@@ -60,8 +63,9 @@ struct WindowSession {
     int End(std::chrono::milliseconds limit = 10000ms) { return Wait(runner, limit); }
     // Closes the window as its close button would, and waits for the run.
     int Close() {
-        // The window takes a few frames to act on what was sent before.
-        std::this_thread::sleep_for(500ms);
+        // The window takes a few frames to act on what was sent before, and
+        // a frame can take a while on a busy machine.
+        std::this_thread::sleep_for(1500ms);
         EXPECT_TRUE(display.AskToClose(window));
         return End();
     }
@@ -167,7 +171,7 @@ TEST(WindowRun, TheGamesScreenFollowsTheWindowsSize) {
     const std::vector<Case> cases = {
         {{}, {1280, 720}},
         {{{"windowsize", "--sync", "WINDOW", "800", "600"}}, {800, 600}},
-        {{{"key", "F11"}}, {kWidth, kHeight}},
+        {{{"key", "F11"}}, {kScreenWidth, kScreenHeight}},
     };
     for (const Case& c : cases) {
         WindowSession s;
@@ -178,7 +182,7 @@ TEST(WindowRun, TheGamesScreenFollowsTheWindowsSize) {
             for (std::string& word : tool)
                 if (word == "WINDOW") word = s.window;
             s.display.Tool(tool);
-            std::this_thread::sleep_for(300ms);
+            std::this_thread::sleep_for(600ms);
         }
         EXPECT_EQ(s.Close(), 0);
         EXPECT_EQ(s.Report()["window"]["screen"], c.screen) << c.tools.size() << " steps";
