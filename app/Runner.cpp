@@ -437,7 +437,12 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         std::error_code ec;
         if (fs::exists(o.shotsDir, ec) && !fs::is_directory(o.shotsDir, ec))
             return Fail("--shots " + Escaped(o.shotsDir) + " is not a folder");
-        if (!fs::exists(o.shotsDir, ec) && !CanWritePicture(o.shotsDir, error))
+        // Made at the start, with the folders above it that are missing: the
+        // nearest one that exists must take them.
+        fs::path nearest = fs::absolute(o.shotsDir, ec);
+        while (!nearest.empty() && !fs::exists(nearest, ec) && nearest.has_parent_path() && nearest != nearest.parent_path())
+            nearest = nearest.parent_path();
+        if (!fs::is_directory(nearest, ec) || access(nearest.c_str(), W_OK) != 0)
             return Fail("--shots " + Escaped(o.shotsDir) + ": cannot make that folder");
     }
     if (!o.screenshot.empty() || !o.shotsDir.empty() || timelinePictures) {

@@ -43,11 +43,12 @@ TEST(Drawing, DrawingChangesNothingTheGameComputes) {
 // --shots writes a picture at each line of the run's account.
 TEST(Drawing, ShotsFollowTheRunsAccount) {
     TempFolder pictures;
+    // The folder is made, with the ones above it that are missing.
     RunResult r = RunGame({"--scene", "hub", "--set", "tutorial=2", "--seconds", "2", "--size", "320x180", "--shots",
-                           pictures.File("shots")});
+                           pictures.File("road/shots")});
     ASSERT_EQ(r.status, 0) << r.log;
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(pictures.File("shots"))) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(pictures.File("road/shots"))) names.push_back(entry.path().filename());
     ASSERT_FALSE(names.empty());
     // The hub's own line, "Hub: tutorial state 2", named by its time and words.
     ASSERT_EQ(names.size(), 1u);
