@@ -100,3 +100,20 @@ TEST(Drawing, WithoutGlOnlyDrawingRunsStop) {
     int plain = std::system((noGl + runner + " --quiet").c_str());
     EXPECT_EQ(WEXITSTATUS(plain), 0);
 }
+
+// The level's intro caption in German, Chinese and Japanese, drawn: its
+// glyphs come from a font (no box stands in for a character) and show.
+TEST(Drawing, CaptionsInEveryScriptDrawGlyphsFromAFont) {
+    const std::string caption = "GameManager/Canvas/Cinematic/Text Background/Text";
+    for (const char* lang : {"germany", "chinese", "japanese", "vietnamese"}) {
+        TempFolder pictures;
+        RunResult r = RunGame({"--scene", "level_1", "--set", "tutorial=2", "--set", std::string("lang=") + lang,
+                               "--seconds", "2.5", "--size", "960x540", "--screenshot", pictures.File("caption.png"),
+                               "--watch", caption});
+        ASSERT_EQ(r.status, 0) << lang << "\n" << r.log;
+        const nlohmann::json& text = r.report["watch"][caption];
+        ASSERT_FALSE(text.value("text", "").empty()) << lang << ": the caption is up";
+        EXPECT_GT(text.value("pixels", 0), 300) << lang;
+        EXPECT_EQ(r.log.find("no font has"), std::string::npos) << lang << "\n" << r.log;
+    }
+}
