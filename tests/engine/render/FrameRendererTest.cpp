@@ -173,3 +173,26 @@ TEST(FrameRenderer, UiElementsCoverWhatLiesUnderThem) {
     s.Draw();
     EXPECT_EQ(s.renderer->PixelsOf(button), 60 * 40);
 }
+
+// A line renderer shows along its segments; a 3D text shows at its place.
+TEST(FrameRenderer, LinesAndWorldTextsShowWhereTheyAre) {
+    DrawScene s;
+    ASSERT_TRUE(s.renderer) << s.error;
+    Object* rope = Object::Create("Rope");
+    auto* line = rope->AddComponent<LineRenderer>();
+    line->points = {{-3, -1, 8}, {3, -1, 8}};
+    line->width = 0.3f;
+    Object* sign = Object::Create("Sign");
+    sign->GetTransform().SetPosition({0, 1.5f, 8});
+    auto* text = sign->AddComponent<TextMesh>();
+    text->text = "80";
+    s.Draw();
+    EXPECT_GT(s.renderer->PixelsOf(rope), 200);
+    EXPECT_GT(s.renderer->PixelsOf(sign), 20);
+    // Off to the side, neither is on the screen.
+    line->points = {{-30, -1, -8}, {-20, -1, -8}};
+    sign->GetTransform().SetPosition({0, 1.5f, -8});
+    s.Draw();
+    EXPECT_EQ(s.renderer->PixelsOf(rope), 0);
+    EXPECT_EQ(s.renderer->PixelsOf(sign), 0);
+}
