@@ -269,6 +269,8 @@ void GameWindow::Start() {
     s_->FollowDrawableSize();
     std::string error;
     s_->renderer = engine::FrameRenderer::CreateOnCurrentContext(error);
+    // The window only shows its frames; nothing counts their pixels.
+    if (s_->renderer) s_->renderer->KeepIds(false);
     if (!s_->renderer) engine::Log::Warning("Window: " + error + "; the window shows a plain colour");
 }
 

@@ -18,7 +18,7 @@ constexpr int kWidth = 1280, kHeight = 720;
 // Two seconds of play, after five.
 constexpr int kFrames = 120;
 
-void LevelFrame(benchmark::State& state, const std::string& level, bool drawn) {
+void LevelFrame(benchmark::State& state, const std::string& level, bool drawn, bool ids = false) {
     bench::ShippedScene scene(level);
     if (!scene.Loaded()) {
         state.SkipWithError("the level did not load");
@@ -33,6 +33,9 @@ void LevelFrame(benchmark::State& state, const std::string& level, bool drawn) {
             state.SkipWithError(error.c_str());
             return;
         }
+        // As a window draws, the picture only; or with the id frame a run
+        // that counts pixels keeps.
+        renderer->KeepIds(ids);
     }
     // Past the level's first seconds, with every mesh and glyph uploaded.
     for (int i = 0; i < 300; ++i) {
@@ -58,6 +61,11 @@ void Register() {
     for (const char* level : {"level_1", "level_2", "level_3", "level_4"}) {
         benchmark::RegisterBenchmark((std::string("LevelFrame/") + level + "/Drawn").c_str(),
                                      [level](benchmark::State& s) { LevelFrame(s, level, true); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kFrames)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("LevelFrame/") + level + "/DrawnWithIds").c_str(),
+                                     [level](benchmark::State& s) { LevelFrame(s, level, true, true); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(kFrames)
             ->UseRealTime();

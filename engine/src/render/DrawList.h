@@ -50,6 +50,7 @@ struct UiQuad {
 
 struct FrameLists {
     int width = 0, height = 0;
+    bool keepIds = true;  // write the id frame beside the colour
     bool hasCamera = false;
     Mat4 view, projection;
     Vector3 cameraPosition;

@@ -40,6 +40,7 @@ public:
     }
 
     void Finish() override { backend_.Finish(); }
+    void KeepIds(bool keep) override { lists_.keepIds = keep; }
 
     void Present(int windowWidth, int windowHeight) override { backend_.Present(windowWidth, windowHeight); }
 
@@ -66,7 +67,7 @@ public:
     }
 
     int64_t PixelsOf(const Object* object) override {
-        if (!object || width_ == 0) return 0;
+        if (!object || width_ == 0 || !lists_.keepIds) return 0;
         if (!idsRead_) {
             if (context_) context_->MakeCurrent();
             backend_.ReadIds(ids_);

@@ -32,6 +32,10 @@ public:
     // Draws one frame of the current state at this size in pixels. The GL
     // work may still be under way when it returns.
     virtual void DrawFrame(int width, int height) = 0;
+    // Whether frames keep the id of what each pixel shows (on by default).
+    // Off, a frame costs less and PixelsOf answers 0: for a window that only
+    // shows the picture.
+    virtual void KeepIds(bool keep) = 0;
     // Waits until the last frame is complete (for timing it).
     virtual void Finish() = 0;
     // Copies the last frame to the default framebuffer of the current

@@ -341,8 +341,6 @@ void GlBackend::Resize(int width, int height) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, idTex_, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
-    const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    glDrawBuffers(2, buffers);
 }
 
 const GlBackend::GpuMesh& GlBackend::Upload(const MeshData& mesh) {
@@ -500,16 +498,21 @@ void GlBackend::DrawUi(const FrameLists& lists) {
     glUniform1i(uIdPass_, 0);
     glDrawArrays(GL_TRIANGLES, 0, count);
     glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glColorMaski(0, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glUniform1i(uIdPass_, 1);
-    glDrawArrays(GL_TRIANGLES, 0, count);
-    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (lists.keepIds) {
+        glColorMaski(0, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glUniform1i(uIdPass_, 1);
+        glDrawArrays(GL_TRIANGLES, 0, count);
+        glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
     glBindVertexArray(0);
 }
 
 void GlBackend::Draw(const FrameLists& lists) {
     Resize(lists.width, lists.height);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    // Without ids only the colour is written: half the stores of every pixel.
+    const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(lists.keepIds ? 2 : 1, buffers);
     glViewport(0, 0, width_, height_);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -520,7 +523,7 @@ void GlBackend::Draw(const FrameLists& lists) {
     const float clear[4] = {lists.clearColor.r, lists.clearColor.g, lists.clearColor.b, 1};
     const GLuint noId[4] = {0, 0, 0, 0};
     glClearBufferfv(GL_COLOR, 0, clear);
-    glClearBufferuiv(GL_COLOR, 1, noId);
+    if (lists.keepIds) glClearBufferuiv(GL_COLOR, 1, noId);
     glClear(GL_DEPTH_BUFFER_BIT);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
