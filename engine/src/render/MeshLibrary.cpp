@@ -18,9 +18,9 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // Around the Y axis, and from pole to pole on a sphere: enough that a coin or
 // a bear's head reads round at phone sizes.
-constexpr int kSegments = 16;
-constexpr int kSphereRings = 8;
-constexpr int kCapRings = 4;
+constexpr int kSegments = 12;
+constexpr int kSphereRings = 6;
+constexpr int kCapRings = 3;
 
 constexpr std::array<std::pair<std::string_view, Primitive>, 6> kPrimitiveNames{{
     {"box", Primitive::Box},

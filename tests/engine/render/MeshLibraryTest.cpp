@@ -78,7 +78,7 @@ TEST(MeshLibrary, PrimitivesFillTheirUnitBoundsWithOutwardUnitNormals) {
         }
         EXPECT_LE(area, c.area * 1.0001f) << c.name;
         // Round shapes are faceted: their area is a little short of the curve's.
-        EXPECT_GE(area, c.area * (c.name == std::string("box") || c.name == std::string("plane") ? 0.9999f : 0.95f)) << c.name;
+        EXPECT_GE(area, c.area * (c.name == std::string("box") || c.name == std::string("plane") ? 0.9999f : 0.93f)) << c.name;
         // The same judged by the shape alone: the cross product of a convex
         // shape's triangle points at the centre.
         for (size_t i = 0; c.closed && i < mesh->indices.size(); i += 3) {
