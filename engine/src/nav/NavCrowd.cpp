@@ -100,7 +100,8 @@ bool NavCrowd::Grow() {
         to.corridor.setCorridor(from.corridor.getTarget(), from.corridor.getPath(), from.corridor.getPathCount());
         // An off-mesh hop's animation stays with the old crowd: the agent
         // walks on from where it is.
-        to.state = from.state == DT_CROWDAGENT_STATE_OFFMESH ? DT_CROWDAGENT_STATE_WALKING : from.state;
+        to.state = from.state == DT_CROWDAGENT_STATE_OFFMESH ? static_cast<unsigned char>(DT_CROWDAGENT_STATE_WALKING)
+                                                             : from.state;
         to.partial = from.partial;
         to.topologyOptTime = from.topologyOptTime;
         to.desiredSpeed = from.desiredSpeed;
@@ -116,8 +117,9 @@ bool NavCrowd::Grow() {
         to.targetReplan = from.targetReplan;
         to.targetReplanTime = from.targetReplanTime;
         // A search queued in the old crowd is asked for again in the new one.
-        to.targetState = from.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH ? DT_CROWDAGENT_TARGET_REQUESTING
-                                                                                  : from.targetState;
+        to.targetState = from.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH
+                             ? static_cast<unsigned char>(DT_CROWDAGENT_TARGET_REQUESTING)
+                             : from.targetState;
         to.targetPathqRef = DT_PATHQ_INVALID;
         a.index = index;
     }
