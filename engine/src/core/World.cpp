@@ -199,6 +199,7 @@ Object* World::NewObject(std::string name, Object* parent, SceneHandle scene) {
 
 void World::Attach(Object* child, Object* parent) {
     child->parent_ = parent;
+    child->transform_.ForgetWorldPose();
     parent->children_.push_back(child);
     std::function<void(Object*)> setScene = [&](Object* o) {
         o->scene_ = parent->scene_;
@@ -213,6 +214,7 @@ void World::Detach(Object* child) {
         auto& v = child->parent_->children_;
         v.erase(std::remove(v.begin(), v.end(), child), v.end());
         child->parent_ = nullptr;
+        child->transform_.ForgetWorldPose();
     } else if (SceneRecord* s = Scene(child->scene_)) {
         auto& v = s->roots;
         v.erase(std::remove(v.begin(), v.end(), child), v.end());
