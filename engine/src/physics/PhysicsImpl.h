@@ -89,6 +89,18 @@ struct PhysicsImpl {
     bool structureDirty = false;
     std::vector<PairRecord> pairs;  // touching after the last step, by key
     std::vector<PairRecord> scratch;
+    // The step's records in pair order, as small sort keys (a record is
+    // large: moving records about costs more than sorting them), and the
+    // records merged one a pair.
+    struct PairOrder {
+        uint64_t key;
+        float depth;
+        uint32_t index;
+    };
+    std::vector<PairOrder> order;
+    std::vector<Collider*> syncColliders;
+    std::vector<Body*> syncBodies;
+    std::vector<PairRecord> merged;
     std::vector<ContactEvent> events;
     uint32_t nextSerial = 0;
     uint32_t nextEntry = 0;

@@ -480,8 +480,11 @@ void PhysicsImpl::RebuildBody(Body* b) {
 void PhysicsImpl::Sync() {
     if (!structureDirty) return;
     structureDirty = false;
-    // A copy: exits delivered on the way may change the registry.
-    std::vector<Collider*> list = colliders;
+    // A copy: exits delivered on the way may change the registry. The
+    // copies' storage is kept from one sync to the next (a sync started by
+    // a handler on the way makes its own).
+    std::vector<Collider*> list = std::move(syncColliders);
+    list.assign(colliders.begin(), colliders.end());
     for (Collider* c : list) {
         if (!c->registered_) continue;
         Body* want = FindBody(c);
@@ -500,10 +503,13 @@ void PhysicsImpl::Sync() {
         }
         if (c->registered_) Attach(c, want, own);
     }
-    std::vector<Body*> blist = bodies;
+    std::vector<Body*> blist = std::move(syncBodies);
+    blist.assign(bodies.begin(), bodies.end());
     for (Body* b : blist)
         if (b->registered_ && b->dirty_) RebuildBody(b);
     structureDirty = false;
+    syncColliders = std::move(list);
+    syncBodies = std::move(blist);
 }
 
 void PhysicsImpl::CheckChanges() {
@@ -528,7 +534,9 @@ void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
         if (chain == c->lastChain_ && centre == c->lastCenter_) continue;
         c->lastChain_ = chain;
         c->lastCenter_ = centre;
-        Vector3 p = t.TransformPoint(centre);
+        // A collider centred on its object sits at the object's position,
+        // which the transform keeps.
+        Vector3 p = centre == Vector3::Zero() ? t.Position() : t.TransformPoint(centre);
         Quaternion q = t.Rotation();
         if (SamePose(p, c->lastPos_) && q == c->lastRot_) continue;
         if (!p.IsFinite() || !q.IsFinite()) continue;
@@ -805,16 +813,21 @@ void PhysicsImpl::ComputeEvents() {
         r.depth = best;
         scratch.push_back(r);
     }
-    std::sort(scratch.begin(), scratch.end(), [](const PairRecord& x, const PairRecord& y) {
+    // The keys sort exactly as the records would: the same comparisons
+    // make the same order, ties included.
+    order.clear();
+    for (size_t k = 0; k < scratch.size(); ++k)
+        order.push_back({scratch[k].key, scratch[k].depth, static_cast<uint32_t>(k)});
+    std::sort(order.begin(), order.end(), [](const PairOrder& x, const PairOrder& y) {
         if (x.key != y.key) return x.key < y.key;
         return x.depth < y.depth;
     });
     // Several manifolds of one pair (compound children) make one entry.
-    size_t w = 0;
-    for (size_t i = 0; i < scratch.size(); ++i) {
-        if (w > 0 && scratch[w - 1].key == scratch[i].key) {
-            PairRecord& into = scratch[w - 1];
-            const PairRecord& from = scratch[i];
+    merged.clear();
+    for (const PairOrder& o : order) {
+        const PairRecord& from = scratch[o.index];
+        if (!merged.empty() && merged.back().key == from.key) {
+            PairRecord& into = merged.back();
             for (int k = 0; k < from.count && into.count < Collision::kMaxContacts; ++k) {
                 into.pointA[into.count] = from.pointA[k];
                 into.pointB[into.count] = from.pointB[k];
@@ -824,27 +837,25 @@ void PhysicsImpl::ComputeEvents() {
             }
             continue;
         }
-        if (w != i) scratch[w] = scratch[i];
-        ++w;
+        merged.push_back(from);
     }
-    scratch.resize(w);
     events.clear();
     size_t i = 0, j = 0;
-    while (i < pairs.size() || j < scratch.size()) {
-        if (j >= scratch.size() || (i < pairs.size() && pairs[i].key < scratch[j].key)) {
+    while (i < pairs.size() || j < merged.size()) {
+        if (j >= merged.size() || (i < pairs.size() && pairs[i].key < merged[j].key)) {
             events.push_back({ContactPhase::Exit, pairs[i]});
             events.back().pair.count = 0;
             ++i;
-        } else if (i >= pairs.size() || scratch[j].key < pairs[i].key) {
-            events.push_back({ContactPhase::Enter, scratch[j]});
+        } else if (i >= pairs.size() || merged[j].key < pairs[i].key) {
+            events.push_back({ContactPhase::Enter, merged[j]});
             ++j;
         } else {
-            events.push_back({ContactPhase::Stay, scratch[j]});
+            events.push_back({ContactPhase::Stay, merged[j]});
             ++i;
             ++j;
         }
     }
-    pairs.swap(scratch);
+    pairs.swap(merged);
 }
 
 Vector3 PhysicsImpl::VelocityAt(const PhysicsEntry* e, const btVector3& point) const {
