@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -99,6 +100,21 @@ struct PhysicsImpl {
     };
     std::vector<PairOrder> order;
     std::vector<Collider*> syncColliders;
+    // Colliders' own objects out of the world, ready for reuse.
+    struct SpareEntry {
+        PhysicsEntry* entry = nullptr;
+        explicit SpareEntry(PhysicsEntry* e) : entry(e) {}
+        SpareEntry(SpareEntry&& o) noexcept : entry(std::exchange(o.entry, nullptr)) {}
+        SpareEntry& operator=(SpareEntry&& o) noexcept {
+            std::swap(entry, o.entry);
+            return *this;
+        }
+        ~SpareEntry();
+        PhysicsEntry* release() { return std::exchange(entry, nullptr); }
+    };
+    std::vector<SpareEntry> spareEntries;
+    void Spare(PhysicsEntry* e);
+    PhysicsEntry* TakeSpareEntry();
     std::vector<Body*> syncBodies;
     std::vector<PairRecord> merged;
     std::vector<ContactEvent> events;

@@ -294,12 +294,47 @@ btTransform PhysicsImpl::ColliderWorld(const Collider* c) const {
     return ObjectColliderPose(c);
 }
 
+// A collider's own object, taken out of the world, is kept for the next one
+// put in, as new: a trigger rebuilt every frame (a shrinking pick-up) then
+// allocates none. A few are kept, no more.
+constexpr size_t kSpareEntries = 64;
+
+void PhysicsImpl::Spare(PhysicsEntry* e) {
+    btCollisionObject* co = e->co;
+    if (spareEntries.size() >= kSpareEntries) {
+        delete co;
+        delete e;
+        return;
+    }
+    co->~btCollisionObject();
+    new (co) btCollisionObject();
+    *e = PhysicsEntry{};
+    e->co = co;
+    spareEntries.emplace_back(e);
+}
+
+PhysicsEntry* PhysicsImpl::TakeSpareEntry() {
+    if (spareEntries.empty()) {
+        auto* e = new PhysicsEntry();
+        e->co = new btCollisionObject();
+        return e;
+    }
+    PhysicsEntry* e = spareEntries.back().release();
+    spareEntries.pop_back();
+    return e;
+}
+
+PhysicsImpl::SpareEntry::~SpareEntry() {
+    if (!entry) return;
+    delete entry->co;
+    delete entry;
+}
+
 void PhysicsImpl::Detach(Collider* c) {
     if (c->own_) {
         WakeAround(c->own_->co);
         world.removeCollisionObject(c->own_->co);
-        delete c->own_->co;
-        delete c->own_;
+        Spare(c->own_);
         c->own_ = nullptr;
     } else if (c->body_) {
         Body* b = c->body_;
@@ -321,14 +356,14 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
         b->dirty_ = true;
         return;
     }
-    auto* e = new PhysicsEntry();
+    PhysicsEntry* e = TakeSpareEntry();
     e->collider = c;
     e->owner = b;
     e->layerObject = c->GetObject();
     e->id = ++nextEntry;
     e->trigger = c->isTrigger;
     e->hasBody = b != nullptr;
-    auto* co = new btCollisionObject();
+    btCollisionObject* co = e->co;
     co->setCollisionShape(c->shape_);
     co->setUserPointer(e);
     co->setFriction(0.6f);
@@ -344,7 +379,6 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
     // A static object never moves by itself; one that follows a body is
     // active while its body is (see Step).
     co->forceActivationState(b ? ACTIVE_TAG : ISLAND_SLEEPING);
-    e->co = co;
     c->own_ = e;
     world.addCollisionObject(co, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     WakeAround(co);
