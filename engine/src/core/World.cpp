@@ -18,7 +18,7 @@ SlotId IdOf(const Object* o) { return Engine::Exists() ? TheWorld().IdOf(o) : Sl
 SlotId IdOf(const Component* c) { return Engine::Exists() ? TheWorld().IdOf(c) : SlotId{}; }
 
 namespace detail {
-void ForEachObject(const std::function<void(Object*)>& visit) {
+void ForEachObject(FunctionRef<void(Object*)> visit) {
     if (Engine::Exists()) TheWorld().ForEachObject(visit);
 }
 }  // namespace detail
@@ -167,13 +167,16 @@ void World::UnloadScene(SceneHandle h) {
     if (activeScene_ == h) activeScene_ = 0;
 }
 
-void World::ForEachObject(const std::function<void(Object*)>& visit) {
-    std::function<void(Object*)> walk = [&](Object* o) {
-        visit(o);
-        for (Object* c : o->children_) walk(c);
-    };
+namespace {
+void Walk(Object* o, FunctionRef<void(Object*)> visit) {
+    visit(o);
+    for (Object* c : o->Children()) Walk(c, visit);
+}
+}  // namespace
+
+void World::ForEachObject(FunctionRef<void(Object*)> visit) {
     for (auto& s : scenes_)
-        for (Object* r : s.roots) walk(r);
+        for (Object* r : s.roots) Walk(r, visit);
 }
 
 // ---- objects ---------------------------------------------------------------
