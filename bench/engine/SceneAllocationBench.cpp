@@ -1,6 +1,7 @@
 // Heap allocations in the steady frames of every shipped scene: each scene is
-// played for ten seconds with no input, then frames are counted. The figure
-// to hold is at most one allocation per 60 steady frames.
+// played for ten seconds with no input, then every allocation of the next
+// 100 s of frames is counted. The figure to hold is at most one allocation
+// per 60 steady frames.
 #include <benchmark/benchmark.h>
 
 #include "support/BenchSupport.h"
@@ -23,7 +24,7 @@ const bool g_registered = [] {
     for (const std::string& name : bench::ShippedSceneNames())
         benchmark::RegisterBenchmark(("SteadyAllocations/" + name).c_str(),
                                      [name](benchmark::State& st) { SteadyAllocations(st, name); })
-            ->Iterations(10)
+            ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     return true;
 }();

@@ -1,7 +1,9 @@
 // One simulated second of the bear running in circles on open ground, its
-// camera following, against plain Bullet doing the same: a kinematic capsule
-// moved along the same path with the same number of casts a step (sphere
-// casts and rays that must pass through the capsule they start in).
+// camera following, against plain Bullet doing the same: a dynamic capsule of
+// the bear's size that cannot tip over, standing on its ground (so that it
+// has the contacts the bear has), driven by velocity along the same path
+// with the same number of casts a step (sphere casts and rays that must pass
+// through the capsule they start in).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -14,6 +16,7 @@
 #include "Scripts/Joystick.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/log/Log.h"
 #include "engine/store/SettingsStore.h"
@@ -112,23 +115,30 @@ void BearPlain(benchmark::State& state) {
     btCollisionObject ground;
     ground.setCollisionShape(&groundShape);
     ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-    world.addCollisionObject(&ground, btBroadphaseProxy::StaticFilter,
-                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    ground.setFriction(bench::kEngineFriction);
+    physics.AddStatic(ground);
+    // The bear's capsule (radius 0.4, 2 high, its centre 0.55 above its
+    // feet) with the engine's default mass and friction, upright.
     btCapsuleShape capsuleShape(0.4f, 1.2f);
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &capsuleShape);
+    btVector3 inertia;
+    capsuleShape.calculateLocalInertia(1, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &capsuleShape, inertia);
+    info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(0, 0.46f + 0.55f, 0));
     btRigidBody bear(info);
-    bear.setCollisionFlags(bear.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    bench::LikeEngineBody(bear);
+    bear.setAngularFactor(0);
+    bear.setSleepingThresholds(engine::kSleepSpeed, engine::kSleepTurn);
     world.addRigidBody(&bear);
     btSphereShape probe(0.3f);
-    btVector3 at(0, 0.46f, 0);
-    int frame = 0, hits = 0;
+    int frame = 0, hits = 0, touching = 0;
     for (auto _ : state) {
         for (int s = 0; s < kStepsPerSecond; ++s) {
             engine::Vector2 d = Stick(frame);
             frame += 1;
-            at += btVector3(d.x, 0, d.y) * (6.0f * 0.02f);
-            bear.setWorldTransform(btTransform(btQuaternion::getIdentity(), at + btVector3(0, 1, 0)));
+            const btVector3 v = bear.getLinearVelocity();
+            bear.setLinearVelocity(btVector3(d.x * 6.0f, v.y(), d.y * 6.0f));
             bear.activate(true);
+            const btVector3 at = bear.getWorldTransform().getOrigin() - btVector3(0, 0.55f, 0);
             for (int c = 0; c < kPlainSphereCasts; ++c) {
                 btTransform from(btQuaternion::getIdentity(), at + btVector3(0, 0.5f + 0.2f * c, 0));
                 btTransform to(btQuaternion::getIdentity(), at - btVector3(0, 1.0f, 0));
@@ -143,9 +153,12 @@ void BearPlain(benchmark::State& state) {
                 hits += cb.hasHit();
             }
             world.stepSimulation(0.02f, 0);
+            touching += physics.TouchingManifolds(0.005f);
         }
     }
     benchmark::DoNotOptimize(hits);
+    state.counters["touching_pairs_per_second"] = benchmark::Counter(touching, benchmark::Counter::kAvgIterations);
+    state.counters["bear_height"] = bear.getWorldTransform().getOrigin().y() - 0.55f;
     world.removeRigidBody(&bear);
     world.removeCollisionObject(&ground);
 }

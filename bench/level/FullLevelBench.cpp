@@ -249,8 +249,7 @@ struct PlainLevel {
         auto floor = std::make_unique<btCollisionObject>();
         floor->setCollisionShape(floorShape.get());
         floor->setFriction(bench::kEngineFriction);
-        world.addCollisionObject(floor.get(), btBroadphaseProxy::StaticFilter,
-                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        physics.AddStatic(*floor);
         statics.push_back(std::move(floor));
         for (int i = 0; i < level.crates; ++i) crates.push_back(Add(&crateShape, 20, level.Crate(i), btBroadphaseProxy::DefaultFilter, false));
         for (int i = 0; i < level.cars; ++i) {

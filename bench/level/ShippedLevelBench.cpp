@@ -4,8 +4,10 @@
 // world (every collision object and body with the same shapes, poses, masses
 // and sleep thresholds), stepped as often, asked as many casts a step, and a
 // plain crowd of as many agents on the scene's own navigation mesh. The
-// plain side runs no game code: the copy shows what the same world costs the
-// libraries alone.
+// plain side runs no game code and moves nothing the game moves (its
+// statics, kinematic bodies and triggers stay where the copy found them, and
+// asleep): it is a frozen copy, the floor of what the same world costs the
+// libraries alone, not an equal of the game's work.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -60,7 +62,7 @@ struct CrowdFree {
 
 // The engine's world copied into a plain one; the shapes are shared (the
 // library never changes a shape while colliding it).
-struct PlainCopy {
+struct FrozenCopy {
     bench::PlainPhysics physics;
     btDiscreteDynamicsWorld& world = physics.world;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
@@ -70,7 +72,7 @@ struct PlainCopy {
     std::vector<int> agents;
     int step = 0, hits = 0, touching = 0;
 
-    explicit PlainCopy(engine::PhysicsImpl& p, const engine::NavMesh* mesh, int agentCount) {
+    explicit FrozenCopy(engine::PhysicsImpl& p, const engine::NavMesh* mesh, int agentCount) {
         world.setGravity(p.world.getGravity());
         const btCollisionObjectArray& all = p.world.getCollisionObjectArray();
         for (int i = 0; i < all.size(); ++i) {
@@ -98,8 +100,7 @@ struct PlainCopy {
             o->setCollisionShape(const_cast<btCollisionShape*>(from->getCollisionShape()));
             o->setWorldTransform(from->getWorldTransform());
             o->setCollisionFlags(from->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
-            world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
-                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            physics.AddStatic(*o);
             objects.push_back(std::move(o));
         }
         if (mesh) nav = bench::LibraryNavMesh(*mesh);
@@ -117,7 +118,7 @@ struct PlainCopy {
             }
         }
     }
-    ~PlainCopy() {
+    ~FrozenCopy() {
         for (auto& b : bodies) world.removeRigidBody(b.get());
         for (auto& o : objects) world.removeCollisionObject(o.get());
     }
@@ -154,7 +155,7 @@ struct PlainCopy {
     }
 };
 
-void ShippedLevelPlain(benchmark::State& state) {
+void ShippedLevelFrozen(benchmark::State& state) {
     // The engine's run of the level is the copy's source; it runs first.
     bench::ShippedScene s(kLevel);
     if (!s.Loaded()) {
@@ -163,7 +164,7 @@ void ShippedLevelPlain(benchmark::State& state) {
     }
     s.Frames(kSettleFrames);
     auto& nav = s.Engine().Module<engine::NavSystem>();
-    PlainCopy copy(engine::PhysicsWorld::Get().Impl(), nav.Mesh(), g_measured.agents);
+    FrozenCopy copy(engine::PhysicsWorld::Get().Impl(), nav.Mesh(), g_measured.agents);
     const int casts = static_cast<int>(std::lround(g_measured.castsPerStep));
     for (int i = 0; i < kSettleFrames * 5 / 6; ++i) copy.Step(casts);
     // 50 steps: as many as the engine's 60 frames held.
@@ -182,4 +183,4 @@ void ShippedLevelPlain(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(ShippedLevelEngine)->Name("ShippedLevel/level_1/Engine")->Unit(benchmark::kMillisecond);
-BENCHMARK(ShippedLevelPlain)->Name("ShippedLevel/level_1/PlainCopy")->Unit(benchmark::kMillisecond);
+BENCHMARK(ShippedLevelFrozen)->Name("ShippedLevel/level_1/PlainFrozenCopy")->Unit(benchmark::kMillisecond);

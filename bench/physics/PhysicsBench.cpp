@@ -1,8 +1,10 @@
 // The engine's physics layer against plain library code doing the same work:
 // 200 dynamic boxes on a ground, 50 static trigger volumes whose exact
-// overlaps are computed every step, and 100 ray casts per step. Each
-// iteration is exactly kSteps simulation steps on both sides, and both let
-// bodies sleep with the same thresholds.
+// overlaps are computed every step, and 100 ray casts per step. Both let
+// bodies sleep with the same thresholds. Each iteration is a fixed window of
+// kSteps steps (5 s) from a fresh world after the same warm-up, so that both
+// sides measure the same stretch of their bodies settling; the plain side's
+// ground and triggers sleep, as the engine's statics do.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -24,7 +26,7 @@ constexpr int kTriggers = 50;
 constexpr int kRays = 100;
 constexpr float kStep = 0.02f;
 constexpr int kWarmup = 60;
-constexpr int kSteps = 50;
+constexpr int kSteps = 250;
 
 btVector3 BodyStart(int i) { return btVector3(float(i % 20) * 1.5f - 15, 0.5f + float(i / 20) * 1.2f, 0); }
 btVector3 TriggerAt(int i) { return btVector3(float(i % 10) * 3 - 15, 1, float(i / 10) * 3 - 6); }
@@ -36,77 +38,72 @@ public:
     void OnTriggerStay(engine::Collider&) override { ++*counter; }
 };
 
-void BM_PhysicsEngineLayer(benchmark::State& state) {
-    engine::EngineConfig cfg;
-    cfg.frameTime = kStep;
-    cfg.fixedStep = kStep;
-    engine::Engine e(cfg);
-    engine::Object* ground = engine::Object::Create("Ground");
-    ground->GetTransform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<engine::BoxCollider>()->size = {100, 1, 100};
-    for (int i = 0; i < kBodies; ++i) {
-        engine::Object* o = engine::Object::Create("Box");
-        btVector3 p = BodyStart(i);
-        o->GetTransform().SetPosition({p.x(), p.y(), p.z()});
-        o->AddComponent<engine::Body>();
-        o->AddComponent<engine::BoxCollider>();
+// The engine's world, built and settled; Steps(n) runs exactly n steps.
+struct EngineBoxes {
+    std::unique_ptr<engine::Engine> e;
+    int stays = 0, hits = 0;
+
+    EngineBoxes() {
+        engine::EngineConfig cfg;
+        cfg.frameTime = kStep;
+        cfg.fixedStep = kStep;
+        e = std::make_unique<engine::Engine>(cfg);
+        engine::Object* ground = engine::Object::Create("Ground");
+        ground->GetTransform().SetPosition({0, -0.5f, 0});
+        ground->AddComponent<engine::BoxCollider>()->size = {100, 1, 100};
+        for (int i = 0; i < kBodies; ++i) {
+            engine::Object* o = engine::Object::Create("Box");
+            btVector3 p = BodyStart(i);
+            o->GetTransform().SetPosition({p.x(), p.y(), p.z()});
+            o->AddComponent<engine::Body>();
+            o->AddComponent<engine::BoxCollider>();
+        }
+        for (int i = 0; i < kTriggers; ++i) {
+            engine::Object* o = engine::Object::Create("Zone");
+            btVector3 p = TriggerAt(i);
+            o->GetTransform().SetPosition({p.x(), p.y(), p.z()});
+            auto* box = o->AddComponent<engine::BoxCollider>();
+            box->size = {2, 2, 2};
+            box->isTrigger = true;
+            o->AddComponent<TriggerCounter>()->counter = &stays;
+        }
+        Steps(kWarmup);
+        stays = hits = 0;
     }
-    int stays = 0;
-    for (int i = 0; i < kTriggers; ++i) {
-        engine::Object* o = engine::Object::Create("Zone");
-        btVector3 p = TriggerAt(i);
-        o->GetTransform().SetPosition({p.x(), p.y(), p.z()});
-        auto* box = o->AddComponent<engine::BoxCollider>();
-        box->size = {2, 2, 2};
-        box->isTrigger = true;
-        o->AddComponent<TriggerCounter>()->counter = &stays;
-    }
-    engine::PhysicsWorld& world = engine::PhysicsWorld::Get();
-    while (world.StepCount() < static_cast<uint64_t>(kWarmup)) e.Frame();
-    stays = 0;
-    int hits = 0;
-    uint64_t steps = 0;
-    for (auto _ : state) {
-        // Frames until exactly kSteps more steps have run: the clock may
-        // fit none or two into a frame.
-        uint64_t target = world.StepCount() + kSteps;
+    void Steps(int n) {
+        engine::PhysicsWorld& world = engine::PhysicsWorld::Get();
+        // Frames until exactly n more steps have run: the clock may fit none
+        // or two into a frame.
+        uint64_t target = world.StepCount() + static_cast<uint64_t>(n);
         while (world.StepCount() < target) {
             for (int r = 0; r < kRays; ++r) {
                 btVector3 f = RayFrom(r);
                 engine::RaycastHit hit;
                 if (engine::Physics::Raycast({f.x(), f.y(), f.z()}, {0, -1, 0}, hit, 40)) ++hits;
             }
-            e.Frame();
+            e->Frame();
         }
-        steps += kSteps;
     }
-    benchmark::DoNotOptimize(hits);
-    state.counters["steps"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
-    state.counters["triggerStays"] = benchmark::Counter(stays, benchmark::Counter::kAvgIterations);
-    state.counters["sleeping"] = world.SleepingCount();
-}
-BENCHMARK(BM_PhysicsEngineLayer)->Unit(benchmark::kMicrosecond);
+    int Sleeping() const { return engine::PhysicsWorld::Get().SleepingCount(); }
+};
 
 struct PlainWorld {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    bench::PlainPhysics physics;
+    btDiscreteDynamicsWorld& world = physics.world;
+    btCollisionDispatcher& dispatcher = physics.dispatcher;
     btBoxShape groundShape{btVector3(50, 0.5f, 50)};
     btBoxShape boxShape{btVector3(0.5f, 0.5f, 0.5f)};
     btBoxShape triggerShape{btVector3(1, 1, 1)};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
+    int stays = 0, hits = 0;
 
     PlainWorld() {
-        world.setGravity(btVector3(0, -9.81f, 0));
         auto ground = std::make_unique<btCollisionObject>();
         ground->setCollisionShape(&groundShape);
         ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
         ground->setFriction(bench::kEngineFriction);
-        world.addCollisionObject(ground.get(), btBroadphaseProxy::StaticFilter,
-                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        physics.AddStatic(*ground);
         objects.push_back(std::move(ground));
         btVector3 inertia;
         boxShape.calculateLocalInertia(1, inertia);
@@ -125,59 +122,75 @@ struct PlainWorld {
             t->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
             t->setWorldTransform(btTransform(btQuaternion::getIdentity(), TriggerAt(i)));
             // Triggers must meet dynamic bodies only.
-            world.addCollisionObject(t.get(), btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::DefaultFilter);
+            physics.AddStatic(*t, btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::DefaultFilter);
             objects.push_back(std::move(t));
         }
+        Steps(kWarmup);
+        stays = hits = 0;
     }
     ~PlainWorld() {
         for (auto& b : bodies) world.removeRigidBody(b.get());
         for (auto& o : objects) world.removeCollisionObject(o.get());
     }
 
-    int Step() {
-        world.stepSimulation(kStep, 0);
-        // Exact trigger membership from the narrowphase manifolds.
-        int stays = 0;
-        int n = dispatcher.getNumManifolds();
-        for (int i = 0; i < n; ++i) {
-            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            bool trigger = !m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse();
-            if (!trigger) continue;
-            for (int j = 0; j < m->getNumContacts(); ++j)
-                if (m->getContactPoint(j).getDistance() <= 0) {
-                    ++stays;
-                    break;
-                }
-        }
-        return stays;
-    }
-};
-
-void BM_PhysicsPlainLibrary(benchmark::State& state) {
-    PlainWorld w;
-    for (int i = 0; i < kWarmup; ++i) w.Step();
-    int hits = 0, stays = 0;
-    uint64_t steps = 0;
-    for (auto _ : state) {
-        for (int s = 0; s < kSteps; ++s) {
+    void Steps(int n) {
+        for (int s = 0; s < n; ++s) {
             for (int r = 0; r < kRays; ++r) {
                 btVector3 f = RayFrom(r);
                 btVector3 t = f + btVector3(0, -40, 0);
                 btCollisionWorld::ClosestRayResultCallback cb(f, t);
-                w.world.rayTest(f, t, cb);
+                world.rayTest(f, t, cb);
                 if (cb.hasHit()) ++hits;
             }
-            stays += w.Step();
+            world.stepSimulation(kStep, 0);
+            // Exact trigger membership from the narrowphase manifolds.
+            int m = dispatcher.getNumManifolds();
+            for (int i = 0; i < m; ++i) {
+                btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(i);
+                bool trigger = !man->getBody0()->hasContactResponse() || !man->getBody1()->hasContactResponse();
+                if (!trigger) continue;
+                for (int j = 0; j < man->getNumContacts(); ++j)
+                    if (man->getContactPoint(j).getDistance() <= 0) {
+                        ++stays;
+                        break;
+                    }
+            }
         }
-        steps += kSteps;
     }
-    benchmark::DoNotOptimize(hits);
-    int sleeping = 0;
-    for (auto& b : w.bodies) sleeping += b->getActivationState() == ISLAND_SLEEPING;
-    state.counters["steps"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
+    int Sleeping() const {
+        int n = 0;
+        for (auto& b : bodies) n += b->getActivationState() == ISLAND_SLEEPING;
+        return n;
+    }
+};
+
+template <class World>
+void PhysicsWindows(benchmark::State& state) {
+    int stays = 0, sleeping = 0;
+    bench::TimeFreshWindows<World>(state, [&](World& w) {
+        w.Steps(kSteps);
+        benchmark::DoNotOptimize(w.hits);
+        stays += w.stays;
+        sleeping = w.Sleeping();
+    });
+    state.counters["steps"] = kSteps;
     state.counters["triggerStays"] = benchmark::Counter(stays, benchmark::Counter::kAvgIterations);
-    state.counters["sleeping"] = sleeping;
+    state.counters["sleeping_at_end"] = sleeping;
 }
-BENCHMARK(BM_PhysicsPlainLibrary)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Medians of five runs; `--benchmark_enable_random_interleaving=true` mixes
+// the two sides' runs.
+BENCHMARK_TEMPLATE(PhysicsWindows, EngineBoxes)
+    ->Name("Physics/EngineLayer")
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PhysicsWindows, PlainWorld)
+    ->Name("Physics/PlainLibrary")
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);

@@ -42,7 +42,8 @@ void PanelAllocations(benchmark::State& state, bool panelsUp) {
         }
     }
     s.Frames(60);
-    bench::CountSteadyAllocations(state, s);
+    // A second a iteration: the break's countdown ends within 100 s.
+    bench::CountSteadyAllocations(state, s, 60);
 }
 
 BENCHMARK_CAPTURE(PanelAllocations, HubWithoutPanels, false)->Iterations(8)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // LogEvent per event: sent at once (ready and online) and queued (offline).
-// Each must stay under 2 us.
+// Each must stay under 0.2 us; the heap allocations of a call (every one,
+// see BenchSupport) are counted too.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include "engine/platform/AnalyticsService.h"
 #include "engine/platform/Platform.h"
 #include "engine/store/SettingsStore.h"
+#include "support/BenchSupport.h"
 
 namespace {
 
@@ -46,8 +48,11 @@ const FirebaseManager::Parameters kParams{{"object_name", "door"}, {"level", "le
 
 void BM_LogEventSent(benchmark::State& state) {
     Run run;
+    const long before = bench::HeapAllocations();
     for (auto _ : state) run.analytics->LogEvent("object_hit", kParams);
     state.SetItemsProcessed(state.iterations());
+    state.counters["allocs_per_event"] =
+        static_cast<double>(bench::HeapAllocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LogEventSent);
 
@@ -55,6 +60,7 @@ void BM_LogEventQueued(benchmark::State& state) {
     Run run;
     engine::Platform::SetReachability(engine::NetworkReachability::NotReachable);
     int64_t n = 0;
+    const long before = bench::HeapAllocations();
     for (auto _ : state) {
         run.analytics->LogEvent("object_hit", kParams);
         // The queue is unbounded by design; keep the run's memory flat.
@@ -68,6 +74,9 @@ void BM_LogEventQueued(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations());
+    // The queue's own growth is counted: amortised, it is small.
+    state.counters["allocs_per_event"] =
+        static_cast<double>(bench::HeapAllocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LogEventQueued);
 

@@ -1,6 +1,12 @@
 #include "support/BenchSupport.h"
 
+#include <errno.h>
+#include <malloc.h>
+#include <sqlite3.h>
 #include <stdlib.h>
+
+#include <DetourAlloc.h>
+#include <LinearMath/btAlignedAllocator.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +14,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -23,28 +28,94 @@
 #include "engine/store/FileSystem.h"
 #include "engine/store/SettingsStore.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
+// Every allocation of the process is counted, whoever makes it: the C
+// library's entry points are replaced here (glibc lets a program define
+// them and reach its own through the __libc_ names), so operator new, which
+// allocates through malloc, and any library calling malloc are counted. The
+// libraries with allocators of their own (Bullet, Detour, SQLite) are also
+// handed counting allocators, so that none is missed even where a library
+// would not go through malloc; those go straight to the C library's, and so
+// are counted once.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
 }
 
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
+namespace {
+std::atomic<long> g_allocations{0};
+void Counted() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+
+void* BulletAlloc(size_t n) {
+    Counted();
+    return __libc_malloc(n);
 }
-void* operator new[](std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
+void* DetourAlloc(size_t n, dtAllocHint) {
+    Counted();
+    return __libc_malloc(n);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* SqliteAlloc(int n) {
+    Counted();
+    return __libc_malloc(static_cast<size_t>(n));
+}
+void* SqliteRealloc(void* p, int n) {
+    Counted();
+    return __libc_realloc(p, static_cast<size_t>(n));
+}
+int SqliteSize(void* p) { return static_cast<int>(malloc_usable_size(p)); }
+int SqliteRoundup(int n) { return (n + 7) & ~7; }
+int SqliteInit(void*) { return SQLITE_OK; }
+void SqliteShutdown(void*) {}
+
+// Before any library allocates: SQLite takes its allocator only before it
+// starts up.
+const bool g_allocatorsSet = [] {
+    btAlignedAllocSetCustom(BulletAlloc, __libc_free);
+    dtAllocSetCustom(DetourAlloc, __libc_free);
+    static const sqlite3_mem_methods methods = {SqliteAlloc, __libc_free,   SqliteRealloc, SqliteSize,
+                                                SqliteRoundup, SqliteInit, SqliteShutdown, nullptr};
+    return sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) == SQLITE_OK;
+}();
+}  // namespace
+
+extern "C" {
+void* malloc(size_t n) {
+    Counted();
+    return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size) {
+    Counted();
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n) {
+    Counted();
+    return __libc_realloc(p, n);
+}
+void* memalign(size_t alignment, size_t n) {
+    Counted();
+    return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(size_t alignment, size_t n) {
+    Counted();
+    return __libc_memalign(alignment, n);
+}
+int posix_memalign(void** out, size_t alignment, size_t n) {
+    Counted();
+    void* p = __libc_memalign(alignment, n);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
 
 namespace bench {
 
-long HeapAllocations() { return g_allocations.load(std::memory_order_relaxed); }
+long HeapAllocations() {
+    benchmark::DoNotOptimize(g_allocatorsSet);
+    return g_allocations.load(std::memory_order_relaxed);
+}
 
 TempFolder::TempFolder() {
     std::string pattern = "/tmp/bearworld-bench-XXXXXX";
@@ -95,12 +166,12 @@ void ShippedScene::Frames(int n) {
     for (int i = 0; i < n; ++i) engine_->Frame();
 }
 
-void CountSteadyAllocations(benchmark::State& state, ShippedScene& scene) {
+void CountSteadyAllocations(benchmark::State& state, ShippedScene& scene, int window) {
     long before = HeapAllocations();
     long frames = 0;
     for (auto _ : state) {
-        scene.Frames(60);
-        frames += 60;
+        scene.Frames(window);
+        frames += window;
     }
     long allocations = HeapAllocations() - before;
     state.counters["allocs_per_60_frames"] = 60.0 * static_cast<double>(allocations) / static_cast<double>(frames);
@@ -128,6 +199,11 @@ void LikeEngineBody(btRigidBody& body, float drag, float angularDrag, float step
 PlainPhysics::PlainPhysics() {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
+}
+
+void PlainPhysics::AddStatic(btCollisionObject& o, int group, int mask) {
+    world.addCollisionObject(&o, group, mask);
+    o.forceActivationState(ISLAND_SLEEPING);
 }
 
 int PlainPhysics::TouchingManifolds(float slop) const {

@@ -1,19 +1,19 @@
 #pragma once
-// Shared pieces of the benchmarks: a count of heap allocations made through
-// this program's operator new, a temporary data folder, and a shipped scene
-// booted the way the runner boots it.
+// Shared pieces of the benchmarks: a count of every heap allocation of the
+// process (the C library's, operator new's, and the physics, navigation and
+// database libraries' own allocators), a temporary data folder, and a shipped
+// scene booted the way the runner boots it.
 #include <btBulletDynamicsCommon.h>
 
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace benchmark {
-class State;
-}
 namespace engine {
 class Engine;
 class NavMesh;
@@ -52,9 +52,13 @@ private:
     bool loaded_ = false;
 };
 
-// Steps the scene 60 frames per benchmark iteration and reports the heap
-// allocations of those frames as the counter "allocs_per_60_frames".
-void CountSteadyAllocations(benchmark::State& state, ShippedScene& scene);
+// 100 s of frames at 60 a second: long enough to take in work that comes
+// round every few seconds (waits, spawns, effects).
+constexpr int kSteadyWindowFrames = 6000;
+
+// Steps the scene `frames` frames per benchmark iteration and reports the
+// heap allocations of those frames as the counter "allocs_per_60_frames".
+void CountSteadyAllocations(benchmark::State& state, ShippedScene& scene, int frames = kSteadyWindowFrames);
 
 // Every scene file in the content folder, by name.
 std::vector<std::string> ShippedSceneNames();
@@ -70,7 +74,30 @@ struct PlainPhysics {
     // Manifolds with a point within `slop`: what an engine reports as
     // touching pairs after a step.
     int TouchingManifolds(float slop) const;
+    // A static object (ground, wall, trigger) put to sleep as the engine
+    // keeps its statics: the library leaves an added collision object
+    // active, and then collides resting bodies against it every step.
+    void AddStatic(btCollisionObject& o, int group = btBroadphaseProxy::StaticFilter,
+                   int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
 };
+
+// Each iteration builds a fresh `World` (its constructor settles it), then
+// times `run(world)` only: the same stretch of simulated time every
+// iteration, whenever bodies fall asleep. Building and tearing down are not
+// timed.
+template <class World, class Run>
+void TimeFreshWindows(benchmark::State& state, Run run) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            auto world = std::make_unique<World>();
+            state.ResumeTiming();
+            run(*world);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
 
 // What the engine gives a plain body by default, for equal work: its
 // friction and, as the library's damping, its default angular drag.

@@ -221,8 +221,9 @@ TEST(FirebaseManager, PushLinesEscapeOutsideTextAndNeverCarryTheToken) {
     EXPECT_TRUE(Log::Contains("📜 Notification Body: Body\\ttext"));
     for (const auto& line : Log::Lines()) {
         EXPECT_EQ(line.text.find("SECRET"), std::string::npos) << line.text;
-        if (line.text.find("Push message") != std::string::npos || line.text.find("Notification") != std::string::npos)
+        if (line.text.find("Push message") != std::string::npos || line.text.find("Notification") != std::string::npos) {
             EXPECT_EQ(line.text.find_first_of("\n\r\t\x01"), std::string::npos) << line.text;
+        }
     }
 }
 

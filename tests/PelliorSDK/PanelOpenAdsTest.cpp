@@ -136,8 +136,14 @@ TEST(PanelOpenAds, AForegroundChangeIsIgnoredWhenNoAppOpenAdMayShow) {
         s.BackToForeground();
         EXPECT_EQ(AdNetworkSim::Count("show", "id-open"), 0) << static_cast<int>(b);
         EXPECT_FALSE(s.popup->ActiveSelf()) << static_cast<int>(b);
-        if (b == Block::BreakPanel) EXPECT_TRUE(Log::Contains("PanelLoadAds is showing, skip App Open Ad"));
-        if (b == Block::NativePanel) EXPECT_TRUE(Log::Contains("FullScreenNativeAd is showing, skip App Open Ad"));
-        if (b == Block::Offline) EXPECT_TRUE(Log::Contains("OnAppStateChanged: "));
+        if (b == Block::BreakPanel) {
+            EXPECT_TRUE(Log::Contains("PanelLoadAds is showing, skip App Open Ad"));
+        }
+        if (b == Block::NativePanel) {
+            EXPECT_TRUE(Log::Contains("FullScreenNativeAd is showing, skip App Open Ad"));
+        }
+        if (b == Block::Offline) {
+            EXPECT_TRUE(Log::Contains("OnAppStateChanged: "));
+        }
     }
 }

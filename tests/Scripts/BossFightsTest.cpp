@@ -404,7 +404,9 @@ TEST(YetiArena, ThreeSeriesThreeHitsAndTheKeyRisesWithTheWayBack) {
         if (yeti->stun) {
             fight::StrikeToward(run, yetiObject->GetTransform().Position(), run.BearAt(), 2.1f);
             if (yeti->hp != hpSeen.back()) hpSeen.push_back(yeti->hp);
-            if (hpSeen.size() == 2) EXPECT_FALSE(wall->ActiveSelf()) << "the first hit opens the way out";
+            if (hpSeen.size() == 2) {
+                EXPECT_FALSE(wall->ActiveSelf()) << "the first hit opens the way out";
+            }
             continue;
         }
         // Back and forth across the room in front of the yeti, over the waves.

@@ -41,6 +41,8 @@ TEST(PanelRate, EitherAnswerStoresTheRatingAndOnlyFiveStarsAskForAReview) {
         EXPECT_EQ(AdTestEnv::Param(rated[0], "rate"), c.rate);
         EXPECT_EQ(ReviewSim::Requests(), c.reviewRequests);
         EXPECT_EQ(ReviewSim::Launches(), c.requestOutcome == ReviewErrorCode::NoError ? c.reviewRequests : 0);
-        if (c.line) EXPECT_TRUE(Log::Contains(c.line)) << c.line;
+        if (c.line) {
+            EXPECT_TRUE(Log::Contains(c.line)) << c.line;
+        }
     }
 }

@@ -421,7 +421,11 @@ TEST(PlayerHealth, StoredHatPicksItsEntryAndOutOfRangeHidesIt) {
         engine::Log::ClearLines();
         p->DisplayCosmetic();
         EXPECT_EQ(hat->ActiveSelf(), c.shown) << c.stored;
-        if (c.shown) EXPECT_EQ(hat->GetComponent<engine::MeshHolder>()->mesh, c.mesh);
-        if (c.stored == 3 || c.stored == 255) EXPECT_TRUE(engine::Log::Contains("not in the hat lists"));
+        if (c.shown) {
+            EXPECT_EQ(hat->GetComponent<engine::MeshHolder>()->mesh, c.mesh);
+        }
+        if (c.stored == 3 || c.stored == 255) {
+            EXPECT_TRUE(engine::Log::Contains("not in the hat lists"));
+        }
     }
 }

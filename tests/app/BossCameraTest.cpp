@@ -50,9 +50,9 @@ std::string At(Object* o) {
 // fall, the main camera shows it (or what is left of it), looked at twice a
 // second. The shots that wake it are checked in CinematicShotsTest.
 TEST(BossCamera, EveryBossIsInViewAndUnhiddenForItsWholeFightOnTheDefaultRoad) {
-    std::map<std::string, Fight> fights = {{"level_2", {"GuardianArena/Guardian", "", ""}},
-                                           {"level_3", {"YetiArena/Yeti", "YetiArena/Shield", ""}},
-                                           {"level_4", {"TurtleArena/Turtle", "", "TurtleArena/Dead Turtle"}}};
+    std::map<std::string, Fight> fights = {{"level_2", {"GuardianArena/Guardian", "", "", false, 0, 0, {}}},
+                                           {"level_3", {"YetiArena/Yeti", "YetiArena/Shield", "", false, 0, 0, {}}},
+                                           {"level_4", {"TurtleArena/Turtle", "", "TurtleArena/Dead Turtle", false, 0, 0, {}}}};
     double next = 0;
     auto look = [&](double now) {
         auto at = fights.find(engine::SceneManager::ActiveScene().name);

@@ -230,7 +230,9 @@ TEST_P(OnScreen, TheLaunchPopupsBearTableHasEightSeparateReadableRows) {
         EXPECT_EQ(rows[i].texts[1], i == 0 ? "01:15" : "00:00");
         EXPECT_FALSE(rows[i].texts[2].empty());
         EXPECT_GT(rows[i].rect.height, 0);
-        if (i > 0) EXPECT_LE(rows[i].rect.YMax(), rows[i - 1].rect.YMin()) << "below the row before it";
+        if (i > 0) {
+            EXPECT_LE(rows[i].rect.YMax(), rows[i - 1].rect.YMin()) << "below the row before it";
+        }
     }
 }
 

@@ -357,7 +357,9 @@ TEST_F(ShippedAds, TheStandFramesTheParkedBearWithTheCamera) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(camera["position"][i].get<double>(), cameraAt[i], 1e-3) << i;
         EXPECT_NEAR(camera["rotation"][i].get<double>(), cameraTurn[i], 1e-3) << i;
-        if (i != 1) EXPECT_NEAR(bear["position"][i].get<double>(), bearAt[i], 0.05) << i;  // it then lands
+        if (i != 1) {
+            EXPECT_NEAR(bear["position"][i].get<double>(), bearAt[i], 0.05) << i;  // it then lands
+        }
     }
 }
 

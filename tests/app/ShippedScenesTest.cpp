@@ -240,8 +240,9 @@ TEST(Languages, EveryKeyOfTheShippedScenesAndTheCodeHasRealTextInEveryLanguage) 
             }
             EXPECT_FALSE(it->second.empty()) << language << ": '" << key << "' is empty";
             // A name key ("Dorizi") may read as itself; other keys must not.
-            if (!std::isupper(static_cast<unsigned char>(key[0])))
+            if (!std::isupper(static_cast<unsigned char>(key[0]))) {
                 EXPECT_NE(it->second, key) << language << ": '" << key << "' shows its own key";
+            }
         }
         // Every line of each file is a key the others have too.
         for (const auto& [key, text] : file) EXPECT_TRUE(english.count(key)) << language << ": '" << key << "' only here";

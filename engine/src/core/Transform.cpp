@@ -16,11 +16,22 @@ Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
 void Transform::Touch() {
     static uint64_t writes = 0;
     version_ = ++writes;
+    ForgetWorldPose();
+}
+
+void Transform::ForgetWorldPose() {
+    // Every descendant, whatever this one kept: a child may have composed
+    // its pose from values never kept here.
+    known_ = 0;
+    for (Object* child : owner_->Children()) child->GetTransform().ForgetWorldPose();
 }
 
 uint64_t Transform::ChainVersion() const {
+    if (known_ & kKnowsChainVersion) return chainVersion_;
     uint64_t newest = version_;
     for (const Transform* p = Parent(); p; p = p->Parent()) newest = std::max(newest, p->version_);
+    chainVersion_ = newest;
+    known_ |= kKnowsChainVersion;
     return newest;
 }
 
@@ -30,18 +41,27 @@ Transform* Transform::Parent() const {
 }
 
 Vector3 Transform::Position() const {
+    if (known_ & kKnowsPosition) return worldPosition_;
     const Transform* p = Parent();
-    return p ? p->TransformPoint(localPosition_) : localPosition_;
+    worldPosition_ = p ? p->TransformPoint(localPosition_) : localPosition_;
+    known_ |= kKnowsPosition;
+    return worldPosition_;
 }
 
 Quaternion Transform::Rotation() const {
+    if (known_ & kKnowsRotation) return worldRotation_;
     const Transform* p = Parent();
-    return p ? p->Rotation() * localRotation_ : localRotation_;
+    worldRotation_ = p ? p->Rotation() * localRotation_ : localRotation_;
+    known_ |= kKnowsRotation;
+    return worldRotation_;
 }
 
 Vector3 Transform::LossyScale() const {
+    if (known_ & kKnowsScale) return worldScale_;
     const Transform* p = Parent();
-    return p ? Vector3::Scale(p->LossyScale(), localScale_) : localScale_;
+    worldScale_ = p ? Vector3::Scale(p->LossyScale(), localScale_) : localScale_;
+    known_ |= kKnowsScale;
+    return worldScale_;
 }
 
 void Transform::SetPosition(const Vector3& world) {

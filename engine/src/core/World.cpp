@@ -18,7 +18,7 @@ SlotId IdOf(const Object* o) { return Engine::Exists() ? TheWorld().IdOf(o) : Sl
 SlotId IdOf(const Component* c) { return Engine::Exists() ? TheWorld().IdOf(c) : SlotId{}; }
 
 namespace detail {
-void ForEachObject(const std::function<void(Object*)>& visit) {
+void ForEachObject(FunctionRef<void(Object*)> visit) {
     if (Engine::Exists()) TheWorld().ForEachObject(visit);
 }
 }  // namespace detail
@@ -167,13 +167,16 @@ void World::UnloadScene(SceneHandle h) {
     if (activeScene_ == h) activeScene_ = 0;
 }
 
-void World::ForEachObject(const std::function<void(Object*)>& visit) {
-    std::function<void(Object*)> walk = [&](Object* o) {
-        visit(o);
-        for (Object* c : o->children_) walk(c);
-    };
+namespace {
+void Walk(Object* o, FunctionRef<void(Object*)> visit) {
+    visit(o);
+    for (Object* c : o->Children()) Walk(c, visit);
+}
+}  // namespace
+
+void World::ForEachObject(FunctionRef<void(Object*)> visit) {
     for (auto& s : scenes_)
-        for (Object* r : s.roots) walk(r);
+        for (Object* r : s.roots) Walk(r, visit);
 }
 
 // ---- objects ---------------------------------------------------------------
@@ -199,6 +202,7 @@ Object* World::NewObject(std::string name, Object* parent, SceneHandle scene) {
 
 void World::Attach(Object* child, Object* parent) {
     child->parent_ = parent;
+    child->transform_.ForgetWorldPose();
     parent->children_.push_back(child);
     std::function<void(Object*)> setScene = [&](Object* o) {
         o->scene_ = parent->scene_;
@@ -213,6 +217,7 @@ void World::Detach(Object* child) {
         auto& v = child->parent_->children_;
         v.erase(std::remove(v.begin(), v.end(), child), v.end());
         child->parent_ = nullptr;
+        child->transform_.ForgetWorldPose();
     } else if (SceneRecord* s = Scene(child->scene_)) {
         auto& v = s->roots;
         v.erase(std::remove(v.begin(), v.end(), child), v.end());

@@ -63,7 +63,7 @@ public:
     Component* AddComponent(Object* o, const ComponentType& type, bool runCreation);
     void EnableComponent(Component* c);
     void DisableComponent(Component* c);
-    void ForEachObject(const std::function<void(Object*)>& visit);
+    void ForEachObject(FunctionRef<void(Object*)> visit);
 
     // The frame's steps.
     void RunStarts();

@@ -49,6 +49,10 @@ struct NavCrowd::Agent {
     Vector3 destination;
     dtPolyRef destinationRef = 0;
     bool hasDestination = false;
+    // The point last asked for, before snapping: while it lies snapped
+    // within kSameDestinationSq of `destination`.
+    Vector3 asked;
+    bool hasAsked = false;
     bool stopped = false;
     bool arrived = false;
     float remaining = 0.0f;
@@ -100,7 +104,8 @@ bool NavCrowd::Grow() {
         to.corridor.setCorridor(from.corridor.getTarget(), from.corridor.getPath(), from.corridor.getPathCount());
         // An off-mesh hop's animation stays with the old crowd: the agent
         // walks on from where it is.
-        to.state = from.state == DT_CROWDAGENT_STATE_OFFMESH ? DT_CROWDAGENT_STATE_WALKING : from.state;
+        to.state = from.state == DT_CROWDAGENT_STATE_OFFMESH ? static_cast<unsigned char>(DT_CROWDAGENT_STATE_WALKING)
+                                                             : from.state;
         to.partial = from.partial;
         to.topologyOptTime = from.topologyOptTime;
         to.desiredSpeed = from.desiredSpeed;
@@ -116,8 +121,9 @@ bool NavCrowd::Grow() {
         to.targetReplan = from.targetReplan;
         to.targetReplanTime = from.targetReplanTime;
         // A search queued in the old crowd is asked for again in the new one.
-        to.targetState = from.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH ? DT_CROWDAGENT_TARGET_REQUESTING
-                                                                                  : from.targetState;
+        to.targetState = from.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH
+                             ? static_cast<unsigned char>(DT_CROWDAGENT_TARGET_REQUESTING)
+                             : from.targetState;
         to.targetPathqRef = DT_PATHQ_INVALID;
         a.index = index;
     }
@@ -221,16 +227,22 @@ bool NavCrowd::SetDestination(NavAgentId id, const Vector3& destination) {
         Log::Warning("NavCrowd: destination " + Format(destination) + " refused");
         return false;
     }
+    // Game code sets the same destination every frame; asking again would
+    // keep the path pending forever.
+    const dtCrowdAgent* ag = crowd_->getAgent(a->index);
+    const bool searching = ag->targetState != DT_CROWDAGENT_TARGET_FAILED && ag->targetState != DT_CROWDAGENT_TARGET_NONE;
+    // The very point asked for last time snaps where it did then: no need
+    // to look for the nearest polygon again.
+    if (a->hasAsked && a->hasDestination && searching && destination.x == a->asked.x &&
+        destination.y == a->asked.y && destination.z == a->asked.z)
+        return true;
     float snapped[3], distance;
     dtPolyRef ref = mesh_->impl_->Nearest(&destination.x, kNavSnapExtents, snapped, distance);
     if (!ref) return false;
     Vector3 target{snapped[0], snapped[1], snapped[2]};
-    const dtCrowdAgent* ag = crowd_->getAgent(a->index);
-    // Game code sets the same destination every frame; asking again would
-    // keep the path pending forever.
-    if (a->hasDestination && (target - a->destination).SqrMagnitude() < kSameDestinationSq &&
-        ag->targetState != DT_CROWDAGENT_TARGET_FAILED && ag->targetState != DT_CROWDAGENT_TARGET_NONE)
-        return true;
+    a->asked = destination;
+    a->hasAsked = true;
+    if (a->hasDestination && (target - a->destination).SqrMagnitude() < kSameDestinationSq && searching) return true;
     a->destination = target;
     a->destinationRef = ref;
     a->hasDestination = true;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -97,6 +98,33 @@ struct PhysicsImpl {
     bool structureDirty = false;
     std::vector<PairRecord> pairs;  // touching after the last step, by key
     std::vector<PairRecord> scratch;
+    // The step's records in pair order, as small sort keys (a record is
+    // large: moving records about costs more than sorting them), and the
+    // records merged one a pair.
+    struct PairOrder {
+        uint64_t key;
+        float depth;
+        uint32_t index;
+    };
+    std::vector<PairOrder> order;
+    std::vector<Collider*> syncColliders;
+    // Colliders' own objects out of the world, ready for reuse.
+    struct SpareEntry {
+        PhysicsEntry* entry = nullptr;
+        explicit SpareEntry(PhysicsEntry* e) : entry(e) {}
+        SpareEntry(SpareEntry&& o) noexcept : entry(std::exchange(o.entry, nullptr)) {}
+        SpareEntry& operator=(SpareEntry&& o) noexcept {
+            std::swap(entry, o.entry);
+            return *this;
+        }
+        ~SpareEntry();
+        PhysicsEntry* release() { return std::exchange(entry, nullptr); }
+    };
+    std::vector<SpareEntry> spareEntries;
+    void Spare(PhysicsEntry* e);
+    PhysicsEntry* TakeSpareEntry();
+    std::vector<Body*> syncBodies;
+    std::vector<PairRecord> merged;
     std::vector<ContactEvent> events;
     uint32_t nextSerial = 0;
     uint32_t nextEntry = 0;

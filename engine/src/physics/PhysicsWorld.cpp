@@ -304,12 +304,47 @@ btTransform PhysicsImpl::ColliderWorld(const Collider* c) const {
     return ObjectColliderPose(c);
 }
 
+// A collider's own object, taken out of the world, is kept for the next one
+// put in, as new: a trigger rebuilt every frame (a shrinking pick-up) then
+// allocates none. A few are kept, no more.
+constexpr size_t kSpareEntries = 64;
+
+void PhysicsImpl::Spare(PhysicsEntry* e) {
+    btCollisionObject* co = e->co;
+    if (spareEntries.size() >= kSpareEntries) {
+        delete co;
+        delete e;
+        return;
+    }
+    co->~btCollisionObject();
+    new (co) btCollisionObject();
+    *e = PhysicsEntry{};
+    e->co = co;
+    spareEntries.emplace_back(e);
+}
+
+PhysicsEntry* PhysicsImpl::TakeSpareEntry() {
+    if (spareEntries.empty()) {
+        auto* e = new PhysicsEntry();
+        e->co = new btCollisionObject();
+        return e;
+    }
+    PhysicsEntry* e = spareEntries.back().release();
+    spareEntries.pop_back();
+    return e;
+}
+
+PhysicsImpl::SpareEntry::~SpareEntry() {
+    if (!entry) return;
+    delete entry->co;
+    delete entry;
+}
+
 void PhysicsImpl::Detach(Collider* c) {
     if (c->own_) {
         WakeAround(c->own_->co);
         world.removeCollisionObject(c->own_->co);
-        delete c->own_->co;
-        delete c->own_;
+        Spare(c->own_);
         c->own_ = nullptr;
     } else if (c->body_) {
         Body* b = c->body_;
@@ -331,14 +366,14 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
         b->dirty_ = true;
         return;
     }
-    auto* e = new PhysicsEntry();
+    PhysicsEntry* e = TakeSpareEntry();
     e->collider = c;
     e->owner = b;
     e->layerObject = c->GetObject();
     e->id = ++nextEntry;
     e->trigger = c->isTrigger;
     e->hasBody = b != nullptr;
-    auto* co = new btCollisionObject();
+    btCollisionObject* co = e->co;
     co->setCollisionShape(c->shape_);
     co->setUserPointer(e);
     co->setFriction(0.6f);
@@ -354,7 +389,6 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
     // A static object never moves by itself; one that follows a body is
     // active while its body is (see Step).
     co->forceActivationState(b ? ACTIVE_TAG : ISLAND_SLEEPING);
-    e->co = co;
     c->own_ = e;
     world.addCollisionObject(co, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     WakeAround(co);
@@ -490,8 +524,11 @@ void PhysicsImpl::RebuildBody(Body* b) {
 void PhysicsImpl::Sync() {
     if (!structureDirty) return;
     structureDirty = false;
-    // A copy: exits delivered on the way may change the registry.
-    std::vector<Collider*> list = colliders;
+    // A copy: exits delivered on the way may change the registry. The
+    // copies' storage is kept from one sync to the next (a sync started by
+    // a handler on the way makes its own).
+    std::vector<Collider*> list = std::move(syncColliders);
+    list.assign(colliders.begin(), colliders.end());
     for (Collider* c : list) {
         if (!c->registered_) continue;
         Body* want = FindBody(c);
@@ -510,10 +547,13 @@ void PhysicsImpl::Sync() {
         }
         if (c->registered_) Attach(c, want, own);
     }
-    std::vector<Body*> blist = bodies;
+    std::vector<Body*> blist = std::move(syncBodies);
+    blist.assign(bodies.begin(), bodies.end());
     for (Body* b : blist)
         if (b->registered_ && b->dirty_) RebuildBody(b);
     structureDirty = false;
+    syncColliders = std::move(list);
+    syncBodies = std::move(blist);
 }
 
 void PhysicsImpl::CheckChanges() {
@@ -538,7 +578,9 @@ void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
         if (chain == c->lastChain_ && centre == c->lastCenter_) continue;
         c->lastChain_ = chain;
         c->lastCenter_ = centre;
-        Vector3 p = t.TransformPoint(centre);
+        // A collider centred on its object sits at the object's position,
+        // which the transform keeps.
+        Vector3 p = centre == Vector3::Zero() ? t.Position() : t.TransformPoint(centre);
         Quaternion q = t.Rotation();
         if (SamePose(p, c->lastPos_) && q == c->lastRot_) continue;
         if (!p.IsFinite() || !q.IsFinite()) continue;
@@ -815,16 +857,21 @@ void PhysicsImpl::ComputeEvents() {
         r.depth = best;
         scratch.push_back(r);
     }
-    std::sort(scratch.begin(), scratch.end(), [](const PairRecord& x, const PairRecord& y) {
+    // The keys sort exactly as the records would: the same comparisons
+    // make the same order, ties included.
+    order.clear();
+    for (size_t k = 0; k < scratch.size(); ++k)
+        order.push_back({scratch[k].key, scratch[k].depth, static_cast<uint32_t>(k)});
+    std::sort(order.begin(), order.end(), [](const PairOrder& x, const PairOrder& y) {
         if (x.key != y.key) return x.key < y.key;
         return x.depth < y.depth;
     });
     // Several manifolds of one pair (compound children) make one entry.
-    size_t w = 0;
-    for (size_t i = 0; i < scratch.size(); ++i) {
-        if (w > 0 && scratch[w - 1].key == scratch[i].key) {
-            PairRecord& into = scratch[w - 1];
-            const PairRecord& from = scratch[i];
+    merged.clear();
+    for (const PairOrder& o : order) {
+        const PairRecord& from = scratch[o.index];
+        if (!merged.empty() && merged.back().key == from.key) {
+            PairRecord& into = merged.back();
             for (int k = 0; k < from.count && into.count < Collision::kMaxContacts; ++k) {
                 into.pointA[into.count] = from.pointA[k];
                 into.pointB[into.count] = from.pointB[k];
@@ -834,27 +881,25 @@ void PhysicsImpl::ComputeEvents() {
             }
             continue;
         }
-        if (w != i) scratch[w] = scratch[i];
-        ++w;
+        merged.push_back(from);
     }
-    scratch.resize(w);
     events.clear();
     size_t i = 0, j = 0;
-    while (i < pairs.size() || j < scratch.size()) {
-        if (j >= scratch.size() || (i < pairs.size() && pairs[i].key < scratch[j].key)) {
+    while (i < pairs.size() || j < merged.size()) {
+        if (j >= merged.size() || (i < pairs.size() && pairs[i].key < merged[j].key)) {
             events.push_back({ContactPhase::Exit, pairs[i]});
             events.back().pair.count = 0;
             ++i;
-        } else if (i >= pairs.size() || scratch[j].key < pairs[i].key) {
-            events.push_back({ContactPhase::Enter, scratch[j]});
+        } else if (i >= pairs.size() || merged[j].key < pairs[i].key) {
+            events.push_back({ContactPhase::Enter, merged[j]});
             ++j;
         } else {
-            events.push_back({ContactPhase::Stay, scratch[j]});
+            events.push_back({ContactPhase::Stay, merged[j]});
             ++i;
             ++j;
         }
     }
-    pairs.swap(scratch);
+    pairs.swap(merged);
 }
 
 Vector3 PhysicsImpl::VelocityAt(const PhysicsEntry* e, const btVector3& point) const {

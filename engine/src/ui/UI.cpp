@@ -37,31 +37,45 @@ public:
     }
 };
 
-std::vector<PointerHandler*> HandlersOn(const Object* o) {
-    std::vector<PointerHandler*> out;
-    if (!o || o->IsDestroyed() || !o->ActiveInHierarchy()) return out;
+// The handlers on `o` at the moment of asking, into `out`.
+void HandlersOn(const Object* o, std::vector<PointerHandler*>& out) {
+    out.clear();
+    if (!o || o->IsDestroyed() || !o->ActiveInHierarchy()) return;
     for (auto& c : o->Components())
         if (c->Enabled())
             if (auto* h = dynamic_cast<PointerHandler*>(c.get())) out.push_back(h);
-    return out;
+}
+
+bool HasHandler(const Object* o) {
+    if (!o || o->IsDestroyed() || !o->ActiveInHierarchy()) return false;
+    for (auto& c : o->Components())
+        if (c->Enabled() && dynamic_cast<PointerHandler*>(c.get())) return true;
+    return false;
 }
 
 Object* Receiver(Object* element) {
     for (Object* o = element; o; o = o->Parent())
-        if (!HandlersOn(o).empty()) return o;
+        if (HasHandler(o)) return o;
     return nullptr;
 }
 
 enum class Kind { Down, Drag, Up };
 
+// Kept from one delivery to the next, so that a touch allocates nothing; a
+// delivery started by a handler on the way takes a list of its own.
+std::vector<PointerHandler*> g_handlers;
+
 void Deliver(Object* receiver, Kind kind, const PointerEvent& e) {
-    for (PointerHandler* h : HandlersOn(receiver)) {
+    std::vector<PointerHandler*> handlers = std::move(g_handlers);
+    HandlersOn(receiver, handlers);
+    for (PointerHandler* h : handlers) {
         switch (kind) {
             case Kind::Down: h->OnPointerDown(e); break;
             case Kind::Drag: h->OnDrag(e); break;
             case Kind::Up: h->OnPointerUp(e); break;
         }
     }
+    g_handlers = std::move(handlers);
 }
 
 bool Hittable(const Graphic& g, int& sortOrder) {
@@ -104,24 +118,29 @@ Vector2 CentreOf(Object* element) {
 }  // namespace
 
 Object* UI::Raycast(Vector2 point) {
-    Object* best = nullptr;
-    int bestOrder = 0;
+    // One reference captured: the visitor fits in the function's own
+    // storage, so a touch allocates nothing.
+    struct Search {
+        Vector2 point;
+        Object* best = nullptr;
+        int bestOrder = 0;
+    } s{point};
     // Later in the depth-first walk lies on top, within one sort order.
-    detail::ForEachObject([&](Object* o) {
+    detail::ForEachObject([&s](Object* o) {
         if (o->IsDestroyed() || !o->ActiveInHierarchy()) return;
         for (auto& c : o->Components()) {
             auto* g = dynamic_cast<Graphic*>(c.get());
             int order = 0;
             if (!g || !Hittable(*g, order)) continue;
-            if (!o->GetComponent<RectTransform>()->Contains(point)) continue;
-            if (!best || order >= bestOrder) {
-                best = o;
-                bestOrder = order;
+            if (!o->GetComponent<RectTransform>()->Contains(s.point)) continue;
+            if (!s.best || order >= s.bestOrder) {
+                s.best = o;
+                s.bestOrder = order;
             }
             break;
         }
     });
-    return best;
+    return s.best;
 }
 
 bool UI::Click(Object* element) {

@@ -251,7 +251,7 @@ TEST(AnimatorStateMachine, BadDataIsReportedAndTheRestStillRuns) {
     auto* second = Object::Create("Other")->AddComponent<Animator>();
     auto* sm2 = AnimatorStateMachine::Of(*second);
     ASSERT_NE(sm2, nullptr) << "every animator runs a state machine by default";
-    sm2->states = {{"X", 1, true, 1, {"NoSuchBehaviour"}, {}}};
+    sm2->states = {{"X", 1, true, 1, {"NoSuchBehaviour"}, {}, {}, ""}};
     sm2->Rebuild();
     EXPECT_EQ(Log::Count("No state behaviour named 'NoSuchBehaviour'"), 1u);
     f.engine.Frame();
@@ -339,7 +339,7 @@ TEST(AnimatorStateMachine, ABadObjectToSwitchOnIsLoggedWithTheAnimatorsPathAndSt
     Object* rig = Object::Create("Rig", Object::Find("Bear"));
     auto* nested = rig->AddComponent<Animator>();
     auto* sm = AnimatorStateMachine::Of(*nested);
-    sm->states = {{"Swing", 1, true, 1, {}, {{"Gone/Away", 0, 1}}}};
+    sm->states = {{"Swing", 1, true, 1, {}, {{"Gone/Away", 0, 1}}, {}, ""}};
     sm->Rebuild();
 
     for (const char* line : {"Animator on 'Bear', state 'Swing': no object 'Nope' below it to switch on",

@@ -202,6 +202,47 @@ TEST(Objects, ParentingKeepsWorldPose) {
     EXPECT_TRUE(Log::Contains("under its own child"));
 }
 
+// World poses are kept once read: every write above an object, and every
+// change of its parent, must still show in what it reads next.
+TEST(Objects, AWorldPoseReadEarlierFollowsEveryChangeAboveIt) {
+    Engine e;
+    Object* top = Object::Create("top");
+    Object* mid = Object::Create("mid");
+    Object* leaf = Object::Create("leaf");
+    mid->SetParent(top, false);
+    leaf->SetParent(mid, false);
+    top->GetTransform().SetLocalPosition({1, 0, 0});
+    mid->GetTransform().SetLocalPosition({0, 0, 1});
+    leaf->GetTransform().SetLocalPosition({1, 0, 0});
+    Transform& t = leaf->GetTransform();
+    auto near = [](const Vector3& a, const Vector3& b) { return Vector3::Approximately(a, b); };
+    EXPECT_TRUE(near(t.Position(), {2, 0, 1}));
+    const uint64_t chain = t.ChainVersion();
+
+    top->GetTransform().SetLocalPosition({5, 0, 0});
+    EXPECT_TRUE(near(t.Position(), {6, 0, 1}));
+    EXPECT_GT(t.ChainVersion(), chain);
+    // A yaw of +90 maps +X to -Z and +Z to +X.
+    top->GetTransform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    EXPECT_TRUE(near(t.Position(), {6, 0, -1}));
+    EXPECT_TRUE(near(t.Forward(), {1, 0, 0}));
+    top->GetTransform().SetLocalScale({2, 2, 2});
+    EXPECT_TRUE(near(t.Position(), {7, 0, -2}));
+    EXPECT_TRUE(near(t.LossyScale(), {2, 2, 2}));
+    mid->GetTransform().SetLocalPosition({0, 0, 0});
+    EXPECT_TRUE(near(t.Position(), {5, 0, -2}));
+
+    // A new parent, or none, places it anew.
+    Object* other = Object::Create("other");
+    other->GetTransform().SetPosition({0, 3, 0});
+    leaf->SetParent(other, false);
+    EXPECT_TRUE(near(t.Position(), {1, 3, 0}));
+    EXPECT_TRUE(near(t.LossyScale(), {1, 1, 1}));
+    leaf->SetParent(nullptr, false);
+    EXPECT_TRUE(near(t.Position(), {1, 0, 0}));
+    EXPECT_TRUE(near(t.Forward(), {0, 0, 1}));
+}
+
 TEST(Objects, SurvivingObjectsOutliveSceneUnload) {
     Engine e;
     Object* keep = Object::Create("keep");

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/FunctionRef.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Registry.h"
@@ -130,7 +131,7 @@ private:
 
 namespace detail {
 // Every object of the loaded scenes, scene by scene, depth first in order.
-void ForEachObject(const std::function<void(Object*)>& visit);
+void ForEachObject(FunctionRef<void(Object*)> visit);
 }  // namespace detail
 
 template <class T>

@@ -1,6 +1,7 @@
 #pragma once
 // The pose of an object relative to its parent. World values are composed
-// from the parent chain on demand.
+// from the parent chain on demand and kept until a write to this transform,
+// to one above it, or a change of parent, forgets them.
 #include <cstdint>
 
 #include "engine/math/Quaternion.h"
@@ -71,13 +72,24 @@ public:
 
 private:
     friend class Object;  // a new parent moves the object
+    friend class World;   // so does attaching and detaching
     void Touch();
+    // Forgets the world values kept here and under this transform.
+    void ForgetWorldPose();
 
     Object* owner_;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_{1, 1, 1};
     uint64_t version_ = 0;
+    // World values as last composed, each valid while its bit in `known_`
+    // is set: the same values the chain would compose again.
+    enum : uint8_t { kKnowsPosition = 1, kKnowsRotation = 2, kKnowsScale = 4, kKnowsChainVersion = 8 };
+    mutable uint8_t known_ = 0;
+    mutable Vector3 worldPosition_;
+    mutable Quaternion worldRotation_;
+    mutable Vector3 worldScale_;
+    mutable uint64_t chainVersion_ = 0;
 };
 
 }  // namespace engine
