@@ -192,8 +192,12 @@ TEST(EnemyFights, AnEnemyLeavesADefeatedBearAlone) {
         EXPECT_LT(farthest, 0.3f) << "shoved about";
         auto* manager = enemy->GetComponent<EnemyManager>();
         auto* direct = enemy->GetComponent<Enemy>();
-        if (manager) EXPECT_NE(manager->currentState, EnemyManager::EnemyState::Chasing);
-        if (direct) EXPECT_FALSE(direct->IsActive());
+        if (manager) {
+            EXPECT_NE(manager->currentState, EnemyManager::EnemyState::Chasing);
+        }
+        if (direct) {
+            EXPECT_FALSE(direct->IsActive());
+        }
         EXPECT_GT(closest, 0.5f);
     }
 }
