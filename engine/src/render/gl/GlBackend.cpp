@@ -413,8 +413,7 @@ void GlBackend::DrawMeshes(const FrameLists& lists, const std::vector<MeshItem>&
         instances_.push_back(idBits);
       }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(),
-                 GL_STREAM_DRAW);
+    Stream(instanceVbo_, instanceCapacity_, instances_);
     size_t placed = 0;
     for (const Group& group : groups_) {
         const MeshData* mesh = items[order_[group.first]].mesh;
@@ -428,6 +427,18 @@ void GlBackend::DrawMeshes(const FrameLists& lists, const std::vector<MeshItem>&
         placed += count;
     }
     glBindVertexArray(0);
+}
+
+// A buffer refilled every frame keeps its storage and only grows, so the
+// driver makes no new storage in steady play.
+void GlBackend::Stream(unsigned buffer, size_t& capacity, const std::vector<float>& data) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const size_t bytes = data.size() * sizeof(float);
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
 }
 
 void GlBackend::BindInstances(size_t first) {
@@ -491,8 +502,7 @@ void GlBackend::DrawUi(const FrameLists& lists) {
     glBindTexture(GL_TEXTURE_2D, atlasTex_);
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(float)), uiVertices_.data(),
-                 GL_STREAM_DRAW);
+    Stream(uiVbo_, uiCapacity_, uiVertices_);
     glDisable(GL_DEPTH_TEST);
     const GLsizei count = static_cast<GLsizei>(uiVertices_.size() / kUiFloats);
     // Colour first, blended; then the ids of what covers at least half.

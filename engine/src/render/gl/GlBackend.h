@@ -37,6 +37,7 @@ private:
     const GpuMesh& Upload(const MeshData& mesh);
     void DrawMeshes(const FrameLists& lists, const std::vector<MeshItem>& items, bool opaque);
     void BindInstances(size_t first);
+    void Stream(unsigned buffer, size_t& capacity, const std::vector<float>& data);
     void DrawUi(const FrameLists& lists);
     void UploadAtlas();
 
@@ -50,6 +51,7 @@ private:
     std::vector<float> uiVertices_;
     static constexpr int kInstanceFloats = 30;
     unsigned instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0, uiCapacity_ = 0;
     std::vector<float> instances_;
     std::vector<uint32_t> order_;
     struct Group {
