@@ -38,7 +38,7 @@ void DarkRabbit::Roaming() {
 }
 
 void DarkRabbit::ChasingPlayer() {
-    if (!target || Vector3::Distance(Position(), TargetPosition()) > Chasing) {
+    if (!Prey() || Vector3::Distance(Position(), TargetPosition()) > Chasing) {
         currentState = EnemyState::Returning;
         return;
     }

@@ -1,5 +1,6 @@
 #include "Scripts/Destructible.h"
 
+#include "Scripts/PropPush.h"
 #include "engine/core/Object.h"
 
 BW_REGISTER_COMPONENT(Destructible);
@@ -11,6 +12,11 @@ void Destructible::Fields(engine::FieldVisitor& v) {
     v.Field("hitPoints", points, {0, 255});
     hitPoints = static_cast<uint8_t>(points);
     v.Field("destroyParticles", destroyParticles);
+}
+
+// A pot in the level has nothing else to break it.
+void Destructible::OnTriggerEnter(engine::Collider& other) {
+    if (proppush::IsAttack(other)) Hit();
 }
 
 void Destructible::Hit() {

@@ -1,6 +1,7 @@
 #pragma once
 // Something that breaks after a number of hits into a burst of particles.
-// Hits come by the named method "Hit" (animation or event bindings).
+// Hits come by the named method "Hit" (animation or event bindings) and
+// from the bear's attack volume striking it.
 #include <cstdint>
 
 #include "engine/core/Component.h"
@@ -14,5 +15,6 @@ public:
 
     Destructible();
     void Fields(engine::FieldVisitor& v) override;
+    void OnTriggerEnter(engine::Collider& other) override;
     void Hit();
 };

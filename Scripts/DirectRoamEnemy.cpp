@@ -38,7 +38,7 @@ void DirectRoamEnemy::OnUpdate() {
 }
 
 bool DirectRoamEnemy::flag() const {
-    if (!target) return false;
+    if (!Prey()) return false;
     Vector3 bear = TargetPosition();
     return (Position() - bear).SqrMagnitude() < range && Position().y - 2 < bear.y;
 }
@@ -87,5 +87,5 @@ void DirectRoamEnemy::ChasingPlayer() {
     pos = Vector3::MoveTowards(pos, bear, style.chaseSpeedFactor * speed * engine::Time::DeltaTime());
     if (style.holdChaseHeight) pos.y = kChaseHeight;
     t.SetPositionAndRotation(pos, r);
-    if ((pos - bear).SqrMagnitude() > Chasing || !target) currentState = EnemyState::Idle;
+    if ((pos - bear).SqrMagnitude() > Chasing || !Prey()) currentState = EnemyState::Idle;
 }

@@ -55,7 +55,7 @@ void Enemy::OnUpdate() {
     if (dead) return;
     engine::Transform& t = GetTransform();
     Vector3 pos = t.Position();
-    Object* bear = target.Get();
+    Object* bear = EnemyShared::Prey(target.Get());
     Vector3 bearPos = bear ? bear->GetTransform().Position() : pos;
     bool active = bear && (pos - bearPos).SqrMagnitude() < range && bearPos.y > pos.y - 2 - jump;
     engine::Body* b = body.Get();

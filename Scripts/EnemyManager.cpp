@@ -73,8 +73,10 @@ engine::Routine EnemyManager::AttackSound() {
 
 Vector3 EnemyManager::Position() const { return GetTransform().Position(); }
 
+Object* EnemyManager::Prey() const { return EnemyShared::Prey(target.Get()); }
+
 Vector3 EnemyManager::TargetPosition() const {
-    Object* bear = target.Get();
+    Object* bear = Prey();
     return bear ? bear->GetTransform().Position() : Position();
 }
 

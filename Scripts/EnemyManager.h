@@ -49,7 +49,9 @@ public:
 
 protected:
     engine::Vector3 Position() const;
-    // The bear's position; the enemy's own when there is no bear.
+    // The bear to go after: none when there is none or its game is over.
+    engine::Object* Prey() const;
+    // That bear's position; the enemy's own when there is none.
     engine::Vector3 TargetPosition() const;
     void SetAnimBool(const char* name, bool value);
 

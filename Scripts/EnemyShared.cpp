@@ -1,6 +1,7 @@
 #include "Scripts/EnemyShared.h"
 
 #include "Scripts/AutoDestroy.h"
+#include "Scripts/PlayerController.h"
 #include "engine/core/Object.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Body.h"
@@ -41,6 +42,12 @@ void EnemyShared::ByteField(engine::FieldVisitor& v, const char* name, uint8_t& 
 bool EnemyShared::GroundBelow(Object* enemy, float distance, int layers) {
     return engine::Physics::Raycast(enemy->GetTransform().Position(), Vector3::Down(), distance,
                                     static_cast<uint32_t>(layers), engine::QueryTriggers::Ignore);
+}
+
+Object* EnemyShared::Prey(Object* player) {
+    if (!player) return nullptr;
+    auto* bear = player->GetComponent<PlayerController>();
+    return bear && bear->gameOver ? nullptr : player;
 }
 
 void EnemyShared::InsideUnitCircle(float& x, float& y) {

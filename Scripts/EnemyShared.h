@@ -23,6 +23,10 @@ public:
     static void ByteField(engine::FieldVisitor& v, const char* name, uint8_t& value);
     // Whether a ray straight down from `enemy` hits solid ground in `layers`.
     static bool GroundBelow(engine::Object* enemy, float distance, int layers);
+    // The bear while it can still be hurt; none once its game is over, so
+    // that no enemy chases, strikes or shoves a bear that lies defeated
+    // behind the game-over panel.
+    static engine::Object* Prey(engine::Object* player);
     // A uniformly random point inside the unit circle (x, y).
     static void InsideUnitCircle(float& x, float& y);
 };

@@ -1,6 +1,7 @@
 #include "Scripts/GuardianBoss.h"
 
 #include "Scripts/ArenaLayout.h"
+#include "Scripts/BallPhysics.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/CinematicManager.h"
 #include "Scripts/PlayerController.h"
@@ -22,6 +23,10 @@ using engine::Quaternion;
 using engine::Vector3;
 
 namespace {
+
+// How long a knock from the bear carries the block: time enough to roll
+// across the arena.
+constexpr float kKnockCarries = 4;
 
 // Where the bear lands when the guardian wakes, in the arena's layout.
 constexpr Vector3 kArenaDrop{-150, -79, -230};
@@ -175,6 +180,11 @@ engine::Routine GuardianBoss::Attack() {
 
 void GuardianBoss::OnCollisionEnter(const engine::Collision& collision) {
     if (!collision.object || collision.object->Name() != "block") return;
+    // The guardian creeps at the bear and would walk into a block lying in
+    // its way: a rolling block counts only while the bear's knock still
+    // carries it.
+    if (auto* ball = collision.object->GetComponent<BallPhysics>(); ball && !ball->KnockedWithin(kKnockCarries))
+        return;
     int before = hp;
     hp -= 1;
     StopAllRoutines();

@@ -6,6 +6,13 @@
 
 BW_REGISTER_COMPONENT(JumpPad);
 
+using engine::Vector3;
+
+namespace {
+// The forward pad's lift, as a share of its power.
+constexpr float kForwardLift = 0.5f;
+}  // namespace
+
 void JumpPad::Fields(engine::FieldVisitor& v) {
     v.Field("power", power);
     // "type" names the component itself in scene data.
@@ -19,6 +26,11 @@ void JumpPad::OnTriggerEnter(engine::Collider& other) {
     if (!player) return;
     if (type == TypePad::UP)
         player->SetDash(GetTransform().Up().Normalized() * power);
-    else if (type == TypePad::FORWARD)
+    else if (type == TypePad::FORWARD) {
+        // A dash along the ground ends on the step it starts, the bear still
+        // on its feet: the pad first lifts the bear off the ground (a purely
+        // vertical dash gives its vertical speed), then throws it forward.
+        player->SetDash(Vector3(0, power * kForwardLift, 0));
         player->SetDash(GetTransform().Forward().Normalized() * power);
+    }
 }

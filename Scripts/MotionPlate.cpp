@@ -1,5 +1,7 @@
 #include "Scripts/MotionPlate.h"
 
+#include <algorithm>
+
 #include "Scripts/PlayerController.h"
 #include "Scripts/Wait.h"
 #include "engine/core/Object.h"
@@ -9,6 +11,11 @@
 #include "engine/tween/Tween.h"
 
 BW_REGISTER_COMPONENT(MotionPlate);
+
+namespace {
+// A bear that only grazes the plate's swept box is not in its way.
+constexpr float kClearance = 0.02f;
+}  // namespace
 
 void MotionPlate::Fields(engine::FieldVisitor& v) {
     v.Field("motion", motion);
@@ -39,14 +46,53 @@ void MotionPlate::OnStart() {
     }
 }
 
+bool MotionPlate::BearInTheWay(const engine::Vector3& target) const {
+    // The bear riding the plate moves with it; one standing in the plate's
+    // way (under it as it comes down) would be pushed through the ground.
+    engine::Object* bear = engine::Object::Find("Player");
+    if (!bear || bear->Parent() == GetObject()) return false;
+    auto* box = GetObject()->GetComponent<engine::BoxCollider>();
+    auto* capsule = bear->GetComponent<engine::CapsuleCollider>();
+    if (!box || !capsule) return false;
+    const engine::Vector3 half = box->size * 0.5f;
+    const engine::Vector3 from = GetTransform().Position() + box->center, to = target + box->center;
+    const engine::Vector3 c = bear->GetTransform().Position() + capsule->center;
+    const engine::Vector3 reach{capsule->radius, capsule->height * 0.5f, capsule->radius};
+    for (int axis = 0; axis < 3; ++axis) {
+        const float lo = std::min(from[axis], to[axis]) - half[axis], hi = std::max(from[axis], to[axis]) + half[axis];
+        if (c[axis] + reach[axis] <= lo + kClearance || c[axis] - reach[axis] >= hi - kClearance) return false;
+    }
+    return true;
+}
+
+engine::Routine MotionPlate::Leg(engine::Vector3 target) {
+    // A leg moves for half the delay and rests for the other half; time held
+    // up by the bear in the way is added to it.
+    const float moving = timeDelay * 0.5f;
+    double end = engine::Time::NowPrecise() + timeDelay;
+    double movedUntil = engine::Time::NowPrecise() + moving;
+    engine::TweenHandle tween = engine::Tween::Move(GetObject(), target, moving).SetEase(engine::Ease::OutCubic);
+    while (engine::Time::NowPrecise() < end) {
+        if (tween.IsActive() && BearInTheWay(target)) {
+            tween.Kill();
+            const double heldAt = engine::Time::NowPrecise();
+            while (BearInTheWay(target)) co_await engine::NextFrame();
+            const double held = engine::Time::NowPrecise() - heldAt;
+            end += held;
+            movedUntil += held;
+            tween = engine::Tween::Move(GetObject(), target, static_cast<float>(std::max(0.05, movedUntil - engine::Time::NowPrecise())))
+                        .SetEase(engine::Ease::OutCubic);
+        }
+        co_await engine::NextFrame();
+    }
+}
+
 engine::Routine MotionPlate::Shuttle() {
     co_await Wait::For(timeDelay);
     for (;;) {
         to = GetTransform().Position() + Axis(direction) * distance;
-        engine::Tween::Move(GetObject(), to, timeDelay * 0.5f).SetEase(engine::Ease::OutCubic);
-        co_await Wait::For(timeDelay);
-        engine::Tween::Move(GetObject(), lastPos, timeDelay * 0.5f).SetEase(engine::Ease::OutCubic);
-        co_await Wait::For(timeDelay);
+        co_await Leg(to);
+        co_await Leg(lastPos);
     }
 }
 

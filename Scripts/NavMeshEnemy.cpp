@@ -36,7 +36,7 @@ void NavMeshEnemy::OnUpdate() {
     }
 }
 
-bool NavMeshEnemy::flag() const { return target && (Position() - TargetPosition()).SqrMagnitude() < range; }
+bool NavMeshEnemy::flag() const { return Prey() && (Position() - TargetPosition()).SqrMagnitude() < range; }
 
 Vector3 NavMeshEnemy::FindNewPosition() const {
     float cx = 0, cy = 0;
@@ -100,7 +100,7 @@ void NavMeshEnemy::Roaming() {
 }
 
 void NavMeshEnemy::ChasingPlayer() {
-    if (Vector3::Distance(Position(), TargetPosition()) > Chasing || !target) {
+    if (Vector3::Distance(Position(), TargetPosition()) > Chasing || !Prey()) {
         currentState = EnemyState::Returning;
         return;
     }

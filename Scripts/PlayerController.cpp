@@ -156,7 +156,17 @@ void PlayerController::SetDash(const Vector3& direction) {
 void PlayerController::StopVelocity() {
     yVelocity = 0;
     dashDirection = Vector3();
-    if (auto* b = body.Get()) b->SetVelocity(Vector3());
+    MoveAt(Vector3());
+}
+
+Vector3 PlayerController::GravityPull() const {
+    const engine::Body* b = body.Get();
+    if (!b || !b->useGravity || b->isKinematic) return Vector3();
+    return engine::PhysicsWorld::Get().Gravity() * engine::Time::FixedStep();
+}
+
+void PlayerController::MoveAt(const Vector3& velocity) {
+    if (engine::Body* b = body.Get()) b->SetVelocity(velocity - GravityPull());
 }
 
 void PlayerController::OnUpdate() {
@@ -182,12 +192,18 @@ void PlayerController::OnUpdate() {
 
 void PlayerController::GroundCheck() {
     lastGrounded = isGrounded;
+    // The probe's travel when the capsule's foot touches the ground.
+    float restGap = 0;
+    if (auto* capsule = GetObject()->GetComponent<engine::CapsuleCollider>(); capsule && capsule->direction == 1)
+        restGap = capsule->height * 0.5f - capsule->center.y - groundCheckRadius;
+    groundGap_ = 0;
     if (!(yVelocity > math::Epsilon)) {
         engine::RaycastHit hit;
         if (engine::Physics::SphereCast(GetTransform().Position(), groundCheckRadius, Vector3::Down(), hit,
                                         groundCheckDistance, static_cast<uint32_t>(groundCheckLayers),
                                         engine::QueryTriggers::Ignore)) {
             isGrounded = true;
+            groundGap_ = hit.distance - restGap;
             if (hit.layer == 9) {
                 if (platform.Get() != hit.object) {
                     platform = hit.object;
@@ -291,12 +307,17 @@ void PlayerController::OnPhysicsStep() {
     if (playerState != PlayerState::Climbing) {
         float yaw = 0;
         if (engine::Camera* cam = engine::Camera::Main()) yaw = cam->GetTransform().EulerAngles().y;
-        dir = Quaternion::Euler(0, yaw, 0) *
-              Vector3(input.x * static_cast<float>(speed), yVelocity, input.y * static_cast<float>(speed));
+        // On the ground and not jumping, the bear is set down on the ground
+        // within the step (a landing, or a step down under the probe) in
+        // place of falling at the landing speed for a fixed step.
+        const bool setDown = playerState == PlayerState::Normal && isGrounded && yVelocity <= 0;
+        dir = Quaternion::Euler(0, yaw, 0) * Vector3(input.x * static_cast<float>(speed), setDown ? 0 : yVelocity,
+                                                     input.y * static_cast<float>(speed));
         if (playerState == PlayerState::Normal && isGrounded) {
             Vector3 n = GetGroundAngle();
             if ((n - Vector3::Up()).SqrMagnitude() >= 1e-10f && n.SqrMagnitude() >= 1e-10f)
                 dir = dir - n * (Vector3::Dot(dir, n) / Vector3::Dot(n, n));
+            if (setDown && groundGap_ > 0) dir.y -= groundGap_ / dt;
         }
     }
 
@@ -307,7 +328,7 @@ void PlayerController::OnPhysicsStep() {
     }
 
     if (!GetObject()->Parent()) {
-        b->SetVelocity(dir);
+        MoveAt(dir);
         if (playerState == PlayerState::Normal) CheckGrabLedge();
     } else {
         float step = engine::Time::FixedStep();
@@ -322,7 +343,7 @@ void PlayerController::OnPhysicsStep() {
 
     if (t.Position().y < -100) t.SetPosition(startPos);
 
-    if (b->Velocity().y <= kFatalFallSpeed) {
+    if ((b->Velocity() + GravityPull()).y <= kFatalFallSpeed) {
         if (!FallingDame &&
             engine::Physics::Raycast(t.Position(), Vector3::Down(), groundCheckDistance + 1,
                                      static_cast<uint32_t>(groundCheckLayers), engine::QueryTriggers::Ignore)) {

@@ -153,9 +153,23 @@ private:
     void StoneZoneHandBack();
     bool leftStoneZone_ = false;
     void LoseOxygenHealth();
+    // On `volume` from above (a stomp): the feet above its middle, not
+    // brushing its side.
+    bool LandsOn(const engine::Object& volume) const;
+    // Kills the enemy whose head volume the bear landed on and bounces.
+    void Stomp(engine::Object& head);
     void Sound(const engine::TemplateRef& sound, uint8_t min, uint8_t max);
     void ShowOxygen();
     void SetLayer8Collisions(bool on);
+    // The world's gravity may also act on the bear's body (a scene setting).
+    // The controller integrates its own gravity, so each write takes back the
+    // pull of the coming step: the body then moves at exactly the velocity
+    // given, and holds its height where that velocity's y is 0.
+    void MoveAt(const engine::Vector3& velocity);
+    engine::Vector3 GravityPull() const;
+    // How far the bear's feet are above the ground the last ground check
+    // found (0 or less once they touch it).
+    float groundGap_ = 0;
     std::shared_ptr<engine::Material> Material() const;
     engine::Object* Model() const;
     engine::Object* UiObject(const char* path) const;

@@ -92,7 +92,10 @@ void PlayerController::GrabItem() {
     joint->lowAngularXLimit = -15;
     joint->highAngularXLimit = 15;
     joint->targetPosition = Vector3();
-    joint->positionSpring = 250;
+    // No spring: drawn to the bear's own origin the item would push into
+    // the bear, and the two would shove each other off with no input. The
+    // damper carries it along at the bear's speed, the limit keeps it near.
+    joint->positionSpring = 0;
     joint->positionDamper = 40;
     joint->Refresh();
 
@@ -146,7 +149,11 @@ void PlayerController::CheckGrabLedge() {
     const uint32_t mask = static_cast<uint32_t>(groundCheckLayers);
     auto* a = anim.Get();
     engine::RaycastHit hit;
-    if (!engine::Physics::SphereCast(t.Position(), groundCheckRadius, t.Forward(), hit, groundCheckDistance, mask)) {
+    // A ledge is caught in the air: a bear on its feet that walks into a
+    // crate as tall as itself stays on them, and an item in its hands is
+    // dragged, not climbed.
+    if (isGrounded || isGrabbing ||
+        !engine::Physics::SphereCast(t.Position(), groundCheckRadius, t.Forward(), hit, groundCheckDistance, mask)) {
         if (a) a->SetBool("grabLedge", false);
         SetState(PlayerState::Normal);
         return;
@@ -162,11 +169,10 @@ void PlayerController::CheckGrabLedge() {
         SetState(PlayerState::Normal);
         return;
     }
-    engine::Body* b = body.Get();
     GetObject()->SetParent(hit.object, true);
     dashDirection = Vector3();
     yVelocity = 0;
-    if (b) b->SetVelocity(Vector3());
+    MoveAt(Vector3());
     gravity = 0;
     if (auto* box = hit.object->GetComponent<engine::BoxCollider>()) {
         Vector3 away = t.Position() - box->ClosestPoint(t.Position());
@@ -183,7 +189,7 @@ void PlayerController::CheckGrabLedge() {
             a->SetBool("grabLedge", false);
         }
         yVelocity = 0;
-        if (b) b->SetVelocity(t.Up() * 30.0f);
+        MoveAt(t.Up() * 30.0f);
         dashDirection = t.Rotation() * Vector3(0, 10, -1);
         canAttack = false;
         doubleJumped = true;
@@ -195,7 +201,7 @@ void PlayerController::ClimbEnter(engine::Collider& volume) {
     GetTransform().SetRotation(Quaternion::Euler(0, volume.GetTransform().EulerAngles().y, 0));
     dashDirection = Vector3();
     yVelocity = 0;
-    if (auto* b = body.Get()) b->SetVelocity(Vector3());
+    MoveAt(Vector3());
     if (auto* a = anim.Get()) a->SetBool("climbing", true);
     StopRoutine("JumpClimbCooldown");
     StartRoutine("JumpClimbCooldown");

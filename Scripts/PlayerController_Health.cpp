@@ -58,6 +58,20 @@ FirebaseManager::Parameters RunParameters() {
 }
 }  // namespace
 
+bool PlayerController::LandsOn(const Object& volume) const {
+    float feet = GetTransform().Position().y;
+    if (auto* capsule = GetObject()->GetComponent<engine::CapsuleCollider>())
+        feet += capsule->center.y - capsule->height * 0.5f;
+    return feet >= volume.GetTransform().Position().y;
+}
+
+void PlayerController::Stomp(Object& head) {
+    auto* enemy = head.GetComponentInParent<Enemy>();
+    if (enemy && enemy->IsDead()) return;
+    if (enemy) enemy->HitByPlayer();
+    jumpedOnEnemy = true;
+}
+
 void PlayerController::OnTriggerEnter(engine::Collider& other) {
     Object* o = other.GetObject();
     // The bear's own volumes (its attack hit volume) are not the world's.
@@ -71,8 +85,9 @@ void PlayerController::OnTriggerEnter(engine::Collider& other) {
             ShowOxygen();
         }
     } else if (name == "Death Trigger") {
-        if (auto* enemy = o->GetComponentInParent<Enemy>()) enemy->HitByPlayer();
-        if (!isGrounded) jumpedOnEnemy = true;
+        // Only a landing on the enemy's head, the bear's feet above the head
+        // volume's middle: its side brushes the bear's at a run.
+        if (LandsOn(*o)) Stomp(*o);
     } else if (o->CompareTag("Heart")) {
         if (health == GameData::Instance()->GetMaxHealth()) return;
         health += 1;
@@ -105,9 +120,12 @@ void PlayerController::OnTriggerStay(engine::Collider& other) {
     if (IsWithin(o, GetObject())) return;
     if (o->CompareTag("MiniGame")) {
         StoneZoneView(other);
+    } else if (o->Name() == "Death Trigger") {
+        // Jumped up beside it and come down on it: the landing counts.
+        if (LandsOn(*o)) Stomp(*o);
     } else if (o->CompareTag("Lift")) {
         if (GetObject()->Parent() != o) GetObject()->SetParent(o, true);
-        if (auto* b = body.Get()) b->SetVelocity(Vector3());
+        MoveAt(Vector3());
     }
 }
 
@@ -118,6 +136,9 @@ void PlayerController::OnTriggerExit(engine::Collider& other) {
         InWater(false);
     } else if (o->CompareTag("Climbable")) {
         if (playerState == PlayerState::Climbing) ExitClimb();
+    } else if (o->Name() == "Death Trigger") {
+        // Jumped up beside it and come down on it: the landing counts.
+        if (LandsOn(*o)) Stomp(*o);
     } else if (o->CompareTag("Lift")) {
         if (GetObject()->Parent()) GetObject()->SetParent(nullptr, true);
     } else if (o->CompareTag("MiniGame")) {

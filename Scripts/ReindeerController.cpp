@@ -93,7 +93,7 @@ void ReindeerController::DetectPlayer() {
     engine::Collider* found[kSenseBuffer];
     int n = engine::Physics::OverlapSphere(GetTransform().Position(), detectionRange, found, kSenseBuffer,
                                            static_cast<uint32_t>(playerLayer));
-    if (n <= 0) return;
+    if (n <= 0 || !EnemyShared::Prey(found[0]->GetObject())) return;
     player = found[0]->GetObject();
     angry = true;
     currentState = DeerState::Chase;
@@ -120,8 +120,9 @@ void ReindeerController::HandleRoaming() {
 }
 
 void ReindeerController::HandleChase() {
-    Object* sensed = player.Get();
+    Object* sensed = EnemyShared::Prey(player.Get());
     if (!sensed) {
+        player = nullptr;
         ChangeState(DeerState::Idle);
         return;
     }

@@ -26,7 +26,12 @@ void ReturnHub::OnTriggerEnter(engine::Collider& other) {
     if (engine::Camera* main = engine::Camera::Main()) main->SetEnabled(false);
     if (GameManager* gm = GameManager::instance.Get())
         if (Object* ui = gm->GetObject()->FindChild("Canvas/Player UI")) ui->SetActive(false);
-    if (Object* player = Object::Find("Player")) player->GetTransform().SetPosition(GetTransform().Position());
+    // Onto the pad's spot at the bear's own height: the pad's origin lies on
+    // the ground, and the bear's would sink into it there.
+    if (Object* player = Object::Find("Player")) {
+        const engine::Vector3 pad = GetTransform().Position();
+        player->GetTransform().SetPosition({pad.x, player->GetTransform().Position().y, pad.z});
+    }
     if (Object* own = GetObject()->Child(3)) {
         own->SetActive(true);
         if (auto* cam = own->GetComponent<engine::Camera>()) cam->SetEnabled(true);

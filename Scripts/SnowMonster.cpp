@@ -9,6 +9,7 @@
 #include "engine/physics/Body.h"
 #include "engine/physics/Physics.h"
 #include "engine/time/Time.h"
+#include "engine/tween/Tween.h"
 
 BW_REGISTER_COMPONENT(SnowMonster);
 
@@ -18,6 +19,8 @@ using engine::Vector3;
 namespace {
 // The physics layer "Default".
 constexpr uint32_t kDefaultLayerMask = 1u << 0;
+// Centre to centre, the monster's half width and the bear's radius apart.
+constexpr float kBesideBear = 1.2f;
 }  // namespace
 
 void SnowMonster::OnStart() { EnemyManager::OnStart(); }
@@ -39,11 +42,11 @@ void SnowMonster::OnUpdate() {
 }
 
 bool SnowMonster::PlayerCheckMonsterLand() const {
-    return target && engine::Physics::Raycast(TargetPosition(), Vector3::Down(), 1.0f, kDefaultLayerMask);
+    return Prey() && engine::Physics::Raycast(TargetPosition(), Vector3::Down(), 1.0f, kDefaultLayerMask);
 }
 
 bool SnowMonster::flag() const {
-    if (!target) return false;
+    if (!Prey()) return false;
     Vector3 bear = TargetPosition();
     return (Position() - bear).SqrMagnitude() < range && Position().y < bear.y && PlayerCheckMonsterLand();
 }
@@ -82,6 +85,18 @@ engine::Routine SnowMonster::animation() {
     co_await Wait::For(0.3f);
     if (auto* b = body.Get()) b->SetVelocity(Vector3());
     if (auto* c = clip.Get()) c->speed = 1;
+    // The body has no gravity: the lunge would leave the monster in the air,
+    // or on the bear's head, where it never sees the bear again. It settles
+    // back to the height it lunged from, beside the bear.
+    Vector3 land = t.Position();
+    if (Prey()) {
+        Vector3 off = TargetPosition() - land;
+        off.y = 0;
+        const float gap = off.Magnitude();
+        if (gap < kBesideBear) land -= (gap > 1e-4f ? off / gap : t.Forward()) * (kBesideBear - gap);
+    }
+    land.y = pos.y;
+    engine::Tween::Move(GetObject(), land, 0.2f);
     co_await Wait::For(0.2f);
     currentState = EnemyState::Idle;
 }

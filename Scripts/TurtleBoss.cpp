@@ -14,6 +14,7 @@
 #include "engine/log/Log.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/time/Random.h"
@@ -32,6 +33,11 @@ constexpr int kBearLayer = 8;
 constexpr int kRocksPerRain = 20;
 // Degrees per second while sliding.
 constexpr float kSpinRate = 600;
+// The look ahead for walls: a ball at the shell's middle height, clear of the
+// floor, swept to the shell's half width past the coming step.
+constexpr float kWallProbeHeight = 1.0f;
+constexpr float kWallProbeRadius = 0.9f;
+constexpr float kHalfWidth = 2.0f;
 
 CameraController* MainCameraController() {
     engine::Camera* cam = engine::Camera::Main();
@@ -202,10 +208,51 @@ void TurtleBoss::StartBoss() {
     SwitchMusic(2);
 }
 
+Vector3 TurtleBoss::WallAhead(float distance) const {
+    // The slide is placed, not simulated, and a wall the turtle already
+    // touches (it was stunned against it, or the bear was thrown past it)
+    // raises no new contact: the way ahead is looked at before each move.
+    const engine::Transform& t = GetTransform();
+    const Vector3 slide{direction.x, 0, direction.y};
+    const Vector3 from = t.Position() + Vector3{0, kWallProbeHeight, 0};
+    for (const engine::RaycastHit& hit :
+         engine::Physics::SphereCastAll(from, kWallProbeRadius, slide, distance + kHalfWidth - kWallProbeRadius,
+                                        1u << kWallLayer, engine::QueryTriggers::Ignore)) {
+        if (!hit.object || hit.object == GetObject() || (hit.body && hit.body == body.Get())) continue;
+        if (Vector3::Dot(slide, hit.normal) < -kSlidesInto) return Vector3{hit.normal.x, 0, hit.normal.z};
+    }
+    return Vector3();
+}
+
+void TurtleBoss::WallHit(const Vector3& normal) {
+    bounces = static_cast<uint8_t>(bounces + 1);
+    if (bounces >= BounceThreshold()) {
+        bounces = 0;
+        StartRoutine("FallingRocks");
+        StartRoutine("StartStun");
+        return;
+    }
+    AimAtBear();
+    // A bear beyond the wall would send the turtle into it again: it
+    // glances off the wall instead.
+    Vector3 slide{direction.x, 0, direction.y};
+    float into = Vector3::Dot(slide, normal);
+    if (normal.SqrMagnitude() > 1e-6f && into < 0) {
+        Vector3 off = slide - normal * (2 * into / normal.SqrMagnitude());
+        off.y = 0;
+        off = off.SqrMagnitude() > 1e-10f ? off.Normalized() : normal.Normalized();
+        direction = {off.x, off.z};
+    }
+}
+
 void TurtleBoss::OnPhysicsStep() {
     if (!activated || stun) return;
     float dt = engine::Time::DeltaTime();
     engine::Transform& t = GetTransform();
+    if (Vector3 wall = WallAhead(dt * speed); wall.SqrMagnitude() > 0) {
+        WallHit(wall);
+        if (stun) return;
+    }
     Vector3 next = t.Position() + Vector3{direction.x, 0, direction.y} * (dt * speed);
     if (auto* b = body.Get())
         b->MovePosition(next);
@@ -218,14 +265,7 @@ void TurtleBoss::OnCollisionEnter(const engine::Collision& collision) {
     Object* other = collision.object;
     if (!other) return;
     if (other->Layer() == kWallLayer && !stun && SlidesInto(collision, direction)) {
-        bounces = static_cast<uint8_t>(bounces + 1);
-        if (bounces >= BounceThreshold()) {
-            bounces = 0;
-            StartRoutine("FallingRocks");
-            StartRoutine("StartStun");
-        } else {
-            AimAtBear();
-        }
+        WallHit(Vector3());
         return;
     }
     if (!activated && other->Layer() == kBearLayer) BounceOnBoss();

@@ -62,6 +62,12 @@ private:
     engine::Routine DamageIndicator();
     void Hit();
     void AimAtBear();
+    // The normal (flat) of a wall the coming slide of `distance` runs into,
+    // or zero.
+    engine::Vector3 WallAhead(float distance) const;
+    // A wall hit counts toward the stun; otherwise the turtle turns (off the
+    // wall, when `normal` is given and the bear lies beyond it).
+    void WallHit(const engine::Vector3& normal);
     void SetTint(bool red);
     void SetSliding(bool on);
 

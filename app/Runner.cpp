@@ -15,6 +15,7 @@
 
 #include "InputTimeline.h"
 #include "RunnerOptions.h"
+#include "Trace.h"
 #include "WindowRun.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
@@ -282,42 +283,23 @@ private:
     double mark_ = 0;
 };
 
-json Vec(const engine::Vector3& v) { return json::array({v.x, v.y, v.z}); }
-
 json WatchReport(const std::vector<std::string>& watch, engine::FrameRenderer* drawn) {
-    json out = json::object();
-    for (const std::string& name : watch) {
-        engine::Object* o = engine::Object::Find(name);
-        if (!o) {
-            // Inactive objects are reported too: look through every scene.
-            engine::detail::ForEachObject([&](engine::Object* x) {
-                if (!o && (x->Name() == name || x->Path() == name)) o = x;
-            });
-        }
-        if (!o) {
-            out[name] = nullptr;
-            continue;
-        }
-        const engine::Transform& t = o->GetTransform();
-        out[name] = {{"position", Vec(t.Position())},
-                     {"rotation", Vec(t.EulerAngles())},
-                     {"active", o->ActiveInHierarchy()},
-                     {"activeSelf", o->ActiveSelf()}};
+    return WatchedPoses(watch, [drawn](const engine::Object& o, json& pose) {
+        pose["activeSelf"] = o.ActiveSelf();
         // What it shows, where it shows a model.
-        if (auto* holder = o->GetComponent<engine::MeshHolder>()) out[name]["mesh"] = holder->mesh;
-        if (auto* rect = o->GetComponent<engine::RectTransform>()) {
+        if (auto* holder = o.GetComponent<engine::MeshHolder>()) pose["mesh"] = holder->mesh;
+        if (auto* rect = o.GetComponent<engine::RectTransform>()) {
             engine::Rect r = rect->ScreenRect();
-            out[name]["screenRect"] = json::array({r.XMin(), r.YMin(), r.XMax(), r.YMax()});
+            pose["screenRect"] = json::array({r.XMin(), r.YMin(), r.XMax(), r.YMax()});
         }
-        if (auto* renderer = o->GetComponent<engine::Renderer>()) {
+        if (auto* renderer = o.GetComponent<engine::Renderer>()) {
             std::shared_ptr<engine::Material> m = renderer->ActiveMaterial();
-            out[name]["material"] = m ? m->name : "";
+            pose["material"] = m ? m->name : "";
         }
-        if (auto* text = o->GetComponent<engine::Text>()) out[name]["text"] = text->text;
+        if (auto* text = o.GetComponent<engine::Text>()) pose["text"] = text->text;
         // What a player sees of it in the last drawn frame.
-        if (drawn) out[name]["pixels"] = drawn->PixelsOf(o);
-    }
-    return out;
+        if (drawn) pose["pixels"] = drawn->PixelsOf(&o);
+    });
 }
 
 // Settings as the report shows them; text that is not valid UTF-8 (a
@@ -480,9 +462,13 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         eventsFile = std::make_unique<std::ofstream>(o.eventsFile, std::ios::trunc);
         if (!*eventsFile) return Fail("cannot write the events file '" + Escaped(o.eventsFile) + "'");
     }
+    Trace trace;
+    if (!o.traceFile.empty() && !trace.Open(o.traceFile)) {
+        return Fail("cannot write the trace file '" + Escaped(o.traceFile) + "'");
+    }
 
     // The data folder.
-    if (o.fresh) EmptyFolder(data, {o.logFile, o.eventsFile});
+    if (o.fresh) EmptyFolder(data, {o.logFile, o.eventsFile, o.traceFile});
     engine::Settings::Open(data);
     for (auto& [key, value] : o.settings) ApplySetting(key, value);
     if (!o.settings.empty()) engine::Settings::Save();
@@ -608,12 +594,14 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
             e.Frame();
             if (window) window->AfterFrame();
             ++frames;
+            trace.Frame(frames, clock.time, o.traceEvery, o.watch);
             if (drawing.renderer) {
                 perScene.Charge();
                 drawing.AfterFrame(timeline.Screenshots(), clock.realTime);
                 perScene.Skip();
             }
         }
+        trace.Close();
         perScene.Charge();
         if (!o.screenshot.empty()) {
             drawing.Draw();

@@ -18,7 +18,7 @@ namespace {
 
 // The values as typed; checked once CLI11 has sorted the words out.
 struct Texts {
-    std::string frames, seconds, frameTime, seed, date, size, windowSize;
+    std::string frames, seconds, frameTime, seed, date, size, windowSize, traceEvery;
     std::vector<std::string> settings, remote;
 };
 
@@ -55,6 +55,9 @@ void Declare(CLI::App& app, RunnerOptions& o, Texts& t) {
     text("--events", o.eventsFile, "FILE", "write every analytics event and user property, one JSON object a line");
     text("--report", o.reportFile, "FILE", "write JSON at exit: scene, frames, times, settings, watched objects");
     list("--watch", o.watch, "OBJECT", "put this object's pose in the report (repeatable)");
+    text("--trace", o.traceFile, "FILE",
+         "write the watched objects' position, rotation, activity, parent and body velocity, one JSON line a frame");
+    text("--trace-every", t.traceEvery, "N", "trace every Nth frame only (1 to 100000000, default 1)");
     text("--network", o.network, "online|offline", "the device's reachability at the start (default online)");
     list("--remote", t.remote, "KEY=VALUE", "a value on the simulated remote configuration (repeatable)");
     text("--ads", o.ads, "fill|nofill|never|late|failshow",
@@ -190,6 +193,14 @@ bool ParseOptions(const std::vector<std::string>& args, RunnerOptions& o, std::s
             return false;
         }
         o.frames = static_cast<long>(whole);
+    }
+    if (!t.traceEvery.empty()) {
+        if (!ParseWhole(t.traceEvery, kMaxFrames, whole) || whole < 1) {
+            error = "--trace-every takes a whole number from 1 to " + std::to_string(kMaxFrames) + ", not " +
+                    Quoted(t.traceEvery);
+            return false;
+        }
+        o.traceEvery = static_cast<long>(whole);
     }
     if (!t.seconds.empty()) {
         if (!ParseNumber(t.seconds, n) || n < 0 || n > kMaxSeconds) {

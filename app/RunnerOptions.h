@@ -23,6 +23,8 @@ struct RunnerOptions {
     std::string eventsFile;
     std::string reportFile;
     std::vector<std::string> watch;
+    std::string traceFile;   // the watched objects' poses every traceEvery frames
+    long traceEvery = 1;
     std::string ads = "fill";        // fill | nofill | never | late | failshow
     std::string consent = "allowed"; // allowed | required-accept | required-decline
     std::string network = "online";  // online | offline

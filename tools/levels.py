@@ -541,13 +541,17 @@ def level_1():
     L.add(obj("Dummy", [18, 0, 62], [{"type": "Body", "mass": 3}, box([1, 2, 1], [0, 1, 0]), {"type": "Dummy"}]
               + mesh("dummy", "dummy")))
     L.add(obj("Ball", [21, 0.6, 62], [{"type": "Body", "mass": 1}, sphere(0.6), {"type": "BallPhysics"}] + mesh("ball")))
+    # Tied 0.5 above its weight: the spring lets the weight down to about
+    # y 1, within the bear's attack.
     L.add(obj("Rope", [24, 1.5, 62], [{"type": "Body", "mass": 1}, box([0.5, 0.5, 0.5]),
-                                      {"type": "Rope", "jointPos": [0, 3, 0], "rope_material": "rope"}]
+                                      {"type": "Rope", "jointPos": [0, 0.5, 0], "rope_material": "rope"}]
               + shown([0.5, 0.5, 0.5], "wood")))
     L.coin_ring(20, 66, 3, 8)
 
     # The village: a sign, a clock on the hall, a windmill, birds, a banner.
-    sign(L, "Sign", [-12, 1, 30], "sign_meadow")
+    # Clear of the return pad at (-14, 28): walking up to read it must not
+    # throw the bear to the hub.
+    sign(L, "Sign", [-9, 1, 30], "sign_meadow")
     L.block("Hall", [-22, 2.5, 45], [8, 5, 8], material="wood")
     L.add(obj("Clock", [-22, 4, 40.9], [{"type": "Clock", "hour": "Clock/Hour", "minute": "Clock/Minute",
                                           "second": "Clock/Second"}],

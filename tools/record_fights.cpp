@@ -481,7 +481,7 @@ public:
 
     // The slide is jumped when it reaches the bear's edge within the lead;
     // after a hit the bear runs to the middle for this long.
-    static constexpr float reach_ = 2.6f, lead_ = 0.2f, retreat_ = 1.5f;
+    static constexpr float reach_ = 2.6f, lead_ = 0.2f, retreat_ = 1.0f;
 
 private:
     bool stickDown_ = false;
@@ -529,6 +529,12 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> args = {"record_fights", "--quiet", "--input", argv[3], "--data", folder,
                                       "--fresh", "--seconds", "1500", "--log", std::getenv("RECORD_LOG") ? std::getenv("RECORD_LOG") : "/dev/null"};
+    // RECORD_TRACE=FILE traces the bear and the boss as the road would with
+    // --trace, to lay a recording beside its replay.
+    if (const char* trace = std::getenv("RECORD_TRACE"))
+        for (std::string a : {std::string("--trace"), std::string(trace), std::string("--watch"), std::string("Player"),
+                              std::string("--watch"), std::string(fight->name == std::string("guardian") ? "Guardian" : fight->name == std::string("yeti") ? "Yeti" : "Turtle")})
+            args.push_back(a);
     std::vector<char*> av;
     for (auto& a : args) av.push_back(a.data());
     int status = bearworld::RunMain(static_cast<int>(av.size()), av.data(), [&](double now) {

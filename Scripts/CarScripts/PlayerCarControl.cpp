@@ -86,9 +86,21 @@ void PlayerCarControl::Drive() {
         const bool moving = car->Speed() > 1;
         if (smoke->ActiveSelf() != moving) smoke->SetActive(moving);
     }
-    // In the air and without a driver the car keeps its last inputs.
+    // An empty car has no driver's inputs: what the last driver held (a
+    // pedal held as the pond put the bear out) would drive it on alone.
     const PlayerController* p = player.Get();
-    if (!car->IsGrounded() || !p || !p->InCar) return;
+    const bool driven = p && p->InCar;
+    if (driven != driven_) {
+        driven_ = driven;
+        if (!driven) {
+            car->SetSteerInput(0);
+            car->SetThrottleInput(0);
+            car->SetBrakeInput(0);
+        }
+    }
+    if (!driven) return;
+    // In the air the car keeps its driver's last inputs.
+    if (!car->IsGrounded()) return;
     UpdateSteerInput();
     UpdateThrottleAndBrakeInput();
 }

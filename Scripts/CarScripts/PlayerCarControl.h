@@ -53,4 +53,7 @@ protected:
 
 private:
     void SetAnimBool(const char* name, bool value) const;
+    // The bear sat in the car at the last drive: its inputs are let go of
+    // once as it gets out.
+    bool driven_ = false;
 };

@@ -92,12 +92,15 @@ TEST(BearCage, ResultsPanelShowsTheBearTheTimesAndTheCoins) {
         int storedBest;
         const char* time;
         const char* gold;
+        int bestAfter;
+        // The first 130 coins beat the stored 100; the same count again does not.
+        const char* coins;
     } cases[] = {
-        {75, 0, "Time : 01:15 (new best !)", "Gold Time : 01:30 (-00:15)"},
-        {100, 75, "Time : 01:40", "Gold Time : 01:30 (+00:10)"},
-        {90, 95, "Time : 01:30 (new best !)", "Gold Time : 01:30 (+00:00)"},
+        {75, 0, "Time : 01:15 (new best !)", "Gold Time : 01:30 (-00:15)", 75, "Coin collected : 130 (new best !)"},
+        {100, 75, "Time : 01:40", "Gold Time : 01:30 (+00:10)", 75, "Coin collected : 130"},
+        {90, 95, "Time : 01:30 (new best !)", "Gold Time : 01:30 (+00:00)", 90, "Coin collected : 130"},
         // A timer that never started keeps no time.
-        {-1, 0, "Time : 00:00", "Gold Time : 01:30 (-01:30)"},
+        {-1, 0, "Time : 00:00", "Gold Time : 01:30 (-01:30)", 0, "Coin collected : 130"},
     };
     Object* cage = Object::Find("Coin Cage");
     for (const Case& k : cases) {
@@ -110,7 +113,8 @@ TEST(BearCage, ResultsPanelShowsTheBearTheTimesAndTheCoins) {
         EXPECT_EQ(c.Line("Bear Text/Text"), "You freed Dovra !");
         EXPECT_EQ(c.Line("Time"), k.time);
         EXPECT_EQ(c.Line("Gold"), k.gold);
-        EXPECT_GE(Settings::GetInt("bestTime0"), 0);
+        EXPECT_EQ(Settings::GetInt("bestTime0"), k.bestAfter);
+        EXPECT_EQ(c.Line("Coins"), k.coins);
         c.Close();
         c.s.Frames(1);
         EXPECT_EQ(Object::Find("Coin Cage"), nullptr) << "closing hides the whole cage";

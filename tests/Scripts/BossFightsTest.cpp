@@ -57,20 +57,6 @@ bool WalkIn(fight::Run& run, Object* arena, F entered) {
     return entered();
 }
 
-// Behind `thing` as seen from `from`, facing it, then one tap of attack.
-void StrikeToward(fight::Run& run, const Vector3& thing, const Vector3& from, float reach = 1.3f) {
-    Vector3 away = fight::Flat(thing - from);
-    away = away.SqrMagnitude() > 1e-6f ? away.Normalized() : Vector3{0, 0, 1};
-    run.GoTo(thing + away * reach, 0.4f, 6);
-    for (int i = 0; i < 6; ++i) {
-        run.Toward(thing, 0.3f);
-        run.Frame();
-    }
-    run.Stick({});
-    run.Tap("Attack");
-    run.Seconds(0.7f);
-}
-
 // The health the player UI shows.
 std::string HealthShown(fight::Run& run) {
     Object* display = run.Player()->healthIndicator.Get();
@@ -121,6 +107,27 @@ TEST(GuardianArena, TheStrikeHurtsABearStandingWithinMeleeRangeAndNotOneThatStep
     }
 }
 
+// The guardian creeps at a bear that waits by the north wall, the block
+// lying between them, and shoves the block ahead: two minutes on, it is
+// still there to fight.
+TEST(GuardianArena, ABearStandingStillForTwoMinutesDoesNotWin) {
+    auto level = Level(2, 1);
+    fight::Run& run = *level;
+    ASSERT_TRUE(run.loaded);
+    Object* arena = Arena("GuardianArena");
+    auto* guardian = arena->FindChild("Guardian")->GetComponent<GuardianBoss>();
+    const Vector3 origin = arena->GetTransform().Position();
+    ASSERT_TRUE(WalkIn(run, arena, [&] { return guardian->InIntro(); }));
+    for (int i = 0; i < 400 && !guardian->activated; ++i) run.Frame();
+    ASSERT_TRUE(guardian->activated);
+    run.GoTo(origin + Vector3{0, 0, 17.5f}, 0.6f, 10);
+    run.Frames(120 * 50);
+    EXPECT_GT(guardian->Health(), 0);
+    EXPECT_TRUE(guardian->activated);
+    EXPECT_FALSE(arena->FindChild("Bridge")->ActiveSelf());
+    for (const auto& line : engine::Log::Lines()) EXPECT_EQ(line.text.find("Boss beaten"), std::string::npos);
+}
+
 TEST(GuardianArena, TheBlockKnockedIntoTheGuardianBeatsItAndItsBridgeLeadsToTheKey) {
     auto level = Level(2, 1);
     fight::Run& run = *level;
@@ -152,7 +159,7 @@ TEST(GuardianArena, TheBlockKnockedIntoTheGuardianBeatsItAndItsBridgeLeadsToTheK
     // The fight: knock the block into the guardian.
     const int healthAtStart = run.Health();
     for (int tries = 0; tries < 12 && guardian->Health() > 0 && run.Health() > 0; ++tries)
-        StrikeToward(run, At("GuardianArena/block"), guardianObject->GetTransform().Position());
+        fight::StrikeToward(run, At("GuardianArena/block"), guardianObject->GetTransform().Position());
     ASSERT_LE(guardian->Health(), 0) << "the block never reached the guardian";
     EXPECT_FALSE(guardian->activated);
     EXPECT_FALSE(bossModel->ActiveSelf());
@@ -221,7 +228,7 @@ struct Dodger {
 }  // namespace
 
 TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
-    auto level = Level(4, 7);
+    auto level = Level(4, 1);
     fight::Run& run = *level;
     ASSERT_TRUE(run.loaded);
     FirebaseManager* analytics = FirebaseManager::Instance();
@@ -251,6 +258,7 @@ TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
     int stuns = 0;
     bool wasStunned = false;
     Dodger dodge;
+    int outside = 0;
     const double deadline = run.Seconds() + 180;
     while (run.Seconds() < deadline && turtleRef && turtle->health > 0 && run.Health() > 0) {
         bool stunned = turtle->stun && anim->GetBool("stun");
@@ -263,10 +271,12 @@ TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
             Vector3 from = run.BearAt();
             const Vector3 spot = at + fight::Flat(at - from).Normalized() * 2.3f - origin;
             if (std::abs(spot.x) > 16 || std::abs(spot.z) > 16) from = at + (at - origin);
-            StrikeToward(run, at, from, 2.3f);
+            fight::StrikeToward(run, at, from, 2.3f);
             if (turtle->health != healthSeen.back()) {
                 healthSeen.push_back(turtle->health);
                 speeds.push_back(turtle->speed);
+                // Back to the middle before it wakes.
+                run.GoTo(origin, 1.0f, 1.0);
             }
             continue;
         }
@@ -275,9 +285,15 @@ TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
             run.Toward(origin, 0.5f);
         else
             run.Stick({});
-        dodge.Watch(run, {turtleObject}, 2.6f);
+        dodge.Watch(run, {turtleObject}, 2.3f);
         run.Frame();
+        if (turtleRef) {
+            // Within the inner faces of the arena's walls, the whole fight.
+            Vector3 at = turtleObject->GetTransform().Position() - origin;
+            if (std::abs(at.x) > 19 || at.z < -15 || at.z > 19) ++outside;
+        }
     }
+    EXPECT_EQ(outside, 0) << "frames the turtle spent outside its arena";
     ASSERT_TRUE(turtleRef);
     ASSERT_EQ(turtle->health, 0) << "stuns " << stuns << ", bear health " << run.Health();
     EXPECT_EQ(healthSeen, (std::vector<int>{3, 2, 1, 0}));
@@ -318,7 +334,7 @@ std::vector<Object*> ActiveNamed(const std::string& name) {
 // is along the line's own travel.
 struct WaveJumper {
     std::map<Object*, Vector3> last;
-    void Watch(fight::Run& run, float reach = 1.25f, float lead = 0.18f) {
+    void Watch(fight::Run& run, float reach = 1.5f, float lead = 0.18f) {
         bool jump = false;
         std::map<Object*, Vector3> now;
         for (Object* w : ActiveNamed("YetiShockwave")) {
@@ -388,7 +404,7 @@ TEST(YetiArena, ThreeSeriesThreeHitsAndTheKeyRisesWithTheWayBack) {
         }
         wasStunned = yeti->stun;
         if (yeti->stun) {
-            StrikeToward(run, yetiObject->GetTransform().Position(), run.BearAt(), 2.1f);
+            fight::StrikeToward(run, yetiObject->GetTransform().Position(), run.BearAt(), 2.1f);
             if (yeti->hp != hpSeen.back()) hpSeen.push_back(yeti->hp);
             if (hpSeen.size() == 2) EXPECT_FALSE(wall->ActiveSelf()) << "the first hit opens the way out";
             continue;

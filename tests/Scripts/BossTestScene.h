@@ -7,6 +7,7 @@
 
 #include "MainRoadScene.h"
 #include "PlayerTestScene.h"
+#include "engine/physics/Body.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/Cinematic.h"
 #include "Scripts/CinematicManager.h"
@@ -28,6 +29,16 @@ inline std::string CameraJson() {
 inline std::string Scene(const std::string& extra, bool ground = true) {
     return PlayerTestScene::PlayerJson() + "," + (ground ? PlayerTestScene::Ground() + "," : std::string()) +
            CameraJson() + "," + mainroad::GameManagerJson() + (extra.empty() ? "" : "," + extra);
+}
+
+// The bear's controller and the world's pull on its body off, so that
+// nothing but the boss moves the bear.
+inline void HoldBear(PlayerTestScene& s) {
+    s.Player()->SetEnabled(false);
+    if (auto* body = s.Player()->GetObject()->GetComponent<engine::Body>()) {
+        body->useGravity = false;
+        body->SetVelocity({});
+    }
 }
 
 // Frames until the condition holds, at most `limit`; answers the frames run.

@@ -121,6 +121,83 @@ TEST(EnemyFights, OneOfEachFamilyFallsToTheBearAndLeavesItsDeathEffect) {
     }
 }
 
+// The bear and the stomp enemy run into each other: side by side it lives
+// on; only a landing on its head kills it.
+TEST(EnemyFights, TheStompEnemyMetSideOnLivesOn) {
+    fight::Run run("level_1", 3, {{"intro_level_1", 1}, {"tutorial", 2}});
+    ASSERT_TRUE(run.loaded);
+    Object* enemy = Nearest("StompEnemy", {25, 0, 130});
+    ASSERT_NE(enemy, nullptr);
+    engine::ObjectRef ref = enemy;
+    const Vector3 start = enemy->GetTransform().Position();
+    run.StartAt({start.x, 0.46f, start.z + 6});
+    float closest = 1e9f;
+    for (int i = 0; i < 10 * 50 && ref && run.Health() > 0; ++i) {
+        run.Toward(ref->GetTransform().Position(), 0.6f);
+        run.Frame();
+        if (ref) closest = std::min(closest, FlatDistance(ref->GetTransform().Position(), run.BearAt()));
+    }
+    EXPECT_LT(closest, 1.0f) << "they never met";
+    EXPECT_TRUE(ref) << "killed by a touch on the side";
+}
+
+// The snow monster lunges at a bear that stands still by it: it comes down
+// beside the bear, never on its head, and goes on seeing it.
+TEST(EnemyFights, TheSnowMonstersLungeEndsBesideTheBear) {
+    fight::Run run("level_3", 3, {{"intro_level_3", 1}, {"tutorial", 2}});
+    ASSERT_TRUE(run.loaded);
+    Object* monster = Nearest("SnowMonster", {-40, 0, 60});
+    ASSERT_NE(monster, nullptr);
+    auto* snow = monster->GetComponent<EnemyManager>();
+    const Vector3 start = monster->GetTransform().Position();
+    run.StartAt({start.x, 0.46f, start.z + 2});
+    int lunges = 0, onHead = 0;
+    bool was = false;
+    for (int i = 0; i < 20 * 50 && run.Health() > 0; ++i) {
+        run.Frame();
+        const bool attacking = snow->currentState == EnemyManager::EnemyState::Attacking;
+        if (attacking && !was) ++lunges;
+        was = attacking;
+        const Vector3 m = monster->GetTransform().Position();
+        if (m.y > run.BearAt().y + 0.5f && FlatDistance(m, run.BearAt()) < 1.1f) ++onHead;
+        else onHead = 0;
+        ASSERT_LT(onHead, 50) << "a second on the bear's head, " << i * 0.02f << " s in";
+    }
+    EXPECT_GE(lunges, 2) << "it lost sight of the bear";
+}
+
+// The bear stands by an enemy and lets it win: behind the game-over panel
+// the enemy leaves the bear where it fell and gives up the chase.
+TEST(EnemyFights, AnEnemyLeavesADefeatedBearAlone) {
+    for (Family f : {Family{"navigation mesh", 2, "EvilFennec", {-40, 0, 95}},
+                     Family{"direct", 1, "BeeEnemies", {-30, 0, 125}}}) {
+        SCOPED_TRACE(f.what);
+        fight::Run run("level_" + std::to_string(f.level), 3,
+                       {{"intro_level_" + std::to_string(f.level), 1}, {"tutorial", 2}});
+        ASSERT_TRUE(run.loaded);
+        Object* enemy = Nearest(f.name, f.near);
+        ASSERT_NE(enemy, nullptr);
+        const Vector3 start = enemy->GetTransform().Position();
+        run.StartAt({start.x, 0.46f, start.z + 4});
+        for (int i = 0; i < 60 * 50 && run.Health() > 0; ++i) run.Frame();
+        ASSERT_EQ(run.Health(), 0) << "the enemy never won";
+        run.Seconds(1);
+        const Vector3 fell = run.BearAt();
+        float farthest = 0, closest = 1e9f;
+        for (int i = 0; i < 10 * 50; ++i) {
+            run.Frame();
+            farthest = std::max(farthest, FlatDistance(run.BearAt(), fell));
+            if (i > 4 * 50) closest = std::min(closest, FlatDistance(enemy->GetTransform().Position(), fell));
+        }
+        EXPECT_LT(farthest, 0.3f) << "shoved about";
+        auto* manager = enemy->GetComponent<EnemyManager>();
+        auto* direct = enemy->GetComponent<Enemy>();
+        if (manager) EXPECT_NE(manager->currentState, EnemyManager::EnemyState::Chasing);
+        if (direct) EXPECT_FALSE(direct->IsActive());
+        EXPECT_GT(closest, 0.5f);
+    }
+}
+
 TEST(EnemyFights, EveryEnemyAndBossTemplateIsMadeAndRunsWithoutAMissingClipOrObject) {
     fight::Run run(kScene, 1);
     ASSERT_TRUE(run.loaded);

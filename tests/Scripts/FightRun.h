@@ -183,4 +183,33 @@ inline std::string Missing() {
     return out;
 }
 
+// Behind `thing` as seen from `from`, facing it, then one tap of attack.
+inline void StrikeToward(Run& run, const Vector3& thing, const Vector3& from, float reach = 1.3f) {
+    Vector3 away = Flat(thing - from);
+    away = away.SqrMagnitude() > 1e-6f ? away.Normalized() : Vector3{0, 0, 1};
+    run.GoTo(thing + away * reach, 0.4f, 6);
+    for (int i = 0; i < 6; ++i) {
+        run.Toward(thing, 0.3f);
+        run.Frame();
+    }
+    run.Stick({});
+    run.Tap("Attack");
+    run.Seconds(0.7f);
+}
+
+// A shipped level, its intro seen and the tutorial done, as a player's
+// earlier runs would have left them.
+inline std::unique_ptr<Run> Level(int n, uint64_t seed = 1) {
+    return std::make_unique<Run>("level_" + std::to_string(n), seed,
+                                 std::vector<std::pair<std::string, int>>{{"intro_level_" + std::to_string(n), 1},
+                                                                          {"tutorial", 2}});
+}
+
+// Beyond the coin door and its cages, where the level demos go on after
+// the coin lane; false when the bear never gets clear of them.
+inline bool PastTheDoor(Run& run) {
+    run.StartAt({3, 0.46f, 21});
+    return run.GoTo({3, 0, 30}, 0.5f, 10);
+}
+
 }  // namespace fight

@@ -55,7 +55,7 @@ protected:
     // The bear walks into the arena volume and the physics reports it.
     // The bear's controller is off so that nothing but the boss moves it.
     void Enter(const Vector3& offset = {}) {
-        s.Player()->SetEnabled(false);
+        bosstest::HoldBear(s);
         Object::Find("Player")->GetTransform().SetPosition(Vector3{-150, -79, -220} + offset);
         s.Frames(1);
     }

@@ -154,6 +154,10 @@ TEST(CoinDoor, OpensAtExactlyItsConditionSinksAndStaysOpenForTheRun) {
                               PlayerTestScene::PlayerJson() + Door("Coin Door") + Door("Side Door") +
                               Door("Mesh Door", "CoinDoor_TextMesh", 3);
     s.Load(scene);
+    Object* body = Object::Find("Coin Door/Body");
+    const Vector3 closed = body->GetTransform().Position();
+    s.Frames(30);
+    EXPECT_EQ(body->GetTransform().Position(), closed) << "shut with no coins";
     for (int i = 0; i < 79; ++i) GameManager::instance->OnCoinCollected();
     EXPECT_EQ(Object::Find("Coin Door/Display")->GetComponent<engine::Text>()->text, "79/80");
     EXPECT_EQ(Object::Find("Side Door/Display")->GetComponent<engine::Text>()->text, "-") << "not the Coin Door";
@@ -173,7 +177,9 @@ TEST(CoinDoor, OpensAtExactlyItsConditionSinksAndStaysOpenForTheRun) {
     EXPECT_EQ(Object::Find("Coin Door/Display"), nullptr);
     GameManager::instance->OnCoinCollected();
     s.run->RunSeconds(1.5f);
-    EXPECT_NEAR(Object::Find("Coin Door/Body")->GetTransform().Position().y, -3.0f, 0.1f);
+    EXPECT_NEAR(body->GetTransform().Position().y, -3.0f, 0.1f);
+    EXPECT_FLOAT_EQ(body->GetTransform().Position().x, closed.x) << "straight down";
+    EXPECT_FLOAT_EQ(body->GetTransform().Position().z, closed.z) << "straight down";
     // Entries that meet the condition are "door" hits.
     std::vector<engine::TextParameters> hits = EventParameters("object_hit");
     EXPECT_GE(hits.size(), 3u);

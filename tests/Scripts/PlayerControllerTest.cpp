@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "PlayerTestScene.h"
 #include "PelliorSDK/AdManager.h"
@@ -56,6 +57,12 @@ TEST(PlayerLocomotion, StandingStillSettlesWithoutVerticalSpeed) {
     EXPECT_EQ(p->yVelocity, 0);
     EXPECT_FALSE(PlayerController::isMoving);
     EXPECT_FALSE(p->body->interpolate);
+    // Running on the ground is moving: the level timer starts on it.
+    Joystick::input = engine::Vector2(0, 1);
+    s.Frames(1);
+    EXPECT_TRUE(PlayerController::isMoving);
+    EXPECT_TRUE(p->isGrounded);
+    Joystick::input = engine::Vector2();
 }
 
 // The model leans into a sideways push and straightens with the stick.
@@ -83,6 +90,37 @@ TEST(PlayerLocomotion, JumpAndDoubleJumpHeights) {
     float first = 2.1f;
     // The air jump starts at the first jump's apex and adds its own rise.
     EXPECT_NEAR(Rise(s, p, true) - first, 3.25f, 0.12f);
+}
+
+// The world's gravity acts on the shipped bear's body too: a landing still
+// sets the bear down on the ground in its landing step, and it rests there.
+TEST(PlayerLocomotion, AJumpLandsAtRestOnTheStepItLands) {
+    PlayerTestScene s;
+    std::string step = R"({"name": "Step", "position": [0, 0.25, 2.5],
+                           "components": [{"type": "BoxCollider", "size": [4, 0.5, 3]}]})";
+    PlayerController* p = Standing(s, step);
+    const float ground = p->GetTransform().Position().y;
+    struct Case {
+        engine::Vector2 stick;
+        float lands;  // the height of the ground it lands on, above the start
+    } cases[] = {{{0, 0}, 0}, {{0, 0.35f}, 0.5f}};
+    for (const Case& c : cases) {
+        Joystick::input = c.stick;
+        TouchButton::jump = true;
+        int landing = -1;
+        for (int i = 0; i < 200 && landing < 0; ++i) {
+            s.Frames(1);
+            if (i > 5 && p->isGrounded) landing = i;
+        }
+        Joystick::input = engine::Vector2();
+        ASSERT_GE(landing, 0);
+        EXPECT_NEAR(p->GetTransform().Position().y, ground + c.lands, 0.01f) << "landing step";
+        for (int i = 0; i < 60; ++i) {
+            s.Frames(1);
+            ASSERT_NEAR(p->GetTransform().Position().y, ground + c.lands, 0.01f) << i << " steps after landing";
+        }
+        EXPECT_NEAR(p->body->Velocity().y, 0, 1e-3f);
+    }
 }
 
 TEST(PlayerLocomotion, GravityAloneNeverFallsFasterThanForty) {
@@ -203,6 +241,13 @@ TEST(PlayerAbilities, LedgeIsGrabbedOnLayerNineButNeverOnLayerZero) {
             EXPECT_EQ(p->gravity, 0);
             EXPECT_TRUE(p->anim->GetBool("grabLedge"));
             EXPECT_NEAR(p->GetTransform().Position().y, 11, 1.0f);
+            // The hang holds still under the world's gravity.
+            Vector3 hang = p->GetTransform().Position();
+            for (int i = 0; i < 250; ++i) {
+                s.Frames(1);
+                ASSERT_LT((p->GetTransform().Position() - hang).Magnitude(), 0.01f) << "after " << i * 0.02f << " s";
+            }
+            EXPECT_EQ(p->GetObject()->Parent(), Object::Find("Wall"));
         } else {
             EXPECT_EQ(p->GetObject()->Parent(), nullptr);
             EXPECT_EQ(p->gravity, 25);
@@ -240,6 +285,14 @@ TEST(PlayerAbilities, OxygenRunsOutAtTwentySecondsThenEveryFive) {
     for (int i = 0; i < 100 && p->playerState == PlayerController::PlayerState::Normal; ++i) s.Frames(1);
     ASSERT_EQ(p->playerState, PlayerController::PlayerState::Swimming);
     EXPECT_FLOAT_EQ(p->GetTransform().Position().y, 10.0f);
+    // Afloat at the surface, stroking about, under the world's gravity.
+    for (int i = 0; i < 500; ++i) {
+        Joystick::input = engine::Vector2(std::sin(i * 0.02f), std::cos(i * 0.02f));
+        s.Frames(1);
+        ASSERT_NEAR(p->GetTransform().Position().y, 10.0f, 0.05f) << "after " << i * 0.02f << " s";
+    }
+    Joystick::input = engine::Vector2();
+    ASSERT_EQ(p->playerState, PlayerController::PlayerState::Swimming);
     TouchButton::attack = true;
     s.Frames(1);
     ASSERT_EQ(p->playerState, PlayerController::PlayerState::Underwater);

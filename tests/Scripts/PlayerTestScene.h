@@ -2,7 +2,9 @@
 // One engine run on its own stored settings, stepping one physics step per
 // frame, with a scene given as text: the bear standing on flat layer-0
 // ground, the main camera, and whatever objects a test adds.
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "Scripts/PlayerController.h"
@@ -29,12 +31,21 @@ public:
         engine::Settings::Close();
     }
 
+    // The shipped bear's body and capsule, as its template gives them.
+    static std::string ShippedBody() {
+        std::ifstream in(std::string(BEARWORLD_CONTENT_DIR) + "/templates/Player.json");
+        nlohmann::json player = nlohmann::json::parse(in, nullptr, false);
+        std::string out;
+        if (player.is_object())
+            for (const auto& c : player["components"])
+                if (c.value("type", "") == "Body" || c.value("type", "") == "CapsuleCollider") out += c.dump() + ", ";
+        return out;
+    }
+
     // The bear's object at a height (its capsule reaches 0.45 below it).
     static std::string PlayerJson(float y = 0.46f) {
         return R"({"name": "Player", "tag": "Player", "layer": 8, "position": [0, )" + std::to_string(y) +
-               R"(, 0], "components": [
-              {"type": "Body", "useGravity": false, "freezeRotationX": true, "freezeRotationY": true, "freezeRotationZ": true},
-              {"type": "CapsuleCollider", "center": [0, 0.55, 0], "radius": 0.4, "height": 2},
+               R"(, 0], "components": [)" + ShippedBody() + R"(
               {"type": "PlayerController", "groundCheckLayers": 2561}],
              "children": [
               {"name": "bear", "layer": 8, "components": [{"type": "Animator"}, {"type": "Body", "isKinematic": true}],

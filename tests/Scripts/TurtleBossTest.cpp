@@ -48,7 +48,7 @@ protected:
         boss->keyPrefab = bosstest::Tpl("Key", R"({"name": "Key"})");
         anim = turtle->Child(0)->GetComponent<engine::Animator>();
         wall = Object::Create("Wall");
-        s.Player()->SetEnabled(false);
+        bosstest::HoldBear(s);
     }
     void Hit() { boss->OnTriggerEnter(*bosstest::AttackCollider()); }
     void WallHit() {
@@ -151,6 +151,26 @@ TEST_F(TurtleFight, WallHitsNeededForAStunGrowAsHealthFalls) {
         EXPECT_EQ(boss->bounces, 0);
         boss->StopAllRoutines();
     }
+}
+
+// The turtle touches a wall with the bear beyond it (thrown over it by a
+// hit): the turtle glances off and stays on its own side.
+TEST_F(TurtleFight, AWallItAlreadyTouchesTurnsItAsideFromABearBeyond) {
+    Object* barrier = Object::Create("Barrier");
+    barrier->GetTransform().SetPosition({0, 2, 38});
+    barrier->AddComponent<engine::BoxCollider>()->size = {40, 4, 1};
+    Object::Find("Player")->GetTransform().SetPosition({4, 0.46f, 30});
+    s.Frames(1);
+    Sliding(2);
+    boss->direction = {0, -1};
+    const float before = turtle->GetTransform().Position().z;
+    for (int i = 0; i < 24; ++i) {
+        s.Frames(1);
+        ASSERT_GT(turtle->GetTransform().Position().z, 38.5f + 1.5f - 0.05f) << "at " << i * 0.125f << " s";
+    }
+    EXPECT_EQ(boss->bounces, 1);
+    EXPECT_GT(boss->direction.y, 0) << "off the wall";
+    EXPECT_GT(turtle->GetTransform().Position().z, before + 1);
 }
 
 TEST_F(TurtleFight, StunTimesOutAfterTenSecondsWithHealthKept) {

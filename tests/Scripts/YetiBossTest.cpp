@@ -46,7 +46,7 @@ protected:
         boss->snowballPrefab = ball;
         boss->shockwavePrefab = wave;
         anim = yeti->Child(0)->GetComponent<engine::Animator>();
-        s.Player()->SetEnabled(false);
+        bosstest::HoldBear(s);
     }
     // Skips the opening: the fight is on, the next physics step starts a
     // series of `count` attacks drawn from `skills`.

@@ -291,6 +291,24 @@ TEST(HubRun, TheBearBoardsTheCarByHittingItDrivesItAndIsPutOutByThePond) {
     EXPECT_GT(z(out, "Car"), z(out, "Player") + 5);
 }
 
+// Backed away from the pond with the pedal held, all the way to the rim of
+// the hub's floor: the rim stops the car, and car and bear stay on the floor.
+TEST(HubRun, TheHubsRimHoldsTheCarAndItsDriverOnTheFloor) {
+    const std::string drive = std::string(kCloseOpenAd) +
+                              "3.0 joystick 0.82 -0.45 for 3.5\n"
+                              "7.0 button press GameManager/Canvas/Player UI/Inputs/Attack\n"
+                              "7.1 button release GameManager/Canvas/Player UI/Inputs/Attack\n"
+                              "8.0 key down S\n";
+    Phone phone;
+    Played r = phone.Play({"--set", "tutorial=2", "--seconds", "70", "--watch", "Player", "--watch", "Car"}, drive);
+    ASSERT_EQ(r.status, 0) << r.log;
+    const json& car = r.Watched("Car")["position"];
+    EXPECT_LT(car[2].get<float>(), -150) << "never came near the rim";
+    EXPECT_GT(car[2].get<float>(), -201);
+    EXPECT_GT(r.Y("Car"), -1) << "off the floor";
+    EXPECT_GT(r.Y("Player"), -1) << "off the floor";
+}
+
 TEST(HubRun, TheMailboxOpensOnAHitTheSignOpensTheShopAndTheTooltipSpeaksOnTheWay) {
     const std::vector<std::string> watch = {"--set", "tutorial=2", "--seconds", "13",
                                             "--watch", "GameManager/Canvas/MailBox",

@@ -58,6 +58,9 @@ TEST(RunnerOptions, RejectsBadArguments) {
         {{"--date", "26-1-1"}, "--date takes a date"},
         {{"--set", "tutorial=99999999999"}, "whole numbers run from -2147483648 to 2147483647"},
         {{"--set", "name=\xff\xfe"}, "'name=\\xFF\\xFE' is not valid UTF-8"},
+        {{"--trace-every", "0"}, "--trace-every takes a whole number from 1"},
+        {{"--trace-every", "2.5"}, "--trace-every takes a whole number"},
+        {{"--trace"}, "--trace needs a value"},
         // An option never takes the next option as its value.
         {{"--scene", "--fresh"}, "--scene needs a value"},
         {{"--data", ""}, "--data needs a value"},
@@ -229,6 +232,39 @@ TEST(Runner, ReportHoldsSceneFramesSettingsAndWatchedObjects) {
     // The crate has started to fall; the camera stays where the scene put it.
     EXPECT_LT(j["watch"]["Crate"]["position"][1].get<double>(), 2.0);
     EXPECT_EQ(j["watch"]["Main Camera"]["position"], nlohmann::json::array({0.0, 3.0, -8.0}));
+}
+
+// The crate falls in the sandbox: its trace shows it over time, every
+// second frame, with its body's velocity; a name that is nowhere is null.
+TEST(Runner, TraceWritesTheWatchedPosesEveryNthFrame) {
+    TempDir data;
+    fs::path trace = data.path / "trace.jsonl";
+    ASSERT_EQ(RunBearworld({"--data", (data.path / "d").string(), "--fresh", "--scene", "sandbox", "--frames", "12",
+                            "--trace", trace.string(), "--trace-every", "2", "--watch", "Crate", "--watch", "Nobody",
+                            "--watch", "Main Camera"}),
+              0);
+    std::ifstream in(trace);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 6u);
+    double lastY = 1e9;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const nlohmann::json& l = lines[i];
+        EXPECT_EQ(l["frame"], 2 * (i + 1));
+        EXPECT_NEAR(l["time"].get<double>(), (2.0 * (i + 1)) / 60, 1e-6);
+        EXPECT_EQ(l["scene"], "sandbox");
+        const nlohmann::json& crate = l["objects"]["Crate"];
+        ASSERT_TRUE(crate.is_object()) << l.dump();
+        EXPECT_TRUE(crate["active"].get<bool>());
+        EXPECT_TRUE(crate["parent"].is_null());
+        EXPECT_EQ(crate["rotation"].size(), 3u);
+        double y = crate["position"][1].get<double>();
+        EXPECT_LE(y, lastY);
+        lastY = y;
+        EXPECT_LT(crate["velocity"][1].get<double>(), 0) << "falling";
+        EXPECT_TRUE(l["objects"]["Nobody"].is_null());
+        EXPECT_FALSE(l["objects"]["Main Camera"].contains("velocity")) << "no body";
+    }
 }
 
 TEST(InputTimeline, ParsesEveryCommandAndNamesTheBadLine) {

@@ -98,6 +98,22 @@ TEST(CarChassis, SidewaysGripCancelsSlideUnlessPeakSlipIsZero) {
     }
 }
 
+// Let go of at 10 m/s, the car coasts to a stop: rolling resistance (0.015
+// of the weight) takes about 0.15 m/s off each second on top of the air's drag.
+TEST(CarChassis, ACoastingCarSlowsByItsRollingResistance) {
+    auto coast = [](float coefficient) {
+        CarTestScene s;
+        LoadBareChassis(s);
+        s.Chassis()->SetRollingResistanceCoef(coefficient);
+        s.Body()->SetVelocity(Vector3(0, 0, 10));
+        s.Frames(100);  // 2 s
+        return s.Chassis()->ForwardSpeed();
+    };
+    const float rolling = coast(0.015f), free = coast(0);
+    EXPECT_LT(rolling, 10);
+    EXPECT_NEAR(free - rolling, 2 * 0.015f * 9.81f, 0.05f);
+}
+
 TEST(CarChassis, BrakesStopTheCarButNeverPushItBackwards) {
     // Speed when the brake goes on, and the speed 0.2 s later.
     const struct {

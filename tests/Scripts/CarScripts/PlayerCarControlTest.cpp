@@ -53,6 +53,8 @@ TEST(PlayerCarControl, PedalsAndSteeringMoveAtTheirRates) {
     s.Button("Right")->Pressed = false;
     s.Frames(5);
     EXPECT_NEAR(car->SteerInput(), 0, 1e-4f);
+    EXPECT_FALSE(Anim(s, "drive_R")) << "straight on, no turning pose";
+    EXPECT_FALSE(Anim(s, "drive_L"));
 }
 
 TEST(PlayerCarControl, BrakeAtStandstillShiftsToReverseAndThrottleShiftsBack) {
@@ -209,10 +211,15 @@ TEST(PlayerCarControl, BearBoardsByAttackAndIsPutOutByWater) {
     EXPECT_NEAR(player->GetTransform().Up().y, 1, 1e-5f) << "out of the tilted seat upright";
     EXPECT_GT(s.Car()->GetTransform().Position().z, 20);
     EXPECT_FALSE(s.Ui("Vehicle Inputs")->ActiveSelf());
-    // Put out, the car keeps the pedal it last had.
-    s.Button("Accel")->Pressed = false;
+    // Put out with the pedal still held: the empty car lets go of it and
+    // rolls to a stop.
     s.Frames(5);
-    EXPECT_EQ(s.Chassis()->ThrottleInput(), 1);
+    EXPECT_EQ(s.Chassis()->ThrottleInput(), 0);
+    EXPECT_EQ(s.Chassis()->SteerInput(), 0);
+    s.Seconds(8);
+    EXPECT_LT(s.Body()->Velocity().Magnitude(), 0.5f);
+    EXPECT_EQ(s.Chassis()->ThrottleInput(), 0);
+    s.Button("Accel")->Pressed = false;
 }
 
 TEST(PlayerCarControl, WaterWithoutADriverDoesNothing) {
