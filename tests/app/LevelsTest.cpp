@@ -437,18 +437,18 @@ TEST(Cave, TheDoorwayTorchAndWayOutOfTheTempleCave) {
 // lifting plate rises in seconds 2, 6, 10 ...).
 TEST(Platforms, TheSnowLevelsPlatesCarryTheBear) {
     ShippedLevel s(3);
-    s.Place({-33, 4.96f, 100});  // on the shuttle by the shelf
+    s.Place({-33, 8.96f, 100});  // on the shuttle by the shelf
     s.run->RunFrames(10);
     EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Shuttle"));
-    s.run->RunFrames(240);  // then 10 to the east
-    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().x, -23, 0.5f);
+    s.run->RunFrames(240);  // then 16 to the east
+    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().x, -17, 0.5f);
 
     s.Place({0, 0.5f, 60});  // off the shuttle, on the ground
     s.run->RunFrames(2);
     s.Place({-40, 0.96f, 93});  // onto the lifting plate
     s.run->RunFrames(110);
     EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Up Plate"));
-    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().y, 4.96f, 0.3f) << "level with the shelf's top";
+    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().y, 8.96f, 0.3f) << "level with the shelf's top";
 
     s.Place({0, 0.5f, 60});
     s.run->RunFrames(2);
@@ -582,9 +582,13 @@ TEST_P(BossLevels, TheBearWalksIntoTheArena) {
                             "13.0 joystick 0 1 for 11\n",
                             {"--seconds", "26", "--watch", "Player"});
     Vector3 p = At(run.report["watch"]["Player"]);
-    EXPECT_LT(std::fabs(p.x), 20.0f);
-    EXPECT_GT(p.z, 110.0f) << "inside the arena's square";
-    EXPECT_LT(p.z, 150.0f);
+    Vector3 arena;
+    const json scene = SceneFile(level);
+    for (const json& o : scene["objects"])
+        if (kArenas.count(o.value("template", ""))) arena = At(o);
+    EXPECT_LT(std::fabs(p.x - arena.x), 20.0f);
+    EXPECT_GT(p.z, arena.z - 20) << "inside the arena's square";
+    EXPECT_LT(p.z, arena.z + 20);
     EXPECT_GT(p.y, -0.5f) << "on the arena's floor";
 }
 
