@@ -3,6 +3,7 @@
 // the camera back, and a minute of play without a missing clip or object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -159,6 +160,37 @@ TEST_P(Levels, NavigationIsCurrentAndCarriesEveryEnemyAndArena) {
         }
     }
     EXPECT_GT(enemies, 0) << name;
+}
+
+// Real inputs: from the lane the bear runs at the coin door's wall beside the
+// door, jumping and jumping again all the way: no double jump takes it over,
+// and it never stands on the wall's top.
+TEST_P(Levels, NoDoubleJumpFromTheLaneClearsTheCoinDoorsWall) {
+    std::string timeline = "3.0 tap 960 540\n"
+                           "5.0 joystick 1 0 for 0.9\n"
+                           "6.0 joystick 0 1 for 4\n";
+    const std::string jump = "GameManager/Canvas/Player UI/Inputs/Jump";
+    for (int i = 0; i < 12; ++i) {
+        const std::string at = std::to_string(6.0 + 0.3 * i), up = std::to_string(6.1 + 0.3 * i);
+        timeline += at + " button press " + jump + "\n" + up + " button release " + jump + "\n";
+    }
+    TempFolder folder;
+    LevelRun run = RunLevel(GetParam(), timeline,
+                            {"--seconds", "11", "--watch", "Player", "--trace", folder.File("trace.jsonl")});
+    Vector3 p = At(run.report["watch"]["Player"]);
+    float highest = -1e9f, x0 = 1e9f;
+    std::ifstream trace(folder.File("trace.jsonl"));
+    for (std::string line; std::getline(trace, line);) {
+        json pose = json::parse(line)["objects"]["Player"];
+        if (pose.is_null()) continue;
+        highest = std::max(highest, pose["position"][1].get<float>());
+        x0 = std::min(x0, pose["position"][0].get<float>());
+    }
+    EXPECT_GT(p.x - x0, 3.5f) << "beside the door's opening, not in it";
+    EXPECT_GT(p.z, 17.0f) << "at the wall";
+    EXPECT_LT(p.z, 18.6f) << "still on the lane's side";
+    EXPECT_LT(p.y, 1.0f) << "on the ground, not on the wall";
+    EXPECT_GT(highest, 4.5f) << "the bear jumped twice";
 }
 
 // Real inputs: the intro tapped away, the lane walked, the coin cage of bear 0
