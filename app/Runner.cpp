@@ -15,6 +15,7 @@
 
 #include "InputTimeline.h"
 #include "RunnerOptions.h"
+#include "Overview.h"
 #include "Trace.h"
 #include "WindowRun.h"
 #include "engine/core/Engine.h"
@@ -604,6 +605,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         trace.Close();
         perScene.Charge();
         if (!o.screenshot.empty()) {
+            if (o.overview) LookFromAbove(static_cast<float>(o.screenWidth) / static_cast<float>(o.screenHeight));
             drawing.Draw();
             drawing.Write(o.screenshot);
         }
