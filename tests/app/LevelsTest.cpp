@@ -203,9 +203,13 @@ TEST_P(Levels, TheDemoFreesOneBearByCoinsAndOneByKey) {
     const json& s = run.report["settings"];
     EXPECT_EQ(s.value("bear0" + n, 0), 1) << "the coin cage";
     EXPECT_EQ(s.value("bear1" + n, 0), 1) << "the key cage";
-    // Level 3's demo goes on to bear 2, up the lifting plate to its shelf.
-    if (level == 3) EXPECT_EQ(s.value("bear23", 0), 1) << "the key cage past the lifting plate";
-    EXPECT_EQ(s.value("Bear_lv" + n, 0), level == 3 ? 3 : 2);
+    // Level 3's demo goes on to bears 2 and 3, up the lifting plate to its
+    // shelf and across on the shuttle to the far shelf.
+    if (level == 3) {
+        EXPECT_EQ(s.value("bear23", 0), 1) << "the key cage past the lifting plate";
+        EXPECT_EQ(s.value("bear33", 0), 1) << "the key cage past the shuttle";
+    }
+    EXPECT_EQ(s.value("Bear_lv" + n, 0), level == 3 ? 4 : 2);
     EXPECT_EQ(run.report["scene"], "hub");
 }
 
