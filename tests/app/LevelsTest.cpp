@@ -203,16 +203,17 @@ TEST_P(Levels, TheDemoFreesOneBearByCoinsAndOneByKey) {
     const json& s = run.report["settings"];
     EXPECT_EQ(s.value("bear0" + n, 0), 1) << "the coin cage";
     EXPECT_EQ(s.value("bear1" + n, 0), 1) << "the key cage";
-    // Level 3's demo goes on to bears 2, 3, 5 and 6: up the lifting plate to
-    // its shelf, across on the shuttle to the far shelf, over the snow field
-    // and round to the far north-east.
+    // Level 3's demo goes on to bears 2 to 6: up the lifting plate to its
+    // shelf, across on the shuttle to the far shelf, over the snow field,
+    // round to the far north-east, up the lift to the ice wall's top.
     if (level == 3) {
         EXPECT_EQ(s.value("bear23", 0), 1) << "the key cage past the lifting plate";
         EXPECT_EQ(s.value("bear33", 0), 1) << "the key cage past the shuttle";
         EXPECT_EQ(s.value("bear53", 0), 1) << "the coin cage on the snow field";
         EXPECT_EQ(s.value("bear63", 0), 1) << "the coin cage in the north-east";
+        EXPECT_EQ(s.value("bear43", 0), 1) << "the key cage below the ice wall";
     }
-    EXPECT_EQ(s.value("Bear_lv" + n, 0), level == 3 ? 6 : 2);
+    EXPECT_EQ(s.value("Bear_lv" + n, 0), level == 3 ? 7 : 2);
     EXPECT_EQ(run.report["scene"], "hub");
 }
 
