@@ -213,7 +213,12 @@ TEST_P(Levels, TheDemoFreesOneBearByCoinsAndOneByKey) {
         EXPECT_EQ(s.value("bear63", 0), 1) << "the coin cage in the north-east";
         EXPECT_EQ(s.value("bear43", 0), 1) << "the key cage below the ice wall";
     }
-    EXPECT_EQ(s.value("Bear_lv" + n, 0), level == 3 ? 7 : 2);
+    // Level 4's goes on through the cove's coin door to bears 2 and 5.
+    if (level == 4) {
+        EXPECT_EQ(s.value("bear24", 0), 1) << "the key cage by the cove";
+        EXPECT_EQ(s.value("bear54", 0), 1) << "the coin cage in the cove";
+    }
+    EXPECT_EQ(s.value("Bear_lv" + n, 0), level == 3 ? 7 : level == 4 ? 4 : 2);
     EXPECT_EQ(run.report["scene"], "hub");
 }
 
