@@ -259,7 +259,9 @@ void PlayerController::InWater(bool value) {
         ShowOxygen();
         AutoDestroy::PlayAt(waterSplashFX, GetTransform().Position() - Vector3::Up(), 90, 110);
     } else {
-        SetState(PlayerState::Normal);
+        // Out of the water onto a climbing face (it may be entered first)
+        // the bear climbs on.
+        if (playerState != PlayerState::Climbing) SetState(PlayerState::Normal);
         dashDirection = Vector3(waterMovement.x * 2, 0, waterMovement.y * 2);
         if (Object* diver = GetObject()->Child(3)) diver->SetActive(false);
     }

@@ -18,8 +18,9 @@
 #include "DataFolderGuard.h"
 #include "InputTimeline.h"
 #include "RunnerOptions.h"
-#include "WindowRun.h"
+#include "Overview.h"
 #include "Trace.h"
+#include "WindowRun.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
@@ -636,6 +637,7 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
         trace.Close();
         perScene.Charge();
         if (!o.screenshot.empty()) {
+            if (o.overview) LookFromAbove(static_cast<float>(o.screenWidth) / static_cast<float>(o.screenHeight));
             drawing.Draw();
             drawing.Write(o.screenshot);
         }

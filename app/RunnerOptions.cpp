@@ -72,6 +72,8 @@ void Declare(CLI::App& app, RunnerOptions& o, Texts& t) {
     text("--content", o.contentDir, "DIR", "the content folder (default the one the runner was built with)");
     text("--size", t.size, "WxH", "the screen size in pixels (1 to 8192 each; default 1920x1080); screen canvases scale to it");
     text("--screenshot", o.screenshot, "FILE", "draw the last frame and write it as a PNG");
+    app.add_flag("--overview", o.overview,
+                 "take the --screenshot picture from straight above the scene, all its solid ground in view");
     text("--shots", o.shotsDir, "DIR", "draw a picture at each line of the run's account, into this folder");
     app.footer("\n" + KeyMapText());
     app.allow_extras();

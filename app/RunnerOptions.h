@@ -42,6 +42,8 @@ struct RunnerOptions {
     int screenWidth = 1920;
     int screenHeight = 1080;
     std::string screenshot;
+    // The --screenshot picture from straight above, the whole ground in view.
+    bool overview = false;
     std::string shotsDir;
 };
 

@@ -16,10 +16,13 @@ the first time a scene with a changed navigation section loads; the bake
 test (tests/engine/nav/BakedMeshesTest.cpp) fails while one is stale.
 """
 import argparse
+import copy
 import json
 import math
 import os
 import sys
+
+import level_reach
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -28,6 +31,19 @@ SCENES = os.path.join(ROOT, "content", "scenes")
 # from the bear's spawn at the origin to the coin door at z = 19.
 GROUND = (-100.0, 100.0, -30.0, 170.0)
 DOOR_Z = 19.0
+# Walls a device must open stand this high: above the bear's double jump
+# (level_reach.DOUBLE_JUMP) with a margin.
+SHUT = 7.0
+# Shelves that a plate lifts the bear to: the plates stand on the layer
+# whose edges the bear catches, so above its reach from a jump
+# (level_reach.LEDGE_REACH) too.
+HIGH_SHELF = 8.0
+# Where each level's start lane runs north from (x): the spawn, the lane
+# and the coin door's opening.
+LANE_X = {1: 0.0, 2: 24.0, 3: -24.0, 4: 16.0}
+# Each theme's sun: where it stands and how it falls.
+SUNS = {1: ([0, 30, 0], [50, -30, 0]), 2: ([20, 40, 60], [65, 20, 0]), 3: ([-20, 25, 80], [35, -60, 0]),
+        4: ([40, 35, 40], [55, 45, 0])}
 # Cells of 0.5 keep the 200 x 200 ground within the navigation builder's grid.
 NAV_SETTINGS = {"cellSize": 0.5, "cellHeight": 0.2, "agentHeight": 2.0, "agentRadius": 0.5,
                 "agentMaxClimb": 0.4, "agentMaxSlope": 45.0}
@@ -39,6 +55,9 @@ THEMES = {
     "snow": {"ground": "snow", "wall": "ice_wall", "bed": "ice_wall", "rock": "ice_wall"},
     "beach": {"ground": "beach_sand", "wall": "rock", "bed": "sea_bed", "rock": "rock"},
 }
+# The enemies' templates: each stands on the level's floor.
+ENEMIES = {"EvilFennec", "EvilPenguin", "EvilTurtle", "DarkRabbit", "SandBearMonster", "CrocodileMonster",
+           "BeeEnemies", "SnowMonster", "StompEnemy", "Reindeer"}
 # Bear 7 of each boss level waits outside the arena for the key its boss leaves.
 BOSS_KEY_ID = 7
 
@@ -191,10 +210,19 @@ class Level:
         self.coins = 0
         # The level's loose coins: children of one "Coins" object, the list
         # the coin detector guides to.
-        self.coin_list = dict(obj("Coins", [0, 0, 0]), children=[])
+        self.coin_list = dict(obj("Coins", [LANE_X[number], 0, 0]), children=[])
         self.cages = {}
         self.keys = {}
         self.arenas = []
+        # What the reach checks know of the level: where each key lies and
+        # what it waits behind, the devices (the solids they take away once
+        # working and the moves they give), the water's surfaces, the pads.
+        self.key_at = {}
+        self.guards = {}
+        self.devices = {}
+        self.waters = []
+        self.pads = []
+        self.start = [LANE_X[number], 0.46, 0.0]
         self.counter = {}
 
     # -- naming ------------------------------------------------------------
@@ -223,7 +251,8 @@ class Level:
             children.append(obj("Tile %d" % i, [(t.x0 + t.x1) / 2, -0.5, (t.z0 + t.z1) / 2],
                                 solid([t.x1 - t.x0, 1, t.z1 - t.z0], self.look["ground"]), layer=0))
             self.walk(t.x0, t.x1, t.z0, t.z1, 0.0)
-        ground = obj("Ground", [0, 0, 0], children=children, layer=0)
+        lx = LANE_X[self.n]
+        ground = obj("Ground", [lx, 0, 0], children=children, layer=0)
         # Walls around the edge of the world.
         x0, x1, z0, z1 = GROUND
         w = []
@@ -232,11 +261,13 @@ class Level:
         w.append(obj("South", [0, 3, z0 - 0.5], solid([x1 - x0 + 2, 6, 1], wall)))
         w.append(obj("East", [x1 + 0.5, 3, (z0 + z1) / 2], solid([1, 6, z1 - z0], wall)))
         w.append(obj("West", [x0 - 0.5, 3, (z0 + z1) / 2], solid([1, 6, z1 - z0], wall)))
-        # The wall the coin door stands in: the start area is closed until it opens.
-        w.append(obj("Door Wall L", [(x0 - 3) / 2, 2, DOOR_Z], solid([-3 - x0, 4, 1], wall)))
-        w.append(obj("Door Wall R", [(x1 + 3) / 2, 2, DOOR_Z], solid([x1 - 3, 4, 1], wall)))
+        # The wall the coin door stands in: the start area is closed until it
+        # opens. Wall and lintel stand above the bear's double jump.
+        w.append(obj("Door Wall L", [(x0 + lx - 3) / 2, SHUT / 2, DOOR_Z], solid([lx - 3 - x0, SHUT, 1], wall)))
+        w.append(obj("Door Wall R", [(x1 + lx + 3) / 2, SHUT / 2, DOOR_Z], solid([x1 - lx - 3, SHUT, 1], wall)))
+        w.append(obj("Door Lintel", [lx, (4 + SHUT) / 2, DOOR_Z], solid([6, SHUT - 4, 1], wall)))
         self.objects.insert(1, ground)
-        self.objects.insert(2, obj("Walls", [0, 0, 0], children=w, layer=0))
+        self.objects.insert(2, obj("Walls", [lx, 0, 0], children=w, layer=0))
 
     def block(self, name, center, size, layer=0, comps=None, children=None, walkable=False, tag=None, rot=None,
               material=None, model="box"):
@@ -271,8 +302,21 @@ class Level:
                             [sphere(0.6, True)] + mesh("heart", "heart") + [{"type": "Collectible", "collectFX": "HeartFX"}],
                             tag="Heart"))
 
-    def key(self, bear, pos, name=None):
+    def device(self, name, gone=(), links=(), pads=(), raises=None):
+        """A device of the level, as the reach checks see it once it works:
+        the solids it takes away, the moves it gives, the keys it raises."""
+        d = self.devices.setdefault(name, {"gone": [], "links": [], "pads": [], "raises": {}})
+        d["raises"].update(raises or {})
+        d["gone"] += list(gone)
+        d["links"] += list(links)
+        d["pads"] += list(pads)
+
+    def key(self, bear, pos, name=None, guard=None):
+        """A key; `guard` names the device or ability it can be reached through only."""
         self.keys[bear] = name or ("Key %d" % bear)
+        self.key_at[bear] = list(pos)
+        if guard:
+            self.guards[bear] = guard
         return obj(name or ("Key %d" % bear), pos,
                    [sphere(0.6, True)] + mesh("key") + [{"type": "Collectible", "keyID": bear, "collectFX": "KeyFX"}],
                    tag="Key")
@@ -301,6 +345,7 @@ class Level:
         cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
         self.add(obj(name + " Bed", [cx, bed - 0.5, cz], solid([x1 - x0, 1, z1 - z0], self.look["bed"]), layer=0))
         self.walk(x0, x1, z0, z1, bed)
+        self.waters.append((x0, x1, z0, z1, surface))
         h = surface - bed
         self.add(obj(name, [cx, bed + h / 2, cz], [
             box([x1 - x0, h, z1 - z0], trigger=True),
@@ -312,6 +357,7 @@ class Level:
         self.block(name, [x, height / 2, z + depth / 2], [width, height, depth], walkable=False)
         self.add(obj(name + " Climb", [x, height / 2, z - 0.4], [box([width, height, 0.8], trigger=True)],
                      tag="Climbable"))
+        self.device(name + " Climb", links=[((x - width / 2, x + width / 2, z - 0.8, z), (x, height, z + depth / 2))])
 
     def ledge(self, name, x, z, height=5.0, width=6.0):
         """A block on the ledge layer: the bear hangs from its top edge and jumps up."""
@@ -339,17 +385,26 @@ class Level:
         return self.add({"template": template, "position": r([cx, 0.0, cz])})
 
     # -- output --------------------------------------------------------------
-    def scene(self):
+    def build(self):
+        """Adds the ground, the walls and the coins' list, once."""
+        if getattr(self, "built", False):
+            return self
+        self.built = True
         self.build_ground()
         if self.coin_list["children"]:
             self.add(self.coin_list)
-        for o in self.objects:
+        return self
+
+    def scene(self):
+        self.build()
+        objects = copy.deepcopy(self.objects)
+        for o in objects:
             localize(o, [0.0, 0.0, 0.0])
         return {
             "fixedStep": 0.02,
             "physics": {"gravity": [0, -9.81, 0]},
             "navigation": {"baked": "level_%d.navmesh" % self.n, "settings": NAV_SETTINGS, "boxes": self.nav},
-            "objects": self.objects,
+            "objects": objects,
         }
 
 
@@ -395,16 +450,20 @@ def start(level, level_music):
     camera = {"type": "CameraController"}
     if L.n in FOCUS:
         camera["focusTarget"] = FOCUS[L.n]
-    L.add({"template": "GameCamera", "components": [
+    # The camera starts behind the bear's spawn, where the template has it
+    # behind the origin.
+    L.add({"template": "GameCamera", "position": r([L.start[0], 3, -8]), "components": [
         {"type": "AudioSource", "clip": level_music, "loop": True, "playOnCreate": True}]
         + ([camera] if len(camera) > 1 else [])})
     L.add({"template": "GameManager", "components": [{"type": "GameManager", "musics": MUSIC[L.n]}],
            "children": [{"name": "Canvas", "children": [tooltip_bubble()]}]})
-    L.add({"template": "Player"})
-    L.add(obj("Sun", [0, 30, 0], [{"type": "Light", "lightType": 1, "intensity": 1.2}], rot=[50, -30, 0]))
+    L.add({"template": "Player", "position": r(list(L.start))})
+    sun_at, sun_rot = SUNS[L.n]
+    L.add(obj("Sun", sun_at, [{"type": "Light", "lightType": 1, "intensity": 1.2}], rot=sun_rot))
+    x = L.start[0]
     L.add(obj("Level Intro", None, [{"type": "LevelIntro", "id": L.n, "introCinematic": [
-        shot("level_%d_intro_1" % L.n, [0, 8, -12], [25, 0, 0]),
-        shot("level_%d_intro_2" % L.n, [0, 6, -14], [20, 0, 0], duration=1.5, line=True),
+        shot("level_%d_intro_1" % L.n, [x, 8, -12], [25, 0, 0]),
+        shot("level_%d_intro_2" % L.n, [x, 6, -14], [20, 0, 0], duration=1.5, line=True),
     ]}]))
 
 
@@ -416,34 +475,37 @@ def new_level(n, theme):
 
 
 def start_lane(L):
-    """The lane from the spawn to the coin door: 130 coins in 13 stacks, the key of
-    bear 1, a heart, the door (80 coins), the coin cage of bear 0 behind it with
-    the key cage of bear 1 beside it, and the pad back to the hub."""
+    """The lane from the spawn to the coin door: 130 coins in 13 stacks, a
+    heart, the door (80 coins), the key of bear 1 behind it on the way to the
+    coin cage of bear 0, the key cage of bear 1 beside it, and the pad back
+    to the hub."""
+    x = LANE_X[L.n]
     for i in range(13):
         for _ in range(10):
-            L.coin([0, 0.8, 2.0 + i])
-    L.heart([3, 1, 6])
-    L.add(L.key(1, [0, 1, 16]))
-    L.add(obj("Coin Door", [0, 0, DOOR_Z], [box([6, 4, 5], [0, 2, -1.5], True), {"type": "CoinDoor"}], [
-        obj("Door", [0, 2, DOOR_Z], solid([6, 4, 0.5], "wood", model="door")),
-        obj("Frame", [0, 4, DOOR_Z]),
-        obj("Counter", [0, 4.5, DOOR_Z - 0.5], [{"type": "Text", "text": "0/80"}]),
+            L.coin([x, 0.8, 2.0 + i])
+    L.heart([x + 3, 1, 6])
+    L.device("Coin Door", gone=["Coin Door/Door"])
+    L.add(obj("Coin Door", [x, 0, DOOR_Z], [box([6, 4, 5], [0, 2, -1.5], True), {"type": "CoinDoor"}], [
+        obj("Door", [x, 2, DOOR_Z], solid([6, 4, 0.5], "wood", model="door")),
+        obj("Frame", [x, 4, DOOR_Z]),
+        obj("Counter", [x, 4.5, DOOR_Z - 0.5], [{"type": "Text", "text": "0/80"}]),
     ]))
-    L.cage(0, [0, 0, 23], key=False)
-    L.cage(1, [-4, 0, 23], key=True)
-    L.add(obj("Return Pad", [-14, 0, 28], [
+    L.add(L.key(1, [x, 1, DOOR_Z + 2], guard="Coin Door"))
+    L.cage(0, [x, 0, 23], key=False)
+    L.cage(1, [x - 4, 0, 23], key=True)
+    L.add(obj("Return Pad", [x - 14, 0, 28], [
         box([3, 2, 3], trigger=True), {"type": "ReturnHub"}, legacy([("pad_throw", 4.5)], "pad_throw"),
     ], [
         obj("Ring"), obj("Light"), obj("Sound", None, [sound("pad_throw")]),
-        obj("Pad Camera", [-14, 6, 20], [{"type": "Camera", "enabled": False}]),
+        obj("Pad Camera", [x - 14, 6, 20], [{"type": "Camera", "enabled": False}]),
     ]))
     # Decorative spinning coins by the lane: they count too.
     spin = []
     for i in range(3):
-        L.coin([6 + i, 1, 10], parent=spin)
-    L.add(obj("Decor Coins", [6, 1, 10], [{"type": "CoinsAnimation"}], spin))
-    L.add(obj("Tooltip", [-6, 1, 8], [box([3, 2, 3], trigger=True),
-                                       {"type": "TootipTrigger", "tooltipText": "tooltip_coins"}]))
+        L.coin([x + 6 + i, 1, 10], parent=spin)
+    L.add(obj("Decor Coins", [x + 6, 1, 10], [{"type": "CoinsAnimation"}], spin))
+    L.add(obj("Tooltip", [x - 6, 1, 8], [box([3, 2, 3], trigger=True),
+                                          {"type": "TootipTrigger", "tooltipText": "tooltip_coins"}]))
 
 
 def sign(L, name, pos, text, ui=1, popup=False):
@@ -489,29 +551,31 @@ def teleport_cave(L, outside, inside_rect, torch_at):
         {"type": "Teleport", "absolute": True, "playerPos": r([ox, 0.5, oz - 3]),
          "cameraPos": r([ox, 4, oz - 9]), "newCameraMode": 0},
     ] + mesh("cave_door")))
+    L.device("Cave Door", links=[((ox - 1.5, ox + 1.5, oz - 0.5, oz + 0.5), (cx, 0.0, z0 + 3)),
+                                 ((cx - 1.5, cx + 1.5, z1 - 1.5, z1 - 0.5), (ox, 0.0, oz - 3))])
     L.add(obj("Cave Light", [cx, 1.5, z0 + 3], [box([x1 - x0 - 1, 3, 4], trigger=True)], tag="LightCave"))
     L.add(obj("Torch", torch_at, [box([1, 2, 1], [0, 1, 0], True), {"type": "Torch"}] + mesh("torch")))
     return (cx, cz)
 
 
-def boss_road(L, template, cage_x):
-    """The road north from the door to a boss arena; bear 7 waits beside the
-    arena's entrance for the key its boss leaves."""
-    L.arena(template, 0, 130)
-    L.cage(BOSS_KEY_ID, [cage_x, 0, 104], key=True)
-    L.coin_line((0, 30), (0, 100), 12)
+def boss_road(L, template, ax, az, cage_dx):
+    """The road from the door to a boss arena at (ax, az); bear 7 waits beside
+    the arena's entrance for the key its boss leaves."""
+    L.arena(template, ax, az)
+    L.cage(BOSS_KEY_ID, [ax + cage_dx, 0, az - 26], key=True)
+    L.coin_line((LANE_X[L.n], 30), (ax, az - 30), 12)
 
 
-def cliff_key(L, name, x, z, width, height, bear, cage_at):
+def cliff_key(L, name, x, z, width, height, bear, cage_at, guard=None):
     """A cliff climbed from its south face, the key of `bear` on top, its cage below."""
     L.climb_wall(name, x, z, width, height)
-    L.add(L.key(bear, [x, height + 1, z + 4]))
+    L.add(L.key(bear, [x, height + 1, z + 4], guard=guard or (name + " Climb")))
     L.cage(bear, cage_at, key=True)
 
 
-def ledge_crate_hearts(L, ledge_at, hearts):
-    L.ledge("Ledge", *ledge_at)
-    L.crate("Crate", 15, 40)
+def ledge_crate_hearts(L, ledge_at, crate_at, hearts, height=5.0):
+    L.ledge("Ledge", *ledge_at, height=height)
+    L.crate("Crate", *crate_at)
     for h in hearts:
         L.heart([h[0], 1, h[1]])
 
@@ -537,7 +601,14 @@ def level_1():
               + mesh("stone"), tag="Stone", active=False))
     L.add(obj("Stone Zone", [0, 1, 40], [box([16, 2, 16], trigger=True), {"type": "MiniGameLevel1", "stone": "Stone"}],
               [obj("View", [0, 12, 26], rot=[45, 0, 0])], tag="MiniGame"))
-    L.add(L.key(2, [-2, 1, 44]))
+    # The key lies in a pen above the double jump; the stone rolls in under
+    # the slot of its south wall, too low for the bear.
+    L.block("Stone Pen W", [-5, SHUT / 2, 44], [1, SHUT, 7], material="wood")
+    L.block("Stone Pen E", [1, SHUT / 2, 44], [1, SHUT, 7], material="wood")
+    L.block("Stone Pen N", [-2, SHUT / 2, 47], [5, SHUT, 1], material="wood")
+    L.block("Stone Slot", [-2, (1.6 + SHUT) / 2, 41], [5, SHUT - 1.6, 1], material="wood")
+    L.device("Stone", links=[((-8, 8, 32, 40), (-2, 0.0, 44))])
+    L.add(L.key(2, [-2, 1, 44], guard="Stone"))
     L.add(obj("Holder", [6, 0.5, 46], [box([1.5, 1, 1.5], trigger=True)] + mesh("holder"), tag="Holder"))
     L.cage(2, [-10, 0, 56], key=True)
 
@@ -569,16 +640,21 @@ def level_1():
 
     # The lever lowers the gate blocks in front of the key of bear 4.
     L.add(obj("Gate", [0, 0, 95], [{"type": "Animator"}]))
-    L.block("Gate Block L", [-1, 1, 95], [2, 2, 2], material="wood")
-    L.block("Gate Block R", [1, 1, 95], [2, 2, 2], material="wood")
-    L.block("Pen W", [-3, 1, 98], [1, 2, 7], material="wood")
-    L.block("Pen E", [3, 1, 98], [1, 2, 7], material="wood")
-    L.block("Pen N", [0, 1, 101], [7, 2, 1], material="wood")
+    # The pen's walls and lintel stand above the double jump; under the
+    # lintel the gate's blocks leave too little room for the bear until the
+    # lever lowers them into the ground.
+    L.block("Gate Block L", [-1, 0.5, 95], [2, 1, 2], material="wood")
+    L.block("Gate Block R", [1, 0.5, 95], [2, 1, 2], material="wood")
+    L.block("Gate Lintel", [0, (2.2 + SHUT) / 2, 95], [5, SHUT - 2.2, 2], material="wood")
+    L.block("Pen W", [-3, SHUT / 2, 98], [1, SHUT, 7], material="wood")
+    L.block("Pen E", [3, SHUT / 2, 98], [1, SHUT, 7], material="wood")
+    L.block("Pen N", [0, SHUT / 2, 101], [7, SHUT, 1], material="wood")
     L.add(obj("Lever", [6, 0.5, 92], [box([1, 1, 1], trigger=True), {"type": "Animator"},
                                       {"type": "Lever", "outputAnimator": "Gate",
                                        "itemCube": ["Gate Block L", "Gate Block R"], "cinematic": {"text": ""}}]
               + mesh("lever"), tag="Lever"))
-    L.add(L.key(4, [0, 1, 98]))
+    L.device("Lever", gone=["Gate Block L", "Gate Block R"])
+    L.add(L.key(4, [0, 1, 98], guard="Lever"))
     L.cage(4, [10, 0, 100], key=True)
 
     # A cinematic on the way to the forest.
@@ -593,8 +669,8 @@ def level_1():
         L.block("Tree %d" % i, [x, 3, z], [1.5, 6, 1.5], material="tree", model="tree")
     L.enemy("DarkRabbit", 56, 108)
     L.enemy("DarkRabbit", 68, 126)
-    L.add(L.key(6, [62, 1, 118]))
-    L.cage(6, [70, 0, 140], key=True)
+    # The key of bear 6 on the tree house, climbed from its south face.
+    cliff_key(L, "Tree House", 62, 112, 6, SHUT, 6, [70, 0, 140])
     L.coin_line((50, 100), (70, 100), 6)
 
     # Flower meadow with bees; stomp enemies on the open grass.
@@ -625,7 +701,7 @@ def level_2():
     L = new_level(2, "desert")
 
     # The guardian's arena in the north; bear 7 waits beside its entrance.
-    boss_road(L, "GuardianArena", 28)
+    boss_road(L, "GuardianArena", LANE_X[L.n], 130, 28)
 
     # The sliding-tile puzzle in the temple court: two slides solve it (tile 7
     # into the empty corner, then tile 6), and its key rises from the floor.
@@ -643,11 +719,13 @@ def level_2():
         ] + mesh("sand_tile")))
         names.append("Tile Puzzle/Tiles/T%d" % k)
     L.add(obj("Tile Puzzle", [40, 0, 50], children=[
-        L.key(3, [40, -2, 50], name="Key"),
+        L.key(3, [40, -2, 50], name="Key", guard="Tile Puzzle"),
         obj("Tiles", [40, 0, 50], [{"type": "SlidingPuzzleManager", "gridSize": 3, "tileSpacing": 3,
                                     "key": "Tile Puzzle/Key", "tilesGO": names}], tiles),
     ]))
     L.keys[3] = "Tile Puzzle/Key"
+    # Solved, the puzzle raises its key out of the floor.
+    L.device("Tile Puzzle", raises={3: [40, 1, 50]})
     L.add(obj("Puzzle Reset", [40, 0.5, 40], [box([2, 1, 2], trigger=True),
                                               {"type": "ResetSlidingPuzzle", "manager": "Tile Puzzle/Tiles"}]
               + mesh("reset_plate")))
@@ -668,16 +746,17 @@ def level_2():
                                                       "destroyParticles": "PotBreakFX"}] + mesh("pot")))
     L.add(obj("Big Pot", [26, 0.75, 80], [box([1.5, 1.5, 1.5]), {"type": "Destructible", "hitPoints": 3,
                                                                 "destroyParticles": "PotBreakFX"}] + mesh("pot")))
-    sign(L, "Sign", [-10, 1, 30], "sign_desert", ui=0, popup=False)
+    sign(L, "Sign", [LANE_X[L.n] + 9, 1, 30], "sign_desert", ui=0, popup=False)
     # The lever by the road shows the guardian's tomb and opens the temple gate.
     L.add(obj("Temple Gate", [10, 0, 60], [{"type": "Animator"}] + mesh("temple_gate")))
     L.add(obj("Lever", [6, 0.5, 56], [box([1, 1, 1], trigger=True), {"type": "Animator"}, {
         "type": "Lever", "outputAnimator": "Temple Gate", "itemCube": [],
-        "cinematic": shot("level_2_lever", [0, 10, 96], [30, 0, 0], duration=3.0, line=True)}] + mesh("lever"),
+        "cinematic": shot("level_2_lever", [LANE_X[L.n], 10, 96], [30, 0, 0], duration=3.0, line=True)}] + mesh("lever"),
               tag="Lever"))
 
     # The narrow pass with a rock that drops when the bear walks under it.
-    L.block("Pass W", [-32, 3, 60], [2, 6, 14])
+    # Its west side is a cliff, the key of bear 4 on top.
+    L.climb_wall("Pass Cliff", -33, 53, 4, SHUT, 14)
     L.block("Pass E", [-26, 3, 60], [2, 6, 14])
     L.add(obj("Falling Rock", [-29, 6, 60], [{"type": "Body", "isKinematic": True, "mass": 20}, sphere(1.0),
                                              box([4, 6, 3], [0, -3, 0], True), {"type": "NoseTrigger",
@@ -687,11 +766,11 @@ def level_2():
         obj("Rocks", [-29, 6, 60], [{"type": "ParticleSystem", "playOnCreate": False}], active=False),
         obj("Dust", [-29, 1, 60], [{"type": "ParticleSystem", "playOnCreate": False}], active=False),
     ]))
-    L.add(L.key(4, [-29, 1, 66]))
+    L.add(L.key(4, [-33, SHUT + 1, 60], guard="Pass Cliff Climb"))
     L.cage(4, [-40, 0, 80], key=True)
 
     # Quicksand pit: a fall into it costs the run.
-    L.add(obj("Quicksand", [-60, 0.2, 40], [box([8, 0.4, 8], trigger=True), {"type": "Deathzone"}] + mesh("quicksand")))
+    L.add(obj("Quicksand", [LANE_X[L.n] - 60, 0.2, 40], [box([8, 0.4, 8], trigger=True), {"type": "Deathzone"}] + mesh("quicksand")))
 
     # The oasis: water, fennecs and sand bears around it.
     L.water("Oasis", -70, -50, 90, 110)
@@ -706,12 +785,12 @@ def level_2():
 
     # The cave behind the doorway in the east, with its torch and a key.
     teleport_cave(L, (80, 40), (60, 90, 140, 165), [70, 0, 146])
-    L.add(L.key(6, [84, 1, 160]))
+    L.add(L.key(6, [84, 1, 160], guard="Cave Door"))
     L.cage(6, [85, 0, 30], key=True)
 
     # Mesa, ledge and crate.
     cliff_key(L, "Mesa", 50, 110, 10, 8, 2, [62, 0, 106])
-    ledge_crate_hearts(L, (35, 100), [(-20, 70), (60, 80)])
+    ledge_crate_hearts(L, (35, 100), (15, 42), [(-18, 72), (60, 80)])
     return L
 
 
@@ -719,7 +798,7 @@ def level_3():
     """Snow mountain: platforms, lifts, the icy lake and the yeti."""
     L = new_level(3, "snow")
 
-    boss_road(L, "YetiArena", -28)
+    boss_road(L, "YetiArena", LANE_X[L.n], 136, 26)
 
     # The icy lake with penguins on its shore.
     L.water("Icy Lake", 40, 70, 30, 60)
@@ -735,28 +814,31 @@ def level_3():
     L.enemy("Reindeer", 60, 120)
     L.cage(5, [-70, 0, 60], key=False)
     L.cage(6, [70, 0, 150], key=False)
-    sign(L, "Sign", [-10, 1, 30], "sign_snow")
+    sign(L, "Sign", [LANE_X[L.n] + 9, 1, 32], "sign_snow")
 
     # The shelf: a plate lifts the bear up to it; a shuttle crosses to the
     # second shelf, a turning plate and a spinner sit between them.
-    L.block("Shelf", [-40, 2, 100], [10, 4, 10], walkable=False)
-    L.add(L.key(2, [-40, 5, 100]))
+    L.block("Shelf", [-40, HIGH_SHELF / 2, 100], [10, HIGH_SHELF, 10], walkable=False)
+    L.add(L.key(2, [-40, HIGH_SHELF + 1, 100], guard="Up Plate"))
+    L.device("Up Plate", links=[((-42, -38, 91, 95), (-40, HIGH_SHELF + 0.5, 94.6))])
+    # The shuttle's run from the shelf to the far shelf: longer than a running double jump.
+    L.device("Shuttle", links=[((-35, -31, 98, 102, HIGH_SHELF), (-15.4, HIGH_SHELF + 0.5, 100))])
     L.cage(2, [-52, 0, 92], key=True)
     L.add(obj("Up Plate", [-40, 0.25, 93], [kinematic()] + solid([4, 0.5, 4], "platform") + [{"type": "MotionPlate", "motion": 0,
-                                                                           "direction": 4, "distance": 4,
+                                                                           "direction": 4, "distance": HIGH_SHELF,
                                                                            "timeDelay": 2}], [
         obj("Volume", [-40, 1.25, 93], [box([3.8, 1.5, 3.8], trigger=True)], layer=9)], layer=9))
-    L.add(obj("Shuttle", [-33, 4.25, 100], [kinematic()] + solid([4, 0.5, 4], "platform") + [{"type": "MotionPlate", "motion": 0,
-                                                                          "direction": 1, "distance": 10,
+    L.add(obj("Shuttle", [-33, HIGH_SHELF + 0.25, 100], [kinematic()] + solid([4, 0.5, 4], "platform") + [{"type": "MotionPlate", "motion": 0,
+                                                                          "direction": 1, "distance": 16,
                                                                           "timeDelay": 3}], [
-        obj("Volume", [-33, 5.25, 100], [box([3.8, 1.5, 3.8], trigger=True)], layer=9),
+        obj("Volume", [-33, HIGH_SHELF + 1.25, 100], [box([3.8, 1.5, 3.8], trigger=True)], layer=9),
     ], layer=9))
-    L.block("Far Shelf", [-19, 2, 100], [4, 4, 6])
+    L.block("Far Shelf", [-13, HIGH_SHELF / 2, 100], [4, HIGH_SHELF, 6])
     # A pad that throws the bear forward along its own +z, towards the cliff road.
     L.add(obj("Forward Pad", [-20, 0.25, 70], [box([2, 0.5, 2], trigger=True), {"type": "JumpPad", "power": 16,
                                                                               "padType": 1}] + mesh("jump_pad")))
-    L.add(L.key(3, [-19, 5, 100]))
-    L.cage(3, [-20, 0, 86], key=True)
+    L.add(L.key(3, [-13, HIGH_SHELF + 1, 100], guard="Shuttle"))
+    L.cage(3, [-8, 0, 90], key=True)
     L.add(obj("Turner", [-60, 0.25, 100], [kinematic()] + solid([4, 0.5, 4], "platform") + [{"type": "MotionPlate", "motion": 1,
                                                                          "direction": 1, "timeDelay": 1,
                                                                          "euler": 0}], [
@@ -788,8 +870,9 @@ def level_3():
                                                                                "liftAnimator": "Lift"}], tag="Lift"),
         ], layer=9),
     ]))
-    cliff_key(L, "Ice Wall", wall_x, wall_z, wall_width, wall_height, 4, [62, 0, 90])
-    ledge_crate_hearts(L, (20, 80), [(-20, 70), (30, 90)])
+    L.device("Lift", links=[((lift_x - 2, lift_x + 2, 98, 102), (wall_x, wall_height, wall_z + 3))])
+    cliff_key(L, "Ice Wall", wall_x, wall_z, wall_width, wall_height, 4, [62, 0, 90], guard=("Ice Wall Climb", "Lift"))
+    ledge_crate_hearts(L, (20, 80), (-12, 40), [(-22, 66), (30, 90)])
     return L
 
 
@@ -799,9 +882,10 @@ def level_4():
 
     # The turtle's arena: its own floor, so the level's ground leaves the square
     # open beneath it (its floor stays off the ground layer of the level).
-    boss_road(L, "TurtleArena", 28)
-    L.hole(-20, 20, 110, 150)
-    L.walk(-20, 20, 110, 150, 0.0)
+    ax = LANE_X[L.n]
+    boss_road(L, "TurtleArena", ax, 130, -28)
+    L.hole(ax - 20, ax + 20, 110, 150)
+    L.walk(ax - 20, ax + 20, 110, 150, 0.0)
 
     # The sea along the east side; turtles on the sand, a crocodile in the sea.
     L.water("Sea", 60, 100, 30, 170, current=(0.5, 0))
@@ -825,31 +909,36 @@ def level_4():
               [obj("Sparks", [-30, 4, 40], [{"type": "ParticleSystem", "playOnCreate": False}])]))
     L.add(obj("Bell Step", [-30, 1, 36], [box([3, 2, 3], trigger=True), {"type": "AnimationTrigger", "anim": "Bell"}]))
     # No shop in a level: the ticket shop's popup lives in the hub only.
-    sign(L, "Sign", [-10, 1, 30], "sign_beach")
+    sign(L, "Sign", [LANE_X[L.n] + 9, 1, 34], "sign_beach")
 
     # The cove behind its own door: a text-mesh counter, 80 coins.
-    L.block("Cove Wall W1", [-60, 2, 78.5], [1, 4, 17])
-    L.block("Cove Wall W2", [-60, 2, 101.5], [1, 4, 17])
-    L.block("Cove Wall S", [-80.5, 2, 70], [40, 4, 1])
-    L.block("Cove Wall N", [-80.5, 2, 110], [40, 4, 1])
+    L.block("Cove Wall W1", [-60, SHUT / 2, 78.5], [1, SHUT, 17])
+    L.block("Cove Wall W2", [-60, SHUT / 2, 101.5], [1, SHUT, 17])
+    L.block("Cove Wall S", [-80.5, SHUT / 2, 70], [40, SHUT, 1])
+    L.block("Cove Wall N", [-80.5, SHUT / 2, 110], [40, SHUT, 1])
+    L.block("Cove Lintel", [-60, (4 + SHUT) / 2, 90], [1, SHUT - 4, 6])
     L.add(obj("Cove Door", [-60, 0, 90], [box([5, 4, 6], [0, 2, 0], True), {"type": "CoinDoor_TextMesh"}], [
         obj("Door", [-60, 2, 90], solid([0.5, 4, 6], "wood", model="door")),
         obj("Frame", [-60, 4, 90]),
         obj("Counter", [-60.5, 4.5, 90], [{"type": "TextMesh", "text": "80"}]),
     ]))
-    L.add(L.key(2, [-80, 1, 90]))
+    L.device("Cove Door", gone=["Cove Door/Door"])
+    L.add(L.key(2, [-80, 1, 90], guard="Cove Door"))
     L.cage(2, [-40, 0, 100], key=True)
     L.cage(5, [-85, 0, 80], key=False)
 
     # The cave in the south-west, reached through its doorway.
     teleport_cave(L, (-40, 10), (-95, -65, -25, 0), [-90, 0, -18])
-    L.add(L.key(3, [-70, 1, -5]))
+    L.add(L.key(3, [-70, 1, -5], guard="Cave Door"))
     L.cage(3, [-50, 0, 5], key=True)
 
     bird_flock(L, "Gulls", 40, 140)
     cliff_key(L, "Cliff", -30, 140, 10, 8, 4, [-45, 0, 135])
-    ledge_crate_hearts(L, (35, 70), [(-20, 70), (45, 120)])
-    L.add(L.key(6, [35, 6, 70]))
+    # The ledge stands above the double jump: its top is caught from a jump
+    # and climbed, never jumped onto.
+    ledge_crate_hearts(L, (35, 70), (24, 44), [(-24, 74), (45, 100)], height=SHUT)
+    L.device("Ledge")
+    L.add(L.key(6, [35, SHUT + 1.5, 70], guard="Ledge"))
     L.cage(6, [42, 0, 62], key=True)
     return L
 
@@ -884,6 +973,111 @@ def check_level(L):
     return problems
 
 
+def reach_of(L, off=()):
+    """Where the bear gets to from the level's start with every device
+    working but those named in `off`."""
+    on = [d for name, d in L.devices.items() if name not in off]
+    gone = set(g for d in on for g in d["gone"])
+    links = [l for d in on for l in d["links"]]
+    pads = L.pads + [p for d in on for p in d["pads"]]
+    return level_reach.reach(L.grid, L.start, gone, links, pads, ledges="Ledge" not in off)
+
+
+def check_reach(L):
+    """Every key and cage is reached with the level's devices working, and
+    no key guarded by a device or ability is reached without it."""
+    problems = []
+    solids = level_reach.solids_of(L.objects)
+    L.grid = level_reach.Grid(GROUND, solids, L.waters)
+    everything = reach_of(L)
+    raised = {b: at for d in L.devices.values() for b, at in d["raises"].items()}
+    for bear, at in sorted(L.key_at.items()):
+        guard = L.guards.get(bear)
+        if guard is None:
+            problems.append("key %d waits behind no device" % bear)
+            continue
+        guards = list(guard) if isinstance(guard, tuple) else [guard]
+        missing = [g for g in guards if g not in L.devices]
+        if missing:
+            problems.append("key %d waits behind %s, which the level lacks" % (bear, ", ".join(missing)))
+            continue
+        if not level_reach.touches(L.grid, everything, raised.get(bear, at)):
+            problems.append("key %d at %s is out of reach even with every device working" % (bear, r(at)))
+        if level_reach.touches(L.grid, reach_of(L, guards), at):
+            problems.append("key %d at %s is reached without %s" % (bear, r(at), " or ".join(guards)))
+    for bear, c in sorted(L.cages.items()):
+        if not level_reach.touches(L.grid, everything, [c["pos"][0], c["pos"][1] + 1, c["pos"][2]], 1.5):
+            problems.append("cage %d at %s is out of reach" % (bear, r(c["pos"])))
+    door = L.cages[0]["pos"]
+    if level_reach.touches(L.grid, reach_of(L, ["Coin Door"]), [door[0], door[1] + 1, door[2]], 1.5):
+        problems.append("the coin cage of bear 0 is reached past a shut coin door")
+    return problems
+
+
+def check_enemies(L):
+    """Every enemy stands on a floor, clear of the solids about it."""
+    problems = []
+    for o in L.objects:
+        t = o.get("template", "")
+        if t in ENEMIES:
+            x, y, z = o["position"]
+            cell = L.grid.cell_of(x, z)
+            if not any(abs(h - y) <= 0.5 for h, _ in L.grid.stands(cell, set())) and cell not in L.grid.waters:
+                problems.append("%s at %s stands on no floor" % (t, r([x, y, z])))
+    return problems
+
+
+def check_arenas(L):
+    """From the middle of each arena, once its boss is beaten, the bear gets
+    out to the cage its key opens (or onto a pad back to the hub)."""
+    problems = []
+    cage = L.cages.get(BOSS_KEY_ID, {}).get("pos")
+    for template, square in L.arenas:
+        mid = [(square.x0 + square.x1) / 2, 0.0, (square.z0 + square.z1) / 2]
+        t = level_reach._template(template)
+        pads, home = [], False
+        for child in level_reach_children(t):
+            o, at = child
+            if level_reach._has(o, "ReturnHub"):
+                home = True
+            pad = level_reach._comp(o, "JumpPad")
+            if pad:
+                power = pad.get("power", 10)
+                pads.append((mid[0] + at[0] - 1, mid[0] + at[0] + 1, mid[2] + at[2] - 1, mid[2] + at[2] + 1,
+                             power * power / 50.0, power * 0.6))
+        # By what the arena shows: walking, its pads and ramps; no jump over a wall.
+        seen = level_reach.reach(L.grid, mid, set(), [l for d in L.devices.values() for l in d["links"]],
+                                 L.pads + pads, rise=level_reach.STEP)
+        if not home and not (cage and level_reach.touches(L.grid, seen, [cage[0], 1, cage[2]], 1.5)):
+            problems.append("%s has no way out to bear %d's cage" % (template, BOSS_KEY_ID))
+    return problems
+
+
+def level_reach_children(o, at=(0.0, 0.0, 0.0)):
+    """Every object of a template, shown or not yet, with its place in the template."""
+    for c in o.get("children", []):
+        p = c.get("position", [0, 0, 0])
+        here = (at[0] + p[0], at[1] + p[1], at[2] + p[2])
+        yield c, here
+        yield from level_reach_children(c, here)
+
+
+def check_layouts(levels):
+    """No two levels share a layout: no object of one stands at the place
+    another level has an object of the same name."""
+    problems = []
+    seen = {}
+    for L in levels:
+        for o in L.objects:
+            if "position" not in o or "name" not in o:
+                continue
+            k = (o["name"], tuple(r(o["position"])))
+            if k in seen and seen[k] != L.n:
+                problems.append("%s at %s stands in level_%d too" % (k[0], list(k[1]), seen[k]))
+            seen.setdefault(k, L.n)
+    return problems
+
+
 def render(scene):
     return json.dumps(scene, indent=1, ensure_ascii=False) + "\n"
 
@@ -893,14 +1087,17 @@ def main(argv):
     ap.add_argument("--check", action="store_true", help="exit 1 when a written scene would change")
     args = ap.parse_args(argv)
     stale = []
-    for make in LEVELS:
-        L = make()
+    levels = [make().build() for make in LEVELS]
+    problems = ["" + p for p in check_layouts(levels)]
+    for L in levels:
+        problems += ["level_%d: %s" % (L.n, p)
+                     for p in check_level(L) + check_reach(L) + check_enemies(L) + check_arenas(L)]
+    if problems:
+        for p in problems:
+            print(p, file=sys.stderr)
+        return 2
+    for L in levels:
         text = render(L.scene())
-        problems = check_level(L)
-        if problems:
-            for p in problems:
-                print("level_%d: %s" % (L.n, p), file=sys.stderr)
-            return 2
         path = os.path.join(SCENES, "level_%d.json" % L.n)
         old = None
         if os.path.exists(path):

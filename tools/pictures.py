@@ -36,6 +36,12 @@ PICTURES = {
     "pause_german": (["--scene", "hub", "--set", "tutorial=2", "--set", "lang=germany", "--seconds", "3"],
                      "1.0 key down Escape\n1.2 key up Escape\n"),
 }
+# The four levels from straight above (the runner's --overview), drawn square.
+for n in (1, 2, 3, 4):
+    PICTURES["level_%d_map" % n] = (["--scene", "level_%d" % n, "--set", "tutorial=2", "--set", "intro_level_%d=1" % n,
+                                     "--seconds", "1", "--overview"], None)
+MAP_SIZE = "960x960"
+
 # The turtle's fight, from the whole road: the picture is taken by a line of
 # the road itself, so the run's last frame is not the picture. The road taps
 # screen points, so it plays at the screen size it was written for.
@@ -49,7 +55,8 @@ def draw(runner, folder):
     with tempfile.TemporaryDirectory() as tmp:
         for name, (args, timeline) in PICTURES.items():
             out = os.path.join(folder, name + ".png")
-            cmd = [runner, "--quiet", "--fresh", "--data", os.path.join(tmp, name), "--size", SIZE,
+            size = MAP_SIZE if "--overview" in args else SIZE
+            cmd = [runner, "--quiet", "--fresh", "--data", os.path.join(tmp, name), "--size", size,
                    "--screenshot", out] + args
             os.makedirs(os.path.join(tmp, name))
             if timeline:

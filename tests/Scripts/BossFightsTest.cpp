@@ -275,6 +275,8 @@ TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
             if (turtle->health != healthSeen.back()) {
                 healthSeen.push_back(turtle->health);
                 speeds.push_back(turtle->speed);
+                // Back to the middle before it wakes.
+                run.GoTo(origin, 1.0f, 1.0);
             }
             continue;
         }
@@ -283,7 +285,7 @@ TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
             run.Toward(origin, 0.5f);
         else
             run.Stick({});
-        dodge.Watch(run, {turtleObject}, 2.6f);
+        dodge.Watch(run, {turtleObject}, 2.3f);
         run.Frame();
         if (turtleRef) {
             // Within the inner faces of the arena's walls, the whole fight.
@@ -314,6 +316,25 @@ TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
     run.GoTo(key->GetTransform().Position(), 0.3f, 10);
     run.Seconds(1);
     EXPECT_TRUE(run.Player()->gotKey);
+    EXPECT_EQ(run.Player()->IDKey, 7);
+
+    // The way out the dead turtle leaves: its pad by the south wall throws
+    // the bear high above the wall, and the bear steers over it, key in
+    // hand, down onto the level's ground.
+    Object* way = arena->FindChild("Dead Turtle/Way Out");
+    ASSERT_NE(way, nullptr);
+    ASSERT_TRUE(way->ActiveInHierarchy());
+    float top = 0;
+    for (int i = 0; i < 250; ++i) {
+        run.Toward(top < 1 ? way->GetTransform().Position() : origin - Vector3{0, 0, 24});
+        run.Frame();
+        top = std::max(top, run.BearAt().y);
+    }
+    run.Stick({});
+    EXPECT_GT(top, 5.5f) << "thrown above the wall";
+    EXPECT_LT(run.BearAt().z, origin.z - 16.5f) << "beyond the south wall";
+    EXPECT_GT(run.BearAt().y, -0.5f);
+    EXPECT_LT(run.BearAt().y, 1.0f) << "down on the ground";
     EXPECT_EQ(run.Player()->IDKey, 7);
     EXPECT_EQ(fight::Missing(), "");
 }

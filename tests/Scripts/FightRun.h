@@ -208,8 +208,9 @@ inline std::unique_ptr<Run> Level(int n, uint64_t seed = 1) {
 // Beyond the coin door and its cages, where the level demos go on after
 // the coin lane; false when the bear never gets clear of them.
 inline bool PastTheDoor(Run& run) {
-    run.StartAt({3, 0.46f, 21});
-    return run.GoTo({3, 0, 30}, 0.5f, 10);
+    const float lane = run.BearAt().x;  // the level's spawn, at the lane's foot
+    run.StartAt({lane + 3, 0.46f, 21});
+    return run.GoTo({lane + 3, 0, 30}, 0.5f, 10);
 }
 
 }  // namespace fight

@@ -17,7 +17,8 @@ TEST(LevelPlate, TheLiftingPlateWaitsAboveABearUnderItAndComesDownOnceItLeaves) 
     const Vector3 home = plate->GetTransform().Position();
     ASSERT_TRUE(fight::PastTheDoor(run));
     ASSERT_TRUE(run.GoTo(home - Vector3{0, 0, 5}, 0.4f, 20)) << "stopped at " << run.BearAt().x << " " << run.BearAt().z;
-    // Once the plate has gone up without the bear, under it.
+    // Once the plate is on its way up without the bear, under it.
+    for (int i = 0; i < 500 && plate->GetTransform().Position().y > home.y + 0.01f; ++i) run.Frame();
     for (int i = 0; i < 500 && plate->GetTransform().Position().y < home.y + 3.9f; ++i) run.Frame();
     ASSERT_GT(plate->GetTransform().Position().y, home.y + 3.9f);
     ASSERT_TRUE(run.GoTo(home, 0.3f, 3));

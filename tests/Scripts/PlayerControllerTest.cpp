@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
 
 #include "PlayerTestScene.h"
 #include "PelliorSDK/AdManager.h"
@@ -29,8 +31,10 @@ PlayerController* Standing(PlayerTestScene& s, const std::string& extra = {}) {
     return s.Player();
 }
 
-// Highest rise above the start height until the bear is back on the ground.
-float Rise(PlayerTestScene& s, PlayerController* p, bool doubleJumpAtApex) {
+// Highest rise above the start height until the bear is back on the ground;
+// the second press at the first jump's apex, or `secondAt` frames after the
+// first when that is given.
+float Rise(PlayerTestScene& s, PlayerController* p, bool doubleJumpAtApex, int secondAt = -1) {
     float y0 = p->GetTransform().Position().y;
     float top = y0;
     TouchButton::jump = true;
@@ -38,13 +42,23 @@ float Rise(PlayerTestScene& s, PlayerController* p, bool doubleJumpAtApex) {
     for (int i = 0; i < 400; ++i) {
         s.Frames(1);
         top = std::max(top, p->GetTransform().Position().y);
-        if (!second && p->yVelocity <= 0) {
+        if (!second && (secondAt >= 0 ? i + 1 == secondAt : p->yVelocity <= 0)) {
             TouchButton::jump = true;
             second = true;
         }
         if (i > 5 && p->isGrounded) break;
     }
     return top - y0;
+}
+
+// The rise the level generator (tools/level_reach.py) allows the bear's
+// double jump: its walls and shelves that a device opens stand above it.
+float GeneratorsDoubleJump() {
+    std::ifstream in(std::string(BEARWORLD_TEST_DIR) + "/../tools/level_reach.py");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("DOUBLE_JUMP = ", 0) == 0) return std::stof(line.substr(14));
+    return 0;
 }
 
 }  // namespace
@@ -90,6 +104,23 @@ TEST(PlayerLocomotion, JumpAndDoubleJumpHeights) {
     float first = 2.1f;
     // The air jump starts at the first jump's apex and adds its own rise.
     EXPECT_NEAR(Rise(s, p, true) - first, 3.25f, 0.12f);
+}
+
+// However late the second press comes, the double jump rises no higher than
+// the level generator counts on, and not much less: walls it holds out of
+// reach are out of the bear's reach.
+TEST(PlayerLocomotion, NoDoubleJumpRisesAboveTheLevelGeneratorsReach) {
+    const float reach = GeneratorsDoubleJump();
+    ASSERT_GT(reach, 0) << "no DOUBLE_JUMP in tools/level_reach.py";
+    PlayerTestScene s;
+    PlayerController* p = Standing(s);
+    float highest = 0;
+    for (int at = 1; at <= 40; ++at) {
+        highest = std::max(highest, Rise(s, p, true, at));
+        s.Frames(5);
+    }
+    EXPECT_LT(highest, reach);
+    EXPECT_GT(highest, reach - 0.5f) << "the generator's reach is far above the bear's own";
 }
 
 // The world's gravity acts on the shipped bear's body too: a landing still

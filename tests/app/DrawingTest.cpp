@@ -23,6 +23,31 @@ TEST(Drawing, TheBearIsSeenInEveryGameScenesFirstSecond) {
     }
 }
 
+// From straight above, the level's picture holds its whole ground: the far
+// arena and the wall behind the spawn as well as the lane, and none of the
+// screen's controls.
+TEST(Drawing, TheOverviewShowsTheWholeLevelFromAbove) {
+    const std::vector<std::string> watch = {"--watch", "Walls/South", "--watch", "GuardianArena/Floor", "--watch",
+                                            "Coin Door/Door", "--watch", "GameManager/Canvas/Player UI/Inputs/Jump"};
+    auto run = [&](bool overview) {
+        TempFolder pictures;
+        std::vector<std::string> args = {"--scene", "level_2", "--set", "tutorial=2", "--set", "intro_level_2=1",
+                                         "--seconds", "1", "--size", "480x480", "--screenshot",
+                                         pictures.File("map.png")};
+        args.insert(args.end(), watch.begin(), watch.end());
+        if (overview) args.push_back("--overview");
+        RunResult r = RunGame(args);
+        EXPECT_EQ(r.status, 0) << r.log;
+        return r.report["watch"];
+    };
+    nlohmann::json play = run(false), map = run(true);
+    EXPECT_EQ(play["Walls/South"].value("pixels", -1), 0) << "behind the camera in play";
+    EXPECT_GT(play["GameManager/Canvas/Player UI/Inputs/Jump"].value("pixels", 0), 0);
+    for (const char* seen : {"Walls/South", "GuardianArena/Floor", "Coin Door/Door"})
+        EXPECT_GT(map[seen].value("pixels", 0), 0) << seen;
+    EXPECT_EQ(map["GameManager/Canvas/Player UI/Inputs/Jump"].value("pixels", -1), 0);
+}
+
 // A run that draws nothing never makes a renderer and reports no pixels; one
 // that draws tells the same story otherwise.
 TEST(Drawing, DrawingChangesNothingTheGameComputes) {

@@ -3,6 +3,7 @@
 // the camera back, and a minute of play without a missing clip or object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -161,6 +162,37 @@ TEST_P(Levels, NavigationIsCurrentAndCarriesEveryEnemyAndArena) {
     EXPECT_GT(enemies, 0) << name;
 }
 
+// Real inputs: from the lane the bear runs at the coin door's wall beside the
+// door, jumping and jumping again all the way: no double jump takes it over,
+// and it never stands on the wall's top.
+TEST_P(Levels, NoDoubleJumpFromTheLaneClearsTheCoinDoorsWall) {
+    std::string timeline = "3.0 tap 960 540\n"
+                           "5.0 joystick 1 0 for 0.9\n"
+                           "6.0 joystick 0 1 for 4\n";
+    const std::string jump = "GameManager/Canvas/Player UI/Inputs/Jump";
+    for (int i = 0; i < 12; ++i) {
+        const std::string at = std::to_string(6.0 + 0.3 * i), up = std::to_string(6.1 + 0.3 * i);
+        timeline += at + " button press " + jump + "\n" + up + " button release " + jump + "\n";
+    }
+    TempFolder folder;
+    LevelRun run = RunLevel(GetParam(), timeline,
+                            {"--seconds", "11", "--watch", "Player", "--trace", folder.File("trace.jsonl")});
+    Vector3 p = At(run.report["watch"]["Player"]);
+    float highest = -1e9f, x0 = 1e9f;
+    std::ifstream trace(folder.File("trace.jsonl"));
+    for (std::string line; std::getline(trace, line);) {
+        json pose = json::parse(line)["objects"]["Player"];
+        if (pose.is_null()) continue;
+        highest = std::max(highest, pose["position"][1].get<float>());
+        x0 = std::min(x0, pose["position"][0].get<float>());
+    }
+    EXPECT_GT(p.x - x0, 3.5f) << "beside the door's opening, not in it";
+    EXPECT_GT(p.z, 17.0f) << "at the wall";
+    EXPECT_LT(p.z, 18.6f) << "still on the lane's side";
+    EXPECT_LT(p.y, 1.0f) << "on the ground, not on the wall";
+    EXPECT_GT(highest, 4.5f) << "the bear jumped twice";
+}
+
 // Real inputs: the intro tapped away, the lane walked, the coin cage of bear 0
 // opened with the run's coins, the panel closed, the key cage of bear 1 opened
 // with the key picked up on the lane, and back to the hub.
@@ -171,7 +203,24 @@ TEST_P(Levels, TheDemoFreesOneBearByCoinsAndOneByKey) {
     const json& s = run.report["settings"];
     EXPECT_EQ(s.value("bear0" + n, 0), 1) << "the coin cage";
     EXPECT_EQ(s.value("bear1" + n, 0), 1) << "the key cage";
-    EXPECT_EQ(s.value("Bear_lv" + n, 0), 2);
+    // Level 3's demo goes on to bears 2 to 6: up the lifting plate to its
+    // shelf, across on the shuttle to the far shelf, over the snow field,
+    // round to the far north-east, up the lift to the ice wall's top.
+    if (level == 3) {
+        EXPECT_EQ(s.value("bear23", 0), 1) << "the key cage past the lifting plate";
+        EXPECT_EQ(s.value("bear33", 0), 1) << "the key cage past the shuttle";
+        EXPECT_EQ(s.value("bear53", 0), 1) << "the coin cage on the snow field";
+        EXPECT_EQ(s.value("bear63", 0), 1) << "the coin cage in the north-east";
+        EXPECT_EQ(s.value("bear43", 0), 1) << "the key cage below the ice wall";
+    }
+    // Level 4's goes on through the cove's coin door to bears 2 and 5.
+    if (level == 4) {
+        EXPECT_EQ(s.value("bear24", 0), 1) << "the key cage by the cove";
+        EXPECT_EQ(s.value("bear54", 0), 1) << "the coin cage in the cove";
+    }
+    // Level 2's goes on across the desert to the coin cage of bear 5.
+    if (level == 2) EXPECT_EQ(s.value("bear52", 0), 1) << "the coin cage in the north-west";
+    EXPECT_EQ(s.value("Bear_lv" + n, 0), level == 3 ? 7 : level == 4 ? 4 : level == 2 ? 3 : 2);
     EXPECT_EQ(run.report["scene"], "hub");
 }
 
@@ -437,18 +486,18 @@ TEST(Cave, TheDoorwayTorchAndWayOutOfTheTempleCave) {
 // lifting plate rises in seconds 2, 6, 10 ...).
 TEST(Platforms, TheSnowLevelsPlatesCarryTheBear) {
     ShippedLevel s(3);
-    s.Place({-33, 4.96f, 100});  // on the shuttle by the shelf
+    s.Place({-33, 8.96f, 100});  // on the shuttle by the shelf
     s.run->RunFrames(10);
     EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Shuttle"));
-    s.run->RunFrames(240);  // then 10 to the east
-    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().x, -23, 0.5f);
+    s.run->RunFrames(240);  // then 16 to the east
+    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().x, -17, 0.5f);
 
     s.Place({0, 0.5f, 60});  // off the shuttle, on the ground
     s.run->RunFrames(2);
     s.Place({-40, 0.96f, 93});  // onto the lifting plate
     s.run->RunFrames(110);
     EXPECT_EQ(s.PlayerObject()->Parent(), engine::Object::Find("Up Plate"));
-    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().y, 4.96f, 0.3f) << "level with the shelf's top";
+    EXPECT_NEAR(s.PlayerObject()->GetTransform().Position().y, 8.96f, 0.3f) << "level with the shelf's top";
 
     s.Place({0, 0.5f, 60});
     s.run->RunFrames(2);
@@ -582,9 +631,13 @@ TEST_P(BossLevels, TheBearWalksIntoTheArena) {
                             "13.0 joystick 0 1 for 11\n",
                             {"--seconds", "26", "--watch", "Player"});
     Vector3 p = At(run.report["watch"]["Player"]);
-    EXPECT_LT(std::fabs(p.x), 20.0f);
-    EXPECT_GT(p.z, 110.0f) << "inside the arena's square";
-    EXPECT_LT(p.z, 150.0f);
+    Vector3 arena;
+    const json scene = SceneFile(level);
+    for (const json& o : scene["objects"])
+        if (kArenas.count(o.value("template", ""))) arena = At(o);
+    EXPECT_LT(std::fabs(p.x - arena.x), 20.0f);
+    EXPECT_GT(p.z, arena.z - 20) << "inside the arena's square";
+    EXPECT_LT(p.z, arena.z + 20);
     EXPECT_GT(p.y, -0.5f) << "on the arena's floor";
 }
 
