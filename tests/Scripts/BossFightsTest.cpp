@@ -228,7 +228,7 @@ struct Dodger {
 }  // namespace
 
 TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
-    auto level = Level(4, 7);
+    auto level = Level(4, 1);
     fight::Run& run = *level;
     ASSERT_TRUE(run.loaded);
     FirebaseManager* analytics = FirebaseManager::Instance();
