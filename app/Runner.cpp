@@ -627,7 +627,8 @@ int Run(int argc, char** argv, const FrameHook& beforeFrame) {
             e.Frame();
             if (window) window->AfterFrame();
             ++frames;
-            if (drawing.renderer) {
+            // Only a frame that asks for a picture pays for reading the CPU clock.
+            if (drawing.renderer && (!timeline.Screenshots().empty() || !drawing.shotLines.empty())) {
                 perScene.Charge();
                 drawing.AfterFrame(timeline.Screenshots(), clock.realTime);
                 perScene.Skip();
