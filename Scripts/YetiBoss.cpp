@@ -1,5 +1,8 @@
 #include "Scripts/YetiBoss.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Scripts/ArenaLayout.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/CinematicManager.h"
@@ -8,6 +11,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
 #include "engine/math/MathUtil.h"
+#include "engine/physics/Body.h"
 #include "engine/physics/Collider.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/render/Camera.h"
@@ -175,6 +179,7 @@ engine::Routine YetiBoss::EndStun() {
 }
 
 void YetiBoss::OnPhysicsStep() {
+    PushBearOutOfShield();
     if (!activated || stun || onAttack) return;
     currentSkill = CreateListNoAdjacentRepeat(&skills, currentSkillCount);
     StartRoutine(PlayAttack());
@@ -261,6 +266,35 @@ void YetiBoss::UnStun() {
     if (Object* shield = protection.Get()) {
         Tween::MoveY(shield, ArenaLayout::Height(layout, kShieldUp), 0.5f);
         if (auto* c = shield->GetComponent<engine::Collider>()) c->SetEnabled(true);
+        PushBearOutOfShield();
+    }
+}
+
+void YetiBoss::PushBearOutOfShield() {
+    Object* shield = protection.Get();
+    Object* bear = player.Get();
+    auto* sphere = shield ? shield->GetComponent<engine::SphereCollider>() : nullptr;
+    auto* capsule = bear ? bear->GetComponent<engine::CapsuleCollider>() : nullptr;
+    if (!sphere || !capsule || !sphere->Enabled() || !capsule->Enabled() || !shield->ActiveInHierarchy()) return;
+    const engine::Transform& st = shield->GetTransform();
+    const Vector3 scale = st.LossyScale();
+    const Vector3 centre = st.TransformPoint(sphere->center);
+    const float radius = sphere->radius * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+    // The bear's capsule stands upright: the nearest point of its axis.
+    engine::Transform& bt = bear->GetTransform();
+    const Vector3 middle = bt.TransformPoint(capsule->center);
+    const float half = std::max(0.0f, capsule->height / 2 - capsule->radius);
+    const Vector3 axis = middle + Vector3{0, std::clamp(centre.y - middle.y, -half, half), 0};
+    const Vector3 off = axis - centre;
+    const float gap = off.Magnitude();
+    const float depth = radius + capsule->radius - gap;
+    if (depth <= 0) return;
+    const Vector3 out = gap > 1e-5f ? off / gap : Vector3::Up();
+    bt.SetPosition(bt.Position() + out * depth);
+    if (auto* body = bear->GetComponent<engine::Body>()) {
+        const Vector3 v = body->Velocity();
+        const float into = Vector3::Dot(v, out);
+        if (into < 0) body->SetVelocity(v - out * into);
     }
 }
 

@@ -56,6 +56,10 @@ public:
 
     void Stun();
     void UnStun();
+    // The raised shield is solid: a bear it comes up under (the one that
+    // just struck the yeti stands inside the lowered dome) is set on its
+    // surface, the least way out.
+    void PushBearOutOfShield();
     void DeathCinematic();
 
 private:

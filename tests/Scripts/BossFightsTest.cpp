@@ -17,6 +17,7 @@
 #include "Scripts/GameManager.h"
 #include "Scripts/GuardianBoss.h"
 #include "engine/anim/Animator.h"
+#include "engine/physics/Collider.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/ui/Graphics.h"
 
@@ -372,6 +373,20 @@ struct WaveJumper {
     }
 };
 
+// How deep the bear's capsule is in the yeti's shield while the shield is
+// solid (0 when it is not, or clear of it).
+float ShieldDepth(Object* shield, Object* bear) {
+    auto* sphere = shield->GetComponent<engine::SphereCollider>();
+    auto* capsule = bear->GetComponent<engine::CapsuleCollider>();
+    if (!sphere || !capsule || !sphere->Enabled()) return 0;
+    const Vector3 centre = shield->GetTransform().Position() + sphere->center;
+    const Vector3 middle = bear->GetTransform().Position() + capsule->center;
+    const float half = capsule->height / 2 - capsule->radius;
+    const float y = std::clamp(centre.y - middle.y, -half, half);
+    const float gap = (middle + Vector3{0, y, 0} - centre).Magnitude();
+    return std::max(0.0f, sphere->radius + capsule->radius - gap);
+}
+
 }  // namespace
 
 TEST(YetiArena, ThreeSeriesThreeHitsAndTheKeyRisesWithTheWayBack) {
@@ -386,6 +401,12 @@ TEST(YetiArena, ThreeSeriesThreeHitsAndTheKeyRisesWithTheWayBack) {
     Object* key = arena->FindChild("Key");
     Object* way = arena->FindChild("Return Pad");
     const Vector3 origin = arena->GetTransform().Position();
+
+    // The shield rises after every hit with the bear beside the yeti: it
+    // lifts the bear out of its way, never closes over it.
+    Object* shield = arena->FindChild("Shield");
+    float deepest = 0;
+    run.watch = [&] { deepest = std::max(deepest, ShieldDepth(shield, run.Bear())); };
 
     ASSERT_TRUE(WalkIn(run, arena, [&] { return yeti->isInCinmeratic; }));
     // Dropped on the arena's spot, facing the yeti; the entry closed behind.
@@ -439,7 +460,9 @@ TEST(YetiArena, ThreeSeriesThreeHitsAndTheKeyRisesWithTheWayBack) {
         run.Frame();
     }
     ASSERT_EQ(yeti->hp, 0) << "series " << seriesLengths.size() << ", bear health " << run.Health();
-    printf("DBG t=%f health=%d\n", run.Seconds(), run.Health());
+    // Set down on the dome's steep side, the bear's round foot rests a
+    // little into it for the frame before the next step; never deeper.
+    EXPECT_LT(deepest, 0.2f) << "the bear sank into the shield";
     EXPECT_EQ(seriesLengths, (std::vector<int>{6, 9, 12}));
     EXPECT_FALSE(adjacentRepeat);
     EXPECT_EQ(hpSeen, (std::vector<int>{3, 2, 1, 0}));

@@ -4,6 +4,7 @@
 // a second. What a test decides from is what a player sees: where the bear,
 // the enemies and what flies at the bear are.
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -83,6 +84,7 @@ public:
         bool running = CinematicManager::Running();
         if (running && !cinematicWasRunning) ++cinematicsStarted;
         cinematicWasRunning = running;
+        if (watch) watch();
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
@@ -149,6 +151,8 @@ public:
     std::unique_ptr<engine::Engine> engine;
     bool loaded = false;
     int cinematicsStarted = 0;
+    // Runs after every frame, the frames the helpers below play included.
+    std::function<void()> watch;
 
 private:
     bool cinematicWasRunning = false;
