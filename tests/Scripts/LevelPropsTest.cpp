@@ -8,6 +8,8 @@
 
 #include "FightRun.h"
 #include "Scripts/Destructible.h"
+#include "engine/math/Quaternion.h"
+#include "engine/render/Effects.h"
 #include "engine/scene/SceneManager.h"
 
 using engine::Object;
@@ -114,4 +116,147 @@ TEST(LevelRope, TheRopesWeightHangsWithinReachAndSwingsFromAStrike) {
         swing = std::max(swing, fight::FlatDistance(rope->GetTransform().Position(), hanging));
     }
     EXPECT_GT(swing, 0.3f) << "the strike never touched it";
+}
+
+namespace {
+
+// How far an object's rotation stands from its rest, in degrees.
+float Tilt(Object* o) { return engine::Quaternion::Angle(o->GetTransform().LocalRotation(), engine::Quaternion::Identity()); }
+
+float LocalY(Object* o) { return o->GetTransform().LocalPosition().y; }
+
+}  // namespace
+
+// Level 1's windmill turns its sails from the start, a fifth of a turn a
+// second (its clip of 4 s at speed 0.8), from its offset of 1.5 s in.
+TEST(LevelWindmill, TheSailsTurnFromTheirOffsetAtTheirOwnSpeed) {
+    auto level = fight::Level(1);
+    fight::Run& run = *level;
+    ASSERT_TRUE(run.loaded);
+    Object* sails = Object::Find("Windmill/Sails");
+    ASSERT_NE(sails, nullptr);
+    auto turned = [&](float degrees) {
+        return engine::Quaternion::Angle(sails->GetTransform().LocalRotation(), engine::Quaternion::Euler(0, 0, degrees));
+    };
+    const double t0 = run.Seconds();
+    // The first frame played 0.8 of a frame's time past the offset.
+    const float start = 135 + static_cast<float>(t0) * 0.8f * 90;
+    EXPECT_LT(turned(start), 1.0f);
+    run.Seconds(1);
+    EXPECT_LT(turned(start + 72), 1.0f);
+    run.Seconds(4);
+    EXPECT_LT(turned(start + 72 * 5), 1.0f) << "a whole turn in five seconds, and on";
+}
+
+// Level 4's bell, stepped under: it swings and its sparks play at once,
+// and it hangs still again once the ring is over; each step rings it again.
+TEST(LevelBell, SteppingOnItsPlatformSwingsTheBellAndPlaysItsSparks) {
+    auto level = fight::Level(4);
+    fight::Run& run = *level;
+    ASSERT_TRUE(run.loaded);
+    Object* bell = Object::Find("Bell");
+    Object* step = Object::Find("Bell Step");
+    ASSERT_NE(bell, nullptr);
+    ASSERT_NE(step, nullptr);
+    auto* sparks = bell->FindChild("Sparks")->GetComponent<engine::ParticleSystem>();
+    ASSERT_TRUE(fight::PastTheDoor(run));
+    const Vector3 at = step->GetTransform().Position();
+    ASSERT_TRUE(run.GoTo(at + Vector3{0, 0, -4}, 0.5f, 20));
+    EXPECT_LT(Tilt(bell), 0.01f);
+    EXPECT_FALSE(sparks->IsPlaying());
+    for (int ring = 0; ring < 2; ++ring) {
+        SCOPED_TRACE(ring);
+        ASSERT_TRUE(run.GoTo(at, 0.5f, 5));
+        run.Frames(6);
+        EXPECT_TRUE(sparks->IsPlaying());
+        float widest = 0;
+        for (int i = 0; i < 40; ++i) {
+            run.Frame();
+            widest = std::max(widest, Tilt(bell));
+        }
+        EXPECT_GT(widest, 15.0f) << "the bell never swung";
+        run.Seconds(1);
+        EXPECT_LT(Tilt(bell), 0.01f) << "still swinging after its ring";
+        ASSERT_TRUE(run.GoTo(at + Vector3{0, 0, -4}, 0.5f, 5));
+        sparks->Stop();
+    }
+}
+
+// Level 1's lever, walked into: the gate's bars rise into the lintel as its
+// blocks sink into the ground, so the bear walks in under the lintel to the
+// key of bear 4, and that key opens the cage outside the pen, whose bars and
+// roof lift off the freed bear.
+TEST(LevelGate, TheLeverOpensTheGateToTheKeyAndTheKeyOpensItsCage) {
+    auto level = fight::Level(1);
+    fight::Run& run = *level;
+    ASSERT_TRUE(run.loaded);
+    Object* lever = Object::Find("Lever");
+    Object* bars = Object::Find("Gate/Bars");
+    Object* block = Object::Find("Gate Block L");
+    Object* key = Object::Find("Key 4");
+    Object* cage = Object::Find("Bear Cage 4");
+    ASSERT_TRUE(lever && bars && block && key && cage);
+    const Vector3 gate = Object::Find("Gate")->GetTransform().Position();
+    const float barsShut = LocalY(bars), blockShut = block->GetTransform().Position().y;
+    ASSERT_TRUE(fight::PastTheDoor(run));
+
+    // Shut: in front of the gate the bear stays outside the pen.
+    ASSERT_TRUE(run.GoTo(gate + Vector3{0, 0, -3}, 0.5f, 30));
+    EXPECT_FALSE(run.GoTo(key->GetTransform().Position(), 0.5f, 3));
+    EXPECT_LT(run.BearAt().z, gate.z);
+
+    const Vector3 leverAt = lever->GetTransform().Position();
+    ASSERT_TRUE(run.GoTo(leverAt + Vector3{0, 0, -2}, 0.5f, 10));
+    ASSERT_TRUE(run.GoTo(leverAt, 0.4f, 5));
+    run.Frames(10);
+    EXPECT_GT(LocalY(bars), barsShut + 0.05f) << "the bars never started up";
+    EXPECT_LT(LocalY(bars), barsShut + 1.4f);
+    run.Seconds(1.5f);
+    EXPECT_NEAR(LocalY(bars), barsShut + 1.4f, 1e-3f) << "into the lintel";
+    EXPECT_NEAR(block->GetTransform().Position().y, blockShut - 1, 1e-3f) << "level with the ground";
+
+    ASSERT_TRUE(run.GoTo(gate + Vector3{0, 0, -2}, 0.5f, 10));
+    ASSERT_TRUE(run.GoTo(key->GetTransform().Position(), 0.3f, 8)) << "the way in stays shut";
+    run.Seconds(1.5f);
+    ASSERT_TRUE(run.Player()->gotKey);
+    EXPECT_EQ(run.Player()->IDKey, 4);
+
+    // Out under the lintel and round to the cage's south side.
+    Object* cageBars = cage->FindChild("Cage/Bars");
+    Object* roof = cage->FindChild("Cage/Roof");
+    const float roofShut = LocalY(roof);
+    const Vector3 cageAt = cage->GetTransform().Position();
+    ASSERT_TRUE(run.GoTo(gate + Vector3{0, 0, -2}, 0.5f, 10));
+    ASSERT_TRUE(run.GoTo(cageAt + Vector3{0, 0, -4}, 0.5f, 15));
+    fight::StrikeToward(run, cageAt, cageAt - Vector3{0, 0, 1}, 2.2f);
+    ASSERT_NE(Object::Find("GameManager/Canvas/End Game"), nullptr) << "the cage never opened";
+    EXPECT_GT(LocalY(cageBars), 0.5f) << "the bars stayed down";
+    run.Seconds(1);
+    EXPECT_NEAR(LocalY(cageBars), 2.4f, 1e-3f);
+    EXPECT_NEAR(LocalY(roof), roofShut + 2.8f, 1e-3f);
+    EXPECT_NEAR(Tilt(roof), 30.0f, 0.1f);
+    EXPECT_EQ(fight::Missing(), "");
+}
+
+// Level 2's lever shows the guardian's tomb, and the temple gate's door
+// sinks into the ground.
+TEST(LevelGate, TheTempleLeverSinksTheTempleGatesDoor) {
+    auto level = fight::Level(2);
+    fight::Run& run = *level;
+    ASSERT_TRUE(run.loaded);
+    Object* lever = Object::Find("Lever");
+    Object* door = Object::Find("Temple Gate/Door");
+    ASSERT_TRUE(lever && door);
+    const float shut = LocalY(door);
+    ASSERT_TRUE(fight::PastTheDoor(run));
+    const Vector3 leverAt = lever->GetTransform().Position();
+    ASSERT_TRUE(run.GoTo(leverAt + Vector3{0, 0, -2}, 0.5f, 20));
+    run.cinematicsStarted = 0;
+    ASSERT_TRUE(run.GoTo(leverAt, 0.4f, 5));
+    run.Frames(10);
+    EXPECT_EQ(run.cinematicsStarted, 1) << "the tomb's shot";
+    EXPECT_LT(LocalY(door), shut - 0.1f) << "the door never moved";
+    run.Seconds(1.5f);
+    EXPECT_NEAR(LocalY(door), -4.0f, 1e-3f) << "down in the ground";
+    EXPECT_EQ(fight::Missing(), "");
 }
