@@ -4,11 +4,14 @@
 // a second. What a test decides from is what a player sees: where the bear,
 // the enemies and what flies at the bear are.
 #include <cmath>
+#include <initializer_list>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Scripts/CinematicManager.h"
 #include "StickAim.h"
@@ -207,6 +210,18 @@ inline std::unique_ptr<Run> Level(int n, uint64_t seed = 1) {
     return std::make_unique<Run>("level_" + std::to_string(n), seed,
                                  std::vector<std::pair<std::string, int>>{{"intro_level_" + std::to_string(n), 1},
                                                                           {"tutorial", 2}});
+}
+
+// The opening of a level prop's test: a shipped level as Level() leaves it,
+// and the objects the test looks at, each by its path or name; a failure
+// names the first that is missing.
+inline ::testing::AssertionResult LevelWith(int n, std::unique_ptr<Run>& run,
+                                            std::initializer_list<std::pair<const char*, Object**>> objects) {
+    run = Level(n);
+    if (!run->loaded) return ::testing::AssertionFailure() << "level_" << n << " did not load";
+    for (const auto& [path, out] : objects)
+        if (!(*out = Object::Find(path))) return ::testing::AssertionFailure() << "no '" << path << "' in level_" << n;
+    return ::testing::AssertionSuccess();
 }
 
 // Beyond the coin door and its cages, where the level demos go on after

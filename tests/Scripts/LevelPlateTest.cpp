@@ -9,11 +9,10 @@ using engine::Object;
 using engine::Vector3;
 
 TEST(LevelPlate, TheLiftingPlateWaitsAboveABearUnderItAndComesDownOnceItLeaves) {
-    auto level = fight::Level(3);
+    Object *plate;
+    std::unique_ptr<fight::Run> level;
+    ASSERT_TRUE(fight::LevelWith(3, level, {{"Up Plate", &plate}}));
     fight::Run& run = *level;
-    ASSERT_TRUE(run.loaded);
-    Object* plate = Object::Find("Up Plate");
-    ASSERT_NE(plate, nullptr);
     const Vector3 home = plate->GetTransform().Position();
     ASSERT_TRUE(fight::PastTheDoor(run));
     ASSERT_TRUE(run.GoTo(home - Vector3{0, 0, 5}, 0.4f, 20)) << "stopped at " << run.BearAt().x << " " << run.BearAt().z;

@@ -29,13 +29,10 @@ int Bursts() {
 }  // namespace
 
 TEST(LevelPots, APotBreaksAtTheFirstStrikeThatLandsAndTheBigPotAtTheThird) {
-    auto level = fight::Level(2);
+    Object *pot, *big;
+    std::unique_ptr<fight::Run> level;
+    ASSERT_TRUE(fight::LevelWith(2, level, {{"Pot", &pot}, {"Big Pot", &big}}));
     fight::Run& run = *level;
-    ASSERT_TRUE(run.loaded);
-    Object* pot = Object::Find("Pot");
-    Object* big = Object::Find("Big Pot");
-    ASSERT_NE(pot, nullptr);
-    ASSERT_NE(big, nullptr);
     engine::ObjectRef potRef = pot, bigRef = big;
     const Vector3 potAt = pot->GetTransform().Position(), bigAt = big->GetTransform().Position();
     ASSERT_TRUE(fight::PastTheDoor(run));
@@ -57,11 +54,10 @@ TEST(LevelPots, APotBreaksAtTheFirstStrikeThatLandsAndTheBigPotAtTheThird) {
 // Level 1's sign, walked up to from beyond the coin door: reading it keeps
 // the bear in the level, clear of the return pad beside it.
 TEST(LevelSign, WalkingUpToTheSignKeepsTheBearInTheLevel) {
-    auto level = fight::Level(1);
+    Object *sign;
+    std::unique_ptr<fight::Run> level;
+    ASSERT_TRUE(fight::LevelWith(1, level, {{"Sign", &sign}}));
     fight::Run& run = *level;
-    ASSERT_TRUE(run.loaded);
-    Object* sign = Object::Find("Sign");
-    ASSERT_NE(sign, nullptr);
     ASSERT_TRUE(fight::PastTheDoor(run));
     ASSERT_TRUE(run.GoTo(sign->GetTransform().Position(), 0.3f, 10));
     float highest = run.BearAt().y;
@@ -76,11 +72,10 @@ TEST(LevelSign, WalkingUpToTheSignKeepsTheBearInTheLevel) {
 // Level 3's forward pad, stepped onto from its back: it throws the bear
 // along its own forward axis, through the air.
 TEST(LevelJumpPad, TheForwardPadThrowsTheBearForward) {
-    auto level = fight::Level(3);
+    Object *pad;
+    std::unique_ptr<fight::Run> level;
+    ASSERT_TRUE(fight::LevelWith(3, level, {{"Forward Pad", &pad}}));
     fight::Run& run = *level;
-    ASSERT_TRUE(run.loaded);
-    Object* pad = Object::Find("Forward Pad");
-    ASSERT_NE(pad, nullptr);
     const Vector3 at = pad->GetTransform().Position(), ahead = pad->GetTransform().Forward();
     ASSERT_TRUE(fight::PastTheDoor(run));
     ASSERT_TRUE(run.GoTo(at - ahead * 4, 0.3f, 15));
@@ -100,11 +95,10 @@ TEST(LevelJumpPad, TheForwardPadThrowsTheBearForward) {
 // Level 1's rope, walked up to and struck: its weight hangs within the
 // bear's attack and swings away from the strike.
 TEST(LevelRope, TheRopesWeightHangsWithinReachAndSwingsFromAStrike) {
-    auto level = fight::Level(1);
+    Object *rope;
+    std::unique_ptr<fight::Run> level;
+    ASSERT_TRUE(fight::LevelWith(1, level, {{"Rope", &rope}}));
     fight::Run& run = *level;
-    ASSERT_TRUE(run.loaded);
-    Object* rope = Object::Find("Rope");
-    ASSERT_NE(rope, nullptr);
     ASSERT_TRUE(fight::PastTheDoor(run));
     run.Seconds(1);
     const Vector3 hanging = rope->GetTransform().Position();
@@ -130,11 +124,10 @@ float LocalY(Object* o) { return o->GetTransform().LocalPosition().y; }
 // Level 1's windmill turns its sails from the start, a fifth of a turn a
 // second (its clip of 4 s at speed 0.8), from its offset of 1.5 s in.
 TEST(LevelWindmill, TheSailsTurnFromTheirOffsetAtTheirOwnSpeed) {
-    auto level = fight::Level(1);
+    Object *sails;
+    std::unique_ptr<fight::Run> level;
+    ASSERT_TRUE(fight::LevelWith(1, level, {{"Windmill/Sails", &sails}}));
     fight::Run& run = *level;
-    ASSERT_TRUE(run.loaded);
-    Object* sails = Object::Find("Windmill/Sails");
-    ASSERT_NE(sails, nullptr);
     auto turned = [&](float degrees) {
         return engine::Quaternion::Angle(sails->GetTransform().LocalRotation(), engine::Quaternion::Euler(0, 0, degrees));
     };
@@ -151,13 +144,10 @@ TEST(LevelWindmill, TheSailsTurnFromTheirOffsetAtTheirOwnSpeed) {
 // Level 4's bell, stepped under: it swings and its sparks play at once,
 // and it hangs still again once the ring is over; each step rings it again.
 TEST(LevelBell, SteppingOnItsPlatformSwingsTheBellAndPlaysItsSparks) {
-    auto level = fight::Level(4);
+    Object *bell, *step;
+    std::unique_ptr<fight::Run> level;
+    ASSERT_TRUE(fight::LevelWith(4, level, {{"Bell", &bell}, {"Bell Step", &step}}));
     fight::Run& run = *level;
-    ASSERT_TRUE(run.loaded);
-    Object* bell = Object::Find("Bell");
-    Object* step = Object::Find("Bell Step");
-    ASSERT_NE(bell, nullptr);
-    ASSERT_NE(step, nullptr);
     auto* sparks = bell->FindChild("Sparks")->GetComponent<engine::ParticleSystem>();
     ASSERT_TRUE(fight::PastTheDoor(run));
     const Vector3 at = step->GetTransform().Position();
@@ -187,15 +177,10 @@ TEST(LevelBell, SteppingOnItsPlatformSwingsTheBellAndPlaysItsSparks) {
 // key of bear 4, and that key opens the cage outside the pen, whose bars and
 // roof lift off the freed bear.
 TEST(LevelGate, TheLeverOpensTheGateToTheKeyAndTheKeyOpensItsCage) {
-    auto level = fight::Level(1);
+    Object *lever, *bars, *block, *key, *cage;
+    std::unique_ptr<fight::Run> level;
+    ASSERT_TRUE(fight::LevelWith(1, level, {{"Lever", &lever}, {"Gate/Bars", &bars}, {"Gate Block L", &block}, {"Key 4", &key}, {"Bear Cage 4", &cage}}));
     fight::Run& run = *level;
-    ASSERT_TRUE(run.loaded);
-    Object* lever = Object::Find("Lever");
-    Object* bars = Object::Find("Gate/Bars");
-    Object* block = Object::Find("Gate Block L");
-    Object* key = Object::Find("Key 4");
-    Object* cage = Object::Find("Bear Cage 4");
-    ASSERT_TRUE(lever && bars && block && key && cage);
     const Vector3 gate = Object::Find("Gate")->GetTransform().Position();
     const float barsShut = LocalY(bars), blockShut = block->GetTransform().Position().y;
     ASSERT_TRUE(fight::PastTheDoor(run));
@@ -241,12 +226,10 @@ TEST(LevelGate, TheLeverOpensTheGateToTheKeyAndTheKeyOpensItsCage) {
 // Level 2's lever shows the guardian's tomb, and the temple gate's door
 // sinks into the ground.
 TEST(LevelGate, TheTempleLeverSinksTheTempleGatesDoor) {
-    auto level = fight::Level(2);
+    Object *lever, *door;
+    std::unique_ptr<fight::Run> level;
+    ASSERT_TRUE(fight::LevelWith(2, level, {{"Lever", &lever}, {"Temple Gate/Door", &door}}));
     fight::Run& run = *level;
-    ASSERT_TRUE(run.loaded);
-    Object* lever = Object::Find("Lever");
-    Object* door = Object::Find("Temple Gate/Door");
-    ASSERT_TRUE(lever && door);
     const float shut = LocalY(door);
     ASSERT_TRUE(fight::PastTheDoor(run));
     const Vector3 leverAt = lever->GetTransform().Position();
