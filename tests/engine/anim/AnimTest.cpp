@@ -130,9 +130,11 @@ TEST(LegacyAnimation, AnEventCallsItsMethodOnceEachTimeTheClipPassesIt) {
     Object* bell = Object::Create("Bell");
     auto* ringer = bell->AddComponent<Bellringer>();
     auto* anim = bell->AddComponent<LegacyAnimation>();
-    AnimationClipInfo ring{.name = "ring", .length = 1, .loop = true};
-    ring.events = {{0, "Ring"}, {0.5f, "Ring"}, {0.7f, "Unheard"}};
-    AnimationClipInfo once{.name = "once", .length = 1};
+    AnimationClipInfo ring, once;
+    ring.name = "ring";
+    ring.loop = true;
+    ring.events = {{0, "Ring"}, {0.5f, "Ring"}, {0.7f, "Unheard"}, {0.95f, "Ring"}};
+    once.name = "once";
     once.events = {{0.2f, "Hush"}, {0.3f, "Ring"}};
     anim->clips = {ring, once};
     std::vector<std::string> lines;
@@ -140,13 +142,18 @@ TEST(LegacyAnimation, AnEventCallsItsMethodOnceEachTimeTheClipPassesIt) {
     e.RunFrames(3);
     EXPECT_TRUE(ringer->rings.empty()) << "nothing rings before the clip plays";
     anim->Play("ring");
-    e.RunFrames(25);  // 2.5 loops: at 0, 0.5, 1, 1.5, 2, 2.5 s into it
-    EXPECT_EQ(ringer->rings.size(), 6u);
+    e.RunFrames(25);  // 2.5 loops: three rings in each whole one, two in the half
+    EXPECT_EQ(ringer->rings.size(), 8u);
+    // Set further on, the clip passes what lies before the new time.
+    anim->Play("ring");
+    anim->SetTime(0.66f);
+    e.RunFrames(3);
+    EXPECT_EQ(ringer->rings.size(), 9u) << "only the ring at 0.95";
     anim->Play("once");
     e.RunFrames(20);
     Log::SetSink(nullptr);
     EXPECT_FALSE(anim->IsPlaying());
-    EXPECT_EQ(ringer->rings.size(), 6u) << "an event that stops the clip ends its events";
+    EXPECT_EQ(ringer->rings.size(), 9u) << "an event that stops the clip ends its events";
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& t) { return t.find("no component has a method 'Unheard'") != std::string::npos; }),
               1);
