@@ -11,7 +11,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
 #include "engine/math/MathUtil.h"
-#include "engine/physics/Body.h"
 #include "engine/physics/Collider.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/render/Camera.h"
@@ -291,11 +290,6 @@ void YetiBoss::PushBearOutOfShield() {
     if (depth <= 0) return;
     const Vector3 out = gap > 1e-5f ? off / gap : Vector3::Up();
     bt.SetPosition(bt.Position() + out * depth);
-    if (auto* body = bear->GetComponent<engine::Body>()) {
-        const Vector3 v = body->Velocity();
-        const float into = Vector3::Dot(v, out);
-        if (into < 0) body->SetVelocity(v - out * into);
-    }
 }
 
 engine::Routine YetiBoss::DamageIndicator() {
