@@ -1,7 +1,12 @@
 #pragma once
 // Cached wait objects for routines that wait across frames: one object per
 // exact number of seconds, so a routine waiting in a loop allocates nothing
-// after its first wait.
+// after its first wait. Each table keeps at most kMaxCached values, far more
+// than the game's fixed waits: random waits (a bird's next flight) would
+// otherwise add an entry per wait for as long as the game runs. Past the
+// bound a value gets a passing object, good for the co_await it is made for
+// (a routine copies what it awaits), but not one to keep.
+#include <cstddef>
 #include <deque>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +29,8 @@ public:
     // Empties both tables; the two shared objects stay.
     static void Clear();
 
+    static constexpr std::size_t kMaxCached = 128;
+
 private:
     using Table = std::unordered_map<float, const engine::WaitInstruction*>;
     // Keys are exact float values: 0.5 and 0.50001 are two entries.
@@ -33,5 +40,6 @@ private:
     // caller may still hold a pointer it got before, and it must stay valid
     // (and never be mistaken for the object made after the Clear).
     static const engine::WaitInstruction* Make(engine::WaitKind kind, float seconds);
+    static const engine::WaitInstruction* Passing(engine::WaitKind kind, float seconds);
     static const engine::WaitInstruction* Lookup(Table& table, engine::WaitKind kind, float seconds);
 };
