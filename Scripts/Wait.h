@@ -6,7 +6,9 @@
 // otherwise add an entry per wait for as long as the game runs. Past the
 // bound a value gets a passing object, good for the co_await it is made for
 // (a routine copies what it awaits), but not one to keep.
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <unordered_map>
 #include <vector>
@@ -32,7 +34,15 @@ public:
     static constexpr std::size_t kMaxCached = 128;
 
 private:
-    using Table = std::unordered_map<float, const engine::WaitInstruction*>;
+    // The library's hash of a float goes through its general byte hash;
+    // the bits themselves do (both zeros are one key, as they compare equal).
+    struct FloatKey {
+        size_t operator()(float seconds) const {
+            const uint32_t bits = seconds == 0 ? 0u : std::bit_cast<uint32_t>(seconds);
+            return static_cast<size_t>(bits) * 0x9E3779B97F4A7C15ull;
+        }
+    };
+    using Table = std::unordered_map<float, const engine::WaitInstruction*, FloatKey>;
     // Keys are exact float values: 0.5 and 0.50001 are two entries.
     static Table& Seconds();
     static Table& RealSeconds();
