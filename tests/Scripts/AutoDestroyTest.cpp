@@ -85,7 +85,9 @@ TEST(AutoDestroy, CoinAfterCoinShowsItsSparkleFromPooledCopiesThatGoWhenTheirTim
             return std::find(waiting.begin(), waiting.end(), fx) != waiting.end();
         });
         EXPECT_EQ(static_cast<size_t>(reused), std::min(waiting.size(), collected)) << "place " << place;
-        if (place > 0) EXPECT_FALSE(waiting.empty()) << "an effect that is over is kept for the next coin";
+        if (place > 0) {
+            EXPECT_FALSE(waiting.empty()) << "an effect that is over is kept for the next coin";
+        }
         run.Seconds(0.8f);
         for (Object* fx : shown) EXPECT_TRUE(fx->ActiveInHierarchy()) << "shown for its whole second";
         run.Seconds(0.7f);
