@@ -128,13 +128,13 @@ void FirebaseManager::LogEvent(const std::string& name, const Parameters& parame
         SendEvent(name, parameters);
         return;
     }
-    Log::Warning("⚠️ Dịch vụ chưa sẵn sàng hoặc mất kết nối mạng, đưa sự kiện vào hàng đợi: " + name);
+    Log::Warning("⚠️ Dịch vụ chưa sẵn sàng hoặc mất kết nối mạng, đưa sự kiện vào hàng đợi: ", name);
     eventQueue.emplace_back(name, parameters);
 }
 
 void FirebaseManager::SendEvent(const std::string& name, const Parameters& parameters) {
     engine::AnalyticsService::LogEvent(name, parameters);
-    Log::Info("✅ Event Sent: " + name);
+    Log::Info("✅ Event Sent: ", name);
     if (name == kRetentionEvent) MarkRetentionSent(parameters);
 }
 

@@ -3,13 +3,44 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
+#include "engine/math/Quaternion.h"
+#include "engine/pool/ObjectPool.h"
 #include "engine/time/Random.h"
 
 BW_REGISTER_COMPONENT(AutoDestroy);
 
 void AutoDestroy::Fields(engine::FieldVisitor& v) { v.Field("time", time, engine::FieldLimits{0, 1e6}); }
 
-void AutoDestroy::OnStart() { engine::Object::Destroy(GetObject(), time); }
+void AutoDestroy::OnCreate() { RegisterMethod("Recycle", [this] { Recycle(); }); }
+
+// The pool marks its copy only once the copy is made, after its first
+// enable: the first start looks, and later spawns come back through enable.
+void AutoDestroy::OnStart() {
+    pooled_ = engine::ObjectPool::MadeByPool(GetObject());
+    if (pooled_) Invoke("Recycle", time);
+    else engine::Object::Destroy(GetObject(), time);
+}
+
+void AutoDestroy::OnEnable() {
+    if (pooled_) Invoke("Recycle", time);
+}
+
+// A pending return must not outlive this spawn and end the next one early.
+void AutoDestroy::OnDisable() {
+    if (pooled_) CancelInvoke("Recycle");
+}
+
+void AutoDestroy::Recycle() { engine::ObjectPool::Recycle(GetObject()); }
+
+engine::Object* AutoDestroy::Spawn(const engine::TemplateRef& effect, const engine::Vector3& position) {
+    return Spawn(effect, position, engine::Quaternion::Identity());
+}
+
+engine::Object* AutoDestroy::Spawn(const engine::TemplateRef& effect, const engine::Vector3& position,
+                                   const engine::Quaternion& rotation) {
+    if (!effect) return nullptr;
+    return engine::ObjectPool::SpawnAt(effect, position, rotation);
+}
 
 void AutoDestroy::SoundFX(uint8_t min, uint8_t max) {
     auto* source = GetObject()->GetComponent<engine::AudioSource>();
@@ -22,8 +53,7 @@ void AutoDestroy::SoundFX(uint8_t min, uint8_t max) {
 
 engine::Object* AutoDestroy::PlayAt(const engine::TemplateRef& sound, const engine::Vector3& position, uint8_t min,
                                     uint8_t max) {
-    if (!sound) return nullptr;
-    engine::Object* copy = engine::Object::Instantiate(sound, position, engine::Quaternion::Identity());
+    engine::Object* copy = Spawn(sound, position);
     if (!copy) return nullptr;
     if (auto* fx = copy->GetComponent<AutoDestroy>())
         fx->SoundFX(min, max);

@@ -52,10 +52,12 @@ engine::Routine BirdTrigger::Idle(size_t bird) {
         const float delay = engine::Random::Range(0.5f, 5.0f);
         if (Object* b = birdTransforms[bird].Get())
             b->GetTransform().SetRotation(engine::Quaternion::Euler(0, engine::Random::Range(0.0f, 360.0f), 0));
-        co_await Wait::For(delay);
+        // A random wait is never the same twice: awaited as a value, not
+        // kept in Wait's tables.
+        co_await engine::WaitSeconds(delay);
         if (auto* a = birdAnimations[bird].Get()) a->Play("bird_jump");
         co_await Wait::EndOfFrame();
-        co_await Wait::For(delay);
+        co_await engine::WaitSeconds(delay);
     }
 }
 

@@ -184,7 +184,7 @@ engine::Routine CinematicManager::TextAnimation() {
         if (i % 2 == 0 && voice) {
             Object* cam = MainCameraObject();
             engine::Vector3 where = cam ? cam->GetTransform().Position() : engine::Vector3();
-            if (Object* blip = Object::Instantiate(voice, where, engine::Quaternion::Identity())) {
+            if (Object* blip = AutoDestroy::Spawn(voice, where)) {
                 if (auto* source = blip->GetComponent<engine::AudioSource>())
                     source->SetTime(static_cast<float>(engine::Random::Range(0, 5)));
                 if (auto* fx = blip->GetComponent<AutoDestroy>()) fx->SoundFX(120, 160);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+#include "Scripts/AutoDestroy.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/Wait.h"
@@ -45,6 +47,12 @@ Quaternion Yaw(float degrees) {
     return {0, std::sin(half), 0, std::cos(half)};
 }
 
+// Two turns about the vertical axis, one after the other: still one about
+// it, with no sine or cosine to work out.
+Quaternion ThenYaw(const Quaternion& a, const Quaternion& b) {
+    return {0, a.y * b.w + a.w * b.y, 0, a.w * b.w - a.y * b.y};
+}
+
 // The yaw of a rotation about the vertical axis only; false for any other.
 bool YawOf(const Quaternion& q, float& degrees) {
     if (q.x != 0 || q.z != 0) return false;
@@ -53,6 +61,10 @@ bool YawOf(const Quaternion& q, float& degrees) {
 }
 }  // namespace
 
+// Every coin of a level turns all the time, so a frame's turn costs no
+// trigonometry: a whole step is the same rotation frame after frame, made
+// again only when the frame time or the way round changes, and the coin's
+// own pose is read back only when something else wrote to it or above it.
 engine::Routine Collectible::IdleTurn() {
     engine::Transform& t = GetTransform();
     for (;;) {
@@ -63,17 +75,35 @@ engine::Routine Collectible::IdleTurn() {
             // The shorter way round, at 50 degrees a second, as far as the
             // last tenth of a degree.
             float left = std::remainder(yaw - current, 360.0f);
+            Quaternion at = Yaw(current);
+            float stepMade = 0;
+            Quaternion stepTurn = Quaternion::Identity();
             while (std::fabs(left) > 0.1f) {
-                const float step = std::min(std::fabs(left), 50 * engine::Time::DeltaTime());
-                current += std::copysign(step, left);
-                left -= std::copysign(step, left);
-                const Quaternion next = Yaw(current);
+                const float full = std::copysign(50 * engine::Time::DeltaTime(), left);
+                Quaternion next;
+                if (std::fabs(left) > std::fabs(full)) {
+                    if (full != stepMade) {
+                        stepMade = full;
+                        stepTurn = Yaw(full);
+                    }
+                    current += full;
+                    left -= full;
+                    next = ThenYaw(at, stepTurn);
+                } else {
+                    current += left;
+                    left = 0;
+                    next = Yaw(current);
+                }
                 t.SetRotation(next);
+                at = next;
+                const uint64_t written = t.ChainVersion();
                 co_await engine::NextFrame();
-                if (t.Rotation() != next) {
-                    // Turned by someone else meanwhile: carry on from there.
+                if (t.ChainVersion() != written) {
+                    // Turned or moved by someone else meanwhile: carry on
+                    // from where it is now.
                     if (!YawOf(t.Rotation(), current)) break;
                     left = std::remainder(yaw - current, 360.0f);
+                    at = Yaw(current);
                 }
             }
         }
@@ -109,7 +139,7 @@ engine::Routine Collectible::CollectAnimation() {
     } while (timer > 0.1f);
 
     Object* self = GetObject();
-    if (collectFX) Object::Instantiate(collectFX, t.Position(), Quaternion::Identity());
+    AutoDestroy::Spawn(collectFX, t.Position());
     if (self->CompareTag("Coin")) {
         if (GameManager* gm = GameManager::instance.Get()) gm->OnCoinCollected();
         else engine::Log::Warning("Collectible: no game manager counts the coin");

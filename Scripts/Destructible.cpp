@@ -1,5 +1,6 @@
 #include "Scripts/Destructible.h"
 
+#include "Scripts/AutoDestroy.h"
 #include "Scripts/PropPush.h"
 #include "engine/core/Object.h"
 
@@ -26,7 +27,6 @@ void Destructible::Hit() {
     const uint8_t before = hitPoints;
     --hitPoints;
     if (before != 1) return;
-    if (destroyParticles)
-        engine::Object::Instantiate(destroyParticles, GetTransform().Position(), engine::Quaternion::Identity());
+    AutoDestroy::Spawn(destroyParticles, GetTransform().Position());
     engine::Object::Destroy(self);
 }

@@ -29,7 +29,7 @@ void EnemyShared::Begin(Object* enemy, Object* player, engine::Body* body, const
 }
 
 void EnemyShared::Remove(Object* enemy, const engine::TemplateRef& deathFX) {
-    if (deathFX) Object::Instantiate(deathFX, enemy->GetTransform().Position(), engine::Quaternion::Identity());
+    AutoDestroy::Spawn(deathFX, enemy->GetTransform().Position());
     Object::Destroy(enemy);
 }
 

@@ -1,5 +1,6 @@
 #include "Scripts/FallingRock.h"
 
+#include "Scripts/AutoDestroy.h"
 #include "engine/core/Object.h"
 #include "engine/time/Random.h"
 #include "engine/time/Time.h"
@@ -40,6 +41,6 @@ void FallingRock::OnUpdate() {
 
 void FallingRock::DestroyRock() {
     if (GetObject()->IsDestroyed()) return;
-    if (particles) Object::Instantiate(particles, GetTransform().Position(), Quaternion::Euler(-90, 0, 0));
+    AutoDestroy::Spawn(particles, GetTransform().Position(), Quaternion::Euler(-90, 0, 0));
     Object::Destroy(GetObject());
 }

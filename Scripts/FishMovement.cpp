@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Scripts/Wait.h"
 #include "engine/core/Object.h"
 #include "engine/math/MathUtil.h"
 #include "engine/time/Random.h"
@@ -50,7 +49,8 @@ Vector3 FishMovement::PickNewTarget(size_t i) const {
 }
 
 engine::Routine FishMovement::Swim(size_t i) {
-    co_await Wait::For(engine::Random::Range(0.0f, 0.5f));
+    // Random, so awaited as a value rather than kept in Wait's tables.
+    co_await engine::WaitSeconds(engine::Random::Range(0.0f, 0.5f));
     Vector3 target = PickNewTarget(i);
     float desired = engine::Random::Range(minSpeed, maxSpeed);
     float speed = desired;

@@ -65,34 +65,34 @@ bool MotionPlate::BearInTheWay(const engine::Vector3& target) const {
     return true;
 }
 
-engine::Routine MotionPlate::Leg(engine::Vector3 target) {
-    // A leg moves for half the delay and rests for the other half; time held
-    // up by the bear in the way is added to it.
-    const float moving = timeDelay * 0.5f;
-    double end = engine::Time::NowPrecise() + timeDelay;
-    double movedUntil = engine::Time::NowPrecise() + moving;
-    engine::TweenHandle tween = engine::Tween::Move(GetObject(), target, moving).SetEase(engine::Ease::OutCubic);
-    while (engine::Time::NowPrecise() < end) {
-        if (tween.IsActive() && BearInTheWay(target)) {
-            tween.Kill();
-            const double heldAt = engine::Time::NowPrecise();
-            while (BearInTheWay(target)) co_await engine::NextFrame();
-            const double held = engine::Time::NowPrecise() - heldAt;
-            end += held;
-            movedUntil += held;
-            tween = engine::Tween::Move(GetObject(), target, static_cast<float>(std::max(0.05, movedUntil - engine::Time::NowPrecise())))
-                        .SetEase(engine::Ease::OutCubic);
-        }
-        co_await engine::NextFrame();
-    }
-}
-
 engine::Routine MotionPlate::Shuttle() {
     co_await Wait::For(timeDelay);
     for (;;) {
         to = GetTransform().Position() + Axis(direction) * distance;
-        co_await Leg(to);
-        co_await Leg(lastPos);
+        // Out and back in this one routine: a routine per leg would be made
+        // (and its frame allocated) afresh every few seconds.
+        for (const engine::Vector3 target : {to, lastPos}) {
+            // A leg moves for half the delay and rests for the other half;
+            // time held up by the bear in the way is added to it.
+            const float moving = timeDelay * 0.5f;
+            double end = engine::Time::NowPrecise() + timeDelay;
+            double movedUntil = engine::Time::NowPrecise() + moving;
+            engine::TweenHandle tween = engine::Tween::Move(GetObject(), target, moving).SetEase(engine::Ease::OutCubic);
+            while (engine::Time::NowPrecise() < end) {
+                if (tween.IsActive() && BearInTheWay(target)) {
+                    tween.Kill();
+                    const double heldAt = engine::Time::NowPrecise();
+                    while (BearInTheWay(target)) co_await engine::NextFrame();
+                    const double held = engine::Time::NowPrecise() - heldAt;
+                    end += held;
+                    movedUntil += held;
+                    tween = engine::Tween::Move(GetObject(), target,
+                                                static_cast<float>(std::max(0.05, movedUntil - engine::Time::NowPrecise())))
+                                .SetEase(engine::Ease::OutCubic);
+                }
+                co_await engine::NextFrame();
+            }
+        }
     }
 }
 

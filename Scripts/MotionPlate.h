@@ -29,7 +29,6 @@ public:
 
 private:
     engine::Routine Shuttle();
-    engine::Routine Leg(engine::Vector3 target);
     // The bear (not riding) stands in the box the plate sweeps on its way
     // to `target`.
     bool BearInTheWay(const engine::Vector3& target) const;

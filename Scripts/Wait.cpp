@@ -1,6 +1,8 @@
 #include "Scripts/Wait.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 using engine::WaitInstruction;
 using engine::WaitKind;
@@ -29,8 +31,21 @@ const WaitInstruction* Wait::Lookup(Table& table, WaitKind kind, float seconds) 
         return kind == WaitKind::Seconds ? nanSeconds : nanReal;
     }
     auto it = table.find(seconds);
-    if (it == table.end()) it = table.emplace(seconds, Make(kind, seconds)).first;
-    return it->second;
+    if (it != table.end()) return it->second;
+    if (table.size() < kMaxCached) return table.emplace(seconds, Make(kind, seconds)).first->second;
+    return Passing(kind, seconds);
+}
+
+const WaitInstruction* Wait::Passing(WaitKind kind, float seconds) {
+    // A routine copies the wait it awaits, so a slot need only outlive the
+    // co_await it was made for; a few of them, handed out in turn, leave
+    // room for a caller that takes two before it awaits either.
+    constexpr WaitInstruction blank(WaitKind::Seconds);
+    static std::array<WaitInstruction, 8> slots{blank, blank, blank, blank, blank, blank, blank, blank};
+    static std::size_t next = 0;
+    WaitInstruction& slot = slots[next++ % slots.size()];
+    slot = WaitInstruction(kind, seconds);
+    return &slot;
 }
 
 const WaitInstruction* Wait::For(float seconds) { return Lookup(Seconds(), WaitKind::Seconds, seconds); }

@@ -1,7 +1,14 @@
 #pragma once
 // Cached wait objects for routines that wait across frames: one object per
 // exact number of seconds, so a routine waiting in a loop allocates nothing
-// after its first wait.
+// after its first wait. Each table keeps at most kMaxCached values, far more
+// than the game's fixed waits: random waits (a bird's next flight) would
+// otherwise add an entry per wait for as long as the game runs. Past the
+// bound a value gets a passing object, good for the co_await it is made for
+// (a routine copies what it awaits), but not one to keep.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <unordered_map>
 #include <vector>
@@ -24,8 +31,18 @@ public:
     // Empties both tables; the two shared objects stay.
     static void Clear();
 
+    static constexpr std::size_t kMaxCached = 128;
+
 private:
-    using Table = std::unordered_map<float, const engine::WaitInstruction*>;
+    // The library's hash of a float goes through its general byte hash;
+    // the bits themselves do (both zeros are one key, as they compare equal).
+    struct FloatKey {
+        size_t operator()(float seconds) const {
+            const uint32_t bits = seconds == 0 ? 0u : std::bit_cast<uint32_t>(seconds);
+            return static_cast<size_t>(bits) * 0x9E3779B97F4A7C15ull;
+        }
+    };
+    using Table = std::unordered_map<float, const engine::WaitInstruction*, FloatKey>;
     // Keys are exact float values: 0.5 and 0.50001 are two entries.
     static Table& Seconds();
     static Table& RealSeconds();
@@ -33,5 +50,6 @@ private:
     // caller may still hold a pointer it got before, and it must stay valid
     // (and never be mistaken for the object made after the Clear).
     static const engine::WaitInstruction* Make(engine::WaitKind kind, float seconds);
+    static const engine::WaitInstruction* Passing(engine::WaitKind kind, float seconds);
     static const engine::WaitInstruction* Lookup(Table& table, engine::WaitKind kind, float seconds);
 };

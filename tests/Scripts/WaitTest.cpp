@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 
@@ -69,4 +72,51 @@ TEST(Wait, FramesResumesAfterThatManyFrames) {
     EXPECT_EQ(three->resumedAtFrame, -1);
     e.Frame();
     EXPECT_EQ(three->resumedAtFrame, start + 3);
+}
+
+namespace {
+struct SecondsWaiter : engine::Component {
+    int resumedAtFrame = -1;
+    engine::Routine After(float seconds) {
+        co_await Wait::For(seconds);
+        resumedAtFrame = static_cast<int>(engine::Engine::Get().FrameCount());
+    }
+};
+}  // namespace
+
+// Random waits (a new value each time) must not grow the tables for as long
+// as the game runs; the values cached before the bound keep their objects,
+// and a wait past it still waits its own time.
+TEST(Wait, TablesStayBoundedUnderRandomWaitsAndStillWaitTheirTime) {
+    Wait::Clear();
+    const engine::WaitInstruction* kept = Wait::For(0.25f);
+    std::vector<const engine::WaitInstruction*> seen;
+    for (size_t i = 0; i < 4 * Wait::kMaxCached; ++i) {
+        const float s = 1.0f + 0.001f * static_cast<float>(i);
+        const engine::WaitInstruction* w = Wait::For(s);
+        EXPECT_EQ(w->Kind(), WaitKind::Seconds);
+        EXPECT_EQ(w->Seconds(), s);
+        seen.push_back(w);
+    }
+    EXPECT_EQ(Wait::For(0.25f), kept);
+    // Past the bound the same few passing objects come round again.
+    std::sort(seen.begin(), seen.end());
+    EXPECT_LE(std::unique(seen.begin(), seen.end()) - seen.begin(), static_cast<long>(Wait::kMaxCached) + 8);
+    const engine::WaitInstruction* real = Wait::Realtime(9.5f);
+    EXPECT_EQ(real->Kind(), WaitKind::RealSeconds);
+    EXPECT_EQ(real->Seconds(), 9.5f);
+
+    // Two routines on passing waits, and more waits taken meanwhile.
+    engine::Engine e;
+    e.Frame();
+    auto* half = engine::Object::Create("half")->AddComponent<SecondsWaiter>();
+    auto* one = engine::Object::Create("one")->AddComponent<SecondsWaiter>();
+    const int start = static_cast<int>(e.FrameCount());
+    half->StartRoutine(half->After(0.5f));
+    one->StartRoutine(one->After(1.0f));
+    for (int i = 0; i < 20; ++i) Wait::For(7.0f + static_cast<float>(i));
+    e.RunFrames(70);
+    EXPECT_NEAR(half->resumedAtFrame - start, 30, 1);
+    EXPECT_NEAR(one->resumedAtFrame - start, 60, 1);
+    Wait::Clear();
 }

@@ -22,6 +22,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     assert(!g_current && "only one engine at a time");
     g_current = this;
     clock_ = std::make_unique<Clock>();
+    Time::running_ = clock_.get();
     clock_->frameTime = config_.frameTime;
     clock_->fixedStep = config_.fixedStep;
     clock_->maxStepsPerFrame = config_.maxStepsPerFrame;
@@ -44,6 +45,7 @@ Engine::~Engine() {
     scheduler_.reset();
     SceneLoading::Reset();
     g_current = nullptr;
+    Time::running_ = nullptr;
 }
 
 Engine& Engine::Get() {

@@ -20,10 +20,17 @@ void Transform::Touch() {
 }
 
 void Transform::ForgetWorldPose() {
-    // Every descendant, whatever this one kept: a child may have composed
-    // its pose from values never kept here.
     known_ = 0;
+    // Every descendant that keeps anything, whatever this one kept: a child
+    // may have composed its pose from values never kept here.
+    if (!keptBelow_) return;
+    keptBelow_ = false;
     for (Object* child : owner_->Children()) child->GetTransform().ForgetWorldPose();
+}
+
+void Transform::MarkKeptBelow() const {
+    // A marked transform has its whole chain above marked already.
+    for (const Transform* p = Parent(); p && !p->keptBelow_; p = p->Parent()) p->keptBelow_ = true;
 }
 
 uint64_t Transform::ChainVersion() const {
@@ -32,6 +39,7 @@ uint64_t Transform::ChainVersion() const {
     for (const Transform* p = Parent(); p; p = p->Parent()) newest = std::max(newest, p->version_);
     chainVersion_ = newest;
     known_ |= kKnowsChainVersion;
+    MarkKeptBelow();
     return newest;
 }
 
@@ -45,6 +53,7 @@ Vector3 Transform::Position() const {
     const Transform* p = Parent();
     worldPosition_ = p ? p->TransformPoint(localPosition_) : localPosition_;
     known_ |= kKnowsPosition;
+    if (p) MarkKeptBelow();
     return worldPosition_;
 }
 
@@ -53,6 +62,7 @@ Quaternion Transform::Rotation() const {
     const Transform* p = Parent();
     worldRotation_ = p ? p->Rotation() * localRotation_ : localRotation_;
     known_ |= kKnowsRotation;
+    if (p) MarkKeptBelow();
     return worldRotation_;
 }
 
@@ -61,6 +71,7 @@ Vector3 Transform::LossyScale() const {
     const Transform* p = Parent();
     worldScale_ = p ? Vector3::Scale(p->LossyScale(), localScale_) : localScale_;
     known_ |= kKnowsScale;
+    if (p) MarkKeptBelow();
     return worldScale_;
 }
 

@@ -519,25 +519,28 @@ void World::RunDelayedCalls(double now) {
     // Calls added while firing wait for the next frame.
     size_t n = delayed_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (delayed_[i].cancelled || delayed_[i].due > now) continue;
-        DelayedCall call = delayed_[i];
+        DelayedCall& call = delayed_[i];
+        if (call.cancelled || call.due > now) continue;
         if (call.component.IsNull()) {
-            delayed_[i].cancelled = true;
+            call.cancelled = true;
             if (Object* o = Resolve(call.object)) MarkDestroyed(o);
             continue;
         }
         if (call.repeat && call.rate > 0) {
-            delayed_[i].due += call.rate;
+            call.due += call.rate;
         } else {
-            delayed_[i].cancelled = true;
+            call.cancelled = true;
         }
         Component* c = ResolveComponent(call.component);
         if (!c || c->destroyed_) {
-            delayed_[i].cancelled = true;
+            call.cancelled = true;
             continue;
         }
-        if (!c->CallMethod(call.method)) {
-            Log::Warning("Delayed call to unknown method '" + call.method + "' on " + c->TypeName());
+        // The method may add delayed calls and so move the list: it runs on
+        // a copy of the name, kept in a buffer that a repeating call reuses.
+        firingMethod_.assign(call.method);
+        if (!c->CallMethod(firingMethod_)) {
+            Log::Warning("Delayed call to unknown method '" + firingMethod_ + "' on " + c->TypeName());
             delayed_[i].cancelled = true;
         }
     }

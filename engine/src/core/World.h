@@ -124,6 +124,7 @@ private:
     std::vector<Object*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     std::vector<DelayedCall> delayed_;
+    std::string firingMethod_;
     uint64_t seq_ = 0;
     std::vector<std::pair<uint32_t, Component*>> pendingInserts_;
     int iterating_ = 0;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/core/RecycledHistory.h"
+
 namespace engine {
 namespace {
 
@@ -9,7 +11,7 @@ constexpr size_t kMaxKeptLines = 20000;
 constexpr size_t kMaxHeldLines = 200;
 
 struct LogState {
-    std::vector<LogLine> lines;
+    RecycledHistory<LogLine> lines{kMaxKeptLines};
     std::function<void(const LogLine&)> sink;
     std::vector<LogLine> held;
     bool echo = false;
@@ -31,14 +33,17 @@ const char* ToString(LogLevel level) {
     return "info";
 }
 
-void Log::Write(LogLevel level, std::string_view text) {
+void Log::Write(LogLevel level, std::string_view text, std::string_view more) {
     LogState& s = State();
-    if (s.lines.size() >= kMaxKeptLines) s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxKeptLines / 2);
-    s.lines.push_back(LogLine{level, std::string(text)});
-    const LogLine& line = s.lines.back();
+    LogLine& line = s.lines.Next();
+    line.level = level;
+    line.text.assign(text);
+    line.text.append(more);
     if (s.sink) s.sink(line);
     if (s.echo) std::fprintf(stderr, "[%s] %s\n", ToString(level), line.text.c_str());
 }
+
+void Log::Write(LogLevel level, std::string_view text) { Write(level, text, {}); }
 
 void Log::WriteHeld(LogLevel level, std::string_view text) {
     LogState& s = State();
@@ -48,11 +53,13 @@ void Log::WriteHeld(LogLevel level, std::string_view text) {
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Info(std::string_view text, std::string_view more) { Write(LogLevel::Info, text, more); }
+void Log::Warning(std::string_view text, std::string_view more) { Write(LogLevel::Warning, text, more); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-const std::vector<LogLine>& Log::Lines() { return State().lines; }
+const std::vector<LogLine>& Log::Lines() { return State().lines.Items(); }
 void Log::ClearLines() {
-    State().lines.clear();
+    State().lines.Clear();
     State().held.clear();
 }
 
@@ -60,7 +67,7 @@ bool Log::Contains(std::string_view fragment) { return Count(fragment) > 0; }
 
 size_t Log::Count(std::string_view fragment) {
     size_t n = 0;
-    for (const LogLine& l : State().lines)
+    for (const LogLine& l : State().lines.Items())
         if (l.text.find(fragment) != std::string::npos) ++n;
     return n;
 }

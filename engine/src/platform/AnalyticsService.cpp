@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/RecycledHistory.h"
 #include "engine/time/Time.h"
 
 namespace engine {
@@ -18,7 +19,7 @@ struct AnalyticsState : EngineModule {
     int checkDelayFrames = 1;
     int checks = 0;
     bool collectionEnabled = false;
-    std::vector<AnalyticsRecord> records;
+    RecycledHistory<AnalyticsRecord> records{kMaxRecords};
     std::function<void(const std::string&)> sink;
 };
 
@@ -33,8 +34,18 @@ void PostAfterFrames(int frames, std::function<void()> fn) {
     Engine::Get().Post([frames, fn = std::move(fn)]() mutable { PostAfterFrames(frames - 1, std::move(fn)); });
 }
 
-void Record(AnalyticsRecord r) {
+// Filled in place over a dropped record's storage: an event allocates
+// nothing once the kept records have come round.
+void Record(AnalyticsRecord::Kind kind, const std::string& name, const TextParameters* parameters,
+            const std::string* value) {
     AnalyticsState& s = S();
+    AnalyticsRecord& r = s.records.Next();
+    r.kind = kind;
+    r.name.assign(name);
+    if (parameters) r.parameters = *parameters;
+    else r.parameters.clear();
+    if (value) r.value.assign(*value);
+    else r.value.clear();
     r.realTime = Time::RealNowPrecise();
     r.frame = Time::FrameCount();
     if (s.sink) {
@@ -53,9 +64,6 @@ void Record(AnalyticsRecord r) {
         // Invalid UTF-8 in a parameter is replaced rather than thrown.
         s.sink(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     }
-    if (s.records.size() >= kMaxRecords)
-        s.records.erase(s.records.begin(), s.records.begin() + static_cast<long>(kMaxRecords / 2));
-    s.records.push_back(std::move(r));
 }
 
 }  // namespace
@@ -85,19 +93,11 @@ void AnalyticsService::CheckDependencies(std::function<void(DependencyStatus)> d
 void AnalyticsService::SetCollectionEnabled(bool enabled) { S().collectionEnabled = enabled; }
 
 void AnalyticsService::LogEvent(const std::string& name, const TextParameters& parameters) {
-    AnalyticsRecord r;
-    r.kind = AnalyticsRecord::Kind::Event;
-    r.name = name;
-    r.parameters = parameters;
-    Record(std::move(r));
+    Record(AnalyticsRecord::Kind::Event, name, &parameters, nullptr);
 }
 
 void AnalyticsService::SetUserProperty(const std::string& key, const std::string& value) {
-    AnalyticsRecord r;
-    r.kind = AnalyticsRecord::Kind::UserProperty;
-    r.name = key;
-    r.value = value;
-    Record(std::move(r));
+    Record(AnalyticsRecord::Kind::UserProperty, key, nullptr, &value);
 }
 
 void AnalyticsService::SetCheckResult(DependencyStatus status) { S().checkResult = status; }
@@ -105,17 +105,17 @@ void AnalyticsService::SetCheckDelayFrames(int frames) { S().checkDelayFrames = 
 int AnalyticsService::CheckDelayFrames() { return S().checkDelayFrames; }
 void AnalyticsService::SetEventsSink(std::function<void(const std::string&)> sink) { S().sink = std::move(sink); }
 
-const std::vector<AnalyticsRecord>& AnalyticsService::Records() { return S().records; }
+const std::vector<AnalyticsRecord>& AnalyticsService::Records() { return S().records.Items(); }
 
 std::vector<std::string> AnalyticsService::EventNames() {
     std::vector<std::string> out;
-    for (const auto& r : S().records)
+    for (const auto& r : S().records.Items())
         if (r.kind == AnalyticsRecord::Kind::Event) out.push_back(r.name);
     return out;
 }
 
 int AnalyticsService::DependencyChecks() { return S().checks; }
 bool AnalyticsService::CollectionEnabled() { return S().collectionEnabled; }
-void AnalyticsService::ClearRecords() { S().records.clear(); }
+void AnalyticsService::ClearRecords() { S().records.Clear(); }
 
 }  // namespace engine

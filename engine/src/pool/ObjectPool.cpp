@@ -139,6 +139,11 @@ bool ObjectPool::IsPooled(const Object* copy) {
     return it != in.end() && it->second;
 }
 
+bool ObjectPool::MadeByPool(const Object* copy) {
+    if (!copy || !Engine::Exists()) return false;
+    return Pool().made.count(Key(IdOf(copy))) > 0;
+}
+
 int ObjectPool::FreeCount(const TemplateRef& tpl) {
     auto& list = Pool().free[tpl.name];
     return static_cast<int>(std::count_if(list.begin(), list.end(), [](const ObjectRef& r) {

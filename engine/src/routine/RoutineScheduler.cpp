@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -51,6 +52,10 @@ bool RoutineHandle::Running() const { return id_ != 0 && Engine::Exists() && Eng
 RoutineScheduler::~RoutineScheduler() { StopAll(); }
 
 RoutineScheduler::Entry* RoutineScheduler::Find(uint64_t id) {
+    // Most look-ups are a routine setting its own next wait, from inside
+    // Resume: the entry in hand, no search.
+    if (id == current_ && currentIndex_ < entries_.size() && entries_[currentIndex_].id == id)
+        return &entries_[currentIndex_];
     auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
                                [](const Entry& e, uint64_t v) { return e.id < v; });
     return (it != entries_.end() && it->id == id) ? &*it : nullptr;
@@ -74,6 +79,7 @@ uint64_t RoutineScheduler::Start(Routine routine, SlotId owner, SlotId object, s
     e.name = std::string(name);
     e.kind = WaitKind::NextFrame;
     e.setFrame = clock_->frameCount;
+    ++waiting_[Index(e.kind)];
     entries_.push_back(std::move(e));
     Resume(entries_.size() - 1);
     return id;
@@ -85,11 +91,14 @@ void RoutineScheduler::Resume(size_t index) {
     uint64_t id = e.id;
     Handle h = e.handle;
     uint64_t previous = current_;
+    size_t previousIndex = currentIndex_;
     current_ = id;
+    currentIndex_ = index;
     e.running = true;
     e.condition = nullptr;
     h.resume();
     current_ = previous;
+    currentIndex_ = previousIndex;
     // Starting other routines inside may have moved the entries.
     Entry& after = entries_[index];
     after.running = false;
@@ -101,6 +110,7 @@ void RoutineScheduler::Finish(size_t index) {
     if (e.done) return;
     e.done = true;
     ++doneCount_;
+    --waiting_[Index(e.kind)];
     uint64_t id = e.id;
     Handle h = e.handle;
     e.handle = {};
@@ -108,7 +118,7 @@ void RoutineScheduler::Finish(size_t index) {
     // Destroying the frame releases whatever the routine subscribed to.
     if (h) h.destroy();
     // A routine waiting for this one carries on at once.
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    for (size_t i = 0; waiting_[Index(WaitKind::Routine)] > 0 && i < entries_.size(); ++i) {
         Entry& w = entries_[i];
         if (!w.done && !w.running && w.kind == WaitKind::Routine && w.awaited == id) Resume(i);
     }
@@ -171,19 +181,20 @@ SlotId RoutineScheduler::ObjectOf(uint64_t id) const {
 void RoutineScheduler::SetWait(uint64_t id, const WaitInstruction& wait) {
     Entry* e = Find(id);
     if (!e) return;
-    e->kind = wait.Kind();
+    SetKind(*e, wait.Kind());
     e->setFrame = clock_->frameCount;
     e->setStep = clock_->physicsStepCount;
-    if (wait.Kind() == WaitKind::Seconds)
+    if (wait.Kind() == WaitKind::Seconds) {
         e->deadline = clock_->time + wait.Seconds();
-    else if (wait.Kind() == WaitKind::RealSeconds)
+        secondsDue_ = std::min(secondsDue_, e->deadline);
+    } else if (wait.Kind() == WaitKind::RealSeconds)
         e->deadline = clock_->realTime + wait.Seconds();
 }
 
 void RoutineScheduler::SetCondition(uint64_t id, std::function<bool()> condition, bool invert) {
     Entry* e = Find(id);
     if (!e) return;
-    e->kind = WaitKind::Condition;
+    SetKind(*e, WaitKind::Condition);
     e->setFrame = clock_->frameCount;
     e->condition = std::move(condition);
     e->invert = invert;
@@ -192,8 +203,16 @@ void RoutineScheduler::SetCondition(uint64_t id, std::function<bool()> condition
 void RoutineScheduler::SetAwait(uint64_t id, uint64_t awaited) {
     Entry* e = Find(id);
     if (!e) return;
-    e->kind = WaitKind::Routine;
+    SetKind(*e, WaitKind::Routine);
     e->awaited = awaited;
+}
+
+void RoutineScheduler::SetKind(Entry& e, WaitKind kind) {
+    if (!e.done) {
+        --waiting_[Index(e.kind)];
+        ++waiting_[Index(kind)];
+    }
+    e.kind = kind;
 }
 
 bool RoutineScheduler::Ready(const Entry& e) const {
@@ -213,6 +232,7 @@ bool RoutineScheduler::Ready(const Entry& e) const {
 }
 
 void RoutineScheduler::ResumePhysicsStep() {
+    if (waiting_[Index(WaitKind::PhysicsStep)] == 0) return;
     size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
         Entry& e = entries_[i];
@@ -221,12 +241,26 @@ void RoutineScheduler::ResumePhysicsStep() {
 }
 
 void RoutineScheduler::ResumeFrame() {
+    const bool onlyGameTime = waiting_[Index(WaitKind::NextFrame)] == 0 &&
+                              waiting_[Index(WaitKind::RealSeconds)] == 0 &&
+                              waiting_[Index(WaitKind::Routine)] == 0 && waiting_[Index(WaitKind::Condition)] == 0;
+    if (onlyGameTime && clock_->time < secondsDue_) return;
+    // Worked out again from the waits still pending after this look, and
+    // from those set while it goes on (through SetWait).
+    secondsDue_ = std::numeric_limits<double>::infinity();
     size_t n = entries_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Ready(entries_[i])) Resume(i);
+    for (size_t i = 0; i < n; ++i) {
+        if (Ready(entries_[i])) {
+            Resume(i);
+            continue;
+        }
+        const Entry& e = entries_[i];
+        if (!e.done && e.kind == WaitKind::Seconds) secondsDue_ = std::min(secondsDue_, e.deadline);
+    }
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
+    if (waiting_[Index(WaitKind::EndOfFrame)] == 0) return;
     size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
         Entry& e = entries_[i];

@@ -18,10 +18,6 @@ namespace {
 Clock& C() { return Engine::Get().GetClock(); }
 }  // namespace
 
-float Time::DeltaTime() {
-    const Clock& c = C();
-    return c.inPhysicsStep ? c.fixedStep : c.deltaTime;
-}
 float Time::RealDeltaTime() { return C().realDeltaTime; }
 float Time::FixedStep() { return C().fixedStep; }
 void Time::SetFixedStep(float step) {

@@ -202,15 +202,26 @@ TEST(Objects, ParentingKeepsWorldPose) {
     EXPECT_TRUE(Log::Contains("under its own child"));
 }
 
+namespace {
+// Three objects, each the parent of the next.
+struct Chained {
+    Object* top;
+    Object* mid;
+    Object* leaf;
+};
+Chained Chain() {
+    Chained c{Object::Create("top"), Object::Create("mid"), Object::Create("leaf")};
+    c.mid->SetParent(c.top, false);
+    c.leaf->SetParent(c.mid, false);
+    return c;
+}
+}  // namespace
+
 // World poses are kept once read: every write above an object, and every
 // change of its parent, must still show in what it reads next.
 TEST(Objects, AWorldPoseReadEarlierFollowsEveryChangeAboveIt) {
     Engine e;
-    Object* top = Object::Create("top");
-    Object* mid = Object::Create("mid");
-    Object* leaf = Object::Create("leaf");
-    mid->SetParent(top, false);
-    leaf->SetParent(mid, false);
+    auto [top, mid, leaf] = Chain();
     top->GetTransform().SetLocalPosition({1, 0, 0});
     mid->GetTransform().SetLocalPosition({0, 0, 1});
     leaf->GetTransform().SetLocalPosition({1, 0, 0});
@@ -241,6 +252,47 @@ TEST(Objects, AWorldPoseReadEarlierFollowsEveryChangeAboveIt) {
     leaf->SetParent(nullptr, false);
     EXPECT_TRUE(near(t.Position(), {1, 0, 0}));
     EXPECT_TRUE(near(t.Forward(), {0, 0, 1}));
+}
+
+// A write visits the children only while something below keeps a value: a
+// value kept deep down, with nothing kept in between, must still follow a
+// write at the top, after writes and reparenting in between too.
+TEST(Objects, AValueKeptDeepDownFollowsAWriteAtTheTop) {
+    Engine e;
+    auto [top, mid, leaf] = Chain();
+    Transform& t = leaf->GetTransform();
+    auto near = [](const Vector3& a, const Vector3& b) { return Vector3::Approximately(a, b); };
+    // Only the leaf's chain version is kept; nothing above it kept anything.
+    uint64_t chain = t.ChainVersion();
+    top->GetTransform().SetLocalPosition({1, 0, 0});
+    EXPECT_GT(t.ChainVersion(), chain);
+    chain = t.ChainVersion();
+    top->GetTransform().SetLocalPosition({2, 0, 0});
+    EXPECT_GT(t.ChainVersion(), chain) << "a second write above, after a look in between";
+    EXPECT_TRUE(near(t.Position(), {2, 0, 0}));
+    // Written in the middle, read again, then written at the top.
+    mid->GetTransform().SetLocalPosition({0, 1, 0});
+    EXPECT_TRUE(near(t.Position(), {2, 1, 0}));
+    top->GetTransform().SetLocalPosition({3, 0, 0});
+    EXPECT_TRUE(near(t.Position(), {3, 1, 0}));
+    top->GetTransform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    EXPECT_TRUE(near(t.Forward(), {1, 0, 0}));
+    top->GetTransform().SetLocalScale({2, 2, 2});
+    EXPECT_TRUE(near(t.LossyScale(), {2, 2, 2}));
+    // The middle moved under another parent, which is then written.
+    Object* other = Object::Create("other");
+    mid->SetParent(other, false);
+    EXPECT_TRUE(near(t.Position(), {0, 1, 0}));
+    other->GetTransform().SetLocalPosition({0, 0, 4});
+    EXPECT_TRUE(near(t.Position(), {0, 1, 4}));
+    EXPECT_TRUE(near(t.Forward(), {0, 0, 1}));
+    // Only a scale kept below, after a write that forgot everything there.
+    Object* small = Object::Create("small");
+    small->SetParent(mid, false);
+    other->GetTransform().SetLocalPosition({0, 0, 5});
+    EXPECT_TRUE(near(small->GetTransform().LossyScale(), {1, 1, 1}));
+    other->GetTransform().SetLocalScale({3, 3, 3});
+    EXPECT_TRUE(near(small->GetTransform().LossyScale(), {3, 3, 3}));
 }
 
 TEST(Objects, SurvivingObjectsOutliveSceneUnload) {

@@ -66,6 +66,40 @@ TEST(AnalyticsService, SinkWritesOneJsonObjectPerLineInArrivalOrder) {
     EXPECT_EQ(AnalyticsService::EventNames(), (std::vector<std::string>{"app_start", "tutorial_complete"}));
 }
 
+// Past the bound the oldest half goes and later records are kept in the
+// storage of dropped ones: each must read as it was sent, with nothing left
+// over from the record whose storage it took.
+TEST(AnalyticsService, RecordsKeptOverDroppedOnesReadAsSent) {
+    TempFolder folder;
+    Engine e(InFolder(folder));
+    const TextParameters many{{"object_name", "a door far along the road"}, {"level", "level_2"}, {"third", "x"}};
+    for (int i = 0; i < 60000; ++i) AnalyticsService::LogEvent("object_hit_number_" + std::to_string(i), many);
+    AnalyticsService::LogEvent("short", {{"k", "v"}});
+    AnalyticsService::SetUserProperty("ads_count", "3");
+    AnalyticsService::LogEvent("bare");
+    const auto& records = AnalyticsService::Records();
+    ASSERT_EQ(records.size(), 35003u);
+    EXPECT_EQ(records.front().name, "object_hit_number_25000");
+    EXPECT_EQ(records.front().parameters, many);
+    EXPECT_EQ(records[34999].name, "object_hit_number_59999");
+    const AnalyticsRecord& shortOne = records[35000];
+    EXPECT_EQ(shortOne.name, "short");
+    EXPECT_EQ(shortOne.parameters, (TextParameters{{"k", "v"}}));
+    const AnalyticsRecord& property = records[35001];
+    EXPECT_EQ(property.kind, AnalyticsRecord::Kind::UserProperty);
+    EXPECT_EQ(property.name, "ads_count");
+    EXPECT_EQ(property.value, "3");
+    EXPECT_TRUE(property.parameters.empty());
+    EXPECT_EQ(records.back().name, "bare");
+    EXPECT_TRUE(records.back().parameters.empty());
+    EXPECT_TRUE(records.back().value.empty());
+    AnalyticsService::ClearRecords();
+    EXPECT_TRUE(AnalyticsService::Records().empty());
+    AnalyticsService::LogEvent("after_clear");
+    ASSERT_EQ(AnalyticsService::Records().size(), 1u);
+    EXPECT_TRUE(AnalyticsService::Records()[0].parameters.empty());
+}
+
 TEST(RemoteConfigService, ActivatedValuesOutliveTheRunAndFailedFetchesChangeNothing) {
     TempFolder folder;
     std::vector<std::string> steps;

@@ -187,3 +187,36 @@ TEST(DelayedCalls, RunOnScaledTimeWhileDisabledAndCancelByName) {
     h->Invoke("Unknown", 0);  // logged, ignored
     EXPECT_FALSE(h->IsInvoking("Unknown"));
 }
+
+namespace {
+Routine WaitsThenLogs(Host* h, std::string name, float seconds) {
+    co_await WaitSeconds(seconds);
+    h->log.push_back(name + "@" + std::to_string(Engine::Get().FrameCount()));
+}
+
+Routine EndOfFrameThenShortWait(Host* h) {
+    co_await WaitEndOfFrame();
+    co_await WaitSeconds(0.1f);
+    h->log.push_back("late@" + std::to_string(Engine::Get().FrameCount()));
+}
+}  // namespace
+
+// Frames in which every routine waits on game time go by without a look at
+// them; each wait still ends at its own frame, whoever stopped or started
+// meanwhile, and a wait set at the end of a frame (sooner than any other)
+// still ends on time.
+TEST(Routines, GameTimeWaitsEndOnTheirFrameWhenNothingElseWaits) {
+    Engine e(Cfg());
+    auto* h = Object::Create("h")->AddComponent<Host>();
+    e.Frame();  // frame 1, 0.1 s
+    RoutineHandle soonest = h->StartRoutine(WaitsThenLogs(h, "soonest", 0.2f));
+    h->StartRoutine(WaitsThenLogs(h, "mid", 0.7f));
+    h->StartRoutine(WaitsThenLogs(h, "far", 1.0f));
+    e.Frame();
+    h->StopRoutine(soonest);
+    e.RunFrames(2);  // frame 4, 0.4 s
+    h->StartRoutine(EndOfFrameThenShortWait(h));
+    h->StartRoutine(WaitsThenLogs(h, "after", 0.25f));
+    e.RunFrames(10);
+    EXPECT_EQ(h->log, (std::vector<std::string>{"late@6", "after@7", "mid@8", "far@11"}));
+}

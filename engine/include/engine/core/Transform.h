@@ -76,6 +76,8 @@ private:
     void Touch();
     // Forgets the world values kept here and under this transform.
     void ForgetWorldPose();
+    // Marks the chain above: something under it keeps values composed from it.
+    void MarkKeptBelow() const;
 
     Object* owner_;
     Vector3 localPosition_;
@@ -90,6 +92,11 @@ private:
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_;
     mutable uint64_t chainVersion_ = 0;
+    // Some transform under this one may keep world values: only then does a
+    // write here have to visit the children. Set on every transform above
+    // one that keeps a value, so a clear flag means nothing below keeps any
+    // (most writes are to objects with no children, or none that looked).
+    mutable bool keptBelow_ = false;
 };
 
 }  // namespace engine

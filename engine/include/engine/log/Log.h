@@ -23,6 +23,12 @@ public:
     static void Warning(std::string_view text);
     static void Error(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
+    // A line of two pieces, joined where the line is kept: no string is
+    // built for it on the way, and once the kept lines have come round, no
+    // allocation is made for a line no longer than those before it.
+    static void Write(LogLevel level, std::string_view text, std::string_view more);
+    static void Info(std::string_view text, std::string_view more);
+    static void Warning(std::string_view text, std::string_view more);
     // A line the user must see even when it comes before the runner has
     // connected its sink (the settings store's recovery lines): while no
     // sink is set it is also held, and the next sink gets it first. Held

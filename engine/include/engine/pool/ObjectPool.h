@@ -22,6 +22,9 @@ public:
     // from the pool is destroyed instead, with a log line.
     static void Recycle(Object* copy);
     static bool IsPooled(const Object* copy);
+    // Made by a spawn, whether out in the scene now or waiting: such a copy
+    // goes back with Recycle rather than being destroyed.
+    static bool MadeByPool(const Object* copy);
     // Copies waiting for reuse from this template.
     static int FreeCount(const TemplateRef& tpl);
 };

@@ -69,12 +69,27 @@ private:
     void Resume(size_t index);
     void Finish(size_t index);
     bool Ready(const Entry& e) const;
+    // Every change of an entry's wait goes through here, so that the counts
+    // below stay true.
+    void SetKind(Entry& e, WaitKind kind);
+    static size_t Index(WaitKind kind) { return static_cast<size_t>(kind); }
 
     const Clock* clock_;
     std::vector<Entry> entries_;
     uint64_t nextId_ = 0;
     uint64_t current_ = 0;
+    // Where the running routine's entry is; entries move only in Compact,
+    // which never runs inside a routine.
+    size_t currentIndex_ = 0;
     size_t doneCount_ = 0;
+    // Routines not done, by the kind of wait they are in: a point of the
+    // frame that no routine waits for skips the list, and so does a frame in
+    // which every routine waits on game time that is not yet due.
+    size_t waiting_[static_cast<size_t>(WaitKind::Condition) + 1] = {};
+    // No wait on game time ends before this. It may be earlier than the
+    // soonest one (a routine may have stopped or waited again since), which
+    // only costs a look at the list.
+    double secondsDue_ = 0;
 };
 
 }  // namespace engine

@@ -30,8 +30,12 @@ public:
     void Advance();
 };
 
+class Engine;
+
 struct Time {
-    static float DeltaTime();
+    // Read by nearly every component every frame: inline, from the running
+    // engine's clock, with no look-up of the engine.
+    static float DeltaTime() { return running_->inPhysicsStep ? running_->fixedStep : running_->deltaTime; }
     static float RealDeltaTime();
     static float FixedStep();
     static void SetFixedStep(float step);
@@ -48,6 +52,11 @@ struct Time {
     static void SetTargetFrameRate(int fps);
     static int VSyncCount();
     static void SetVSyncCount(int count);
+
+private:
+    friend class Engine;
+    // The clock of the engine that exists, set while it does.
+    static inline const Clock* running_ = nullptr;
 };
 
 }  // namespace engine
