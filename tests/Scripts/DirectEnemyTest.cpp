@@ -158,7 +158,10 @@ TEST(SnowMonster, LungesWithJumpUpAndSpeedForwardAfterHalfASecondAndIdlesAfterOn
     EnemyTestScene s;
     EnemyManager* e = Spawn(s, "SnowMonster", {0, -1, 0}, {0, 0.5f, 2.5f}, kSnow, GroundAt({0, -0.5f, 2.5f}, {3, 1, 1}));
     auto* clip = e->GetObject()->Child(0)->AddComponent<engine::LegacyAnimation>();
-    clip->clips.push_back({"snow_monster", 2, false, {}});
+    engine::AnimationClipInfo lunge;
+    lunge.name = "snow_monster";
+    lunge.length = 2;
+    clip->clips.push_back(lunge);
     s.Frames(1);  // chase: within the lunge distance already
     ASSERT_EQ(e->currentState, State::Attacking);
     s.Frames(1);  // the first lunge starts
