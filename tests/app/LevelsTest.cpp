@@ -219,7 +219,9 @@ TEST_P(Levels, TheDemoFreesOneBearByCoinsAndOneByKey) {
         EXPECT_EQ(s.value("bear54", 0), 1) << "the coin cage in the cove";
     }
     // Level 2's goes on across the desert to the coin cage of bear 5.
-    if (level == 2) EXPECT_EQ(s.value("bear52", 0), 1) << "the coin cage in the north-west";
+    if (level == 2) {
+        EXPECT_EQ(s.value("bear52", 0), 1) << "the coin cage in the north-west";
+    }
     EXPECT_EQ(s.value("Bear_lv" + n, 0), level == 3 ? 7 : level == 4 ? 4 : level == 2 ? 3 : 2);
     EXPECT_EQ(run.report["scene"], "hub");
 }
