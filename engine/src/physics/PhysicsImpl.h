@@ -57,9 +57,9 @@ struct PairRecord {
     bool resting = false;
     float depth = 0;
     int count = 0;
-    btVector3 pointA[Collision::kMaxContacts];
-    btVector3 pointB[Collision::kMaxContacts];
-    btVector3 normalToA[Collision::kMaxContacts];
+    // Midway between the two sides' points, as the events give them.
+    Vector3 point[Collision::kMaxContacts];
+    Vector3 normalToA[Collision::kMaxContacts];
     float distance[Collision::kMaxContacts];
 };
 
@@ -102,6 +102,10 @@ struct PhysicsImpl {
     bool queriesHitTriggers = true;
     bool structureDirty = false;
     std::vector<PairRecord> pairs;  // touching after the last step, by key
+    // The pairs' keys, to find a pair by: a record is large, and a search
+    // through the records would miss the cache at every probe.
+    std::vector<uint64_t> pairKeys;
+    bool pairKeysValid = true;
     std::vector<PairRecord> scratch;
     // The step's records in pair order, as small sort keys (a record is
     // large: moving records about costs more than sorting them), and the
@@ -199,7 +203,8 @@ private:
     void Deliver(std::vector<ContactEvent>& list);
     // Whether an event of this pair still goes out.
     static bool Sendable(ContactPhase phase, const PairRecord& r);
-    void Send(ContactPhase phase, const PairRecord& r, int points, bool sideA);
+    void SendPair(ContactPhase phase, const PairRecord& r, int points);
+    void Send(ContactPhase phase, const PairRecord& r, int points, bool sideA, const Vector3& relative);
     template <class Pred>
     std::vector<ContactEvent> TakePairs(Pred pred);
     Vector3 VelocityAt(const PhysicsEntry* e, const btVector3& point) const;

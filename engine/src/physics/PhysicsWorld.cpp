@@ -206,6 +206,7 @@ std::vector<ContactEvent> PhysicsImpl::TakePairs(Pred pred) {
         anyGone = true;
     } else {
         std::erase_if(pairs, pred);
+        pairKeysValid = false;
     }
     return gone;
 }
@@ -874,6 +875,11 @@ bool PhysicsImpl::SleptThroughCollisions(const PhysicsEntry* e) {
 void PhysicsImpl::ComputeEvents() {
     scratch.clear();
     order.clear();
+    if (!pairKeysValid) {
+        pairKeys.clear();
+        for (const PairRecord& r : pairs) pairKeys.push_back(r.key);
+        pairKeysValid = true;
+    }
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -889,10 +895,10 @@ void PhysicsImpl::ComputeEvents() {
         // the manifold as it was, so the pair's record from the last step
         // stands as it is.
         if (SleptThroughCollisions(e0) && SleptThroughCollisions(e1)) {
-            auto at = std::lower_bound(pairs.begin(), pairs.end(), key,
-                                       [](const PairRecord& r, uint64_t k) { return r.key < k; });
-            if (at != pairs.end() && at->key == key) {
-                order.push_back({key, at->depth, static_cast<uint32_t>(at - pairs.begin()) | kFromBefore});
+            auto at = std::lower_bound(pairKeys.begin(), pairKeys.end(), key);
+            if (at != pairKeys.end() && *at == key) {
+                const auto index = static_cast<uint32_t>(at - pairKeys.begin());
+                order.push_back({key, pairs[index].depth, index | kFromBefore});
                 continue;
             }
         }
@@ -914,9 +920,8 @@ void PhysicsImpl::ComputeEvents() {
                 best = d;
             }
             if (!trig && r.count < Collision::kMaxContacts) {
-                r.pointA[r.count] = swap ? p.getPositionWorldOnB() : p.getPositionWorldOnA();
-                r.pointB[r.count] = swap ? p.getPositionWorldOnA() : p.getPositionWorldOnB();
-                r.normalToA[r.count] = swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
+                r.point[r.count] = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+                r.normalToA[r.count] = FromBt(swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
                 r.distance[r.count] = d;
                 ++r.count;
             }
@@ -948,8 +953,7 @@ void PhysicsImpl::ComputeEvents() {
             if (before) continue;
             PairRecord& into = merged.back();
             for (int k = 0; k < from.count && into.count < Collision::kMaxContacts; ++k) {
-                into.pointA[into.count] = from.pointA[k];
-                into.pointB[into.count] = from.pointB[k];
+                into.point[into.count] = from.point[k];
                 into.normalToA[into.count] = from.normalToA[k];
                 into.distance[into.count] = from.distance[k];
                 ++into.count;
@@ -959,6 +963,8 @@ void PhysicsImpl::ComputeEvents() {
         merged.push_back(from);
         merged.back().resting = before;
     }
+    pairKeys.clear();
+    for (const PairRecord& r : merged) pairKeys.push_back(r.key);
     pairs.swap(merged);
 }
 
@@ -971,8 +977,7 @@ void PhysicsImpl::DeliverStep() {
     while (i < before.size() || j < pairs.size()) {
         if (j >= pairs.size() || (i < before.size() && before[i].key < pairs[j].key)) {
             // An exit of the step carries no contact points.
-            Send(ContactPhase::Exit, before[i], 0, true);
-            Send(ContactPhase::Exit, before[i], 0, false);
+            SendPair(ContactPhase::Exit, before[i], 0);
             ++i;
             continue;
         }
@@ -981,15 +986,15 @@ void PhysicsImpl::DeliverStep() {
         // Bodies at rest on each other say nothing until one wakes; a body
         // at rest in a trigger goes on hearing its stay.
         const bool quiet = stay && pairs[j].resting && !pairs[j].trigger;
-        if (!quiet && Sendable(phase, pairs[j])) {
-            Send(phase, pairs[j], pairs[j].count, true);
-            Send(phase, pairs[j], pairs[j].count, false);
-        }
+        if (!quiet && Sendable(phase, pairs[j])) SendPair(phase, pairs[j], pairs[j].count);
         i += stay;
         ++j;
     }
     delivering = false;
-    if (anyGone) std::erase_if(pairs, [](const PairRecord& r) { return r.gone; });
+    if (anyGone) {
+        std::erase_if(pairs, [](const PairRecord& r) { return r.gone; });
+        pairKeysValid = false;
+    }
     anyGone = false;
 }
 
@@ -1001,7 +1006,19 @@ Vector3 PhysicsImpl::VelocityAt(const PhysicsEntry* e, const btVector3& point) c
     return b->preVelocity_ + FromBt(ToBt(b->preAngular_).cross(rel));
 }
 
-void PhysicsImpl::Send(ContactPhase phase, const PairRecord& r, int points, bool sideA) {
+void PhysicsImpl::SendPair(ContactPhase phase, const PairRecord& r, int points) {
+    // Each side's relative velocity is the other's turned round.
+    Vector3 va, vb;
+    if (!r.trigger && points > 0 && phase != ContactPhase::Exit) {
+        const btVector3 at = ToBt(r.point[0]);
+        va = VelocityAt(r.a, at);
+        vb = VelocityAt(r.b, at);
+    }
+    Send(phase, r, points, true, vb - va);
+    Send(phase, r, points, false, va - vb);
+}
+
+void PhysicsImpl::Send(ContactPhase phase, const PairRecord& r, int points, bool sideA, const Vector3& relative) {
     Collider* self = sideA ? r.ca : r.cb;
     Collider* other = sideA ? r.cb : r.ca;
     Object* targets[2] = {self->GetObject(), sideA ? r.bodyObjectA : r.bodyObjectB};
@@ -1014,17 +1031,13 @@ void PhysicsImpl::Send(ContactPhase phase, const PairRecord& r, int points, bool
         coll.contactCount = points;
         for (int k = 0; k < points; ++k) {
             ContactPoint& cp = coll.contacts[k];
-            cp.point = FromBt((r.pointA[k] + r.pointB[k]) * 0.5f);
-            cp.normal = FromBt(sideA ? r.normalToA[k] : -r.normalToA[k]);
+            cp.point = r.point[k];
+            cp.normal = sideA ? r.normalToA[k] : -r.normalToA[k];
             cp.separation = r.distance[k];
             cp.thisCollider = self;
             cp.otherCollider = other;
         }
-        if (points > 0 && phase != ContactPhase::Exit) {
-            btVector3 at = (r.pointA[0] + r.pointB[0]) * 0.5f;
-            Vector3 va = VelocityAt(r.a, at), vb = VelocityAt(r.b, at);
-            coll.relativeVelocity = sideA ? vb - va : va - vb;
-        }
+        coll.relativeVelocity = relative;
     }
     for (Object* o : targets) {
         if (!o || o->IsDestroyed()) continue;
@@ -1056,9 +1069,7 @@ bool PhysicsImpl::Sendable(ContactPhase phase, const PairRecord& r) {
 
 void PhysicsImpl::Deliver(std::vector<ContactEvent>& list) {
     for (const ContactEvent& ev : list) {
-        if (!Sendable(ev.phase, ev.pair)) continue;
-        Send(ev.phase, ev.pair, ev.pair.count, true);
-        Send(ev.phase, ev.pair, ev.pair.count, false);
+        if (Sendable(ev.phase, ev.pair)) SendPair(ev.phase, ev.pair, ev.pair.count);
     }
 }
 
