@@ -174,6 +174,8 @@ struct PhysicsImpl {
 
     // Helpers.
     static bool StaticAllows(const PhysicsEntry* a, const PhysicsEntry* b);
+    // The nearest body in the world above a body's object.
+    static Body* BodyAbove(const Body* b);
     bool DynamicAllows(const PhysicsEntry* a, const PhysicsEntry* b) const;
     Collider* ColliderOf(const PhysicsEntry* e, int index) const;
     bool EnsureShape(Collider* c);

@@ -117,11 +117,26 @@ PhysicsImpl::~PhysicsImpl() {
 
 // ---- filtering -------------------------------------------------------------
 
+Body* PhysicsImpl::BodyAbove(const Body* b) {
+    for (Object* o = b->GetObject()->Parent(); o; o = o->Parent())
+        if (Body* k = o->GetComponent<Body>(); k && k->InWorld()) return k;
+    return nullptr;
+}
+
+namespace {
+// A trigger on a body of its own that hangs from another body (an enemy's
+// attack trigger, carried by the enemy) is part of that body.
+bool TriggerOf(const PhysicsEntry* trigger, const PhysicsEntry* other) {
+    return trigger->trigger && trigger->owner && other->body && PhysicsImpl::BodyAbove(trigger->owner) == other->body;
+}
+}  // namespace
+
 bool PhysicsImpl::StaticAllows(const PhysicsEntry* a, const PhysicsEntry* b) {
     // A body never meets its own triggers, nor its triggers each other.
     if (a->body && a->body == b->owner) return false;
     if (b->body && b->body == a->owner) return false;
     if (a->owner && a->owner == b->owner) return false;
+    if (TriggerOf(a, b) || TriggerOf(b, a)) return false;
     if (a->trigger || b->trigger) return a->hasBody || b->hasBody;
     return a->dynamic || b->dynamic;
 }
@@ -807,9 +822,8 @@ void PhysicsImpl::Step(float dt) {
 // velocities and its pose again, and the hierarchy carries it.
 namespace {
 Body* KinematicCarrier(const Body* b) {
-    for (Object* o = b->GetObject()->Parent(); o; o = o->Parent())
-        if (Body* k = o->GetComponent<Body>(); k && k->InWorld()) return k->isKinematic ? k : nullptr;
-    return nullptr;
+    Body* k = PhysicsImpl::BodyAbove(b);
+    return k && k->isKinematic ? k : nullptr;
 }
 }  // namespace
 

@@ -841,3 +841,29 @@ TEST(PhysicsTriggers, RescaledTriggerKeepsItsPairsAndStillMeetsWhatItLeavesOrRea
     e.RunFrames(3);
     EXPECT_EQ(seen->triggerEnter, 3);
 }
+
+// An enemy's attack trigger rides on a kinematic body of its own under the
+// enemy's body: it never meets the enemy, and meets everything else.
+TEST(PhysicsTriggers, ATriggerOnItsOwnBodyIsNotPairedWithTheBodyItHangsFrom) {
+    Engine e(StepPerFrame());
+    Ground();
+    Object* enemy = MakeBox("Enemy", {0, 0.5f, 0}, {1, 1, 1}, true);
+    auto* enemySeen = enemy->AddComponent<ContactRecorder>();
+    Object* attack = MakeBox("Attack", {0, 0.5f, 0.4f}, {0.8f, 0.8f, 0.8f}, true, true);
+    attack->GetComponent<Body>()->isKinematic = true;
+    attack->SetParent(enemy, true);
+    auto* attackSeen = attack->AddComponent<ContactRecorder>();
+    Object* bear = MakeBox("Bear", {0, 0.5f, 3}, {0.5f, 1, 0.5f}, true);
+    auto* bearSeen = bear->AddComponent<ContactRecorder>();
+    e.RunFrames(10);
+    EXPECT_EQ(enemySeen->triggerEnter, 0);
+    EXPECT_EQ(attackSeen->triggerEnter, 0);
+    // In the trigger's reach, clear of the enemy's box.
+    bear->GetTransform().SetPosition({0, 0.5f, 0.9f});
+    e.RunFrames(2);
+    EXPECT_EQ(attackSeen->triggerEnter, 1);
+    EXPECT_EQ(attackSeen->lastOther, "Bear");
+    EXPECT_EQ(bearSeen->triggerEnter, 1);
+    EXPECT_EQ(bearSeen->lastOther, "Attack");
+    EXPECT_EQ(enemySeen->triggerEnter, 0);
+}
