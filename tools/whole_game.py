@@ -28,7 +28,7 @@ DEMO = os.path.join(ROOT, "content", "demo")
 OUT = os.path.join(DEMO, "whole-game.txt")
 # The fights in the road's order (in levels 2, 3 and 4), with when, from the
 # level's start, the road hands the bear to the recorder's bot.
-FIGHTS = [("guardian", 42.0), ("yeti", 18.5), ("turtle", 18.8)]
+FIGHTS = [("guardian", 42.0), ("yeti", 18.5), ("turtle", 19.0)]
 
 ATTACK = "GameManager/Canvas/Player UI/Inputs/Attack"
 JUMP = "GameManager/Canvas/Player UI/Inputs/Jump"

@@ -42,6 +42,15 @@ bool CheckCenter(const Collider* c, const Vector3& center) {
     return false;
 }
 
+// A shape of type S, new or made again where `into` is: the objects of the
+// library that point at it go on pointing at a sound shape.
+template <class S, class... Args>
+S* Build(btCollisionShape* into, Args... args) {
+    if (!into) return new S(args...);
+    static_cast<S*>(into)->~S();
+    return new (into) S(args...);
+}
+
 }  // namespace
 
 // ---- the base --------------------------------------------------------------
@@ -110,12 +119,12 @@ void BoxCollider::Fields(FieldVisitor& v) {
     v.Field("size", size);
 }
 
-btCollisionShape* BoxCollider::MakeShape(const Vector3& scale) {
+btCollisionShape* BoxCollider::MakeShape(const Vector3& scale, btCollisionShape* into) {
     Vector3 s = Vector3::Scale(size, Abs(scale));
     if (!CheckCenter(this, center) || !CheckDimension(this, "size.x", s.x) || !CheckDimension(this, "size.y", s.y) ||
         !CheckDimension(this, "size.z", s.z))
         return nullptr;
-    auto* box = new btBoxShape(ToBt(s * 0.5f));
+    auto* box = Build<btBoxShape>(into, ToBt(s * 0.5f));
     float minHalf = std::min({s.x, s.y, s.z}) * 0.5f;
     // The library keeps the margin inside the box; a thin box needs a thin one.
     box->setMargin(std::min(0.04f, minHalf * 0.5f));
@@ -136,11 +145,11 @@ void SphereCollider::Fields(FieldVisitor& v) {
     v.Field("radius", radius, {0, kMaxCoordinate});
 }
 
-btCollisionShape* SphereCollider::MakeShape(const Vector3& scale) {
+btCollisionShape* SphereCollider::MakeShape(const Vector3& scale, btCollisionShape* into) {
     Vector3 a = Abs(scale);
     float r = radius * MaxOf(a.x, MaxOf(a.y, a.z));
     if (!CheckCenter(this, center) || !CheckDimension(this, "radius", r)) return nullptr;
-    return new btSphereShape(r);
+    return Build<btSphereShape>(into, r);
 }
 
 uint64_t SphereCollider::ShapeKey() const { return Mix(Mix(kSeed, center), radius); }
@@ -172,15 +181,15 @@ void CapsuleDims(const CapsuleCollider& c, const Vector3& scale, float& r, float
 }
 }  // namespace
 
-btCollisionShape* CapsuleCollider::MakeShape(const Vector3& scale) {
+btCollisionShape* CapsuleCollider::MakeShape(const Vector3& scale, btCollisionShape* into) {
     float r, cyl;
     CapsuleDims(*this, scale, r, cyl);
     if (!CheckCenter(this, center) || !CheckDimension(this, "radius", r) || !CheckDimension(this, "height", cyl))
         return nullptr;
     switch (direction) {
-        case 0: return new btCapsuleShapeX(r, cyl);
-        case 2: return new btCapsuleShapeZ(r, cyl);
-        default: return new btCapsuleShape(r, cyl);
+        case 0: return Build<btCapsuleShapeX>(into, r, cyl);
+        case 2: return Build<btCapsuleShapeZ>(into, r, cyl);
+        default: return Build<btCapsuleShape>(into, r, cyl);
     }
 }
 
@@ -242,7 +251,12 @@ uint64_t MeshCollider::ShapeKey() const {
     return h;
 }
 
-btCollisionShape* MeshCollider::MakeShape(const Vector3& scale) {
+btCollisionShape* MeshCollider::MakeShape(const Vector3& scale, btCollisionShape* into) {
+    if (into) {
+        // The scaled mesh takes a new scale as it is.
+        into->setLocalScaling(ToBt(scale));
+        return into;
+    }
     uint64_t key = ShapeKey();
     if (!unscaled_ || meshKey_ != key) {
         // The old scaled shape (if any) was deleted by the caller.

@@ -50,11 +50,16 @@ struct PairRecord {
     Object* bodyObjectA = nullptr;
     Object* bodyObjectB = nullptr;
     bool trigger = false;
+    // Taken out while the step's events went out (a collider left the
+    // world): no later event of the step is sent for it.
+    bool gone = false;
+    // Kept from the step before: both sides slept through this one.
+    bool resting = false;
     float depth = 0;
     int count = 0;
-    btVector3 pointA[Collision::kMaxContacts];
-    btVector3 pointB[Collision::kMaxContacts];
-    btVector3 normalToA[Collision::kMaxContacts];
+    // Midway between the two sides' points, as the events give them.
+    Vector3 point[Collision::kMaxContacts];
+    Vector3 normalToA[Collision::kMaxContacts];
     float distance[Collision::kMaxContacts];
 };
 
@@ -97,6 +102,10 @@ struct PhysicsImpl {
     bool queriesHitTriggers = true;
     bool structureDirty = false;
     std::vector<PairRecord> pairs;  // touching after the last step, by key
+    // The pairs' keys, to find a pair by: a record is large, and a search
+    // through the records would miss the cache at every probe.
+    std::vector<uint64_t> pairKeys;
+    bool pairKeysValid = true;
     std::vector<PairRecord> scratch;
     // The step's records in pair order, as small sort keys (a record is
     // large: moving records about costs more than sorting them), and the
@@ -107,6 +116,8 @@ struct PhysicsImpl {
         uint32_t index;
     };
     std::vector<PairOrder> order;
+    // Set in a PairOrder's index: a record of the last step, kept.
+    static constexpr uint32_t kFromBefore = 1u << 31;
     std::vector<Collider*> syncColliders;
     // Colliders' own objects out of the world, ready for reuse.
     struct SpareEntry {
@@ -124,8 +135,11 @@ struct PhysicsImpl {
     void Spare(PhysicsEntry* e);
     PhysicsEntry* TakeSpareEntry();
     std::vector<Body*> syncBodies;
-    std::vector<PairRecord> merged;
-    std::vector<ContactEvent> events;
+    std::vector<PairRecord> merged;  // the step's records, then the ones before it
+    // While the step's events go out, taken pairs are marked, not erased:
+    // the walk holds places in the lists.
+    bool delivering = false;
+    bool anyGone = false;
     uint32_t nextSerial = 0;
     uint32_t nextEntry = 0;
     uint64_t steps = 0;
@@ -160,6 +174,8 @@ struct PhysicsImpl {
 
     // Helpers.
     static bool StaticAllows(const PhysicsEntry* a, const PhysicsEntry* b);
+    // The nearest body in the world above a body's object.
+    static Body* BodyAbove(const Body* b);
     bool DynamicAllows(const PhysicsEntry* a, const PhysicsEntry* b) const;
     Collider* ColliderOf(const PhysicsEntry* e, int index) const;
     bool EnsureShape(Collider* c);
@@ -170,6 +186,10 @@ struct PhysicsImpl {
 private:
     Body* FindBody(Collider* c) const;
     void Detach(Collider* c);
+    // Detach, with the exits of what its own object touched.
+    void LeaveWorld(Collider* c);
+    // After a shape was made again in place.
+    void Reshaped(Collider* c);
     void Attach(Collider* c, Body* b, bool own);
     void RebuildBody(Body* b);
     void ApplyProps(Body* b);
@@ -179,8 +199,14 @@ private:
     void ReturnCarrierVelocity(float dt);
     void BuildJoint(ConfigurableJoint* j);
     void ComputeEvents();
+    // Asleep all through the step's collision detection.
+    static bool SleptThroughCollisions(const PhysicsEntry* e);
+    void DeliverStep();
     void Deliver(std::vector<ContactEvent>& list);
-    void Send(const ContactEvent& ev, bool sideA);
+    // Whether an event of this pair still goes out.
+    static bool Sendable(ContactPhase phase, const PairRecord& r);
+    void SendPair(ContactPhase phase, const PairRecord& r, int points);
+    void Send(ContactPhase phase, const PairRecord& r, int points, bool sideA, const Vector3& relative);
     template <class Pred>
     std::vector<ContactEvent> TakePairs(Pred pred);
     Vector3 VelocityAt(const PhysicsEntry* e, const btVector3& point) const;

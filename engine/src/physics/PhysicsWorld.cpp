@@ -117,11 +117,26 @@ PhysicsImpl::~PhysicsImpl() {
 
 // ---- filtering -------------------------------------------------------------
 
+Body* PhysicsImpl::BodyAbove(const Body* b) {
+    for (Object* o = b->GetObject()->Parent(); o; o = o->Parent())
+        if (Body* k = o->GetComponent<Body>(); k && k->InWorld()) return k;
+    return nullptr;
+}
+
+namespace {
+// A trigger on a body of its own that hangs from another body (an enemy's
+// attack trigger, carried by the enemy) is part of that body.
+bool TriggerOf(const PhysicsEntry* trigger, const PhysicsEntry* other) {
+    return trigger->trigger && trigger->owner && other->body && PhysicsImpl::BodyAbove(trigger->owner) == other->body;
+}
+}  // namespace
+
 bool PhysicsImpl::StaticAllows(const PhysicsEntry* a, const PhysicsEntry* b) {
     // A body never meets its own triggers, nor its triggers each other.
     if (a->body && a->body == b->owner) return false;
     if (b->body && b->body == a->owner) return false;
     if (a->owner && a->owner == b->owner) return false;
+    if (TriggerOf(a, b) || TriggerOf(b, a)) return false;
     if (a->trigger || b->trigger) return a->hasBody || b->hasBody;
     return a->dynamic || b->dynamic;
 }
@@ -198,8 +213,16 @@ template <class Pred>
 std::vector<ContactEvent> PhysicsImpl::TakePairs(Pred pred) {
     std::vector<ContactEvent> gone;
     for (auto& r : pairs)
-        if (pred(r)) gone.push_back({ContactPhase::Exit, r});
-    if (!gone.empty()) std::erase_if(pairs, pred);
+        if (!r.gone && pred(r)) gone.push_back({ContactPhase::Exit, r});
+    if (gone.empty()) return gone;
+    if (delivering) {
+        for (auto& r : pairs)
+            if (pred(r)) r.gone = true;
+        anyGone = true;
+    } else {
+        std::erase_if(pairs, pred);
+        pairKeysValid = false;
+    }
     return gone;
 }
 
@@ -274,8 +297,25 @@ bool PhysicsImpl::EnsureShape(Collider* c) {
     uint64_t key = c->ShapeKey();
     if (c->shape_ && key == c->builtKey_ && scale == c->builtScale_) return true;
     if (c->shapeFailed_ && key == c->builtKey_ && scale == c->builtScale_) return false;
+    // A new scale alone (a pick-up shrinking as it flies) makes the shape
+    // again where it is: its collision object stays in the world with its
+    // pairs, so nothing touching it sees an exit and an enter.
+    const bool rescale = c->shape_ && key == c->builtKey_ && scale.IsFinite();
+    if (rescale && c->MakeShape(scale, c->shape_)) {
+        c->builtScale_ = scale;
+        Reshaped(c);
+        return true;
+    }
     // The compound or the collision object holding the old shape lets go first.
-    if (c->shape_ && (c->own_ || c->childIndex_ >= 0)) Detach(c);
+    if (c->shape_ && (c->own_ || c->body_)) LeaveWorld(c);
+    if (rescale) {
+        // Refused, and said so: the shape goes.
+        delete c->shape_;
+        c->shape_ = nullptr;
+        c->builtScale_ = scale;
+        c->shapeFailed_ = true;
+        return false;
+    }
     delete c->shape_;
     c->shape_ = nullptr;
     c->builtKey_ = key;
@@ -291,6 +331,30 @@ bool PhysicsImpl::EnsureShape(Collider* c) {
     return c->shape_ != nullptr;
 }
 
+void PhysicsImpl::Reshaped(Collider* c) {
+    if (c->own_) {
+        // What it left or reached wakes, as when it moves.
+        btCollisionObject* co = c->own_->co;
+        WakeAround(co);
+        world.updateSingleAabb(co);
+        WakeAround(co);
+    } else if (c->body_) {
+        c->body_->dirty_ = true;
+        structureDirty = true;
+    }
+}
+
+void PhysicsImpl::LeaveWorld(Collider* c) {
+    if (!c->own_) {
+        Detach(c);
+        return;
+    }
+    PhysicsEntry* e = c->own_;
+    auto gone = TakePairs([&](const PairRecord& r) { return r.a == e || r.b == e; });
+    Detach(c);
+    Deliver(gone);
+}
+
 btTransform PhysicsImpl::ObjectColliderPose(const Collider* c) const {
     const Transform& t = c->GetTransform();
     return btTransform(ToBt(t.Rotation()), ToBt(t.TransformPoint(c->LocalCenter())));
@@ -299,6 +363,7 @@ btTransform PhysicsImpl::ObjectColliderPose(const Collider* c) const {
 btTransform PhysicsImpl::ColliderWorld(const Collider* c) const {
     if (c->own_) return c->own_->co->getWorldTransform();
     Body* b = c->body_;
+    if (b && b->inBullet_ && b->rb_->getCollisionShape() == c->shape_) return b->rb_->getWorldTransform();
     if (b && b->inBullet_ && b->compound_ && c->childIndex_ >= 0 && c->childIndex_ < b->compound_->getNumChildShapes())
         return b->rb_->getWorldTransform() * b->compound_->getChildTransform(c->childIndex_);
     return ObjectColliderPose(c);
@@ -349,6 +414,15 @@ void PhysicsImpl::Detach(Collider* c) {
     } else if (c->body_) {
         Body* b = c->body_;
         if (b->compound_ && c->shape_) b->compound_->removeChildShape(c->shape_);
+        if (b->inBullet_ && b->rb_->getCollisionShape() == c->shape_) {
+            // Its one shape, held directly: the body leaves the world until
+            // its rebuild, which the shape may not outlive.
+            DropJointsOf(b);
+            WakeAround(b->rb_);
+            world.removeRigidBody(b->rb_);
+            b->rb_->setCollisionShape(b->empty_);
+            b->inBullet_ = false;
+        }
         std::erase(b->children_, c);
         for (Collider* o : b->children_) o->childIndex_ = -1;
         b->dirty_ = true;
@@ -477,14 +551,19 @@ void PhysicsImpl::RebuildBody(Body* b) {
 
     btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
     float mass = std::max(b->mass, 1e-7f);
+    // One collider centred on the centre of mass and turned with the body
+    // is the body's shape itself: a compound would cost the library a pair
+    // algorithm of its own, and allocations, for every pair it makes.
+    const bool direct = b->children_.size() == 1 && centers[0] == com &&
+                        b->children_[0]->GetTransform().Rotation() == rot;
     if (!b->children_.empty()) {
-        b->compound_ = new btCompoundShape(b->children_.size() > 8);
+        if (!direct) b->compound_ = new btCompoundShape(b->children_.size() > 8);
         for (size_t i = 0; i < b->children_.size(); ++i) {
             Collider* c = b->children_[i];
             Quaternion localRot = inv * c->GetTransform().Rotation();
             Vector3 localPos = inv * (centers[i] - com);
             btTransform child(ToBt(localRot), ToBt(localPos));
-            b->compound_->addChildShape(child, c->shape_);
+            if (!direct) b->compound_->addChildShape(child, c->shape_);
             c->childIndex_ = static_cast<int>(i);
             float mi = mass * (total > 0 ? weights[i] / total : 1.0f / static_cast<float>(centers.size()));
             btVector3 li;
@@ -499,7 +578,7 @@ void PhysicsImpl::RebuildBody(Body* b) {
                               dd - d.z() * d.z());
             for (int row = 0; row < 3; ++row) inertia[row] += rotated[row] + shift[row] * mi;
         }
-        rb->setCollisionShape(b->compound_);
+        rb->setCollisionShape(direct ? b->children_[0]->shape_ : b->compound_);
         b->inertia_ = {inertia[0][0], inertia[1][1], inertia[2][2]};
     } else {
         rb->setCollisionShape(b->empty_);
@@ -534,17 +613,12 @@ void PhysicsImpl::Sync() {
         Body* want = FindBody(c);
         bool own = !want || c->isTrigger || c->Kind() == ColliderKind::Mesh;
         bool attached = c->own_ || c->body_;
-        bool shapeOk = c->shape_ && c->builtKey_ == c->ShapeKey() && c->builtScale_ == c->GetTransform().LossyScale();
         bool sameKind = own == (c->own_ != nullptr);
-        if (attached && want == c->body_ && sameKind && shapeOk && c->builtTrigger_ == c->isTrigger) continue;
-        if (c->own_) {
-            PhysicsEntry* e = c->own_;
-            auto gone = TakePairs([&](const PairRecord& r) { return r.a == e || r.b == e; });
-            Detach(c);
-            Deliver(gone);
-        } else {
-            Detach(c);
-        }
+        bool samePlace = attached && want == c->body_ && sameKind && c->builtTrigger_ == c->isTrigger;
+        bool sameKey = c->shape_ && c->builtKey_ == c->ShapeKey();
+        // A new scale alone is taken where the shape is.
+        if (samePlace && sameKey && EnsureShape(c)) continue;
+        LeaveWorld(c);
         if (c->registered_) Attach(c, want, own);
     }
     std::vector<Body*> blist = std::move(syncBodies);
@@ -563,7 +637,9 @@ void PhysicsImpl::CheckChanges() {
             structureDirty = true;
         }
     for (Collider* c : colliders)
-        if (c->isTrigger != c->builtTrigger_ || c->ShapeKey() != c->builtKey_) structureDirty = true;
+        if (c->isTrigger != c->builtTrigger_ || c->ShapeKey() != c->builtKey_ ||
+            (c->shapeFailed_ && c->GetTransform().LossyScale() != c->builtScale_))
+            structureDirty = true;
 }
 
 void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
@@ -582,9 +658,10 @@ void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
         // which the transform keeps.
         Vector3 p = centre == Vector3::Zero() ? t.Position() : t.TransformPoint(centre);
         Quaternion q = t.Rotation();
+        // A new scale in place is a new shape, moved or not.
+        if (t.LossyScale() != c->builtScale_) structureDirty = true;
         if (SamePose(p, c->lastPos_) && q == c->lastRot_) continue;
         if (!p.IsFinite() || !q.IsFinite()) continue;
-        if (t.LossyScale() != c->builtScale_) structureDirty = true;
         btTransform pose(ToBt(q), ToBt(p));
         e->co->setWorldTransform(pose);
         e->co->setInterpolationWorldTransform(pose);
@@ -733,13 +810,7 @@ void PhysicsImpl::Step(float dt) {
         }
     SyncOwnPoses(true);
     ComputeEvents();
-    std::vector<ContactEvent> list;
-    list.swap(events);
-    Deliver(list);
-    if (events.empty()) {
-        list.clear();
-        events.swap(list);
-    }
+    DeliverStep();
 }
 
 // A dynamic body held under a kinematic one in the hierarchy is carried by
@@ -751,9 +822,8 @@ void PhysicsImpl::Step(float dt) {
 // velocities and its pose again, and the hierarchy carries it.
 namespace {
 Body* KinematicCarrier(const Body* b) {
-    for (Object* o = b->GetObject()->Parent(); o; o = o->Parent())
-        if (Body* k = o->GetComponent<Body>(); k && k->InWorld()) return k->isKinematic ? k : nullptr;
-    return nullptr;
+    Body* k = PhysicsImpl::BodyAbove(b);
+    return k && k->isKinematic ? k : nullptr;
 }
 }  // namespace
 
@@ -810,8 +880,20 @@ void PhysicsImpl::ReturnCarrierVelocity(float dt) {
     }
 }
 
+bool PhysicsImpl::SleptThroughCollisions(const PhysicsEntry* e) {
+    // Static colliders never wake; a body's own objects sleep with it.
+    const Body* b = e->body ? e->body : e->owner;
+    return !b || b->asleepBefore_;
+}
+
 void PhysicsImpl::ComputeEvents() {
     scratch.clear();
+    order.clear();
+    if (!pairKeysValid) {
+        pairKeys.clear();
+        for (const PairRecord& r : pairs) pairKeys.push_back(r.key);
+        pairKeysValid = true;
+    }
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -822,12 +904,24 @@ void PhysicsImpl::ComputeEvents() {
         if (!e0 || !e1) continue;
         bool trig = e0->trigger || e1->trigger;
         if (!trig && !e0->dynamic && !e1->dynamic) continue;
+        const uint64_t key = PairKey(e0->id, e1->id);
+        // Neither side awake when the step met its pairs: the library left
+        // the manifold as it was, so the pair's record from the last step
+        // stands as it is.
+        if (SleptThroughCollisions(e0) && SleptThroughCollisions(e1)) {
+            auto at = std::lower_bound(pairKeys.begin(), pairKeys.end(), key);
+            if (at != pairKeys.end() && *at == key) {
+                const auto index = static_cast<uint32_t>(at - pairKeys.begin());
+                order.push_back({key, pairs[index].depth, index | kFromBefore});
+                continue;
+            }
+        }
         float threshold = trig ? 0.0f : kCollisionSlop;
         bool swap = e0->id > e1->id;
         PairRecord r;
         r.a = swap ? e1 : e0;
         r.b = swap ? e0 : e1;
-        r.key = PairKey(e0->id, e1->id);
+        r.key = key;
         r.trigger = trig;
         int deepest = -1;
         float best = 0;
@@ -840,9 +934,8 @@ void PhysicsImpl::ComputeEvents() {
                 best = d;
             }
             if (!trig && r.count < Collision::kMaxContacts) {
-                r.pointA[r.count] = swap ? p.getPositionWorldOnB() : p.getPositionWorldOnA();
-                r.pointB[r.count] = swap ? p.getPositionWorldOnA() : p.getPositionWorldOnB();
-                r.normalToA[r.count] = swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
+                r.point[r.count] = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+                r.normalToA[r.count] = FromBt(swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
                 r.distance[r.count] = d;
                 ++r.count;
             }
@@ -855,26 +948,26 @@ void PhysicsImpl::ComputeEvents() {
         r.bodyObjectA = r.ca->body_ ? r.ca->body_->GetObject() : nullptr;
         r.bodyObjectB = r.cb->body_ ? r.cb->body_->GetObject() : nullptr;
         r.depth = best;
+        order.push_back({key, best, static_cast<uint32_t>(scratch.size())});
         scratch.push_back(r);
     }
     // The keys sort exactly as the records would: the same comparisons
     // make the same order, ties included.
-    order.clear();
-    for (size_t k = 0; k < scratch.size(); ++k)
-        order.push_back({scratch[k].key, scratch[k].depth, static_cast<uint32_t>(k)});
     std::sort(order.begin(), order.end(), [](const PairOrder& x, const PairOrder& y) {
         if (x.key != y.key) return x.key < y.key;
         return x.depth < y.depth;
     });
-    // Several manifolds of one pair (compound children) make one entry.
+    // Several manifolds of one pair (compound children) make one entry; a
+    // record kept from the last step holds all of them already.
     merged.clear();
     for (const PairOrder& o : order) {
-        const PairRecord& from = scratch[o.index];
+        const bool before = (o.index & kFromBefore) != 0;
+        const PairRecord& from = before ? pairs[o.index & ~kFromBefore] : scratch[o.index];
         if (!merged.empty() && merged.back().key == from.key) {
+            if (before) continue;
             PairRecord& into = merged.back();
             for (int k = 0; k < from.count && into.count < Collision::kMaxContacts; ++k) {
-                into.pointA[into.count] = from.pointA[k];
-                into.pointB[into.count] = from.pointB[k];
+                into.point[into.count] = from.point[k];
                 into.normalToA[into.count] = from.normalToA[k];
                 into.distance[into.count] = from.distance[k];
                 ++into.count;
@@ -882,24 +975,41 @@ void PhysicsImpl::ComputeEvents() {
             continue;
         }
         merged.push_back(from);
+        merged.back().resting = before;
     }
-    events.clear();
-    size_t i = 0, j = 0;
-    while (i < pairs.size() || j < merged.size()) {
-        if (j >= merged.size() || (i < pairs.size() && pairs[i].key < merged[j].key)) {
-            events.push_back({ContactPhase::Exit, pairs[i]});
-            events.back().pair.count = 0;
-            ++i;
-        } else if (i >= pairs.size() || merged[j].key < pairs[i].key) {
-            events.push_back({ContactPhase::Enter, merged[j]});
-            ++j;
-        } else {
-            events.push_back({ContactPhase::Stay, merged[j]});
-            ++i;
-            ++j;
-        }
-    }
+    pairKeys.clear();
+    for (const PairRecord& r : merged) pairKeys.push_back(r.key);
     pairs.swap(merged);
+}
+
+// The step's events, in pair order, from the lists themselves: the pairs of
+// the last step (now in `merged`) against this step's.
+void PhysicsImpl::DeliverStep() {
+    const std::vector<PairRecord>& before = merged;
+    delivering = true;
+    size_t i = 0, j = 0;
+    while (i < before.size() || j < pairs.size()) {
+        if (j >= pairs.size() || (i < before.size() && before[i].key < pairs[j].key)) {
+            // An exit of the step carries no contact points.
+            SendPair(ContactPhase::Exit, before[i], 0);
+            ++i;
+            continue;
+        }
+        const bool stay = i < before.size() && before[i].key == pairs[j].key;
+        const ContactPhase phase = stay ? ContactPhase::Stay : ContactPhase::Enter;
+        // Bodies at rest on each other say nothing until one wakes; a body
+        // at rest in a trigger goes on hearing its stay.
+        const bool quiet = stay && pairs[j].resting && !pairs[j].trigger;
+        if (!quiet && Sendable(phase, pairs[j])) SendPair(phase, pairs[j], pairs[j].count);
+        i += stay;
+        ++j;
+    }
+    delivering = false;
+    if (anyGone) {
+        std::erase_if(pairs, [](const PairRecord& r) { return r.gone; });
+        pairKeysValid = false;
+    }
+    anyGone = false;
 }
 
 Vector3 PhysicsImpl::VelocityAt(const PhysicsEntry* e, const btVector3& point) const {
@@ -910,8 +1020,19 @@ Vector3 PhysicsImpl::VelocityAt(const PhysicsEntry* e, const btVector3& point) c
     return b->preVelocity_ + FromBt(ToBt(b->preAngular_).cross(rel));
 }
 
-void PhysicsImpl::Send(const ContactEvent& ev, bool sideA) {
-    const PairRecord& r = ev.pair;
+void PhysicsImpl::SendPair(ContactPhase phase, const PairRecord& r, int points) {
+    // Each side's relative velocity is the other's turned round.
+    Vector3 va, vb;
+    if (!r.trigger && points > 0 && phase != ContactPhase::Exit) {
+        const btVector3 at = ToBt(r.point[0]);
+        va = VelocityAt(r.a, at);
+        vb = VelocityAt(r.b, at);
+    }
+    Send(phase, r, points, true, vb - va);
+    Send(phase, r, points, false, va - vb);
+}
+
+void PhysicsImpl::Send(ContactPhase phase, const PairRecord& r, int points, bool sideA, const Vector3& relative) {
     Collider* self = sideA ? r.ca : r.cb;
     Collider* other = sideA ? r.cb : r.ca;
     Object* targets[2] = {self->GetObject(), sideA ? r.bodyObjectA : r.bodyObjectB};
@@ -921,20 +1042,16 @@ void PhysicsImpl::Send(const ContactEvent& ev, bool sideA) {
         coll.collider = other;
         coll.body = other->body_;
         coll.object = other->GetObject();
-        coll.contactCount = r.count;
-        for (int k = 0; k < r.count; ++k) {
+        coll.contactCount = points;
+        for (int k = 0; k < points; ++k) {
             ContactPoint& cp = coll.contacts[k];
-            cp.point = FromBt((r.pointA[k] + r.pointB[k]) * 0.5f);
-            cp.normal = FromBt(sideA ? r.normalToA[k] : -r.normalToA[k]);
+            cp.point = r.point[k];
+            cp.normal = sideA ? r.normalToA[k] : -r.normalToA[k];
             cp.separation = r.distance[k];
             cp.thisCollider = self;
             cp.otherCollider = other;
         }
-        if (r.count > 0 && ev.phase != ContactPhase::Exit) {
-            btVector3 at = (r.pointA[0] + r.pointB[0]) * 0.5f;
-            Vector3 va = VelocityAt(r.a, at), vb = VelocityAt(r.b, at);
-            coll.relativeVelocity = sideA ? vb - va : va - vb;
-        }
+        coll.relativeVelocity = relative;
     }
     for (Object* o : targets) {
         if (!o || o->IsDestroyed()) continue;
@@ -942,13 +1059,13 @@ void PhysicsImpl::Send(const ContactEvent& ev, bool sideA) {
         for (size_t k = 0; k < o->Components().size(); ++k) {
             Component* comp = o->Components()[k].get();
             if (r.trigger) {
-                switch (ev.phase) {
+                switch (phase) {
                     case ContactPhase::Enter: comp->OnTriggerEnter(*other); break;
                     case ContactPhase::Stay: comp->OnTriggerStay(*other); break;
                     case ContactPhase::Exit: comp->OnTriggerExit(*other); break;
                 }
             } else {
-                switch (ev.phase) {
+                switch (phase) {
                     case ContactPhase::Enter: comp->OnCollisionEnter(coll); break;
                     case ContactPhase::Stay: comp->OnCollisionStay(coll); break;
                     case ContactPhase::Exit: comp->OnCollisionExit(coll); break;
@@ -958,13 +1075,15 @@ void PhysicsImpl::Send(const ContactEvent& ev, bool sideA) {
     }
 }
 
+bool PhysicsImpl::Sendable(ContactPhase phase, const PairRecord& r) {
+    // A handler earlier on may have taken a collider out; its exits went
+    // out then.
+    return phase == ContactPhase::Exit || (!r.gone && r.ca->registered_ && r.cb->registered_);
+}
+
 void PhysicsImpl::Deliver(std::vector<ContactEvent>& list) {
     for (const ContactEvent& ev : list) {
-        // A handler earlier in the list may have taken a collider out; its
-        // exits went out then.
-        if (ev.phase != ContactPhase::Exit && (!ev.pair.ca->registered_ || !ev.pair.cb->registered_)) continue;
-        Send(ev, true);
-        Send(ev, false);
+        if (Sendable(ev.phase, ev.pair)) SendPair(ev.phase, ev.pair, ev.pair.count);
     }
 }
 

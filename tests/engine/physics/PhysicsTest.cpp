@@ -699,17 +699,24 @@ struct RestingCrate {
 };
 }  // namespace
 
-TEST(PhysicsSleep, RestingBodySleepsAndKeepsItsStays) {
+TEST(PhysicsSleep, RestingBodySleepsKeepsItsTriggerStaysAndIsQuietOnItsGround) {
     RestingCrate s;
-    int stays = s.seen->triggerStay, touches = s.seen->collisionStay;
+    int stays = s.seen->triggerStay, touches = s.seen->collisionStay, enters = s.seen->collisionEnter;
     Vector3 at = s.crate->GetTransform().Position();
     s.e.RunFrames(50);
     EXPECT_TRUE(s.Still());
     EXPECT_EQ(s.seen->triggerStay, stays + 50) << "one trigger stay a step while asleep";
-    EXPECT_EQ(s.seen->collisionStay, touches + 50) << "and one ground stay";
+    EXPECT_EQ(s.seen->collisionStay, touches) << "nothing said about a ground both sides rest on";
     EXPECT_EQ(s.seen->triggerExit, 0);
+    EXPECT_EQ(s.seen->collisionExit, 0);
     EXPECT_EQ(s.crate->GetTransform().Position(), at);
     EXPECT_EQ(s.body->Velocity(), Vector3::Zero());
+    // Woken, it goes on touching the same ground: stays again, no new enter.
+    s.body->WakeUp();
+    s.e.RunFrames(3);
+    EXPECT_EQ(s.seen->collisionStay, touches + 3);
+    EXPECT_EQ(s.seen->collisionEnter, enters);
+    EXPECT_EQ(s.seen->collisionExit, 0);
 }
 
 // Every way of waking a sleeping body, each from a fresh resting crate.
@@ -798,4 +805,67 @@ TEST(Physics, APileOfOverlappingBodiesIsCappedWithALineNamingTheScene) {
     e.RunFrames(3);
     EXPECT_EQ(Log::Count("Physics: scene 'pile' has more than 20000 touching pairs of colliders"), 1u);
     for (Object* o : boxes) EXPECT_TRUE(o->GetTransform().Position().IsFinite());
+}
+
+// A trigger whose scale alone changes keeps its pairs: what stays inside
+// hears stays, not an exit and an enter; leaving and reaching still count.
+TEST(PhysicsTriggers, RescaledTriggerKeepsItsPairsAndStillMeetsWhatItLeavesOrReaches) {
+    Engine e(StepPerFrame());
+    Ground();
+    Object* crate = MakeBox("Crate", {0, 0.5f, 0}, {1, 1, 1}, true);
+    auto* seen = crate->AddComponent<ContactRecorder>();
+    // Reaches from x = 0.2 to 2.2: over the crate's side by 0.3.
+    Object* zone = MakeBox("Zone", {1.2f, 0.5f, 0}, {2, 1, 1}, false, true);
+    e.RunFrames(5);
+    ASSERT_EQ(seen->triggerEnter, 1);
+    struct Step {
+        float scaleX;
+        int enters, exits;  // counted so far
+    };
+    // 0.8 still reaches x = 0.4; 0.5 only 0.7; back to 1 reaches again.
+    for (Step s : {Step{0.9f, 1, 0}, Step{0.8f, 1, 0}, Step{0.5f, 1, 1}, Step{1.0f, 2, 1}}) {
+        zone->GetTransform().SetLocalScale({s.scaleX, 1, 1});
+        int stays = seen->triggerStay;
+        e.RunFrames(3);
+        EXPECT_EQ(seen->triggerEnter, s.enters) << s.scaleX;
+        EXPECT_EQ(seen->triggerExit, s.exits) << s.scaleX;
+        if (s.exits == 0) {
+            EXPECT_EQ(seen->triggerStay, stays + 3) << s.scaleX;
+        }
+    }
+    // A scale the shape refuses takes the trigger out, with its exit, once.
+    Log::ClearLines();
+    zone->GetTransform().SetLocalScale({1e6f, 1, 1});
+    e.RunFrames(3);
+    EXPECT_EQ(Log::Count("BoxCollider on 'Zone': size.x must be from 0 to 100000; left out of the world"), 1u);
+    EXPECT_EQ(seen->triggerExit, 2);
+    zone->GetTransform().SetLocalScale({1, 1, 1});
+    e.RunFrames(3);
+    EXPECT_EQ(seen->triggerEnter, 3);
+}
+
+// An enemy's attack trigger rides on a kinematic body of its own under the
+// enemy's body: it never meets the enemy, and meets everything else.
+TEST(PhysicsTriggers, ATriggerOnItsOwnBodyIsNotPairedWithTheBodyItHangsFrom) {
+    Engine e(StepPerFrame());
+    Ground();
+    Object* enemy = MakeBox("Enemy", {0, 0.5f, 0}, {1, 1, 1}, true);
+    auto* enemySeen = enemy->AddComponent<ContactRecorder>();
+    Object* attack = MakeBox("Attack", {0, 0.5f, 0.4f}, {0.8f, 0.8f, 0.8f}, true, true);
+    attack->GetComponent<Body>()->isKinematic = true;
+    attack->SetParent(enemy, true);
+    auto* attackSeen = attack->AddComponent<ContactRecorder>();
+    Object* bear = MakeBox("Bear", {0, 0.5f, 3}, {0.5f, 1, 0.5f}, true);
+    auto* bearSeen = bear->AddComponent<ContactRecorder>();
+    e.RunFrames(10);
+    EXPECT_EQ(enemySeen->triggerEnter, 0);
+    EXPECT_EQ(attackSeen->triggerEnter, 0);
+    // In the trigger's reach, clear of the enemy's box.
+    bear->GetTransform().SetPosition({0, 0.5f, 0.9f});
+    e.RunFrames(2);
+    EXPECT_EQ(attackSeen->triggerEnter, 1);
+    EXPECT_EQ(attackSeen->lastOther, "Bear");
+    EXPECT_EQ(bearSeen->triggerEnter, 1);
+    EXPECT_EQ(bearSeen->lastOther, "Attack");
+    EXPECT_EQ(enemySeen->triggerEnter, 0);
 }

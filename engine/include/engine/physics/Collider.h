@@ -79,7 +79,10 @@ protected:
     // A shape at the object's lossy scale, in the collider's own frame (the
     // object's rotation, origin at the collider centre); nullptr when the
     // data is invalid.
-    virtual btCollisionShape* MakeShape(const Vector3& scale) = 0;
+    // With `into` (a shape this collider made before, of the same key), the
+    // shape is made again in that same place; the collision object holding it
+    // keeps it. Null when the numbers are refused (`into` is then untouched).
+    virtual btCollisionShape* MakeShape(const Vector3& scale, btCollisionShape* into = nullptr) = 0;
     // Local offset of the shape from the object origin (unscaled).
     virtual Vector3 LocalCenter() const = 0;
     // A compact snapshot of the designer fields; a change rebuilds the shape.
@@ -121,7 +124,7 @@ public:
     void Fields(FieldVisitor& v) override;
 
 protected:
-    btCollisionShape* MakeShape(const Vector3& scale) override;
+    btCollisionShape* MakeShape(const Vector3& scale, btCollisionShape* into) override;
     Vector3 LocalCenter() const override { return center; }
     uint64_t ShapeKey() const override;
     float Volume(const Vector3& scale) const override;
@@ -135,7 +138,7 @@ public:
     void Fields(FieldVisitor& v) override;
 
 protected:
-    btCollisionShape* MakeShape(const Vector3& scale) override;
+    btCollisionShape* MakeShape(const Vector3& scale, btCollisionShape* into) override;
     Vector3 LocalCenter() const override { return center; }
     uint64_t ShapeKey() const override;
     float Volume(const Vector3& scale) const override;
@@ -151,7 +154,7 @@ public:
     void Fields(FieldVisitor& v) override;
 
 protected:
-    btCollisionShape* MakeShape(const Vector3& scale) override;
+    btCollisionShape* MakeShape(const Vector3& scale, btCollisionShape* into) override;
     Vector3 LocalCenter() const override { return center; }
     uint64_t ShapeKey() const override;
     float Volume(const Vector3& scale) const override;
@@ -171,7 +174,7 @@ public:
     bool Validate(bool log) const;
 
 protected:
-    btCollisionShape* MakeShape(const Vector3& scale) override;
+    btCollisionShape* MakeShape(const Vector3& scale, btCollisionShape* into) override;
     Vector3 LocalCenter() const override { return {}; }
     uint64_t ShapeKey() const override;
     float Volume(const Vector3& scale) const override { return 0; }
