@@ -29,6 +29,7 @@
 #include "engine/core/Object.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/platform/AdNetwork.h"
+#include "engine/platform/JavaBridge.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/SceneManager.h"
@@ -111,6 +112,8 @@ public:
     double anchor = -1;  // the fight's level's start
     std::vector<std::string> lines;
     bool won = false;
+    // Off, a full-screen ad stays up for the bot's own "ad ..." inputs.
+    bool closeAds = true;
 
     // Gives one input as the timeline would, and writes it down.
     void Do(const std::string& command) {
@@ -198,12 +201,16 @@ public:
     static constexpr const char* kBreakPanel = "PanelLoadAds/Panel";
     static constexpr const char* kBreakClose = "PanelLoadAds/Panel/Countdown";
 
+    // A full-screen ad of the network or of the native plugin.
+    static bool AdOnScreen() {
+        return engine::AdNetworkSim::HasShownAd() || engine::NativeAdPluginSim::OnScreenCount() > 0;
+    }
     // A frame of play as a player plays it: an ad break cleared, and a
     // full-screen ad that comes up on its own (a scene change's
     // interstitial) closed once it has been up for half a second.
     Steps Tick() {
         if (Active(kBreakPanel)) PLAY(ClearBreak());
-        adShown_ = engine::AdNetworkSim::HasShownAd() ? adShown_ + 1 : 0;
+        adShown_ = closeAds && AdOnScreen() ? adShown_ + 1 : 0;
         if (adShown_ > Frames(0.5)) {
             Do("ad close");
             adShown_ = 0;

@@ -19,7 +19,8 @@
 //                       to the demo as they are (the first `#!` lines)
 //   ## words            a line of the demo's own comment, copied to its head
 //   go X Z [NEAR]       runs straight at the point until within NEAR of it
-//                       (0.5 by default) on the ground
+//                       (0.5 by default) on the ground, or until a doorway
+//                       or a pad takes the bear elsewhere
 //   go NAME             the same to an object's position (a path for
 //                       Object::Find, e.g. "Bear Cage 2"; the rest of the line)
 //   walk X Z | NAME     along the navigation mesh's path to the point, round
@@ -47,8 +48,11 @@
 //                       the fight bot from the arena's door to the boss's key
 //   expect key N [S]    the recording fails unless the bear holds key N
 //                       within S seconds (1 by default)
-// A full-screen ad that comes up on its own is closed after half a second,
-// and an ad break's panel cleared, as a player would.
+//   ads keep | close    from here full-screen ads stay up for the route's
+//                       own `input ad ...` steps (a rewarded ad), or are
+//                       closed again: a full-screen ad that comes up is
+//                       closed after half a second, as a player would, and
+//                       an ad break's panel cleared
 // Any step that does not reach its end (a point not reached within 40 s, or
 // the bear stuck for 3 s) stops the recording with the route's line and where
 // the bear stands; nothing is written then. RECORD_DEBUG=1 prints where the
@@ -71,6 +75,8 @@ namespace {
 
 constexpr const char* kResults = "GameManager/Canvas/End Game";
 constexpr double kStepLimit = 40, kStuckLimit = 3;
+// More than this in a frame is no run: a doorway or a pad moved the bear.
+constexpr float kCarried = 4;
 
 struct RouteStep {
     int line = 0;
@@ -150,8 +156,9 @@ public:
             PLAY(One(step));
             if (failed) co_return;
             if (std::getenv("RECORD_DEBUG"))
-                std::fprintf(stderr, "%8.2f line %3d %-28s bear at %.2f %.2f %.2f%s\n", now - anchor, step.line,
-                             step.text.c_str(), BearAt().x, BearAt().y, BearAt().z,
+                std::fprintf(stderr, "%8.2f line %3d %-28s bear at %.2f %.2f %.2f hp %d%s%s\n", now - anchor,
+                             step.line, step.text.c_str(), BearAt().x, BearAt().y, BearAt().z, Health(),
+                             AdOnScreen() ? " ad up" : "",
                              Player()->gotKey ? (" key " + std::to_string(Player()->IDKey)).c_str() : "");
         }
         finished = true;
@@ -191,9 +198,12 @@ private:
     // Runs at `target` until within `near` on the ground; stops the route
     // when the bear makes no headway for a while or the time is out.
     Steps Run(Vector3 target, float near, bool airborneOk = false) {
-        Vector3 best = BearAt();
+        Vector3 best = BearAt(), last = BearAt();
         int sinceHeadway = 0;
         for (int i = 0;; ++i) {
+            // A doorway or a pad took the bear away: the run is over.
+            if (FlatDistance(BearAt(), last) > kCarried) break;
+            last = BearAt();
             const float d = FlatDistance(BearAt(), target);
             if (d <= near && (Grounded() || airborneOk)) break;
             if (i >= Frames(kStepLimit)) co_return Stop("not there within " + std::to_string(int(kStepLimit)) + " s");
@@ -338,6 +348,9 @@ private:
             if (s.rest.empty()) co_return Stop("expected input COMMAND");
             Do(s.rest);
             PLAY(Idle(0.1));
+        } else if (v == "ads") {
+            if (s.rest != "keep" && s.rest != "close") co_return Stop("expected ads keep|close");
+            closeAds = s.rest == "close";
         } else if (v == "free") {
             PLAY(Free(static_cast<int>(NumberAt(s, 0, -1)), s.words.size() >= 2 && s.words[1] == "hub"));
         } else if (v == "fight") {

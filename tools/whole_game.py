@@ -35,12 +35,23 @@ DEMO = os.path.join(ROOT, "content", "demo")
 OUT = os.path.join(DEMO, "whole-game.txt")
 # The fights in the road's order (in levels 2, 3 and 4), with when, from the
 # level's start, the road hands the bear to the recorder's bot.
-FIGHTS = [("guardian", 42.0), ("yeti", 18.5), ("turtle", 18.5)]
+FIGHTS = [("yeti", 18.5), ("turtle", 18.5)]
 # The levels played on the road by their routes, in the road's order, with
 # the road's own steps after the route's (in place of its last "hub").
-ROUTED = {"level_1": []}
+REVIVE = "GameManager/Canvas/Game Over/Button_revive/Revive"
+ROUTED = {
+    "level_1": [],
+    # West into the quicksand: game over, its interstitial closed, a revive
+    # by a rewarded request (served by the native interstitial); a while for
+    # the pause's interstitial to be past its cooldown after that ad, then a
+    # pause, its interstitial closed, and the pause menu's way to the hub.
+    "level_2": ["go -88 88", "go -36 40 5.5", "until " + REVIVE, "wait 1", "ads keep",
+                "input button press " + REVIVE, "input button release " + REVIVE, "wait 0.8", "input ad reward",
+                "ads close", "wait 32", "tap GameManager/Canvas/Player UI/Pause Button", "wait 1.5",
+                "tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub"],
+}
 # What the road plays, in its order: the routed levels and the fights.
-RECORDED = ["level_1", "guardian", "yeti", "turtle"]
+RECORDED = ["level_1", "level_2", "yeti", "turtle"]
 
 ATTACK = "GameManager/Canvas/Player UI/Inputs/Attack"
 JUMP = "GameManager/Canvas/Player UI/Inputs/Jump"
@@ -167,28 +178,15 @@ def segments(before=None):
                  level_1))
     road.append(("hub", "The hub again: past the open barrier onto launch pad 2.",
                  [(3.0, "joystick 0.9 0.45 for 3"), (6.5, "tap " + GO)]))
-    guardian = fight("guardian", before)
-    level_2 = level_demo(2, end=17.5) + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close"),
-                                         (18.5, "joystick -1 0 for 13.8"),
-                                         (33.0, "joystick 0 1 for 5"),
-                                         (38.5, "ad close")] + \
-        press(39.0, "GameManager/Canvas/Game Over/Button_revive/Revive") + [(40.0, "ad reward")]
-    what = ("Level 2: its demo, two bears freed; the results panel closed and west into the quicksand: game over, "
-            "the scene change's interstitial closed, a revive by a rewarded request (served by the native "
-            "interstitial)")
-    if guardian is None:
-        road.append(("level_2", what + ".", level_2))
+    level_2 = routed("level_2", before)
+    if level_2 is None:
         return road
-    inputs, after = guardian
-    # The pause's interstitial waits out its cooldown after the revive's ad.
-    after = max(after, 72.0)
-    road.append(("level_2", what + "; then " + recorded("guardian") + ": north to the arena, the block knocked "
-                 "into the guardian, up its bridge to key 7; a pause with its interstitial and the pause menu's "
-                 "way back to the hub.",
-                 level_2 + inputs +
-                 [(after, "tap GameManager/Canvas/Player UI/Pause Button"),
-                  (after + 1.0, "ad close"),
-                  (after + 2.5, "tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
+    road.append(("level_2", "Level 2 by its route (%s), recorded on the road (%s): all eight bears freed, key 7 "
+                 "by the guardian's fight (the block knocked into it, up its bridge to the key); then west into "
+                 "the quicksand: game over, its interstitial closed, a revive by a rewarded request (served by the "
+                 "native interstitial); a pause with its interstitial and the pause menu's way back to the hub." %
+                 (os.path.relpath(route_path("level_2"), ROOT), os.path.relpath(road_path("level_2"), ROOT)),
+                 level_2))
     road.append(("hub", "The hub again: launch pad 3, on the other side.",
                  [(3.0, "joystick -0.9 0.45 for 3"), (6.5, "tap " + GO)]))
     yeti = fight("yeti", before)

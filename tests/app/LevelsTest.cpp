@@ -199,7 +199,7 @@ TEST_P(Levels, TheDemoFreesItsBearsByPlay) {
     const int level = GetParam();
     const std::string n = std::to_string(level);
     const std::map<int, std::set<int>> freed = {
-        {1, {0, 1, 2, 3, 4, 5, 6, 7}}, {2, {0, 1, 5}}, {3, {0, 1, 2, 3, 4, 5, 6}}, {4, {0, 1, 2, 5}}};
+        {1, {0, 1, 2, 3, 4, 5, 6, 7}}, {2, {0, 1, 2, 3, 4, 5, 6, 7}}, {3, {0, 1, 2, 3, 4, 5, 6}}, {4, {0, 1, 2, 5}}};
     LevelRun run = RunLevel(level, Demo(level));
     const json& s = run.report["settings"];
     for (int bear = 0; bear < 8; ++bear)
