@@ -3,9 +3,17 @@
 // the stick held by a touch, the jump and attack buttons tapped, UI paths
 // tapped, and the boss fights played to their keys. Every input it gives is
 // written down as a timeline line timed from a level's start, so that the
-// run it recorded replays exactly from those lines. Shared by the fight
-// recorder (tools/record_fights.cpp) and the route recorder
-// (tools/record_route.cpp).
+// run it recorded replays exactly from those lines. The route recorder
+// (tools/record_route.cpp) drives it; its fights are here:
+//   guardian (level 2): along the navigation mesh to the arena's door, in,
+//     the light stone "block" knocked into the guardian from behind, always
+//     out of the guardian's melee reach; up the bridge to key 7;
+//   yeti (level 3): in, back and forth in front of the yeti over its
+//     shockwaves until its shield drops, a hit each time, three times; the
+//     key it leaves (and, when asked, its return pad back to the hub);
+//   turtle (level 4): in, over the turtle when it slides at the bear, out
+//     from under its rain of rocks, three hits while it is stunned, and on
+//     to its key.
 #include <cmath>
 #include <coroutine>
 #include <cstdio>
@@ -367,7 +375,8 @@ public:
 
     // The yeti: back and forth in front of it over its waves until its
     // shield drops, a hit each time; its key, then the way back to the hub.
-    Steps Yeti() {
+    // With `leave`, on onto its return pad back to the hub.
+    Steps Yeti(bool leave = true) {
         Object* arena = nullptr;
         auto* yeti = BossIn<YetiBoss>("YetiArena", "Yeti", arena);
         if (!yeti) co_return (void)Fail("no yeti in level 3");
@@ -414,6 +423,7 @@ public:
         PLAY(Idle(2.2));
         PLAY(TakeKey(arena->FindChild("Key")));
         won = Player()->gotKey && Player()->IDKey == 7;
+        if (!leave) co_return;
         Object* way = arena->FindChild("Return Pad");
         if (!way || !way->ActiveInHierarchy()) co_return (void)(won = Fail("no way back to the hub"));
         PLAY(GoTo(way->GetTransform().Position(), 0.5f, 10));
@@ -447,7 +457,9 @@ public:
                 last = turtleObject->GetTransform().Position();
                 continue;
             }
-            if (FlatDistance(BearAt(), origin) > 8)
+            if (Vector3 rock; RockAbove(arena, rock))
+                Toward(BearAt() + Flat(BearAt() - rock).Normalized() * 4);
+            else if (FlatDistance(BearAt(), origin) > 8)
                 Toward(origin, 0.5f);
             else
                 Stick({});
@@ -477,6 +489,25 @@ public:
         }
     }
 
+    // A rock of the turtle's rain coming down within reach of the bear, the
+    // nearest one: the bear steps out from under it.
+    bool RockAbove(Object* arena, Vector3& at) const {
+        Object* rocks = arena->FindChild("Rocks");
+        const Vector3 bear = BearAt();
+        float nearest = kRockReach;
+        for (int i = 0; rocks && i < rocks->ChildCount(); ++i) {
+            Object* rock = rocks->Child(i);
+            if (!rock || rock->IsDestroyed() || !rock->ActiveInHierarchy()) continue;
+            const Vector3 p = rock->GetTransform().Position();
+            const float d = FlatDistance(p, bear);
+            if (p.y > bear.y + 0.5f && d < nearest) {
+                nearest = d;
+                at = p;
+            }
+        }
+        return nearest < kRockReach;
+    }
+    static constexpr float kRockReach = 2.0f;
     // The slide is jumped when it reaches the bear's edge within the lead;
     // after a hit the bear runs to the middle for this long.
     static constexpr float reach_ = 2.6f, lead_ = 0.2f, retreat_ = 1.0f;

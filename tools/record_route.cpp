@@ -26,9 +26,15 @@
 //   walk X Z | NAME     along the navigation mesh's path to the point, round
 //                       the corners it turns
 //   leap X Z [NEAR]     runs at the point with a double jump at once (over a
-//                       gap, onto a step), steering on while in the air
+//                       gap, onto a step), steering at it while in the air
+//                       until within NEAR, to the landing
+//   hop X Z [NEAR]      the same with one jump (onto a plate as it rests)
 //   climb X Z TOP       runs at a climbable face at the point, and on up it
 //                       until the bear stands higher than TOP
+//   ledge X Z TOP       up a ledge whose face is at the point: a running
+//                       double jump at it catches its top edge, a jump from
+//                       the hang with the stick at it takes the bear over the
+//                       edge, higher than TOP (tried from a few run-ups)
 //   jump [2]            taps jump (twice, a double jump, with `jump 2`)
 //   attack              taps attack
 //   stick X Y S         holds the stick at (X, Y) for S seconds, as seen on
@@ -36,6 +42,11 @@
 //   wait S              plays on for S seconds, the stick let go
 //   rise Y [S]          waits (up to S seconds, 20 by default) until the bear
 //                       is at least Y high: a plate or lift carrying it up
+//   await NAME A OP V [S]
+//                       waits (up to S seconds, 20 by default) until the
+//                       object NAME stands with its A (x, y or z) OP (< or >)
+//                       V: `await Up Plate y < 0.3` waits for a plate at its
+//                       foot, `await Shuttle x > -17.2` for a shuttle across
 //   until PATH          waits (up to 20 s) until the object at PATH is active
 //   tap PATH | X Y      taps a UI element by its path, or a screen point
 //   input COMMAND       gives any command of a timeline line as it is
@@ -45,7 +56,10 @@
 //                       Hub button, the route's end); a cage that stays shut
 //                       is a failed recording
 //   fight BOSS          the boss fight of guardian, yeti or turtle, played by
-//                       the fight bot from the arena's door to the boss's key
+//                       the fight bot from the arena's door to the boss's key;
+//                       a lost fight is recorded again from the start, the
+//                       bot waiting a quarter second longer before each fight
+//                       (up to 16 times), so the boss's random draws differ
 //   expect key N [S]    the recording fails unless the bear holds key N
 //                       within S seconds (1 by default)
 //   ads keep | close    from here full-screen ads stay up for the route's
@@ -75,6 +89,7 @@ namespace {
 
 constexpr const char* kResults = "GameManager/Canvas/End Game";
 constexpr double kStepLimit = 40, kStuckLimit = 3;
+constexpr int kFightAttempts = 16;
 // More than this in a frame is no run: a doorway or a pad moved the bear.
 constexpr float kCarried = 4;
 
@@ -149,6 +164,9 @@ public:
     explicit RouteBot(const Route& route) : route_(route) {}
     bool failed = false;
     bool finished = false;
+    // How long the bot waits before each fight, and whether it lost one.
+    double fightDelay = 0;
+    bool lostFight = false;
 
     Steps Play() {
         for (const RouteStep& step : route_.steps) {
@@ -173,6 +191,18 @@ private:
         failed = true;
         std::fprintf(stderr, "record_route: line %d '%s': %s (bear at %.2f %.2f %.2f, %.2f s from the start)\n",
                      step_->line, step_->text.c_str(), why.c_str(), BearAt().x, BearAt().y, BearAt().z, now - anchor);
+    }
+    // On the ground, or carried by a plate that holds the bear as its child.
+    bool Standing() const { return Grounded() || Bear()->Parent(); }
+    // With RECORD_DEBUG=2, where the bear is every quarter second of a run.
+    void Follow(int frame) {
+        static const bool on = std::getenv("RECORD_DEBUG") && std::string(std::getenv("RECORD_DEBUG")) == "2";
+        static const int every = std::getenv("RECORD_EVERY") ? std::atoi(std::getenv("RECORD_EVERY")) : 15;
+        if (!on || frame % std::max(every, 1)) return;
+        Object* parent = Bear()->Parent();
+        std::fprintf(stderr, "        at %.2f %.2f %.2f state %d grounded %d%s\n", BearAt().x, BearAt().y, BearAt().z,
+                     static_cast<int>(Player()->playerState), Grounded(),
+                     parent ? (" on " + parent->Name()).c_str() : "");
     }
     // A point of the step's words from `at`: X Z, or an object's path.
     std::optional<Vector3> Point(const RouteStep& s, size_t at, bool wholeRest) {
@@ -205,7 +235,7 @@ private:
             if (FlatDistance(BearAt(), last) > kCarried) break;
             last = BearAt();
             const float d = FlatDistance(BearAt(), target);
-            if (d <= near && (Grounded() || airborneOk)) break;
+            if (d <= near && (Standing() || airborneOk)) break;
             if (i >= Frames(kStepLimit)) co_return Stop("not there within " + std::to_string(int(kStepLimit)) + " s");
             if (d < FlatDistance(best, target) - 0.2f) {
                 best = BearAt();
@@ -214,9 +244,7 @@ private:
                 co_return Stop("stuck " + std::to_string(d) + " from the point");
             }
             Toward(target, d < 1.5f ? 0.5f : 1.0f);
-            if (i % 15 == 0 && std::getenv("RECORD_DEBUG") && std::string(std::getenv("RECORD_DEBUG")) == "2")
-                std::fprintf(stderr, "        at %.2f %.2f %.2f state %d grounded %d\n", BearAt().x, BearAt().y,
-                             BearAt().z, static_cast<int>(Player()->playerState), Grounded());
+            Follow(i);
             FRAME;
         }
         Stick({});
@@ -227,26 +255,42 @@ private:
         for (size_t i = 0; i < path.size() && !failed; ++i)
             PLAY(Run(path[i], i + 1 == path.size() ? 0.5f : 0.8f, i + 1 < path.size()));
     }
+    // Up to the top of a jump, steering at `target` when there is one: a
+    // second press there takes the bear highest.
+    Steps Apex(const Vector3* target) {
+        const float from = BearAt().y;
+        float top = from;
+        for (int i = 0; i < Frames(1.5); ++i) {
+            if (target) Toward(*target);
+            Follow(i);
+            FRAME;
+            // Falling again (frames without a physics step leave it where it was).
+            if (top > from + 0.2f && BearAt().y < top - 0.01f) break;
+            top = std::max(top, BearAt().y);
+        }
+    }
     Steps DoubleJump() {
         Tap("Jump");
-        PLAY(Wait(0.3));
+        PLAY(Apex(nullptr));
         Tap("Jump");
     }
-    Steps Leap(Vector3 target, float near) {
+    // A running jump at the point, twice (a double jump) with `twice`.
+    Steps Leap(Vector3 target, float near, bool twice) {
         Toward(target);
         NEXT_FRAME;
         Tap("Jump");
-        for (int i = 0; i < Frames(0.3); ++i) {
-            Toward(target);
-            FRAME;
-        }
-        Tap("Jump");
-        for (int i = 0; i < Frames(0.2) || !Grounded(); ++i) {
+        PLAY(Apex(&target));
+        if (twice) Tap("Jump");
+        // Steering on in the air, and no further: what it lands on may be
+        // moving off with it.
+        for (int i = 0; i < Frames(0.2) || !Standing(); ++i) {
             if (i > Frames(5)) co_return Stop("never landed");
-            Toward(target);
+            Follow(i);
+            if (FlatDistance(BearAt(), target) > near) Toward(target);
+            else Stick({});
             FRAME;
         }
-        PLAY(Run(target, near));
+        Stick({});
     }
     Steps Climb(Vector3 face, float top) {
         for (int i = 0; BearAt().y <= top || !Grounded(); ++i) {
@@ -258,9 +302,28 @@ private:
         }
         PLAY(Idle(0.3));
     }
+    // Up a ledge whose face is at `face`: a running double jump catches its
+    // top edge and a jump from the hang takes the bear over it. How high
+    // the bear hangs depends on where the jumps meet the face, so a miss
+    // is tried again from another run-up.
+    Steps Ledge(Vector3 face, float top) {
+        Vector3 along = Flat(face - BearAt());
+        along = along.SqrMagnitude() > 1e-6f ? along.Normalized() : Vector3{0, 0, 1};
+        for (float runUp : {8.5f, 7.5f, 9.5f, 6.5f, 10.5f}) {
+            PLAY(Run(face - along * runUp, 0.3f));
+            if (failed) co_return;
+            PLAY(Leap(face, 0.3f, true));
+            if (failed) co_return;
+            if (Bear()->Parent()) PLAY(Leap(face + along * 1.0f, 0.4f, false));
+            if (failed || (Standing() && BearAt().y > top)) co_return;
+            PLAY(Idle(0.5));
+        }
+        Stop("never up the ledge");
+    }
     Steps Hold(Vector2 stick, double seconds) {
         for (int i = 0; i < Frames(seconds); ++i) {
             Stick(stick);
+            Follow(i);
             FRAME;
         }
         Stick({});
@@ -270,6 +333,29 @@ private:
             if (i > Frames(seconds)) co_return Stop(what + " not within " + std::to_string(int(seconds)) + " s");
             FRAME;
         }
+    }
+    Steps Await(const RouteStep& s) {
+        const auto& w = s.words;
+        size_t at = 0;
+        while (at + 2 < w.size() && !((w[at] == "x" || w[at] == "y" || w[at] == "z") && (w[at + 1] == "<" || w[at + 1] == ">")))
+            ++at;
+        if (at == 0 || at + 2 >= w.size()) co_return Stop("expected await NAME x|y|z <|> VALUE [S]");
+        std::string name = w[0];
+        for (size_t i = 1; i < at; ++i) name += " " + w[i];
+        Object* o = Object::Find(name);
+        if (!o) co_return Stop("no object '" + name + "'");
+        const int axis = w[at] == "x" ? 0 : w[at] == "y" ? 1 : 2;
+        const bool below = w[at + 1] == "<";
+        const float value = NumberAt(s, at + 2, 0), seconds = NumberAt(s, at + 3, 20);
+        engine::ObjectRef ref = o;
+        PLAY(WaitFor(
+            [=] {
+                const Object* seen = ref.Get();
+                if (!seen) return false;
+                const float v = seen->GetTransform().Position()[axis];
+                return below ? v < value : v > value;
+            },
+            seconds, name + " " + w[at] + " " + w[at + 1] + " " + w[at + 2]));
     }
     // From the bear's side of the cage, just clear of its bars, facing it:
     // one tap of attack.
@@ -313,12 +399,18 @@ private:
                 PLAY(Run(*p, near));
             else
                 PLAY(RunPath(*p));
-        } else if (v == "leap") {
-            if (auto p = Point(s, 0, false)) PLAY(Leap(*p, NumberAt(s, 2, 0.5f)));
+        } else if (v == "leap" || v == "hop") {
+            if (auto p = Point(s, 0, false)) PLAY(Leap(*p, NumberAt(s, 2, 0.5f), v == "leap"));
+        } else if (v == "await") {
+            PLAY(Await(s));
         } else if (v == "climb") {
             auto p = Point(s, 0, false);
             if (p && s.words.size() == 3) PLAY(Climb(*p, NumberAt(s, 2, 0)));
             else if (p) Stop("expected climb X Z TOP");
+        } else if (v == "ledge") {
+            auto p = Point(s, 0, false);
+            if (p && s.words.size() == 3) PLAY(Ledge(*p, NumberAt(s, 2, 0)));
+            else if (p) Stop("expected ledge X Z TOP");
         } else if (v == "jump") {
             if (NumberAt(s, 0, 1) >= 2) {
                 PLAY(DoubleJump());
@@ -355,11 +447,15 @@ private:
             PLAY(Free(static_cast<int>(NumberAt(s, 0, -1)), s.words.size() >= 2 && s.words[1] == "hub"));
         } else if (v == "fight") {
             const std::string boss = s.rest;
+            PLAY(Idle(fightDelay));
             if (boss == "guardian") PLAY(Guardian());
-            else if (boss == "yeti") PLAY(Yeti());
+            else if (boss == "yeti") PLAY(Yeti(/*leave=*/false));
             else if (boss == "turtle") PLAY(Turtle());
             else co_return Stop("no boss '" + boss + "'");
-            if (!won) Stop("the fight was not won");
+            if (!won) {
+                lostFight = true;
+                Stop("the fight was not won");
+            }
         } else if (v == "expect") {
             if (s.words.size() < 2 || s.words[0] != "key") co_return Stop("expected expect key N [S]");
             const int id = static_cast<int>(NumberAt(s, 1, -1));
@@ -401,12 +497,20 @@ int main(int argc, char** argv) {
     } else {
         args.insert(args.end(), {"--input", road});
     }
-    RouteBot bot(route);
-    Steps steps = bot.Play();
-    int status = PlayBot(bot, steps, scene, 0, args);
-    if (status != 0 || !bot.finished) {
-        std::fprintf(stderr, "record_route: %s was not played to its end; nothing written\n", files[0].c_str());
-        return 1;
+    // A fight the bot loses is played again from the start, the bot a
+    // little later into it: the boss's random draws then go another way.
+    std::unique_ptr<RouteBot> bot;
+    for (int attempt = 0; attempt < kFightAttempts; ++attempt) {
+        bot = std::make_unique<RouteBot>(route);
+        bot->fightDelay = 0.25 * attempt;
+        Steps steps = bot->Play();
+        int status = PlayBot(*bot, steps, scene, 0, args);
+        if (status == 0 && bot->finished) break;
+        if (status != 0 || !bot->lostFight || attempt + 1 == kFightAttempts) {
+            std::fprintf(stderr, "record_route: %s was not played to its end; nothing written\n", files[0].c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "record_route: again, %.2f s later into the fights\n", 0.25 * (attempt + 1));
     }
     std::ofstream out(files[1]);
     if (road.empty())
@@ -414,7 +518,7 @@ int main(int argc, char** argv) {
     for (const std::string& line : route.notes) out << "# " << line << "\n";
     out << "# Recorded by tools/record_route.cpp from routes/" << std::filesystem::path(files[0]).filename().string()
         << "; times count from " << scene << "'s start.\n";
-    for (const std::string& line : bot.lines) out << line << "\n";
-    std::printf("record_route: %zu inputs written to %s\n", bot.lines.size(), files[1].c_str());
+    for (const std::string& line : bot->lines) out << line << "\n";
+    std::printf("record_route: %zu inputs written to %s\n", bot->lines.size(), files[1].c_str());
     return 0;
 }

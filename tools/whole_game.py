@@ -9,21 +9,18 @@ run. The level segments take the bundled level demos (content/demo/level_N.txt,
 each won from the level's start) and shift them where the road adds inputs
 of its own before them.
 
-A level with a route (content/demo/routes/level_N.txt) is played on the
-road by its route: tools/record_route.cpp records the route once from the
-level's start for the level's demo, and once more on the road, from the
-state the road reaches at the level (content/demo/road/level_N.txt), the
-road's own steps before and after it added. The boss fights of the other
-levels are recorded by tools/record_fights.cpp (content/demo/fights/), each
-from the state the road reaches at its start. Both are recorded in the
-road's order: the random draws of a level depend on all that came before it.
+Each level is played on the road by its route (content/demo/routes/level_N.txt,
+boss fights included): tools/record_route.cpp records the route once from
+the level's start for the level's demo, and once more on the road, from the
+state the road reaches at the level (content/demo/road/level_N.txt), with
+the road's own steps after it. The road's copies are recorded in the road's
+order: the random draws of a level depend on all that came before it.
 
   python3 tools/whole_game.py          # writes the road
   python3 tools/whole_game.py --check  # exit 1 when the written road would change
-  python3 tools/whole_game.py --before FIGHT|level_N FILE  # the road up to it, to record it
-  python3 tools/whole_game.py --record build  # records every route, then the road's levels and fights
-                                              # in turn (build/record_route, build/record_fights),
-                                              # then writes the road
+  python3 tools/whole_game.py --before level_N FILE  # the road up to that level, to record it
+  python3 tools/whole_game.py --record build  # records every route (build/record_route), then the
+                                              # road's copy of each level in turn, then writes the road
 """
 import os
 import subprocess
@@ -33,11 +30,6 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEMO = os.path.join(ROOT, "content", "demo")
 OUT = os.path.join(DEMO, "whole-game.txt")
-# The fights in the road's order (in levels 2, 3 and 4), with when, from the
-# level's start, the road hands the bear to the recorder's bot.
-FIGHTS = [("yeti", 18.5), ("turtle", 18.5)]
-# The levels played on the road by their routes, in the road's order, with
-# the road's own steps after the route's (in place of its last "hub").
 REVIVE = "GameManager/Canvas/Game Over/Button_revive/Revive"
 ROUTED = {
     "level_1": [],
@@ -49,12 +41,14 @@ ROUTED = {
                 "input button press " + REVIVE, "input button release " + REVIVE, "wait 0.8", "input ad reward",
                 "ads close", "wait 32", "tap GameManager/Canvas/Player UI/Pause Button", "wait 1.5",
                 "tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub"],
+    # Back into the yeti's arena, round its body and onto its return pad,
+    # which throws the bear back to the hub.
+    "level_3": ["go -24 108", "go -24 118", "go -14 148"],
+    "level_4": [],
 }
-# What the road plays, in its order: the routed levels and the fights.
-RECORDED = ["level_1", "level_2", "yeti", "turtle"]
+RECORDED = ["level_1", "level_2", "level_3", "level_4"]
 
 ATTACK = "GameManager/Canvas/Player UI/Inputs/Attack"
-JUMP = "GameManager/Canvas/Player UI/Inputs/Jump"
 ACCEL = "GameManager/Canvas/Player UI/Vehicle Inputs/Accel"
 GO = "Hub UI/Start Level/Bottom/GO"
 
@@ -71,11 +65,6 @@ def taps(start, end, step=0.5, at="960 700"):
 
 def press(t, button, hold=0.1):
     return [(t, "button press " + button), (t + hold, "button release " + button)]
-
-
-def level_demo(n, shift=0.0, start=0.0, end=float("inf")):
-    """The inputs of content/demo/level_N.txt from `start` to before `end`, `shift` seconds later."""
-    return [(t + shift, c) for t, c in read_timeline(os.path.join(DEMO, "level_%d.txt" % n)) if start <= t < end]
 
 
 def read_timeline(path):
@@ -117,27 +106,21 @@ def routed(level, before):
     return read_timeline(road_path(level))
 
 
-def fight_path(name):
-    return os.path.join(DEMO, "fights", name + ".txt")
-
-
-def fight(name, before):
-    """The recorded inputs of a fight and when the road goes on after it;
-    None when the road is cut there, to record it."""
-    if name == before:
-        return None
-    inputs = read_timeline(fight_path(name))
-    return inputs, max(t for t, _ in inputs) + 1.0
-
-
-def recorded(name):
-    return "the %s's fight recorded by tools/record_fights.cpp (%s)" % (
-        name, os.path.relpath(fight_path(name), ROOT))
+def level(road, name, before, what):
+    """Appends the road's recorded copy of a routed level; False when the
+    road is cut there (`before`), to record it."""
+    inputs = routed(name, before)
+    if inputs is None:
+        return False
+    road.append((name, "%s by its route (%s), recorded on the road (%s): %s" % (
+        name.replace("_", " ").capitalize(), os.path.relpath(route_path(name), ROOT),
+        os.path.relpath(road_path(name), ROOT), what), inputs))
+    return True
 
 
 def segments(before=None):
     """(scene or None, what it plays, [(time, command)]) in the order played;
-    with `before`, the road up to the start of that fight."""
+    with `before`, the road up to the start of that level."""
     road = []
     road.append((None, "The loader: its app-open ad shown at the commit, closed.", [(1.6, "ad close")]))
     road.append(("intro", "The intro: a language picked and confirmed, the captions tapped through.",
@@ -169,57 +152,37 @@ def segments(before=None):
                   (26.0, "joystick 0 1 for 0.7"),
                   (26.9, "joystick -1 0 for 3.7"),
                   (33.0, "tap " + GO)]))
-    level_1 = routed("level_1", before)
-    if level_1 is None:
+    if not level(road, "level_1", before, "the scene change's interstitial closed, the intro tapped away, all "
+                 "eight bears freed (keys by the coin door, the pushed stone, the cliff, the lever and the tree "
+                 "house), the hub."):
         return road
-    road.append(("level_1", "Level 1 by its route (%s), recorded on the road by tools/record_route.cpp "
-                 "(%s): the scene change's interstitial closed, the intro tapped away, all eight bears freed, "
-                 "the hub." % (os.path.relpath(route_path("level_1"), ROOT), os.path.relpath(road_path("level_1"), ROOT)),
-                 level_1))
     road.append(("hub", "The hub again: past the open barrier onto launch pad 2.",
                  [(3.0, "joystick 0.9 0.45 for 3"), (6.5, "tap " + GO)]))
-    level_2 = routed("level_2", before)
-    if level_2 is None:
+    if not level(road, "level_2", before, "all eight bears freed, key 7 by the guardian's fight (the block "
+                 "knocked into it, up its bridge to the key); then west into the quicksand: game over, its "
+                 "interstitial closed, a revive by a rewarded request (served by the native interstitial); a pause "
+                 "with its interstitial and the pause menu's way back to the hub."):
         return road
-    road.append(("level_2", "Level 2 by its route (%s), recorded on the road (%s): all eight bears freed, key 7 "
-                 "by the guardian's fight (the block knocked into it, up its bridge to the key); then west into "
-                 "the quicksand: game over, its interstitial closed, a revive by a rewarded request (served by the "
-                 "native interstitial); a pause with its interstitial and the pause menu's way back to the hub." %
-                 (os.path.relpath(route_path("level_2"), ROOT), os.path.relpath(road_path("level_2"), ROOT)),
-                 level_2))
     road.append(("hub", "The hub again: launch pad 3, on the other side.",
                  [(3.0, "joystick -0.9 0.45 for 3"), (6.5, "tap " + GO)]))
-    yeti = fight("yeti", before)
-    level_3 = level_demo(3, end=17.5) + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close")]
-    what = "Level 3: its demo, two bears freed; the results closed"
-    if yeti is None:
-        road.append(("level_3", what + ".", level_3))
+    if not level(road, "level_3", before, "all eight bears freed (up the lifting plate, across on the shuttle, "
+                 "up the ice wall), key 7 by the yeti's fight (over its shockwaves, a hit each time its shield "
+                 "drops); then back into its arena and onto its return pad, back to the hub."):
         return road
-    road.append(("level_3", what + ", then " + recorded("yeti") + ": to the arena, three series of the yeti's "
-                 "attacks and a hit after each, its key, onto the way back to the hub.", level_3 + yeti[0]))
     # A while in the hub first, so that level 4's interstitials of the way
     # in are well past their cooldown after the ad break of the yeti's death.
     road.append(("hub", "The hub again: a while, then launch pad 4, behind the start.",
                  [(20.0, "joystick 0 -1 for 1.6"), (23.5, "tap " + GO)]))
-    closes = [(4.9, "ad close")]
-    turtle = fight("turtle", before)
-    level_4 = closes + level_demo(4, end=17.5) + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close")]
-    what = "Level 4: the interstitial of the way in closed; its demo, two bears freed; the results closed"
-    if turtle is None:
-        road.append(("level_4", what + ".", level_4))
+    if not level(road, "level_4", before, "the interstitial of the way in closed, all eight bears freed (the "
+                 "cove's door, the cave, the ledge caught and climbed, the cliff), key 7 by the turtle's fight "
+                 "(over its slides, three hits while it is stunned), out by its way out pad; the hub."):
         return road
-    inputs, after = turtle
-    road.append(("level_4", what + ", then " + recorded("turtle") + ": to the arena, the turtle beaten, its key; "
-                 "then the pause menu's way to the hub.",
-                 level_4 + inputs +
-                 [(after, "tap GameManager/Canvas/Player UI/Pause Button"),
-                  (after + 1.0, "tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
     road.append(("hub", "Back in the hub, where the road ends.", taps(2.0, 2.0)))
     return road
 
 
 def fmt(t):
-    # Four places: the recorded fight's inputs fall between two frames.
+    # Four places: the recorded inputs fall between two frames.
     return ("%.4f" % t).rstrip("0").rstrip(".")
 
 
@@ -240,32 +203,25 @@ def render(before=None):
 
 def record(build):
     """Records every route from its level's start (the level demos), then the
-    road's levels and fights in the road's order, each on the road with the
+    road's copy of each level in the road's order, each on the road with the
     ones before it."""
-    # The folder of the recorders, or (as before) one of them.
+    # The folder of the recorder, or the recorder itself.
     if not os.path.isdir(build):
         build = os.path.dirname(build) or "."
-    route_tool, fight_tool = os.path.join(build, "record_route"), os.path.join(build, "record_fights")
-    routes = os.path.join(DEMO, "routes")
-    for name in sorted(os.listdir(routes)):
-        level = os.path.splitext(name)[0]
-        if subprocess.call([route_tool, route_path(level), os.path.join(DEMO, level + ".txt")]) != 0:
-            print("the route of %s was not recorded" % level, file=sys.stderr)
+    tool = os.path.join(build, "record_route")
+    for name in RECORDED:
+        if subprocess.call([tool, route_path(name), os.path.join(DEMO, name + ".txt")]) != 0:
+            print("the route of %s was not recorded" % name, file=sys.stderr)
             return 1
-    starts = dict(FIGHTS)
+    os.makedirs(os.path.join(DEMO, "road"), exist_ok=True)
     for name in RECORDED:
         with tempfile.NamedTemporaryFile("w", suffix=".txt", encoding="utf-8") as road, \
                 tempfile.NamedTemporaryFile("w", suffix=".txt", encoding="utf-8") as route:
             road.write(render(before=name))
             road.flush()
-            if name in ROUTED:
-                route.write(road_route(name))
-                route.flush()
-                os.makedirs(os.path.dirname(road_path(name)), exist_ok=True)
-                command = [route_tool, route.name, road_path(name), "--road", road.name, "--scene", name]
-            else:
-                command = [fight_tool, name, str(starts[name]), road.name, fight_path(name)]
-            if subprocess.call(command) != 0:
+            route.write(road_route(name))
+            route.flush()
+            if subprocess.call([tool, route.name, road_path(name), "--road", road.name, "--scene", name]) != 0:
                 print("%s was not recorded on the road" % name, file=sys.stderr)
                 return 1
     return 0
@@ -273,11 +229,11 @@ def record(build):
 
 def main(argv):
     if "--before" in argv:
-        # The road up to a fight, for tools/record_fights.cpp.
+        # The road up to a level, for tools/record_route.cpp.
         at = argv.index("--before")
         name, path = (argv[at + 1:at + 3] + ["", ""])[:2]
         if name not in RECORDED or not path:
-            print("--before takes a fight or a routed level (%s) and a file" % ", ".join(RECORDED), file=sys.stderr)
+            print("--before takes a level (%s) and a file" % ", ".join(RECORDED), file=sys.stderr)
             return 2
         with open(path, "w", encoding="utf-8") as f:
             f.write(render(before=name))

@@ -25,6 +25,9 @@ struct Fight {
     const char* shield;  // what the boss wears around it, when anything
     const char* body;    // what is left of the boss, when it goes
     bool fought = false;
+    // The shots of its fall are over: the bear plays on in the level, and a
+    // later shot (a freed bear's) is none of the boss's.
+    bool over = false;
     // Looks during the fight and during the shots of its end; "t: why",
     // one per look that failed.
     int samples = 0, deathSamples = 0;
@@ -61,7 +64,8 @@ TEST(BossCamera, EveryBossIsInViewAndUnhiddenForItsWholeFightOnTheDefaultRoad) {
         Object* boss = Object::Find(fight.boss);
         const bool fighting = boss && Fighting(boss) && !CinematicManager::Running();
         fight.fought = fight.fought || fighting;
-        const bool falling = fight.fought && !fighting && CinematicManager::Running();
+        const bool falling = fight.fought && !fight.over && !fighting && CinematicManager::Running();
+        if (fight.fought && !fighting && !falling && fight.deathSamples > 0) fight.over = true;
         if (!fighting && !falling) return;
         Object* subject = boss ? boss : Object::Find(fight.body);
         if (!subject) return;

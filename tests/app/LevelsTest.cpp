@@ -193,18 +193,15 @@ TEST_P(Levels, NoDoubleJumpFromTheLaneClearsTheCoinDoorsWall) {
     EXPECT_GT(highest, 4.5f) << "the bear jumped twice";
 }
 
-// Real inputs, recorded from each level's route: the bears its demo frees
-// (all eight where the route reaches them), and back to the hub.
-TEST_P(Levels, TheDemoFreesItsBearsByPlay) {
+// Real inputs, recorded from each level's route: every one of its eight
+// bears freed (bear 7 of levels 2 to 4 by its boss's key), and back to the hub.
+TEST_P(Levels, TheDemoFreesAllEightBearsByPlay) {
     const int level = GetParam();
     const std::string n = std::to_string(level);
-    const std::map<int, std::set<int>> freed = {
-        {1, {0, 1, 2, 3, 4, 5, 6, 7}}, {2, {0, 1, 2, 3, 4, 5, 6, 7}}, {3, {0, 1, 2, 3, 4, 5, 6}}, {4, {0, 1, 2, 5}}};
     LevelRun run = RunLevel(level, Demo(level));
     const json& s = run.report["settings"];
-    for (int bear = 0; bear < 8; ++bear)
-        EXPECT_EQ(s.value("bear" + std::to_string(bear) + n, 0), freed.at(level).count(bear) ? 1 : 0) << "bear " << bear;
-    EXPECT_EQ(s.value("Bear_lv" + n, 0), static_cast<int>(freed.at(level).size()));
+    for (int bear = 0; bear < 8; ++bear) EXPECT_EQ(s.value("bear" + std::to_string(bear) + n, 0), 1) << "bear " << bear;
+    EXPECT_EQ(s.value("Bear_lv" + n, 0), 8);
     EXPECT_EQ(run.report["scene"], "hub");
 }
 
@@ -384,6 +381,18 @@ TEST_P(Levels, TheBearSwimsClimbsHangsAndGrabsInTheLevel) {
     s.run->RunFrames(5);
     ASSERT_NE(s.PlayerObject()->Parent(), nullptr) << "the bear hangs from " << ledge["name"];
     EXPECT_EQ(s.PlayerObject()->Parent()->Name(), "Ledge");
+    // A jump from the hang with the stick pushed at the block: up over the
+    // edge and onto its top.
+    s.Stick({0, 1});
+    TouchButton::jump = true;
+    s.run->RunFrames(1);
+    for (int i = 0; i < 60 && s.PlayerObject()->GetTransform().Position().z < l.z - 0.4f; ++i) s.run->RunFrames(1);
+    s.StickUp();
+    s.run->RunFrames(40);
+    const Vector3 top = s.PlayerObject()->GetTransform().Position();
+    EXPECT_TRUE(s.Player()->isGrounded) << ledge["name"];
+    EXPECT_GT(top.y, l.y * 2) << "on top of " << ledge["name"];
+    EXPECT_NEAR(top.z, l.z, 1.5f) << "on the block, not beyond it";
 }
 
 // The temple's sliding-tile puzzle is solved in the shipped level by walking
