@@ -177,7 +177,14 @@ def segments(before=None):
                  "cove's door, the cave, the ledge caught and climbed, the cliff), key 7 by the turtle's fight "
                  "(over its slides, three hits while it is stunned), out by its way out pad; the hub."):
         return road
-    road.append(("hub", "Back in the hub, where the road ends.", taps(2.0, 2.0)))
+    cancel = "tap Hub UI/Start Level/Bottom/Cancel"
+    road.append(("hub", "Back in the hub with all 32 bears free, where the road ends: every barrier gone; south "
+                 "onto launch pad 4, whose popup lists the eight bears of level 4 by name, 8/8, cancelled; north "
+                 "onto launch pad 1, the same for level 1, cancelled; on north to the boards of freed bears, "
+                 "every sticker gone.",
+                 [(2.0, "joystick 0 -1 for 1.6"), (4.5, cancel),
+                  (5.5, "joystick 0 1 for 2.2"), (8.5, cancel),
+                  (9.5, "joystick 0 1 for 1.2")]))
     return road
 
 
