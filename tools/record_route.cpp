@@ -513,11 +513,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "record_route: again, %.2f s later into the fights\n", 0.25 * (attempt + 1));
     }
     std::ofstream out(files[1]);
-    if (road.empty())
+    const std::string from = "routes/" + std::filesystem::path(files[0]).filename().string();
+    if (road.empty()) {
         for (const std::string& line : route.options) out << line << "\n";
-    for (const std::string& line : route.notes) out << "# " << line << "\n";
-    out << "# Recorded by tools/record_route.cpp from routes/" << std::filesystem::path(files[0]).filename().string()
-        << "; times count from " << scene << "'s start.\n";
+        for (const std::string& line : route.notes) out << "# " << line << "\n";
+        out << "# Recorded by tools/record_route.cpp from " << from << "; times count from " << scene << "'s start.\n";
+    } else {
+        out << "# " << scene << " on the whole road, recorded there by tools/record_route.cpp from " << from
+            << "\n# (with the road's own steps after it); times count from " << scene << "'s start.\n";
+    }
     for (const std::string& line : bot->lines) out << line << "\n";
     std::printf("record_route: %zu inputs written to %s\n", bot->lines.size(), files[1].c_str());
     return 0;

@@ -18,6 +18,8 @@ order: the random draws of a level depend on all that came before it.
 
   python3 tools/whole_game.py          # writes the road
   python3 tools/whole_game.py --check  # exit 1 when the written road would change
+  python3 tools/whole_game.py --check-routes build/record_route  # exit 1 when a level demo or a
+                                              # road copy differs from what its route records now
   python3 tools/whole_game.py --before level_N FILE  # the road up to that level, to record it
   python3 tools/whole_game.py --record build  # records every route (build/record_route), then the
                                               # road's copy of each level in turn, then writes the road
@@ -208,30 +210,55 @@ def render(before=None):
     return "\n".join(out) + "\n"
 
 
-def record(build):
+def record(tool, into=None):
     """Records every route from its level's start (the level demos), then the
-    road's copy of each level in the road's order, each on the road with the
-    ones before it."""
-    # The folder of the recorder, or the recorder itself.
-    if not os.path.isdir(build):
-        build = os.path.dirname(build) or "."
-    tool = os.path.join(build, "record_route")
+    road's copy of each level in the road's order, each on the shipped road
+    up to it; into the shipped files, or with `into`, into that folder.
+    Returns [(shipped, written)], or None when a recording failed."""
+    # The recorder, or the build folder that holds it.
+    if os.path.isdir(tool):
+        tool = os.path.join(tool, "record_route")
+    written = []
     for name in RECORDED:
-        if subprocess.call([tool, route_path(name), os.path.join(DEMO, name + ".txt")]) != 0:
+        out = os.path.join(into, name + ".txt") if into else os.path.join(DEMO, name + ".txt")
+        if subprocess.call([tool, route_path(name), out]) != 0:
             print("the route of %s was not recorded" % name, file=sys.stderr)
-            return 1
-    os.makedirs(os.path.join(DEMO, "road"), exist_ok=True)
+            return None
+        written.append((os.path.join(DEMO, name + ".txt"), out))
+    os.makedirs(os.path.join(into or DEMO, "road"), exist_ok=True)
     for name in RECORDED:
+        out = os.path.join(into, "road", name + ".txt") if into else road_path(name)
+        # The road's route under the level's own name, which its recording names.
         with tempfile.NamedTemporaryFile("w", suffix=".txt", encoding="utf-8") as road, \
-                tempfile.NamedTemporaryFile("w", suffix=".txt", encoding="utf-8") as route:
+                tempfile.TemporaryDirectory() as folder:
             road.write(render(before=name))
             road.flush()
-            route.write(road_route(name))
-            route.flush()
-            if subprocess.call([tool, route.name, road_path(name), "--road", road.name, "--scene", name]) != 0:
+            route = os.path.join(folder, name + ".txt")
+            with open(route, "w", encoding="utf-8") as f:
+                f.write(road_route(name))
+            if subprocess.call([tool, route, out, "--road", road.name, "--scene", name]) != 0:
                 print("%s was not recorded on the road" % name, file=sys.stderr)
-                return 1
-    return 0
+                return None
+        written.append((road_path(name), out))
+    return written
+
+
+def check_routes(tool):
+    """Exit status 1 when a level demo or a road copy differs from what its
+    route records now."""
+    with tempfile.TemporaryDirectory() as into:
+        written = record(tool, into)
+        if written is None:
+            return 1
+        stale = []
+        for shipped, fresh in written:
+            with open(shipped, encoding="utf-8") as a, open(fresh, encoding="utf-8") as b:
+                if a.read() != b.read():
+                    stale.append(os.path.relpath(shipped, ROOT))
+    for path in stale:
+        print("%s differs from what its route records now; run: python3 tools/whole_game.py --record build" % path,
+              file=sys.stderr)
+    return 1 if stale else 0
 
 
 def main(argv):
@@ -245,10 +272,11 @@ def main(argv):
         with open(path, "w", encoding="utf-8") as f:
             f.write(render(before=name))
         return 0
+    if "--check-routes" in argv:
+        return check_routes(argv[argv.index("--check-routes") + 1])
     if "--record" in argv:
-        status = record(argv[argv.index("--record") + 1])
-        if status:
-            return status
+        if record(argv[argv.index("--record") + 1]) is None:
+            return 1
     text = render()
     old = None
     if os.path.exists(OUT):
