@@ -7,7 +7,7 @@
 //
 //   cmake --build build --target record_route
 //   build/record_route content/demo/routes/level_1.txt content/demo/level_1.txt
-//   python3 tools/whole_game.py --record build   # every route, then the fights, then the road
+//   python3 tools/whole_game.py --record build   # every route, then the road's copies, then the road
 //
 // With ROAD and SCENE the bot plays the road's timeline up to SCENE and
 // follows the route from that scene's start (the whole road's own copy of a
@@ -41,7 +41,8 @@
 //                       the screen (a raw push: onto a moving plate)
 //   wait S              plays on for S seconds, the stick let go
 //   rise Y [S]          waits (up to S seconds, 20 by default) until the bear
-//                       is at least Y high: a plate or lift carrying it up
+//                       is at least Y high: a lift carrying it up (a jump
+//                       counts too; `await` on the lift itself is surer)
 //   await NAME A OP V [S]
 //                       waits (up to S seconds, 20 by default) until the
 //                       object NAME stands with its A (x, y or z) OP (< or >)
@@ -70,7 +71,9 @@
 // Any step that does not reach its end (a point not reached within 40 s, or
 // the bear stuck for 3 s) stops the recording with the route's line and where
 // the bear stands; nothing is written then. RECORD_DEBUG=1 prints where the
-// bear is after each step; RECORD_LOG=FILE keeps the run's log.
+// bear is after each step (its health, its key, an ad on screen), 2 also
+// every quarter second of a run or a jump (RECORD_EVERY=N: every N frames);
+// RECORD_LOG=FILE keeps the run's log.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
