@@ -231,7 +231,6 @@ void PlayerController::ClimbingStep(bool jumpPressed) {
         dashDirection = t.Rotation() * Vector3(0, 8, -8);
         canAttack = false;
         doubleJumped = true;
-        jumpedFromLedge = true;
     }
 }
 
