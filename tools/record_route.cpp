@@ -20,7 +20,9 @@
 //   ## words            a line of the demo's own comment, copied to its head
 //   go X Z [NEAR]       runs straight at the point until within NEAR of it
 //                       (0.5 by default) on the ground, or until a doorway
-//                       or a pad takes the bear elsewhere
+//                       or a pad takes the bear elsewhere; stuck on the way
+//                       (a wall's corner), it goes round by the navigation
+//                       mesh's path, where the mesh has one
 //   go NAME             the same to an object's position (a path for
 //                       Object::Find, e.g. "Bear Cage 2"; the rest of the line)
 //   walk X Z | NAME     along the navigation mesh's path to the point, round
@@ -230,7 +232,9 @@ private:
 
     // Runs at `target` until within `near` on the ground; stops the route
     // when the bear makes no headway for a while or the time is out.
-    Steps Run(Vector3 target, float near, bool airborneOk = false) {
+    // When the bear is stuck on the way, it goes round by the navigation
+    // mesh's path once (`detour`), where the mesh has one.
+    Steps Run(Vector3 target, float near, bool airborneOk = false, bool detour = true) {
         Vector3 best = BearAt(), last = BearAt();
         int sinceHeadway = 0;
         for (int i = 0;; ++i) {
@@ -244,7 +248,12 @@ private:
                 best = BearAt();
                 sinceHeadway = 0;
             } else if (++sinceHeadway > Frames(kStuckLimit)) {
-                co_return Stop("stuck " + std::to_string(d) + " from the point");
+                std::vector<Vector3> path;
+                if (!detour || !engine::Nav::CalculatePath(BearAt(), target, path) || path.size() < 2)
+                    co_return Stop("stuck " + std::to_string(d) + " from the point");
+                std::fprintf(stderr, "record_route: line %d: stuck, round by the navigation mesh\n", step_->line);
+                PLAY(RunPath(target, near));
+                co_return;
             }
             Toward(target, d < 1.5f ? 0.5f : 1.0f);
             Follow(i);
@@ -252,11 +261,13 @@ private:
         }
         Stick({});
     }
-    Steps RunPath(Vector3 target) {
+    Steps RunPath(Vector3 target, float near = 0.5f) {
         std::vector<Vector3> path;
         if (!engine::Nav::CalculatePath(BearAt(), target, path) || path.empty()) path = {target};
-        for (size_t i = 0; i < path.size() && !failed; ++i)
-            PLAY(Run(path[i], i + 1 == path.size() ? 0.5f : 0.8f, i + 1 < path.size()));
+        for (size_t i = 0; i < path.size() && !failed; ++i) {
+            const bool last = i + 1 == path.size();
+            PLAY(Run(path[i], last ? near : 0.8f, !last, /*detour=*/false));
+        }
     }
     // Up to the top of a jump, steering at `target` when there is one: a
     // second press there takes the bear highest.
