@@ -22,7 +22,8 @@
 //                       (0.5 by default) on the ground, or until a doorway
 //                       or a pad takes the bear elsewhere; stuck on the way
 //                       (a wall's corner), it goes round by the navigation
-//                       mesh's path, where the mesh has one
+//                       mesh's path, where the mesh has one; held at a bank
+//                       while swimming, it jumps out of the water
 //   go NAME             the same to an object's position (a path for
 //                       Object::Find, e.g. "Bear Cage 2"; the rest of the line)
 //   walk X Z | NAME     along the navigation mesh's path to the point, round
@@ -256,6 +257,10 @@ private:
                 co_return;
             }
             Toward(target, d < 1.5f ? 0.5f : 1.0f);
+            // Held at a bank while swimming: a jump takes the bear out.
+            if (Player()->playerState == PlayerController::PlayerState::Swimming && sinceHeadway > 0 &&
+                sinceHeadway % Frames(0.5) == 0)
+                Tap("Jump");
             Follow(i);
             FRAME;
         }
