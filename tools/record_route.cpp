@@ -71,6 +71,7 @@
 //                       closed again: a full-screen ad that comes up is
 //                       closed after half a second, as a player would, and
 //                       an ad break's panel cleared
+// A step the bot does not know is named with its line before any play.
 // Any step that does not reach its end (a point not reached within 40 s, or
 // the bear stuck for 3 s) stops the recording with the route's line and where
 // the bear stands; nothing is written then. RECORD_DEBUG=1 prints where the
@@ -81,6 +82,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +155,20 @@ bool ReadRoute(const std::string& path, Route& route) {
         route.steps.push_back(step);
     }
     return true;
+}
+
+// Every step's verb is one the bot knows: a typo is told before the run.
+bool KnownSteps(const std::string& path, const Route& route) {
+    static const std::set<std::string> kVerbs = {"go",    "walk", "leap", "hop",   "climb", "ledge", "jump",
+                                                 "attack", "stick", "wait", "rise", "await", "until", "tap",
+                                                 "input", "ads",   "free", "fight", "expect"};
+    bool ok = true;
+    for (const RouteStep& step : route.steps)
+        if (!kVerbs.count(step.verb)) {
+            std::fprintf(stderr, "record_route: %s line %d: no step '%s'\n", path.c_str(), step.line, step.verb.c_str());
+            ok = false;
+        }
+    return ok;
 }
 
 // The runner's options of the `#!` lines.
@@ -502,7 +518,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Route route;
-    if (!ReadRoute(files[0], route)) return 2;
+    if (!ReadRoute(files[0], route) || !KnownSteps(files[0], route)) return 2;
     std::vector<std::string> args = {"--seconds", "3000"};
     if (road.empty()) {
         std::vector<std::string> options = Options(route);
