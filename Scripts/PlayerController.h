@@ -49,6 +49,9 @@ public:
     // Off-centre stick, not Normal, or not on the ground.
     static inline bool isMoving = false;
     bool canJumpClimb = false;
+    // Jumped up from a hang: no ledge is caught again until the bear stands,
+    // or the jump would catch the same edge on its first step.
+    bool jumpedFromLedge = false;
     bool isAttacking = false;
     bool canAttack = true;
     engine::ObjectRef attackTrigger;

@@ -152,7 +152,8 @@ void PlayerController::CheckGrabLedge() {
     // A ledge is caught in the air: a bear on its feet that walks into a
     // crate as tall as itself stays on them, and an item in its hands is
     // dragged, not climbed.
-    if (isGrounded || isGrabbing ||
+    if (isGrounded) jumpedFromLedge = false;
+    if (isGrounded || isGrabbing || jumpedFromLedge ||
         !engine::Physics::SphereCast(t.Position(), groundCheckRadius, t.Forward(), hit, groundCheckDistance, mask)) {
         if (a) a->SetBool("grabLedge", false);
         SetState(PlayerState::Normal);
@@ -193,6 +194,7 @@ void PlayerController::CheckGrabLedge() {
         dashDirection = t.Rotation() * Vector3(0, 10, -1);
         canAttack = false;
         doubleJumped = true;
+        jumpedFromLedge = true;
     }
 }
 

@@ -9,14 +9,20 @@ run. The level segments take the bundled level demos (content/demo/level_N.txt,
 each won from the level's start) and shift them where the road adds inputs
 of its own before them.
 
-The boss fights are recorded by tools/record_fights.cpp (content/demo/fights/),
-each from the state the road reaches at its start, so they are recorded in
-the road's order: a fight's random draws depend on all that came before it.
+Each level is played on the road by its route (content/demo/routes/level_N.txt,
+boss fights included): tools/record_route.cpp records the route once from
+the level's start for the level's demo, and once more on the road, from the
+state the road reaches at the level (content/demo/road/level_N.txt), with
+the road's own steps after it. The road's copies are recorded in the road's
+order: the random draws of a level depend on all that came before it.
 
   python3 tools/whole_game.py          # writes the road
   python3 tools/whole_game.py --check  # exit 1 when the written road would change
-  python3 tools/whole_game.py --before FIGHT FILE  # the road up to that fight, to record it
-  python3 tools/whole_game.py --record build/record_fights  # records every fight in turn, then the road
+  python3 tools/whole_game.py --check-routes build/record_route  # exit 1 when a level demo or a
+                                              # road copy differs from what its route records now
+  python3 tools/whole_game.py --before level_N FILE  # the road up to that level, to record it
+  python3 tools/whole_game.py --record build  # records every route (build/record_route), then the
+                                              # road's copy of each level in turn, then writes the road
 """
 import os
 import subprocess
@@ -26,12 +32,25 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEMO = os.path.join(ROOT, "content", "demo")
 OUT = os.path.join(DEMO, "whole-game.txt")
-# The fights in the road's order (in levels 2, 3 and 4), with when, from the
-# level's start, the road hands the bear to the recorder's bot.
-FIGHTS = [("guardian", 42.0), ("yeti", 18.5), ("turtle", 19.0)]
+REVIVE = "GameManager/Canvas/Game Over/Button_revive/Revive"
+ROUTED = {
+    "level_1": [],
+    # West into the quicksand: game over, its interstitial closed, a revive
+    # by a rewarded request (served by the native interstitial); a while for
+    # the pause's interstitial to be past its cooldown after that ad, then a
+    # pause, its interstitial closed, and the pause menu's way to the hub.
+    "level_2": ["go -88 88", "go -36 40 5.5", "until " + REVIVE, "wait 1", "ads keep",
+                "input button press " + REVIVE, "input button release " + REVIVE, "wait 0.8", "input ad reward",
+                "ads close", "wait 32", "tap GameManager/Canvas/Player UI/Pause Button", "wait 1.5",
+                "tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub"],
+    # Back into the yeti's arena, round its body and onto its return pad,
+    # which throws the bear back to the hub.
+    "level_3": ["go -24 108", "go -24 118", "go -14 148"],
+    "level_4": [],
+}
+RECORDED = ["level_1", "level_2", "level_3", "level_4"]
 
 ATTACK = "GameManager/Canvas/Player UI/Inputs/Attack"
-JUMP = "GameManager/Canvas/Player UI/Inputs/Jump"
 ACCEL = "GameManager/Canvas/Player UI/Vehicle Inputs/Accel"
 GO = "Hub UI/Start Level/Bottom/GO"
 
@@ -50,11 +69,6 @@ def press(t, button, hold=0.1):
     return [(t, "button press " + button), (t + hold, "button release " + button)]
 
 
-def level_demo(n, shift=0.0, start=0.0, end=float("inf")):
-    """The inputs of content/demo/level_N.txt from `start` to before `end`, `shift` seconds later."""
-    return [(t + shift, c) for t, c in read_timeline(os.path.join(DEMO, "level_%d.txt" % n)) if start <= t < end]
-
-
 def read_timeline(path):
     """[(time, command)] of a timeline file without `scene` lines."""
     out = []
@@ -67,27 +81,48 @@ def read_timeline(path):
     return out
 
 
-def fight_path(name):
-    return os.path.join(DEMO, "fights", name + ".txt")
+def route_path(level):
+    return os.path.join(DEMO, "routes", level + ".txt")
 
 
-def fight(name, before):
-    """The recorded inputs of a fight and when the road goes on after it;
-    None when the road is cut there, to record it."""
-    if name == before:
+def road_path(level):
+    return os.path.join(DEMO, "road", level + ".txt")
+
+
+def road_route(level):
+    """The level's route as the road plays it: with road steps of its own
+    after it, its last cage's panel is closed in place of its way to the hub."""
+    with open(route_path(level), encoding="utf-8") as f:
+        lines = [line.rstrip("\n") for line in f if not line.startswith("#!")]
+    tail = ROUTED[level]
+    if tail:
+        last = max(i for i, line in enumerate(lines) if line.split("#", 1)[0].split()[:1] == ["free"])
+        lines[last] = " ".join(w for w in lines[last].split("#", 1)[0].split() if w != "hub")
+    return "\n".join(lines + tail) + "\n"
+
+
+def routed(level, before):
+    """The road's recorded inputs of a routed level; None when the road is cut there."""
+    if level == before:
         return None
-    inputs = read_timeline(fight_path(name))
-    return inputs, max(t for t, _ in inputs) + 1.0
+    return read_timeline(road_path(level))
 
 
-def recorded(name):
-    return "the %s's fight recorded by tools/record_fights.cpp (%s)" % (
-        name, os.path.relpath(fight_path(name), ROOT))
+def level(road, name, before, what):
+    """Appends the road's recorded copy of a routed level; False when the
+    road is cut there (`before`), to record it."""
+    inputs = routed(name, before)
+    if inputs is None:
+        return False
+    road.append((name, "%s by its route (%s), recorded on the road (%s): %s" % (
+        name.replace("_", " ").capitalize(), os.path.relpath(route_path(name), ROOT),
+        os.path.relpath(road_path(name), ROOT), what), inputs))
+    return True
 
 
 def segments(before=None):
     """(scene or None, what it plays, [(time, command)]) in the order played;
-    with `before`, the road up to the start of that fight."""
+    with `before`, the road up to the start of that level."""
     road = []
     road.append((None, "The loader: its app-open ad shown at the commit, closed.", [(1.6, "ad close")]))
     road.append(("intro", "The intro: a language picked and confirmed, the captions tapped through.",
@@ -119,68 +154,44 @@ def segments(before=None):
                   (26.0, "joystick 0 1 for 0.7"),
                   (26.9, "joystick -1 0 for 3.7"),
                   (33.0, "tap " + GO)]))
-    road.append(("level_1", "Level 1: the intro tapped away and the scene change's interstitial closed (no ad "
-                 "break after the intro: its interstitial would stack on that one, still up); "
-                 "then the level's demo: two bears freed.",
-                 [(3.0, "tap 960 540"), (4.7, "ad close")] +
-                 level_demo(1, shift=9.0, start=5.0)))
+    if not level(road, "level_1", before, "the scene change's interstitial closed, the intro tapped away, all "
+                 "eight bears freed (keys by the coin door, the pushed stone, the cliff, the lever and the tree "
+                 "house), the hub."):
+        return road
     road.append(("hub", "The hub again: past the open barrier onto launch pad 2.",
                  [(3.0, "joystick 0.9 0.45 for 3"), (6.5, "tap " + GO)]))
-    guardian = fight("guardian", before)
-    level_2 = level_demo(2, end=17.5) + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close"),
-                                         (18.5, "joystick -1 0 for 13.8"),
-                                         (33.0, "joystick 0 1 for 5"),
-                                         (38.5, "ad close")] + \
-        press(39.0, "GameManager/Canvas/Game Over/Button_revive/Revive") + [(40.0, "ad reward")]
-    what = ("Level 2: its demo, two bears freed; the results panel closed and west into the quicksand: game over, "
-            "the scene change's interstitial closed, a revive by a rewarded request (served by the native "
-            "interstitial)")
-    if guardian is None:
-        road.append(("level_2", what + ".", level_2))
+    if not level(road, "level_2", before, "all eight bears freed, key 7 by the guardian's fight (the block "
+                 "knocked into it, up its bridge to the key); then west into the quicksand: game over, its "
+                 "interstitial closed, a revive by a rewarded request (served by the native interstitial); a pause "
+                 "with its interstitial and the pause menu's way back to the hub."):
         return road
-    inputs, after = guardian
-    # The pause's interstitial waits out its cooldown after the revive's ad.
-    after = max(after, 72.0)
-    road.append(("level_2", what + "; then " + recorded("guardian") + ": north to the arena, the block knocked "
-                 "into the guardian, up its bridge to key 7; a pause with its interstitial and the pause menu's "
-                 "way back to the hub.",
-                 level_2 + inputs +
-                 [(after, "tap GameManager/Canvas/Player UI/Pause Button"),
-                  (after + 1.0, "ad close"),
-                  (after + 2.5, "tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
     road.append(("hub", "The hub again: launch pad 3, on the other side.",
                  [(3.0, "joystick -0.9 0.45 for 3"), (6.5, "tap " + GO)]))
-    yeti = fight("yeti", before)
-    level_3 = level_demo(3, end=17.5) + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close")]
-    what = "Level 3: its demo, two bears freed; the results closed"
-    if yeti is None:
-        road.append(("level_3", what + ".", level_3))
+    if not level(road, "level_3", before, "all eight bears freed (up the lifting plate, across on the shuttle, "
+                 "up the ice wall), key 7 by the yeti's fight (over its shockwaves, a hit each time its shield "
+                 "drops); then back into its arena and onto its return pad, back to the hub."):
         return road
-    road.append(("level_3", what + ", then " + recorded("yeti") + ": to the arena, three series of the yeti's "
-                 "attacks and a hit after each, its key, onto the way back to the hub.", level_3 + yeti[0]))
     # A while in the hub first, so that level 4's interstitials of the way
     # in are well past their cooldown after the ad break of the yeti's death.
     road.append(("hub", "The hub again: a while, then launch pad 4, behind the start.",
                  [(20.0, "joystick 0 -1 for 1.6"), (23.5, "tap " + GO)]))
-    closes = [(4.9, "ad close")]
-    turtle = fight("turtle", before)
-    level_4 = closes + level_demo(4, end=17.5) + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close")]
-    what = "Level 4: the interstitial of the way in closed; its demo, two bears freed; the results closed"
-    if turtle is None:
-        road.append(("level_4", what + ".", level_4))
+    if not level(road, "level_4", before, "the interstitial of the way in closed, all eight bears freed (the "
+                 "cove's door, the cave, the ledge caught and climbed, the cliff), key 7 by the turtle's fight "
+                 "(over its slides, three hits while it is stunned), out by its way out pad; the hub."):
         return road
-    inputs, after = turtle
-    road.append(("level_4", what + ", then " + recorded("turtle") + ": to the arena, the turtle beaten, its key; "
-                 "then the pause menu's way to the hub.",
-                 level_4 + inputs +
-                 [(after, "tap GameManager/Canvas/Player UI/Pause Button"),
-                  (after + 1.0, "tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
-    road.append(("hub", "Back in the hub, where the road ends.", taps(2.0, 2.0)))
+    cancel = "tap Hub UI/Start Level/Bottom/Cancel"
+    road.append(("hub", "Back in the hub with all 32 bears free, where the road ends: every barrier gone; south "
+                 "onto launch pad 4, whose popup lists the eight bears of level 4 by name, 8/8, cancelled; north "
+                 "onto launch pad 1, the same for level 1, cancelled; on north to the boards of freed bears, "
+                 "every sticker gone.",
+                 [(2.0, "joystick 0 -1 for 1.6"), (4.5, cancel),
+                  (5.5, "joystick 0 1 for 2.2"), (8.5, cancel),
+                  (9.5, "joystick 0 1 for 1.2")]))
     return road
 
 
 def fmt(t):
-    # Four places: the recorded fight's inputs fall between two frames.
+    # Four places: the recorded inputs fall between two frames.
     return ("%.4f" % t).rstrip("0").rstrip(".")
 
 
@@ -199,33 +210,73 @@ def render(before=None):
     return "\n".join(out) + "\n"
 
 
-def record(recorder):
-    """Records every fight in the road's order, each on the road with the ones before it."""
-    for name, start in FIGHTS:
-        with tempfile.NamedTemporaryFile("w", suffix=".txt", encoding="utf-8") as road:
+def record(tool, into=None):
+    """Records every route from its level's start (the level demos), then the
+    road's copy of each level in the road's order, each on the shipped road
+    up to it; into the shipped files, or with `into`, into that folder.
+    Returns [(shipped, written)], or None when a recording failed."""
+    # The recorder, or the build folder that holds it.
+    if os.path.isdir(tool):
+        tool = os.path.join(tool, "record_route")
+    written = []
+    for name in RECORDED:
+        out = os.path.join(into, name + ".txt") if into else os.path.join(DEMO, name + ".txt")
+        if subprocess.call([tool, route_path(name), out]) != 0:
+            print("the route of %s was not recorded" % name, file=sys.stderr)
+            return None
+        written.append((os.path.join(DEMO, name + ".txt"), out))
+    os.makedirs(os.path.join(into or DEMO, "road"), exist_ok=True)
+    for name in RECORDED:
+        out = os.path.join(into, "road", name + ".txt") if into else road_path(name)
+        # The road's route under the level's own name, which its recording names.
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", encoding="utf-8") as road, \
+                tempfile.TemporaryDirectory() as folder:
             road.write(render(before=name))
             road.flush()
-            if subprocess.call([recorder, name, str(start), road.name, fight_path(name)]) != 0:
-                print("the %s's fight was not recorded" % name, file=sys.stderr)
-                return 1
-    return 0
+            route = os.path.join(folder, name + ".txt")
+            with open(route, "w", encoding="utf-8") as f:
+                f.write(road_route(name))
+            if subprocess.call([tool, route, out, "--road", road.name, "--scene", name]) != 0:
+                print("%s was not recorded on the road" % name, file=sys.stderr)
+                return None
+        written.append((road_path(name), out))
+    return written
+
+
+def check_routes(tool):
+    """Exit status 1 when a level demo or a road copy differs from what its
+    route records now."""
+    with tempfile.TemporaryDirectory() as into:
+        written = record(tool, into)
+        if written is None:
+            return 1
+        stale = []
+        for shipped, fresh in written:
+            with open(shipped, encoding="utf-8") as a, open(fresh, encoding="utf-8") as b:
+                if a.read() != b.read():
+                    stale.append(os.path.relpath(shipped, ROOT))
+    for path in stale:
+        print("%s differs from what its route records now; run: python3 tools/whole_game.py --record build" % path,
+              file=sys.stderr)
+    return 1 if stale else 0
 
 
 def main(argv):
     if "--before" in argv:
-        # The road up to a fight, for tools/record_fights.cpp.
+        # The road up to a level, for tools/record_route.cpp.
         at = argv.index("--before")
         name, path = (argv[at + 1:at + 3] + ["", ""])[:2]
-        if name not in dict(FIGHTS) or not path:
-            print("--before takes a fight (%s) and a file" % ", ".join(dict(FIGHTS)), file=sys.stderr)
+        if name not in RECORDED or not path:
+            print("--before takes a level (%s) and a file" % ", ".join(RECORDED), file=sys.stderr)
             return 2
         with open(path, "w", encoding="utf-8") as f:
             f.write(render(before=name))
         return 0
+    if "--check-routes" in argv:
+        return check_routes(argv[argv.index("--check-routes") + 1])
     if "--record" in argv:
-        status = record(argv[argv.index("--record") + 1])
-        if status:
-            return status
+        if record(argv[argv.index("--record") + 1]) is None:
+            return 1
     text = render()
     old = None
     if os.path.exists(OUT):

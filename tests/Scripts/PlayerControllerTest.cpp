@@ -303,6 +303,20 @@ TEST(PlayerAbilities, HangingJumpThrowsTheBearUp) {
     EXPECT_NEAR(p->body->Velocity().y, 30, 1e-3f);
     EXPECT_NEAR(p->dashDirection.y, 10, 0.5f);
     EXPECT_LT(p->dashDirection.z, 0);
+
+    // The stick pushed at the wall: the jump takes the bear up over its top
+    // edge and onto it, not back onto the edge it let go of.
+    Joystick::input = engine::Vector2(0, 1);
+    for (int i = 0; i < 60 && p->GetTransform().Position().z < 1.2f; ++i) s.Frames(1);
+    Joystick::input = engine::Vector2();
+    s.Frames(20);
+    const Vector3 at = p->GetTransform().Position();
+    EXPECT_TRUE(p->isGrounded);
+    EXPECT_EQ(p->GetObject()->Parent(), nullptr);
+    EXPECT_FALSE(p->anim->GetBool("grabLedge"));
+    EXPECT_GT(at.y, 12.0f) << "on the wall's top";
+    EXPECT_GT(at.z, 0.45f);
+    EXPECT_LT(at.z, 2.45f);
 }
 
 TEST(PlayerAbilities, OxygenRunsOutAtTwentySecondsThenEveryFive) {

@@ -25,10 +25,13 @@ struct Fight {
     const char* shield;  // what the boss wears around it, when anything
     const char* body;    // what is left of the boss, when it goes
     bool fought = false;
+    // The shots of its fall are over: the bear plays on in the level, and a
+    // later shot (a freed bear's) is none of the boss's.
+    bool over = false;
     // Looks during the fight and during the shots of its end; "t: why",
     // one per look that failed.
     int samples = 0, deathSamples = 0;
-    std::vector<std::string> unseen;
+    std::vector<std::string> unseen{};
 };
 
 // Whether the boss at `o` is fighting: woken and not yet beaten.
@@ -50,9 +53,9 @@ std::string At(Object* o) {
 // fall, the main camera shows it (or what is left of it), looked at twice a
 // second. The shots that wake it are checked in CinematicShotsTest.
 TEST(BossCamera, EveryBossIsInViewAndUnhiddenForItsWholeFightOnTheDefaultRoad) {
-    std::map<std::string, Fight> fights = {{"level_2", {"GuardianArena/Guardian", "", "", false, 0, 0, {}}},
-                                           {"level_3", {"YetiArena/Yeti", "YetiArena/Shield", "", false, 0, 0, {}}},
-                                           {"level_4", {"TurtleArena/Turtle", "", "TurtleArena/Dead Turtle", false, 0, 0, {}}}};
+    std::map<std::string, Fight> fights = {{"level_2", {.boss = "GuardianArena/Guardian", .shield = "", .body = ""}},
+                                           {"level_3", {.boss = "YetiArena/Yeti", .shield = "YetiArena/Shield", .body = ""}},
+                                           {"level_4", {.boss = "TurtleArena/Turtle", .shield = "", .body = "TurtleArena/Dead Turtle"}}};
     double next = 0;
     auto look = [&](double now) {
         auto at = fights.find(engine::SceneManager::ActiveScene().name);
@@ -61,7 +64,8 @@ TEST(BossCamera, EveryBossIsInViewAndUnhiddenForItsWholeFightOnTheDefaultRoad) {
         Object* boss = Object::Find(fight.boss);
         const bool fighting = boss && Fighting(boss) && !CinematicManager::Running();
         fight.fought = fight.fought || fighting;
-        const bool falling = fight.fought && !fighting && CinematicManager::Running();
+        const bool falling = fight.fought && !fight.over && !fighting && CinematicManager::Running();
+        if (fight.fought && !fighting && !falling && fight.deathSamples > 0) fight.over = true;
         if (!fighting && !falling) return;
         Object* subject = boss ? boss : Object::Find(fight.body);
         if (!subject) return;

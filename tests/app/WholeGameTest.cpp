@@ -23,6 +23,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/TempFolder.h"
+#include "engine/ui/Graphics.h"
 
 using nlohmann::json;
 
@@ -42,11 +43,20 @@ struct Sightings {
     std::vector<int> yetiHealth;
     float keyFrom = 0, keyRose = 0;
     bool padShot = false;
-    std::map<std::string, int> keyCarried;  // the id of the key the bear holds at the end of each level
+    std::map<std::string, std::set<int>> keysCarried;  // the ids of the keys the bear held in each level
     // The most full-screen ads (the network's and the native plugin's) on
     // screen in one frame, and the first scene where two were.
     int mostFullScreenAds = 0;
     std::string stackedIn;
+    // In the hub, as last seen: the barriers still up and the boards'
+    // stickers still shown (each with how many there are), and each launch
+    // pad's popup by its title: its count and the names in its rows.
+    int barriersUp = -1, barriers = 0, stickersShown = -1, stickers = 0;
+    struct Popup {
+        std::string count;
+        std::vector<std::string> names;
+    };
+    std::map<std::string, Popup> popups;
 
     void Watch() {
         const int fullScreen = engine::AdNetworkSim::OnScreenCount() + engine::NativeAdPluginSim::OnScreenCount();
@@ -70,7 +80,7 @@ struct Sightings {
         }
         Object* bear = bear_.Get();
         auto* player = bear ? bear->GetComponent<PlayerController>() : nullptr;
-        if (player && player->gotKey) keyCarried[active.name] = player->IDKey;
+        if (player && player->gotKey) keysCarried[active.name].insert(player->IDKey);
         if (Object* g = guardian_.Get()) {
             auto* boss = g->GetComponent<GuardianBoss>();
             const bool shown = guardianModel_ && guardianModel_->ActiveSelf();
@@ -87,12 +97,42 @@ struct Sightings {
             if (yetiHealth.empty() || yetiHealth.back() != hp) yetiHealth.push_back(hp);
         }
         if (Object* key = yetiKey_.Get()) keyRose = std::max(keyRose, key->GetTransform().Position().y - keyFrom);
+        if (active.name == "hub") WatchHub();
         if (Object* cam = padCamera_.Get())
             if (auto* c = cam->GetComponent<engine::Camera>(); c && cam->ActiveInHierarchy() && c->Enabled())
                 padShot = true;
     }
 
 private:
+    static std::string TextOf(Object* o) {
+        auto* text = o ? o->GetComponent<engine::Text>() : nullptr;
+        return text ? text->text : "";
+    }
+    void WatchHub() {
+        barriersUp = barriers = stickersShown = stickers = 0;
+        // Hidden ones too: what is gone is inactive.
+        engine::detail::ForEachObject([&](Object* o) {
+            if (o->IsDestroyed()) return;
+            if (o->Name().rfind("Barrier ", 0) == 0) {
+                ++barriers;
+                barriersUp += o->ActiveInHierarchy();
+            }
+            if (o->Name().rfind("Sticker ", 0) == 0 && o->Parent() && o->Parent()->Name().rfind("Board ", 0) == 0) {
+                ++stickers;
+                stickersShown += o->ActiveInHierarchy();
+            }
+        });
+        Object* popup = Object::Find("Hub UI/Start Level");
+        if (!popup || !popup->ActiveInHierarchy()) return;
+        Popup& seen = popups[TextOf(popup->FindChild("Header/Title"))];
+        seen.count = TextOf(popup->FindChild("Header/Process/txtProcess"));
+        seen.names.clear();
+        Object* content = popup->FindChild("Middle/BearInfo Table/Viewport/Content");
+        for (int i = 0; content && i < content->ChildCount(); ++i)
+            if (Object* row = content->Child(i); row && row->ActiveInHierarchy())
+                seen.names.push_back(TextOf(row->FindChild("Name")));
+    }
+
     engine::SceneHandle scene_ = 0;
     engine::ObjectRef bear_, guardian_, guardianModel_, bridge_, yeti_, yetiKey_, padCamera_;
 };
@@ -201,14 +241,14 @@ TEST(WholeGame, TheDefaultRoadPlaysEveryPartOfTheGameAndRepeatsItselfExactly) {
     EXPECT_TRUE(seen.bridgeShown);
     EXPECT_GT(seen.guardianReach, 0);
     EXPECT_GT(seen.closestToGuardian, seen.guardianReach);
-    EXPECT_EQ(seen.keyCarried.count("level_2") ? seen.keyCarried.at("level_2") : -1, 7);
+    EXPECT_TRUE(seen.keysCarried.count("level_2") && seen.keysCarried.at("level_2").count(7));
 
     // The yeti in level 3: three hits bring its health to 0, its key rises
     // out of the floor and is taken, and its return pad throws the bear
     // back to the hub.
     EXPECT_EQ(seen.yetiHealth, (std::vector<int>{3, 2, 1, 0}));
     EXPECT_GT(seen.keyRose, 3.0f);
-    EXPECT_EQ(seen.keyCarried.count("level_3") ? seen.keyCarried.at("level_3") : -1, 7);
+    EXPECT_TRUE(seen.keysCarried.count("level_3") && seen.keysCarried.at("level_3").count(7));
     EXPECT_TRUE(seen.padShot);
     auto level3 = std::find(seen.scenes.begin(), seen.scenes.end(), "level_3");
     ASSERT_NE(level3, seen.scenes.end());
@@ -247,7 +287,26 @@ TEST(WholeGame, TheDefaultRoadPlaysEveryPartOfTheGameAndRepeatsItselfExactly) {
     EXPECT_EQ(road.report["scene"], "hub");
     const json& settings = road.report["settings"];
     EXPECT_EQ(settings["tutorial"], 2);
-    EXPECT_EQ(settings["bear"], 8);
+    EXPECT_EQ(settings["bear"], 32);
+    for (const char* n : {"1", "2", "3", "4"}) {
+        EXPECT_EQ(settings[std::string("Bear_lv") + n], 8) << "level " << n;
+        for (int bear = 0; bear < 8; ++bear)
+            EXPECT_EQ(settings.value("bear" + std::to_string(bear) + n, 0), 1) << "bear " << bear << " of level " << n;
+    }
+    // Every bear free, back in the hub: no barrier stands, the boards show no
+    // bear still caged, and the launch pads' popups name all eight bears of
+    // their level.
+    EXPECT_EQ(seen.barriers, 3);
+    EXPECT_EQ(seen.barriersUp, 0);
+    EXPECT_EQ(seen.stickers, 32);
+    EXPECT_EQ(seen.stickersShown, 0);
+    for (const char* title : {"Level 1", "Level 4"}) {
+        ASSERT_TRUE(seen.popups.count(title)) << title << "'s popup never shown";
+        const Sightings::Popup& popup = seen.popups.at(title);
+        EXPECT_EQ(popup.count, "8/8") << title;
+        ASSERT_EQ(popup.names.size(), 8u) << title;
+        for (const std::string& name : popup.names) EXPECT_TRUE(!name.empty() && name != "???") << title << ": " << name;
+    }
     EXPECT_EQ(settings["lang"], "germany");
     EXPECT_EQ(settings["Rate_Us"], 1);
     EXPECT_EQ(road.wardrobe["headCosmeticName"], "crown") << "the hat unlocked by the rewarded ad is worn";
@@ -269,7 +328,7 @@ TEST(WholeGame, TheDefaultRoadPlaysEveryPartOfTheGameAndRepeatsItselfExactly) {
     // where the events and the report went.
     size_t at = 0;
     for (const char* line : {"Scene changed: intro", "Tutorial complete", "Scene changed: Studio", "Ad closed:",
-                             "Rated 5 stars", "Bear freed:", "Game over", "Revived", "Boss beaten: guardian",
+                             "Rated 5 stars", "Bear freed:", "Boss beaten: guardian", "Game over", "Revived",
                              "Ad shown: native interstitial", "Boss beaten: yeti", "Boss beaten: turtle",
                              "events written to"}) {
         size_t found = road.account.find(line, at);

@@ -1,41 +1,31 @@
-// Records the boss fights of the whole road as timeline lines. It plays the
-// road as written up to a fight, and from the fight's start a bot plays it
-// on the bear's own controls (the stick held by a touch, the attack and jump
-// buttons tapped):
+#pragma once
+// A bot that plays the game on the bear's own controls inside a runner run:
+// the stick held by a touch, the jump and attack buttons tapped, UI paths
+// tapped, and the boss fights played to their keys. Every input it gives is
+// written down as a timeline line timed from a level's start, so that the
+// run it recorded replays exactly from those lines. The route recorder
+// (tools/record_route.cpp) drives it; its fights are here:
 //   guardian (level 2): along the navigation mesh to the arena's door, in,
 //     the light stone "block" knocked into the guardian from behind, always
 //     out of the guardian's melee reach; up the bridge to key 7;
 //   yeti (level 3): in, back and forth in front of the yeti over its
 //     shockwaves until its shield drops, a hit each time, three times; the
-//     key it leaves and the way back to the hub;
-//   turtle (level 4): in, over the turtle when it slides at the bear, three
-//     hits while it is stunned, and on to its key.
-// Every input the bot gives is written as a timeline line timed from the
-// level's start, so that the road replays the fight exactly. The random
-// draws of a fight depend on all that came before it on the road, so the
-// fights are recorded in the road's order, each on the road with the ones
-// before it: tools/whole_game.py --record does that.
-//
-//   cmake --build build --target record_fights
-//   python3 tools/whole_game.py --record build/record_fights
-// or one fight by hand:
-//   python3 tools/whole_game.py --before yeti /tmp/road.txt   # the road up to the fight
-//   build/record_fights yeti 18.5 /tmp/road.txt content/demo/fights/yeti.txt
-// RECORD_LOG=FILE keeps the run's log; RECORD_DEBUG=1 prints every change of
-// health in a fight.
+//     key it leaves (and, when asked, its return pad back to the hub);
+//   turtle (level 4): in, over the turtle when it slides at the bear, out
+//     from under its rain of rocks, three hits while it is stunned, and on
+//     to its key.
 #include <cmath>
 #include <coroutine>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
 #include "InputTimeline.h"
 #include "Runner.h"
 #include "StickAim.h"
@@ -46,17 +36,19 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
 #include "engine/nav/NavSystem.h"
+#include "engine/platform/AdNetwork.h"
+#include "engine/platform/JavaBridge.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/RectTransform.h"
 
+namespace roadbot {
+
 using engine::Object;
 using engine::Vector2;
 using engine::Vector3;
-
-namespace {
 
 // A bot's steps, one frame a step.
 struct Steps {
@@ -95,11 +87,11 @@ constexpr int kJumpTouch = 21;
 constexpr int kAttackTouch = 22;
 constexpr float kStickStep = 0.08f;
 
-Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
-float FlatDistance(const Vector3& a, const Vector3& b) { return Flat(a - b).Magnitude(); }
-int Frames(double seconds) { return static_cast<int>(std::lround(seconds / kFrame)); }
+inline Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
+inline float FlatDistance(const Vector3& a, const Vector3& b) { return Flat(a - b).Magnitude(); }
+inline int Frames(double seconds) { return static_cast<int>(std::lround(seconds / kFrame)); }
 
-std::string Number(float v) {
+inline std::string Number(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", v);
     return text;
@@ -107,7 +99,7 @@ std::string Number(float v) {
 
 // A point that takes a straight run from `from` to `to` round a circle of
 // `radius` about `avoid`: `to` itself when the run keeps clear of it.
-Vector3 Around(const Vector3& from, const Vector3& to, const Vector3& avoid, float radius) {
+inline Vector3 Around(const Vector3& from, const Vector3& to, const Vector3& avoid, float radius) {
     Vector3 run = Flat(to - from);
     float length = run.Magnitude();
     if (radius <= 0 || length < 1e-4f) return to;
@@ -128,6 +120,8 @@ public:
     double anchor = -1;  // the fight's level's start
     std::vector<std::string> lines;
     bool won = false;
+    // Off, a full-screen ad stays up for the bot's own "ad ..." inputs.
+    bool closeAds = true;
 
     // Gives one input as the timeline would, and writes it down.
     void Do(const std::string& command) {
@@ -137,7 +131,7 @@ public:
         lines.push_back(std::string(time) + " " + command);
         auto one = std::make_unique<bearworld::InputTimeline>();
         std::string error;
-        if (!one->Parse("0 " + command, error)) std::fprintf(stderr, "record_fights: %s\n", error.c_str());
+        if (!one->Parse("0 " + command, error)) std::fprintf(stderr, "road bot: %s\n", error.c_str());
         one->Apply(0);
         if (!one->Finished()) open_.push_back(std::move(one));
     }
@@ -215,8 +209,20 @@ public:
     static constexpr const char* kBreakPanel = "PanelLoadAds/Panel";
     static constexpr const char* kBreakClose = "PanelLoadAds/Panel/Countdown";
 
+    // A full-screen ad of the network or of the native plugin.
+    static bool AdOnScreen() {
+        return engine::AdNetworkSim::HasShownAd() || engine::NativeAdPluginSim::OnScreenCount() > 0;
+    }
+    // A frame of play as a player plays it: an ad break cleared, and a
+    // full-screen ad that comes up on its own (a scene change's
+    // interstitial) closed once it has been up for half a second.
     Steps Tick() {
         if (Active(kBreakPanel)) PLAY(ClearBreak());
+        adShown_ = closeAds && AdOnScreen() ? adShown_ + 1 : 0;
+        if (adShown_ > Frames(0.5)) {
+            Do("ad close");
+            adShown_ = 0;
+        }
         NEXT_FRAME;
     }
     Steps Wait(double seconds) {
@@ -292,7 +298,7 @@ public:
                      by ? by->Name().c_str() : "-", what, bossSeen_, BearAt().x, BearAt().z);
     }
     bool Fail(const char* why) {
-        std::fprintf(stderr, "record_fights: %s (bear health %d)\n", why, Player() ? Health() : -1);
+        std::fprintf(stderr, "road bot: %s (bear health %d)\n", why, Player() ? Health() : -1);
         return false;
     }
 
@@ -369,7 +375,8 @@ public:
 
     // The yeti: back and forth in front of it over its waves until its
     // shield drops, a hit each time; its key, then the way back to the hub.
-    Steps Yeti() {
+    // With `leave`, on onto its return pad back to the hub.
+    Steps Yeti(bool leave = true) {
         Object* arena = nullptr;
         auto* yeti = BossIn<YetiBoss>("YetiArena", "Yeti", arena);
         if (!yeti) co_return (void)Fail("no yeti in level 3");
@@ -416,6 +423,7 @@ public:
         PLAY(Idle(2.2));
         PLAY(TakeKey(arena->FindChild("Key")));
         won = Player()->gotKey && Player()->IDKey == 7;
+        if (!leave) co_return;
         Object* way = arena->FindChild("Return Pad");
         if (!way || !way->ActiveInHierarchy()) co_return (void)(won = Fail("no way back to the hub"));
         PLAY(GoTo(way->GetTransform().Position(), 0.5f, 10));
@@ -449,7 +457,9 @@ public:
                 last = turtleObject->GetTransform().Position();
                 continue;
             }
-            if (FlatDistance(BearAt(), origin) > 8)
+            if (Vector3 rock; RockAbove(arena, rock))
+                Toward(BearAt() + Flat(BearAt() - rock).Normalized() * 4);
+            else if (FlatDistance(BearAt(), origin) > 8)
                 Toward(origin, 0.5f);
             else
                 Stick({});
@@ -479,11 +489,31 @@ public:
         }
     }
 
+    // A rock of the turtle's rain coming down within reach of the bear, the
+    // nearest one: the bear steps out from under it.
+    bool RockAbove(Object* arena, Vector3& at) const {
+        Object* rocks = arena->FindChild("Rocks");
+        const Vector3 bear = BearAt();
+        float nearest = kRockReach;
+        for (int i = 0; rocks && i < rocks->ChildCount(); ++i) {
+            Object* rock = rocks->Child(i);
+            if (!rock || rock->IsDestroyed() || !rock->ActiveInHierarchy()) continue;
+            const Vector3 p = rock->GetTransform().Position();
+            const float d = FlatDistance(p, bear);
+            if (p.y > bear.y + 0.5f && d < nearest) {
+                nearest = d;
+                at = p;
+            }
+        }
+        return nearest < kRockReach;
+    }
+    static constexpr float kRockReach = 2.0f;
     // The slide is jumped when it reaches the bear's edge within the lead;
     // after a hit the bear runs to the middle for this long.
     static constexpr float reach_ = 2.6f, lead_ = 0.2f, retreat_ = 1.0f;
 
 private:
+    int adShown_ = 0;
     bool stickDown_ = false;
     std::vector<std::unique_ptr<bearworld::InputTimeline>> open_;
     Vector2 lastStick_;
@@ -493,73 +523,38 @@ private:
     int hpSeen_ = -1, bossSeen_ = -1;
 };
 
-struct Fight {
-    const char* name;
-    const char* scene;
-    Steps (Bot::*play)();
-    const char* title;
-};
-
-constexpr Fight kFights[] = {
-    {"guardian", "level_2", &Bot::Guardian, "The guardian's fight in level 2"},
-    {"yeti", "level_3", &Bot::Yeti, "The yeti's fight in level 3"},
-    {"turtle", "level_4", &Bot::Turtle, "The turtle's fight in level 4"},
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    const Fight* fight = nullptr;
-    for (const Fight& f : kFights)
-        if (argc == 5 && std::string(argv[1]) == f.name) fight = &f;
-    char* end = nullptr;
-    // When the road's segment hands the level to the bot, from the level's start.
-    const double start = argc == 5 ? std::strtod(argv[2], &end) : -1;
-    if (!fight || end == argv[2] || *end || !(start >= 0)) {
-        std::fprintf(stderr, "usage: record_fights guardian|yeti|turtle START ROAD OUT\n");
-        return 2;
-    }
-    Bot bot;
-    Steps steps = (bot.*fight->play)();
+// Plays a runner run with `args` (options after the program's name) on a
+// fresh data folder of its own; from `start` seconds after `scene` becomes
+// active the bot's `steps` play a step a frame, and the run ends with them.
+// The runner's status, or 2 when no data folder could be made.
+inline int PlayBot(Bot& bot, Steps& steps, const std::string& scene, double start, std::vector<std::string> args) {
     bool started = false, over = false;
-    char folder[] = "/tmp/record_fights-XXXXXX";
+    char folder[] = "/tmp/road_bot-XXXXXX";
     if (!mkdtemp(folder)) {
-        std::fprintf(stderr, "record_fights: cannot make a data folder\n");
+        std::fprintf(stderr, "road bot: cannot make a data folder\n");
         return 2;
     }
-    std::vector<std::string> args = {"record_fights", "--quiet", "--input", argv[3], "--data", folder,
-                                      "--fresh", "--seconds", "1500", "--log", std::getenv("RECORD_LOG") ? std::getenv("RECORD_LOG") : "/dev/null"};
-    // RECORD_TRACE=FILE traces the bear and the boss as the road would with
-    // --trace, to lay a recording beside its replay.
-    if (const char* trace = std::getenv("RECORD_TRACE"))
-        for (std::string a : {std::string("--trace"), std::string(trace), std::string("--watch"), std::string("Player"),
-                              std::string("--watch"), std::string(fight->name == std::string("guardian") ? "Guardian" : fight->name == std::string("yeti") ? "Yeti" : "Turtle")})
-            args.push_back(a);
+    const char* log = std::getenv("RECORD_LOG");
+    std::vector<std::string> all = {"road_bot", "--quiet", "--data", folder, "--fresh", "--log", log ? log : "/dev/null"};
+    all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> av;
-    for (auto& a : args) av.push_back(a.data());
+    for (auto& a : all) av.push_back(a.data());
     int status = bearworld::RunMain(static_cast<int>(av.size()), av.data(), [&](double now) {
         bot.now = now;
         if (over) return;
         if (bot.anchor < 0) {
-            if (engine::SceneManager::ActiveScene().name == fight->scene) bot.anchor = now;
+            if (engine::SceneManager::ActiveScene().name == scene) bot.anchor = now;
             return;
         }
         if (!started && now - bot.anchor < start) return;
         started = true;
         bot.Settle();
         over = !steps.Step();
-        // Nothing after the fight counts: the road is cut there.
+        // Nothing after the steps counts: the run is cut there.
         if (over) engine::Platform::QuitApplication();
     });
     std::filesystem::remove_all(folder);
-    if (status != 0 || !bot.won) {
-        std::fprintf(stderr, "record_fights: the %s's fight was not won; nothing written\n", fight->name);
-        return 1;
-    }
-    std::ofstream out(argv[4]);
-    out << "# " << fight->title << ", recorded by tools/record_fights.cpp: times\n"
-        << "# count from " << fight->scene << "'s start.\n";
-    for (const std::string& line : bot.lines) out << line << "\n";
-    std::printf("record_fights: %zu inputs written to %s\n", bot.lines.size(), argv[4]);
-    return 0;
+    return status;
 }
+
+}  // namespace roadbot
