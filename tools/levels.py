@@ -147,11 +147,27 @@ def kinematic():
     return {"type": "Body", "isKinematic": True}
 
 
-def legacy(clips, default=None):
-    c = {"type": "LegacyAnimation", "clips": [{"name": n, "length": l} for n, l in clips]}
+def legacy(clips, default=None, play=False):
+    """Clips as (name, length) or (name, length, loop). A clip that keys
+    nothing here moves as its namesake in content/data/AnimationClips.json."""
+    c = {"type": "LegacyAnimation", "clips": [dict({"name": n, "length": l}, **({"loop": True} if rest and rest[0] else {}))
+                                              for n, l, *rest in clips]}
     if default:
         c["defaultClip"] = default
+    if play:
+        c["playOnCreate"] = True
     return c
+
+
+def gate_animator(path, shut, opened, seconds=1.0):
+    """An animator that moves the object at `path` from `shut` to `opened` (its
+    local positions) while the bool "enabled" is on, and back when it is off."""
+    state = lambda name, at: {"name": name, "length": seconds, "loop": False, "moves": [{"path": path, "keys": [[0, at]]}]}
+    turn = lambda a, b, mode: {"from": a, "to": b, "duration": seconds,
+                               "conditions": [{"parameter": "enabled", "mode": mode}]}
+    return {"type": "Animator", "parameters": [{"name": "enabled", "type": 2}],
+            "states": [state("Shut", r(list(shut))), state("Open", r(list(opened)))], "defaultState": "Shut",
+            "transitions": [turn("Shut", "Open", "If"), turn("Open", "Shut", "IfNot")]}
 
 
 def sound(clip, loop=False, play=False):
@@ -745,13 +761,17 @@ def level_1():
     L.add(obj("Clock", [-22, 4, 40.9], [{"type": "Clock", "hour": "Clock/Hour", "minute": "Clock/Minute",
                                           "second": "Clock/Second"}],
               [obj("Hour", [-22, 4, 40.8]), obj("Minute", [-22, 4, 40.8]), obj("Second", [-22, 4, 40.8])]))
-    L.add(obj("Windmill", [-32, 0, 50], [box([2, 8, 2], [0, 4, 0]), legacy([("windmill_turn", 4)], "windmill_turn"),
-                                         {"type": "AnimationOffset", "startTime": 1.5, "speed": 0.8}] + mesh("windmill")))
+    L.add(obj("Windmill", [-32, 0, 50], [box([2, 8, 2], [0, 4, 0]),
+                                         legacy([("windmill_turn", 4, True)], "windmill_turn", play=True),
+                                         {"type": "AnimationOffset", "startTime": 1.5, "speed": 0.8}] + mesh("windmill"),
+              [obj("Sails", [-32, 6.5, 51.1], mesh("windmill_sails"))]))
     L.add(obj("Banner", [-14, 3, 52], [{"type": "LookAtCamera"}] + mesh("banner")))
     bird_flock(L, "Birds", -32, 63)
 
     # The lever lowers the gate blocks in front of the key of bear 4.
-    L.add(obj("Gate", [0, 0, 95], [{"type": "Animator"}]))
+    # Its bars fill the gap over the blocks and rise into the lintel.
+    L.add(obj("Gate", [0, 0, 95], [gate_animator("Bars", [0, 1.6, 0], [0, 3.0, 0])],
+              [obj("Bars", [0, 1.6, 95], mesh("gate_bars"))]))
     # The pen's walls and lintel stand above the double jump; under the
     # lintel the gate's blocks leave too little room for the bear until the
     # lever lowers them into the ground.
@@ -864,7 +884,8 @@ def level_2():
                                                                 "destroyParticles": "PotBreakFX"}] + mesh("pot")))
     sign(L, "Sign", [LANE_X[L.n] + 9, 1, 30], "sign_desert", ui=0, popup=False)
     # The lever by the road shows the guardian's tomb and opens the temple gate.
-    L.add(obj("Temple Gate", [10, 0, 60], [{"type": "Animator"}] + mesh("temple_gate")))
+    L.add(obj("Temple Gate", [10, 0, 60], [gate_animator("Door", [0, 1.9, 0], [0, -4, 0])] + mesh("temple_gate"),
+              [obj("Door", [10, 1.9, 60], mesh("temple_gate_door"))]))
     L.add(obj("Lever", [6, 0.5, 56], [box([1, 1, 1], trigger=True), {"type": "Animator"}, {
         "type": "Lever", "outputAnimator": "Temple Gate", "itemCube": [],
         "cinematic": shot("level_2_lever", [LANE_X[L.n], 10, 96], [30, 0, 0], duration=3.0, line=True)}] + mesh("lever"),
@@ -1029,9 +1050,9 @@ def level_4():
     L.add(obj("Buggy Reset", [30, 1, 40], [box([3, 2, 3], trigger=True),
                                            {"type": "SpawnVehicle", "respawnPoint": [30, 1, 30], "vehicle": "Buggy"}]))
 
-    # The lighthouse bell rings when the bear steps on its platform; its
-    # sparks can be bound to the ring.
-    L.add(obj("Bell", [-30, 4, 40], [legacy([("ring", 0.5)], "ring"), {"type": "TriggerParticle",
+    # The lighthouse bell rings when the bear steps on its platform; the ring
+    # clip's event plays its sparks.
+    L.add(obj("Bell", [-30, 4, 40], [legacy([("ring", 1.5)], "ring"), {"type": "TriggerParticle",
                                                                       "particle": ["Bell/Sparks"]}] + mesh("bell"),
               [obj("Sparks", [-30, 4, 40], [{"type": "ParticleSystem", "playOnCreate": False}])]))
     L.add(obj("Bell Step", [-30, 1, 36], [box([3, 2, 3], trigger=True), {"type": "AnimationTrigger", "anim": "Bell"}]))

@@ -49,6 +49,26 @@ void AnimatorMoveData::Fields(FieldVisitor& v) {
         });
 }
 
+std::string KeysProblem(const std::vector<AnimatorPositionKey>& keys) {
+    if (keys.empty()) return "has no keys";
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const AnimatorPositionKey& k = keys[i];
+        if (k.parts != 2) return "key " + std::to_string(i) + " is not [time, [x, y, z]]";
+        if (!(k.time >= 0 && k.time <= 1 && (i == 0 || k.time > keys[i - 1].time)))
+            return "key " + std::to_string(i) + " is at " + TextUtil::FormatNumber(k.time) +
+                   ", not within [0, 1] after the key before it";
+    }
+    return {};
+}
+
+Vector3 SampleKeys(const std::vector<AnimatorPositionKey>& keys, float at) {
+    auto next = std::find_if(keys.begin(), keys.end(), [at](const AnimatorPositionKey& k) { return k.time > at; });
+    if (next == keys.begin()) return keys.front().position;
+    if (next == keys.end()) return keys.back().position;
+    const AnimatorPositionKey& a = *(next - 1);
+    return Vector3::LerpUnclamped(a.position, next->position, (at - a.time) / (next->time - a.time));
+}
+
 void AnimatorActivationData::Fields(FieldVisitor& v) {
     v.Field("path", path);
     v.Field("from", from);
@@ -267,16 +287,7 @@ void AnimatorStateMachine::AddTracks(State& s, const AnimatorStateData& d) {
     for (const auto& m : d.moves) {
         Object* target = FindTarget(where, m.path, "to move");
         if (!target) continue;
-        std::string bad;
-        if (m.keys.empty()) bad = "has no keys";
-        for (size_t i = 0; i < m.keys.size() && bad.empty(); ++i) {
-            const AnimatorPositionKey& k = m.keys[i];
-            if (k.parts != 2)
-                bad = "key " + std::to_string(i) + " is not [time, [x, y, z]]";
-            else if (!(k.time >= 0 && k.time <= 1 && (i == 0 || k.time > m.keys[i - 1].time)))
-                bad = "key " + std::to_string(i) + " is at " + TextUtil::FormatNumber(k.time) +
-                      ", not within [0, 1] after the key before it";
-        }
+        std::string bad = KeysProblem(m.keys);
         if (!bad.empty()) {
             Log::Error(where + "'" + m.path + "' to move " + bad + " (ignored)");
             continue;
@@ -315,17 +326,7 @@ bool AnimatorStateMachine::InWindow(int state, const Window& w) const {
 bool AnimatorStateMachine::Keyed(int state, int target, Vector3& out) const {
     for (const Track& t : runtime_[state].tracks) {
         if (t.target != target) continue;
-        float at = Position(state);
-        const auto& keys = t.keys;
-        auto next = std::find_if(keys.begin(), keys.end(), [at](const AnimatorPositionKey& k) { return k.time > at; });
-        if (next == keys.begin())
-            out = keys.front().position;
-        else if (next == keys.end())
-            out = keys.back().position;
-        else {
-            const AnimatorPositionKey& a = *(next - 1);
-            out = Vector3::LerpUnclamped(a.position, next->position, (at - a.time) / (next->time - a.time));
-        }
+        out = SampleKeys(t.keys, Position(state));
         return true;
     }
     return false;

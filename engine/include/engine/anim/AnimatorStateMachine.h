@@ -90,6 +90,13 @@ struct AnimatorMoveData {
     void Fields(FieldVisitor& v);
 };
 
+// What makes keys unusable ("has no keys", "key 2 is at 0.4, not within
+// [0, 1] after the key before it"), or empty when they are fine.
+std::string KeysProblem(const std::vector<AnimatorPositionKey>& keys);
+// The value keys give at a position: linear between keys, held at the first
+// key before it and at the last after it. The keys are usable.
+Vector3 SampleKeys(const std::vector<AnimatorPositionKey>& keys, float at);
+
 struct AnimatorStateData {
     std::string name;
     float length = 1;  // seconds at speed 1
