@@ -9,14 +9,21 @@ run. The level segments take the bundled level demos (content/demo/level_N.txt,
 each won from the level's start) and shift them where the road adds inputs
 of its own before them.
 
-The boss fights are recorded by tools/record_fights.cpp (content/demo/fights/),
-each from the state the road reaches at its start, so they are recorded in
-the road's order: a fight's random draws depend on all that came before it.
+A level with a route (content/demo/routes/level_N.txt) is played on the
+road by its route: tools/record_route.cpp records the route once from the
+level's start for the level's demo, and once more on the road, from the
+state the road reaches at the level (content/demo/road/level_N.txt), the
+road's own steps before and after it added. The boss fights of the other
+levels are recorded by tools/record_fights.cpp (content/demo/fights/), each
+from the state the road reaches at its start. Both are recorded in the
+road's order: the random draws of a level depend on all that came before it.
 
   python3 tools/whole_game.py          # writes the road
   python3 tools/whole_game.py --check  # exit 1 when the written road would change
-  python3 tools/whole_game.py --before FIGHT FILE  # the road up to that fight, to record it
-  python3 tools/whole_game.py --record build/record_fights  # records every fight in turn, then the road
+  python3 tools/whole_game.py --before FIGHT|level_N FILE  # the road up to it, to record it
+  python3 tools/whole_game.py --record build  # records every route, then the road's levels and fights
+                                              # in turn (build/record_route, build/record_fights),
+                                              # then writes the road
 """
 import os
 import subprocess
@@ -29,6 +36,11 @@ OUT = os.path.join(DEMO, "whole-game.txt")
 # The fights in the road's order (in levels 2, 3 and 4), with when, from the
 # level's start, the road hands the bear to the recorder's bot.
 FIGHTS = [("guardian", 42.0), ("yeti", 18.5), ("turtle", 18.5)]
+# The levels played on the road by their routes, in the road's order, with
+# the road's own steps after the route's (in place of its last "hub").
+ROUTED = {"level_1": []}
+# What the road plays, in its order: the routed levels and the fights.
+RECORDED = ["level_1", "guardian", "yeti", "turtle"]
 
 ATTACK = "GameManager/Canvas/Player UI/Inputs/Attack"
 JUMP = "GameManager/Canvas/Player UI/Inputs/Jump"
@@ -65,6 +77,33 @@ def read_timeline(path):
                 time, command = line.split(None, 1)
                 out.append((float(time), " ".join(command.split())))
     return out
+
+
+def route_path(level):
+    return os.path.join(DEMO, "routes", level + ".txt")
+
+
+def road_path(level):
+    return os.path.join(DEMO, "road", level + ".txt")
+
+
+def road_route(level):
+    """The level's route as the road plays it: with road steps of its own
+    after it, its last cage's panel is closed in place of its way to the hub."""
+    with open(route_path(level), encoding="utf-8") as f:
+        lines = [line.rstrip("\n") for line in f if not line.startswith("#!")]
+    tail = ROUTED[level]
+    if tail:
+        last = max(i for i, line in enumerate(lines) if line.split("#", 1)[0].split()[:1] == ["free"])
+        lines[last] = " ".join(w for w in lines[last].split("#", 1)[0].split() if w != "hub")
+    return "\n".join(lines + tail) + "\n"
+
+
+def routed(level, before):
+    """The road's recorded inputs of a routed level; None when the road is cut there."""
+    if level == before:
+        return None
+    return read_timeline(road_path(level))
 
 
 def fight_path(name):
@@ -119,11 +158,13 @@ def segments(before=None):
                   (26.0, "joystick 0 1 for 0.7"),
                   (26.9, "joystick -1 0 for 3.7"),
                   (33.0, "tap " + GO)]))
-    road.append(("level_1", "Level 1: the intro tapped away and the scene change's interstitial closed (no ad "
-                 "break after the intro: its interstitial would stack on that one, still up); "
-                 "then the level's demo: two bears freed.",
-                 [(3.0, "tap 960 540"), (4.7, "ad close")] +
-                 level_demo(1, shift=9.0, start=5.0)))
+    level_1 = routed("level_1", before)
+    if level_1 is None:
+        return road
+    road.append(("level_1", "Level 1 by its route (%s), recorded on the road by tools/record_route.cpp "
+                 "(%s): the scene change's interstitial closed, the intro tapped away, all eight bears freed, "
+                 "the hub." % (os.path.relpath(route_path("level_1"), ROOT), os.path.relpath(road_path("level_1"), ROOT)),
+                 level_1))
     road.append(("hub", "The hub again: past the open barrier onto launch pad 2.",
                  [(3.0, "joystick 0.9 0.45 for 3"), (6.5, "tap " + GO)]))
     guardian = fight("guardian", before)
@@ -199,14 +240,35 @@ def render(before=None):
     return "\n".join(out) + "\n"
 
 
-def record(recorder):
-    """Records every fight in the road's order, each on the road with the ones before it."""
-    for name, start in FIGHTS:
-        with tempfile.NamedTemporaryFile("w", suffix=".txt", encoding="utf-8") as road:
+def record(build):
+    """Records every route from its level's start (the level demos), then the
+    road's levels and fights in the road's order, each on the road with the
+    ones before it."""
+    # The folder of the recorders, or (as before) one of them.
+    if not os.path.isdir(build):
+        build = os.path.dirname(build) or "."
+    route_tool, fight_tool = os.path.join(build, "record_route"), os.path.join(build, "record_fights")
+    routes = os.path.join(DEMO, "routes")
+    for name in sorted(os.listdir(routes)):
+        level = os.path.splitext(name)[0]
+        if subprocess.call([route_tool, route_path(level), os.path.join(DEMO, level + ".txt")]) != 0:
+            print("the route of %s was not recorded" % level, file=sys.stderr)
+            return 1
+    starts = dict(FIGHTS)
+    for name in RECORDED:
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", encoding="utf-8") as road, \
+                tempfile.NamedTemporaryFile("w", suffix=".txt", encoding="utf-8") as route:
             road.write(render(before=name))
             road.flush()
-            if subprocess.call([recorder, name, str(start), road.name, fight_path(name)]) != 0:
-                print("the %s's fight was not recorded" % name, file=sys.stderr)
+            if name in ROUTED:
+                route.write(road_route(name))
+                route.flush()
+                os.makedirs(os.path.dirname(road_path(name)), exist_ok=True)
+                command = [route_tool, route.name, road_path(name), "--road", road.name, "--scene", name]
+            else:
+                command = [fight_tool, name, str(starts[name]), road.name, fight_path(name)]
+            if subprocess.call(command) != 0:
+                print("%s was not recorded on the road" % name, file=sys.stderr)
                 return 1
     return 0
 
@@ -216,8 +278,8 @@ def main(argv):
         # The road up to a fight, for tools/record_fights.cpp.
         at = argv.index("--before")
         name, path = (argv[at + 1:at + 3] + ["", ""])[:2]
-        if name not in dict(FIGHTS) or not path:
-            print("--before takes a fight (%s) and a file" % ", ".join(dict(FIGHTS)), file=sys.stderr)
+        if name not in RECORDED or not path:
+            print("--before takes a fight or a routed level (%s) and a file" % ", ".join(RECORDED), file=sys.stderr)
             return 2
         with open(path, "w", encoding="utf-8") as f:
             f.write(render(before=name))

@@ -193,34 +193,18 @@ TEST_P(Levels, NoDoubleJumpFromTheLaneClearsTheCoinDoorsWall) {
     EXPECT_GT(highest, 4.5f) << "the bear jumped twice";
 }
 
-// Real inputs: the intro tapped away, the lane walked, the coin cage of bear 0
-// opened with the run's coins, the panel closed, the key cage of bear 1 opened
-// with the key picked up on the lane, and back to the hub.
-TEST_P(Levels, TheDemoFreesOneBearByCoinsAndOneByKey) {
+// Real inputs, recorded from each level's route: the bears its demo frees
+// (all eight where the route reaches them), and back to the hub.
+TEST_P(Levels, TheDemoFreesItsBearsByPlay) {
     const int level = GetParam();
     const std::string n = std::to_string(level);
+    const std::map<int, std::set<int>> freed = {
+        {1, {0, 1, 2, 3, 4, 5, 6, 7}}, {2, {0, 1, 5}}, {3, {0, 1, 2, 3, 4, 5, 6}}, {4, {0, 1, 2, 5}}};
     LevelRun run = RunLevel(level, Demo(level));
     const json& s = run.report["settings"];
-    EXPECT_EQ(s.value("bear0" + n, 0), 1) << "the coin cage";
-    EXPECT_EQ(s.value("bear1" + n, 0), 1) << "the key cage";
-    // Level 3's demo goes on to bears 2 to 6: up the lifting plate to its
-    // shelf, across on the shuttle to the far shelf, over the snow field,
-    // round to the far north-east, up the lift to the ice wall's top.
-    if (level == 3) {
-        EXPECT_EQ(s.value("bear23", 0), 1) << "the key cage past the lifting plate";
-        EXPECT_EQ(s.value("bear33", 0), 1) << "the key cage past the shuttle";
-        EXPECT_EQ(s.value("bear53", 0), 1) << "the coin cage on the snow field";
-        EXPECT_EQ(s.value("bear63", 0), 1) << "the coin cage in the north-east";
-        EXPECT_EQ(s.value("bear43", 0), 1) << "the key cage below the ice wall";
-    }
-    // Level 4's goes on through the cove's coin door to bears 2 and 5.
-    if (level == 4) {
-        EXPECT_EQ(s.value("bear24", 0), 1) << "the key cage by the cove";
-        EXPECT_EQ(s.value("bear54", 0), 1) << "the coin cage in the cove";
-    }
-    // Level 2's goes on across the desert to the coin cage of bear 5.
-    if (level == 2) EXPECT_EQ(s.value("bear52", 0), 1) << "the coin cage in the north-west";
-    EXPECT_EQ(s.value("Bear_lv" + n, 0), level == 3 ? 7 : level == 4 ? 4 : level == 2 ? 3 : 2);
+    for (int bear = 0; bear < 8; ++bear)
+        EXPECT_EQ(s.value("bear" + std::to_string(bear) + n, 0), freed.at(level).count(bear) ? 1 : 0) << "bear " << bear;
+    EXPECT_EQ(s.value("Bear_lv" + n, 0), static_cast<int>(freed.at(level).size()));
     EXPECT_EQ(run.report["scene"], "hub");
 }
 

@@ -481,7 +481,7 @@ TEST(Runner, ADemoPlaysItsBundledTimelineWithTheOptionsItsHeaderAsksFor) {
     ASSERT_EQ(RunBearworld({"--demo", "level_1", "--data", data.string()}), 0);
     nlohmann::json report = nlohmann::json::parse(std::ifstream(data / "level_1-report.json"));
     EXPECT_EQ(report["scene"], "hub");
-    EXPECT_EQ(report["settings"]["Bear_lv1"], 2);
+    EXPECT_EQ(report["settings"]["Bear_lv1"], 8);
     EXPECT_EQ(report["settings"]["tutorial"], 2);
     EXPECT_EQ(report["scenes"][0]["scene"], "level_1");
     EXPECT_TRUE(fs::exists(data / "level_1-events.jsonl"));

@@ -247,7 +247,7 @@ TEST(WholeGame, TheDefaultRoadPlaysEveryPartOfTheGameAndRepeatsItselfExactly) {
     EXPECT_EQ(road.report["scene"], "hub");
     const json& settings = road.report["settings"];
     EXPECT_EQ(settings["tutorial"], 2);
-    EXPECT_EQ(settings["bear"], 8);
+    EXPECT_EQ(settings["bear"], 14);
     EXPECT_EQ(settings["lang"], "germany");
     EXPECT_EQ(settings["Rate_Us"], 1);
     EXPECT_EQ(road.wardrobe["headCosmeticName"], "crown") << "the hat unlocked by the rewarded ad is worn";

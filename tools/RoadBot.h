@@ -1,0 +1,522 @@
+#pragma once
+// A bot that plays the game on the bear's own controls inside a runner run:
+// the stick held by a touch, the jump and attack buttons tapped, UI paths
+// tapped, and the boss fights played to their keys. Every input it gives is
+// written down as a timeline line timed from a level's start, so that the
+// run it recorded replays exactly from those lines. Shared by the fight
+// recorder (tools/record_fights.cpp) and the route recorder
+// (tools/record_route.cpp).
+#include <cmath>
+#include <coroutine>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "InputTimeline.h"
+#include "Runner.h"
+#include "StickAim.h"
+#include "Scripts/GuardianBoss.h"
+#include "Scripts/PlayerController.h"
+#include "Scripts/TurtleBoss.h"
+#include "Scripts/YetiBoss.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Object.h"
+#include "engine/nav/NavSystem.h"
+#include "engine/platform/AdNetwork.h"
+#include "engine/physics/Collider.h"
+#include "engine/platform/Platform.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/RectTransform.h"
+
+namespace roadbot {
+
+using engine::Object;
+using engine::Vector2;
+using engine::Vector3;
+
+// A bot's steps, one frame a step.
+struct Steps {
+    struct promise_type {
+        Steps get_return_object() { return Steps{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        std::suspend_always yield_value(int) noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    explicit Steps(std::coroutine_handle<promise_type> h) : handle(h) {}
+    Steps(Steps&& o) noexcept : handle(o.handle) { o.handle = nullptr; }
+    ~Steps() {
+        if (handle) handle.destroy();
+    }
+    // Runs to the next frame; false once the steps are over.
+    bool Step() {
+        if (!handle.done()) handle.resume();
+        return !handle.done();
+    }
+    std::coroutine_handle<promise_type> handle;
+};
+
+#define NEXT_FRAME co_yield 0
+// Plays a sub-bot to its end, a frame a step.
+#define PLAY(steps)                        \
+    for (Steps sub = (steps); sub.Step();) \
+    NEXT_FRAME
+// One frame of play; an ad break that holds the game is cleared first.
+#define FRAME PLAY(Tick())
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kStickTouch = 8;
+constexpr int kJumpTouch = 21;
+constexpr int kAttackTouch = 22;
+constexpr float kStickStep = 0.08f;
+
+inline Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
+inline float FlatDistance(const Vector3& a, const Vector3& b) { return Flat(a - b).Magnitude(); }
+inline int Frames(double seconds) { return static_cast<int>(std::lround(seconds / kFrame)); }
+
+inline std::string Number(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
+// A point that takes a straight run from `from` to `to` round a circle of
+// `radius` about `avoid`: `to` itself when the run keeps clear of it.
+inline Vector3 Around(const Vector3& from, const Vector3& to, const Vector3& avoid, float radius) {
+    Vector3 run = Flat(to - from);
+    float length = run.Magnitude();
+    if (radius <= 0 || length < 1e-4f) return to;
+    Vector3 along = run / length;
+    Vector3 off = Flat(avoid - from);
+    float s = Vector3::Dot(off, along);
+    if (s <= 0 || s >= length) return to;
+    Vector3 side = off - along * s;
+    if (side.Magnitude() >= radius) return to;
+    // Out to the side the bear is already on, a little beyond the circle.
+    Vector3 normal = side.SqrMagnitude() > 1e-6f ? side.Normalized() * -1.0f : Vector3{along.z, 0, -along.x};
+    return avoid + normal * (radius * 1.3f);
+}
+
+class Bot {
+public:
+    double now = 0;
+    double anchor = -1;  // the fight's level's start
+    std::vector<std::string> lines;
+    bool won = false;
+
+    // Gives one input as the timeline would, and writes it down.
+    void Do(const std::string& command) {
+        double t = std::floor((now - anchor) * 1e4) / 1e4;
+        char time[32];
+        std::snprintf(time, sizeof time, "%.4f", t);
+        lines.push_back(std::string(time) + " " + command);
+        auto one = std::make_unique<bearworld::InputTimeline>();
+        std::string error;
+        if (!one->Parse("0 " + command, error)) std::fprintf(stderr, "road bot: %s\n", error.c_str());
+        one->Apply(0);
+        if (!one->Finished()) open_.push_back(std::move(one));
+    }
+    // Before the next frame, as the road's timeline does it: what an input
+    // left to do then (a tap's finger lifted).
+    void Settle() {
+        for (auto& one : open_) one->Apply(1);
+        std::erase_if(open_, [](const std::unique_ptr<bearworld::InputTimeline>& one) { return one->Finished(); });
+    }
+
+    Object* Bear() const { return Object::Find("Player"); }
+    Vector3 BearAt() const { return Bear()->GetTransform().Position(); }
+    PlayerController* Player() const { return Bear()->GetComponent<PlayerController>(); }
+    int Health() const { return Player()->GetPlayerHP(); }
+    bool Grounded() const { return Player()->isGrounded; }
+
+    void Stick(Vector2 v) {
+        Object* stick = Object::Find("Joystick");
+        auto* rect = stick ? stick->GetComponent<engine::RectTransform>() : nullptr;
+        if (!rect || v.SqrMagnitude() < 1e-6f) {
+            if (stickDown_) Do("touch up " + std::to_string(kStickTouch));
+            stickDown_ = false;
+            return;
+        }
+        Vector2 centre = rect->Center(), half = rect->ScaledSize() * 0.5f;
+        if (!stickDown_) {
+            Do("touch down " + std::to_string(kStickTouch) + " " + Number(centre.x) + " " + Number(centre.y));
+            stickDown_ = true;
+            lastStick_ = Vector2();
+        }
+        // Small turns are let go: each move is a line of the recording.
+        if ((v - lastStick_).SqrMagnitude() > kStickStep * kStickStep) {
+            Vector2 at = centre + Vector2(v.x * half.x, v.y * half.y);
+            Do("touch move " + std::to_string(kStickTouch) + " " + Number(at.x) + " " + Number(at.y));
+            lastStick_ = v;
+        }
+    }
+    // The stick pushed so that the bear runs toward a world point, as seen
+    // from the camera.
+    void Toward(const Vector3& target, float gain = 1) { Stick(bearworld::StickToward(BearAt(), target, gain)); }
+    void Tap(const std::string& button) {
+        Object* o = Object::Find(button);
+        auto* rect = o ? o->GetComponent<engine::RectTransform>() : nullptr;
+        if (!rect) return;
+        const std::string id = std::to_string(button == "Jump" ? kJumpTouch : kAttackTouch);
+        Vector2 c = rect->Center();
+        Do("touch down " + id + " " + Number(c.x) + " " + Number(c.y));
+        Do("touch up " + id);
+    }
+    void JumpIf(bool due) {
+        if (due && Grounded()) Tap("Jump");
+    }
+
+    static bool Active(const char* path) {
+        Object* o = Object::Find(path);
+        return o && o->ActiveInHierarchy();
+    }
+    // An ad break (after a cinematic) holds the game: its ad closed, then
+    // its button once the countdown lets it be pressed.
+    Steps ClearBreak() {
+        Stick({});
+        PLAY(Wait(0.5));
+        Do("ad close");
+        for (int i = 0; i < Frames(10) && Active(kBreakPanel); ++i) {
+            Object* button = Object::Find(kBreakClose);
+            auto* b = button ? button->GetComponent<engine::Button>() : nullptr;
+            if (b && b->interactable) {
+                Do(std::string("tap ") + kBreakClose);
+                break;
+            }
+            NEXT_FRAME;
+        }
+        PLAY(Wait(0.2));
+    }
+    static constexpr const char* kBreakPanel = "PanelLoadAds/Panel";
+    static constexpr const char* kBreakClose = "PanelLoadAds/Panel/Countdown";
+
+    // A frame of play as a player plays it: an ad break cleared, and a
+    // full-screen ad that comes up on its own (a scene change's
+    // interstitial) closed once it has been up for half a second.
+    Steps Tick() {
+        if (Active(kBreakPanel)) PLAY(ClearBreak());
+        adShown_ = engine::AdNetworkSim::HasShownAd() ? adShown_ + 1 : 0;
+        if (adShown_ > Frames(0.5)) {
+            Do("ad close");
+            adShown_ = 0;
+        }
+        NEXT_FRAME;
+    }
+    Steps Wait(double seconds) {
+        for (int i = 0; i < Frames(seconds); ++i) NEXT_FRAME;
+    }
+    // Plays on for `seconds`, clearing what ad break comes.
+    Steps Idle(double seconds) {
+        for (int i = 0; i < Frames(seconds); ++i) FRAME;
+    }
+    // Runs at `target` until within `near`, round the circle of `radius`
+    // about `avoid` when one is given.
+    Steps GoTo(Vector3 target, float near, double seconds, const Object* avoid = nullptr, float radius = 0) {
+        for (int i = 0; i < Frames(seconds); ++i) {
+            if (FlatDistance(BearAt(), target) <= near) break;
+            Vector3 aim = avoid ? Around(BearAt(), target, avoid->GetTransform().Position(), radius) : target;
+            Toward(aim, FlatDistance(BearAt(), target) < 1.5f ? 0.5f : 1.0f);
+            FRAME;
+        }
+        Stick({});
+    }
+    // Along the navigation mesh's path to `target`.
+    Steps Walk(Vector3 target) {
+        std::vector<Vector3> path;
+        if (!engine::Nav::CalculatePath(BearAt(), target, path)) path = {target};
+        for (const Vector3& corner : path) PLAY(GoTo(corner, 0.8f, 20));
+    }
+    // Behind `thing` as seen from `from`, facing it, then one tap of attack.
+    Steps StrikeToward(Vector3 thing, Vector3 from, float reach, const Object* avoid = nullptr, float radius = 0) {
+        Vector3 away = Flat(thing - from);
+        away = away.SqrMagnitude() > 1e-6f ? away.Normalized() : Vector3{0, 0, 1};
+        PLAY(GoTo(thing + away * reach, 0.4f, 6, avoid, radius));
+        for (int i = 0; i < Frames(6 * 0.02); ++i) {
+            Toward(thing, 0.3f);
+            NEXT_FRAME;
+        }
+        Stick({});
+        Tap("Attack");
+        PLAY(Idle(0.7));
+    }
+    // The boss `name` of the arena `arenaName`, with its arena.
+    template <class Boss>
+    static Boss* BossIn(const char* arenaName, const char* name, Object*& arena) {
+        arena = Object::Find(arenaName);
+        Object* o = arena ? arena->FindChild(name) : nullptr;
+        return o ? o->GetComponent<Boss>() : nullptr;
+    }
+    // To the arena's open -z side along the navigation mesh, in until the
+    // boss's entry volume takes the bear (`entered`), then on through the
+    // intro until the fight is `on`.
+    Steps Enter(Object* arena, std::function<bool()> entered, std::function<bool()> on) {
+        const Vector3 origin = arena->GetTransform().Position();
+        PLAY(Walk(origin + Vector3{0, 0, -25}));
+        for (int i = 0; i < Frames(8) && !entered(); ++i) {
+            Toward(origin + Vector3{0, 0, 10});
+            FRAME;
+        }
+        Stick({});
+        for (int i = 0; i < Frames(20) && !on(); ++i) FRAME;
+        if (on()) std::fprintf(stderr, "fight starts at %.2f, bear hp %d\n", now - anchor, Health());
+    }
+    // Up to a key and onto it.
+    Steps TakeKey(Object* key) {
+        if (key) PLAY(GoTo(key->GetTransform().Position(), 0.3f, 10));
+        PLAY(Idle(1));
+    }
+    void Trace(const char* what, int bossHealth) {
+        if (!std::getenv("RECORD_DEBUG")) return;
+        if (Health() == hpSeen_ && bossHealth == bossSeen_) return;
+        hpSeen_ = Health();
+        bossSeen_ = bossHealth;
+        Object* by = Player()->lastEnemy.Get();
+        std::fprintf(stderr, "%.2f bear hp %d (by %s) %s %d bear at %.1f %.1f\n", now - anchor, hpSeen_,
+                     by ? by->Name().c_str() : "-", what, bossSeen_, BearAt().x, BearAt().z);
+    }
+    bool Fail(const char* why) {
+        std::fprintf(stderr, "road bot: %s (bear health %d)\n", why, Player() ? Health() : -1);
+        return false;
+    }
+
+    // The guardian: in, the block knocked into it; its bridge up to key 7.
+    Steps Guardian() {
+        Object* arena = nullptr;
+        auto* guardian = BossIn<GuardianBoss>("GuardianArena", "Guardian", arena);
+        if (!guardian) co_return (void)Fail("no guardian in level 2");
+        Object* guardianObject = guardian->GetObject();
+        PLAY(Enter(arena, [=] { return guardian->InIntro(); }, [=] { return guardian->activated; }));
+        if (!guardian->activated) co_return (void)Fail("the guardian's fight never started");
+        // Clear of its strike: the bear never comes within this of it.
+        const float keepOff = guardian->meleeRange + 1.5f;
+        for (int tries = 0; tries < 12 && guardian->Health() > 0 && Health() > 0; ++tries) {
+            Object* block = arena->FindChild("block");
+            Vector3 at = block->GetTransform().Position(), boss = guardianObject->GetTransform().Position();
+            float reach = std::max(1.3f, keepOff - FlatDistance(at, boss));
+            PLAY(StrikeToward(at, boss, reach, guardianObject, keepOff));
+            Trace("guardian", guardian->Health());
+        }
+        if (guardian->Health() > 0) co_return (void)Fail("the block never reached the guardian");
+        PLAY(Idle(3));
+        // Up the bridge's steps to the key on its plinth.
+        for (int step = 1; step <= 4; ++step) {
+            Object* stone = arena->FindChild("Bridge/Step " + std::to_string(step));
+            Vector3 top = stone->GetTransform().Position();
+            PLAY(GoTo(top - Vector3{0, 0, 1.6f}, 0.4f, 8));
+            Tap("Jump");
+            for (int i = 0; i < Frames(40 * 0.02); ++i) {
+                Toward(top + Vector3{0, 0, 0.2f}, 0.6f);
+                FRAME;
+            }
+            Stick({});
+            PLAY(Idle(0.4));
+        }
+        Object* key = arena->FindChild("Key Plinth/Key");
+        Tap("Jump");
+        for (int i = 0; key && i < Frames(60 * 0.02) && Player()->IDKey != 7; ++i) {
+            Toward(key->GetTransform().Position(), 0.6f);
+            FRAME;
+        }
+        Stick({});
+        PLAY(Idle(1));
+        won = Player()->gotKey && Player()->IDKey == 7;
+    }
+
+    // A shockwave line sweeping at the bear is jumped: the distance that
+    // counts is along the line's own travel, closed by the line's speed and
+    // the bear's own run at it.
+    bool WaveDue(float reach = 1.25f, float lead = 0.18f) {
+        bool due = false;
+        const Vector3 bear = BearAt();
+        const Vector3 run = bearSeen_ ? Flat(bear - bearLast_) / static_cast<float>(kFrame) : Vector3();
+        std::map<Object*, Vector3> seen;
+        engine::detail::ForEachObject([&](Object* w) {
+            if (w->IsDestroyed() || w->Name() != "YetiShockwave" || !w->ActiveInHierarchy()) return;
+            Vector3 p = w->GetTransform().Position();
+            seen[w] = p;
+            auto it = waves_.find(w);
+            if (it == waves_.end()) return;
+            Vector3 v = Flat(p - it->second) / static_cast<float>(kFrame);
+            float speed = v.Magnitude();
+            if (speed < 3) return;
+            Vector3 along = v / speed;
+            float s = Vector3::Dot(Flat(bear - p), along);
+            float closing = speed - Vector3::Dot(run, along);
+            if (s > -0.3f && closing > 1 && (s - reach) / closing < lead) due = true;
+        });
+        waves_ = std::move(seen);
+        bearLast_ = bear;
+        bearSeen_ = true;
+        return due;
+    }
+
+    // The yeti: back and forth in front of it over its waves until its
+    // shield drops, a hit each time; its key, then the way back to the hub.
+    Steps Yeti() {
+        Object* arena = nullptr;
+        auto* yeti = BossIn<YetiBoss>("YetiArena", "Yeti", arena);
+        if (!yeti) co_return (void)Fail("no yeti in level 3");
+        Object* yetiObject = yeti->GetObject();
+        const Vector3 origin = arena->GetTransform().Position();
+        PLAY(Enter(arena, [=] { return yeti->isInCinmeratic; }, [=] { return yeti->activated; }));
+        if (!yeti->activated) co_return (void)Fail("the yeti's fight never started");
+        // Back and forth in front of the yeti, so that a snowball thrown at
+        // where the bear is flies past it; no turn for a second after a
+        // throw, which would run the bear back into the ball. The two
+        // crossing waves are met where they cross (local x 1.5 of their
+        // paths from -17 and from 20), so that one jump clears both.
+        engine::Animator* anim = yetiObject->Child(0)->GetComponent<engine::Animator>();
+        const Vector3 crossing = origin + Vector3{1.5f, 0, 8};
+        float patrol = 1;
+        int skill = 0, last = 0, noTurn = 0;
+        for (int i = 0; i < Frames(400) && yeti->hp > 0 && Health() > 0; ++i) {
+            Trace("yeti", yeti->hp);
+            if (yeti->stun) {
+                PLAY(StrikeToward(yetiObject->GetTransform().Position(), BearAt(), 2.1f));
+                waves_.clear();
+                bearSeen_ = false;
+                continue;
+            }
+            const int attack = anim->GetInt("attack");
+            if (attack > 0) skill = attack;
+            if (attack == -1 && last != -1 && skill == 1) noTurn = i + Frames(1);
+            last = attack;
+            const Vector3 local = BearAt() - origin;
+            if (skill == 3 && attack != 0) {
+                if (FlatDistance(BearAt(), crossing) > 0.3f)
+                    Toward(crossing, FlatDistance(BearAt(), crossing) < 1.5f ? 0.5f : 1.0f);
+                else
+                    Stick({});
+            } else {
+                if (i >= noTurn && local.x > 8) patrol = -1;
+                if (i >= noTurn && local.x < -8) patrol = 1;
+                Toward(origin + Vector3{patrol * 12, 0, 8});
+            }
+            JumpIf(WaveDue());
+            FRAME;
+        }
+        if (yeti->hp > 0) co_return (void)Fail("the yeti was not beaten");
+        PLAY(Idle(2.2));
+        PLAY(TakeKey(arena->FindChild("Key")));
+        won = Player()->gotKey && Player()->IDKey == 7;
+        Object* way = arena->FindChild("Return Pad");
+        if (!way || !way->ActiveInHierarchy()) co_return (void)(won = Fail("no way back to the hub"));
+        PLAY(GoTo(way->GetTransform().Position(), 0.5f, 10));
+    }
+
+    // The turtle: in through the arena's open side, over its slides, three
+    // hits while it is stunned, then its key.
+    Steps Turtle() {
+        Object* arena = nullptr;
+        auto* turtle = BossIn<TurtleBoss>("TurtleArena", "Turtle", arena);
+        if (!turtle) co_return (void)Fail("no turtle in level 4");
+        Object* turtleObject = turtle->GetObject();
+        engine::Animator* anim = turtleObject->Child(0)->GetComponent<engine::Animator>();
+        engine::ObjectRef turtleRef = turtleObject;
+        const Vector3 origin = arena->GetTransform().Position();
+        PLAY(Enter(arena, [=] { return turtle->isInCinmeratic; }, [=] { return turtle->activated; }));
+        if (!turtle->activated) co_return (void)Fail("the turtle's fight never started");
+        Vector3 last = turtleObject->GetTransform().Position();
+        for (int i = 0; i < Frames(240) && turtleRef && turtle->health > 0 && Health() > 0; ++i) {
+            Trace("turtle", turtle->health);
+            if (Active(kBreakPanel)) {
+                PLAY(ClearBreak());
+                last = turtleObject->GetTransform().Position();
+                continue;
+            }
+            if (turtle->stun && anim->GetBool("stun")) {
+                const int before = turtle->health;
+                PLAY(StrikeToward(turtleObject->GetTransform().Position(), BearAt(), 2.3f));
+                // Back to the middle before it wakes.
+                if (turtle->health != before) PLAY(GoTo(origin, 1.0f, retreat_));
+                last = turtleObject->GetTransform().Position();
+                continue;
+            }
+            if (FlatDistance(BearAt(), origin) > 8)
+                Toward(origin, 0.5f);
+            else
+                Stick({});
+            // Over the turtle when it slides at the bear.
+            Vector3 p = turtleObject->GetTransform().Position();
+            Vector3 v = (p - last) / static_cast<float>(kFrame);
+            last = p;
+            Vector3 rel = Flat(BearAt() - p);
+            float d = rel.Magnitude();
+            if (d > 1e-3f) {
+                float closing = Vector3::Dot(Flat(v), rel / d);
+                JumpIf(closing > 3 && closing < 200 && (d - reach_) / closing < lead_);
+            }
+            NEXT_FRAME;
+        }
+        if (!turtleRef || turtle->health > 0) co_return (void)Fail("the turtle was not beaten");
+        PLAY(Idle(4.1));
+        PLAY(TakeKey(Object::Find("TurtleKey")));
+        won = Player()->gotKey;
+        // The ad break after the death shot.
+        for (int i = 0; i < Frames(8); ++i) {
+            if (Active(kBreakPanel)) {
+                PLAY(ClearBreak());
+                break;
+            }
+            NEXT_FRAME;
+        }
+    }
+
+    // The slide is jumped when it reaches the bear's edge within the lead;
+    // after a hit the bear runs to the middle for this long.
+    static constexpr float reach_ = 2.6f, lead_ = 0.2f, retreat_ = 1.0f;
+
+private:
+    int adShown_ = 0;
+    bool stickDown_ = false;
+    std::vector<std::unique_ptr<bearworld::InputTimeline>> open_;
+    Vector2 lastStick_;
+    std::map<Object*, Vector3> waves_;
+    Vector3 bearLast_;
+    bool bearSeen_ = false;
+    int hpSeen_ = -1, bossSeen_ = -1;
+};
+
+// Plays a runner run with `args` (options after the program's name) on a
+// fresh data folder of its own; from `start` seconds after `scene` becomes
+// active the bot's `steps` play a step a frame, and the run ends with them.
+// The runner's status, or 2 when no data folder could be made.
+inline int PlayBot(Bot& bot, Steps& steps, const std::string& scene, double start, std::vector<std::string> args) {
+    bool started = false, over = false;
+    char folder[] = "/tmp/road_bot-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::fprintf(stderr, "road bot: cannot make a data folder\n");
+        return 2;
+    }
+    const char* log = std::getenv("RECORD_LOG");
+    std::vector<std::string> all = {"road_bot", "--quiet", "--data", folder, "--fresh", "--log", log ? log : "/dev/null"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> av;
+    for (auto& a : all) av.push_back(a.data());
+    int status = bearworld::RunMain(static_cast<int>(av.size()), av.data(), [&](double now) {
+        bot.now = now;
+        if (over) return;
+        if (bot.anchor < 0) {
+            if (engine::SceneManager::ActiveScene().name == scene) bot.anchor = now;
+            return;
+        }
+        if (!started && now - bot.anchor < start) return;
+        started = true;
+        bot.Settle();
+        over = !steps.Step();
+        // Nothing after the steps counts: the run is cut there.
+        if (over) engine::Platform::QuitApplication();
+    });
+    std::filesystem::remove_all(folder);
+    return status;
+}
+
+}  // namespace roadbot
