@@ -62,10 +62,11 @@ NAV_SETTINGS = {"cellSize": 0.5, "cellHeight": 0.2, "agentHeight": 2.0, "agentRa
 ARENA_SIZE = 40.0
 # What each theme's geometry is drawn in (names of content/data/Materials.json).
 THEMES = {
-    "meadow": {"ground": "grass", "wall": "hedge", "bed": "river_bed", "rock": "rock"},
-    "desert": {"ground": "sand", "wall": "temple_stone", "bed": "sand", "rock": "temple_stone"},
-    "snow": {"ground": "snow", "wall": "ice_wall", "bed": "ice_wall", "rock": "ice_wall"},
-    "beach": {"ground": "beach_sand", "wall": "rock", "bed": "sea_bed", "rock": "rock"},
+    "meadow": {"ground": "grass", "wall": "hedge", "bed": "river_bed", "rock": "rock", "raised": "hill_grass"},
+    "desert": {"ground": "sand", "wall": "temple_stone", "bed": "sand", "rock": "temple_stone",
+               "raised": "temple_stone"},
+    "snow": {"ground": "snow", "wall": "ice_wall", "bed": "ice_wall", "rock": "ice_wall", "raised": "ice_wall"},
+    "beach": {"ground": "beach_sand", "wall": "rock", "bed": "sea_bed", "rock": "rock", "raised": "sand"},
 }
 # The enemies' templates: each stands on the level's floor.
 ENEMIES = {"EvilFennec", "EvilPenguin", "EvilTurtle", "DarkRabbit", "SandBearMonster", "CrocodileMonster",
@@ -357,11 +358,11 @@ class Level:
         self.objects.insert(2, obj("Walls", [lx, 0, 0], children=w, layer=0))
 
     def terrace(self, name, x0, x1, z0, z1, top):
-        """A raised piece of ground: a solid of the ground's own look from the
-        ground up to `top`, its top floor for the bear and the enemies."""
+        """A raised piece of ground: a solid in the theme's raised look from
+        the ground up to `top`, its top floor for the bear and the enemies."""
         self.terraces.append((x0, x1, z0, z1, top, name))
         return self.block(name, [(x0 + x1) / 2, top / 2, (z0 + z1) / 2], [x1 - x0, top, z1 - z0],
-                          material=self.look["ground"])
+                          material=self.look["raised"])
 
     def ramp(self, name, x0, x1, z0, z1, low, high, up):
         """A slab of ground whose top rises from `low` to `high` across the
@@ -384,7 +385,7 @@ class Level:
         else:
             size, rot = [x1 - x0, t, length], [-sign * slope, 0, 0]
             centre = [cx, cy - n[1] * t / 2, cz - n[0] * t / 2]
-        return self.add(obj(name, centre, solid(size, self.look["ground"]), layer=0, rot=rot))
+        return self.add(obj(name, centre, solid(size, self.look["raised"]), layer=0, rot=rot))
 
     def block(self, name, center, size, layer=0, comps=None, children=None, walkable=False, tag=None, rot=None,
               material=None, model="box"):

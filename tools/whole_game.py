@@ -35,7 +35,7 @@ DEMO = os.path.join(ROOT, "content", "demo")
 OUT = os.path.join(DEMO, "whole-game.txt")
 # The fights in the road's order (in levels 2, 3 and 4), with when, from the
 # level's start, the road hands the bear to the recorder's bot.
-FIGHTS = [("guardian", 42.0), ("yeti", 18.5), ("turtle", 18.5)]
+FIGHTS = [("guardian", 42.0), ("yeti", 18.5), ("turtle", 18.0)]
 # The levels played on the road by their routes, in the road's order, with
 # the road's own steps after the route's (in place of its last "hub").
 ROUTED = {"level_1": []}
