@@ -135,6 +135,9 @@ public:
     static void ResetStatics();
 
 private:
+    // Seconds left after a throw from a hang in which no ledge is caught:
+    // the throw starts below the edge, where the bear would catch it again.
+    float ledgeLetGo_ = 0;
     // Sets a state with its row of speed, jump force and gravity.
     void SetState(PlayerState state);
     void GroundCheck();

@@ -26,6 +26,7 @@ using engine::Vector3;
 namespace {
 constexpr int kPlatformLayer = 9;
 constexpr int kGrabbableLayer = 11;
+constexpr float kLedgeLetGo = 0.4f;
 }  // namespace
 
 void PlayerController::StartAttack() {
@@ -148,6 +149,10 @@ void PlayerController::CheckGrabLedge() {
     engine::Transform& t = GetTransform();
     const uint32_t mask = static_cast<uint32_t>(groundCheckLayers);
     auto* a = anim.Get();
+    if (ledgeLetGo_ > 0) {
+        ledgeLetGo_ -= engine::Time::DeltaTime();
+        return;
+    }
     engine::RaycastHit hit;
     // A ledge is caught in the air: a bear on its feet that walks into a
     // crate as tall as itself stays on them, and an item in its hands is
@@ -183,6 +188,10 @@ void PlayerController::CheckGrabLedge() {
     if (a) a->SetBool("grabLedge", true);
 
     if (TouchButton::jump) {
+        // Let go of the edge, and keep off it while thrown up past it: a bear
+        // held by the ledge would hang frozen where the throw left it.
+        GetObject()->SetParent(nullptr, true);
+        ledgeLetGo_ = kLedgeLetGo;
         SetState(PlayerState::Normal);
         if (a) {
             a->SetInt("jump", 1);

@@ -303,6 +303,16 @@ TEST(PlayerAbilities, HangingJumpThrowsTheBearUp) {
     EXPECT_NEAR(p->body->Velocity().y, 30, 1e-3f);
     EXPECT_NEAR(p->dashDirection.y, 10, 0.5f);
     EXPECT_LT(p->dashDirection.z, 0);
+    // Let go of the edge (the wall's top at 12): thrown up over it, then
+    // down to the ground.
+    EXPECT_EQ(p->GetObject()->Parent(), nullptr);
+    float top = p->GetTransform().Position().y;
+    for (int i = 0; i < 200; ++i) {
+        s.Frames(1);
+        top = std::max(top, p->GetTransform().Position().y);
+    }
+    EXPECT_GT(top, 12.5f) << "thrown up over the edge";
+    EXPECT_TRUE(p->isGrounded) << "and down again, at " << p->GetTransform().Position().y;
 }
 
 TEST(PlayerAbilities, OxygenRunsOutAtTwentySecondsThenEveryFive) {
