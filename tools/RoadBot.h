@@ -111,6 +111,9 @@ public:
     double anchor = -1;  // the fight's level's start
     std::vector<std::string> lines;
     bool won = false;
+    // After the yeti's key, onto its arena's pad back to the hub (the road);
+    // a level's route walks out of the open arena to the key's cage instead.
+    bool yetiHome = true;
 
     // Gives one input as the timeline would, and writes it down.
     void Do(const std::string& command) {
@@ -407,6 +410,7 @@ public:
         PLAY(Idle(2.2));
         PLAY(TakeKey(arena->FindChild("Key")));
         won = Player()->gotKey && Player()->IDKey == 7;
+        if (!yetiHome) co_return;
         Object* way = arena->FindChild("Return Pad");
         if (!way || !way->ActiveInHierarchy()) co_return (void)(won = Fail("no way back to the hub"));
         PLAY(GoTo(way->GetTransform().Position(), 0.5f, 10));

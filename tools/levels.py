@@ -1092,7 +1092,9 @@ def level_4():
                       ((48, 58, 116, 128), 4.0, (40, 48, 120, 124), "+x")])
     L.heart([53, 5, 122])
     L.device("Ledge")
-    L.add(L.key(6, [35, SHUT + 1.5, 70], guard="Ledge"))
+    # The key floats over the ledge's near edge: the throw from a hang on
+    # the edge passes through it, no jump from the ground reaches it.
+    L.add(L.key(6, [35, SHUT + 1.3, 69.2], guard="Ledge"))
     L.cage(6, [42, 0, 62], key=True)
     return L
 

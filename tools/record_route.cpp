@@ -26,6 +26,8 @@
 //                       the corners it turns
 //   leap X Z [NEAR]     runs at the point with a double jump at once (over a
 //                       gap, onto a step), steering on while in the air
+//   hang X Z            a double jump at a ledge's face at the point, the
+//                       stick on it, until the bear hangs from its top edge
 //   climb X Z TOP       runs at a climbable face at the point, and on up it
 //                       until the bear stands higher than TOP
 //   jump [2]            taps jump (twice, a double jump, with `jump 2`)
@@ -140,7 +142,7 @@ std::vector<std::string> Options(const Route& route) {
 
 class RouteBot : public Bot {
 public:
-    explicit RouteBot(const Route& route) : route_(route) {}
+    explicit RouteBot(const Route& route) : route_(route) { yetiHome = false; }
     bool failed = false;
     bool finished = false;
 
@@ -238,6 +240,29 @@ private:
         }
         PLAY(Run(target, near));
     }
+    // At a ledge's face with a double jump, the stick on it, until the bear
+    // hangs from the top edge (a child of the ledge).
+    Steps Hang(Vector3 face) {
+        Toward(face);
+        NEXT_FRAME;
+        Tap("Jump");
+        // The second press at the first jump's top: the highest double jump.
+        for (int i = 0; i < Frames(0.1) || Player()->yVelocity > 0; ++i) {
+            if (i > Frames(2)) co_return Stop("never left the ground");
+            Toward(face);
+            FRAME;
+        }
+        Tap("Jump");
+        for (int i = 0; !Bear()->Parent(); ++i) {
+            if (std::getenv("HANG_DEBUG")) std::fprintf(stderr, "hang %d y %.2f z %.2f\n", i, BearAt().y, BearAt().z);
+            if (i > Frames(0.2) && Grounded()) co_return Stop("fell back without catching the edge");
+            if (i > Frames(5)) co_return Stop("never caught the edge");
+            Toward(face);
+            FRAME;
+        }
+        Stick({});
+        PLAY(Idle(0.3));
+    }
     Steps Climb(Vector3 face, float top) {
         for (int i = 0; BearAt().y <= top || !Grounded(); ++i) {
             if (i > Frames(kStepLimit)) co_return Stop("not above " + std::to_string(top) + " in time");
@@ -305,6 +330,8 @@ private:
                 PLAY(RunPath(*p));
         } else if (v == "leap") {
             if (auto p = Point(s, 0, false)) PLAY(Leap(*p, NumberAt(s, 2, 0.5f)));
+        } else if (v == "hang") {
+            if (auto p = Point(s, 0, false)) PLAY(Hang(*p));
         } else if (v == "climb") {
             auto p = Point(s, 0, false);
             if (p && s.words.size() == 3) PLAY(Climb(*p, NumberAt(s, 2, 0)));

@@ -62,9 +62,13 @@ def press(t, button, hold=0.1):
     return [(t, "button press " + button), (t + hold, "button release " + button)]
 
 
-def level_demo(n, shift=0.0, start=0.0, end=float("inf")):
-    """The inputs of content/demo/level_N.txt from `start` to before `end`, `shift` seconds later."""
-    return [(t + shift, c) for t, c in read_timeline(os.path.join(DEMO, "level_%d.txt" % n)) if start <= t < end]
+# The start of levels 2 to 4 on the road, from the level's start: the intro
+# tapped away, up the lane to the coin door, the coin cage of bear 0 and the
+# key cage of bear 1 (the lane is the same from every level's start). The
+# level demos go on from there by their routes; the road by its own steps.
+LANE = [(3.0, "tap 960 540"), (5.0, "joystick 0 1 for 7")] + press(12.2, ATTACK) + [
+    (14.0, "tap GameManager/Canvas/End Game/Buttons/Close"), (15.0, "joystick -1 0 for 0.45"),
+    (15.6, "joystick 0 1 for 0.2")] + press(16.0, ATTACK)
 
 
 def read_timeline(path):
@@ -168,7 +172,7 @@ def segments(before=None):
     road.append(("hub", "The hub again: past the open barrier onto launch pad 2.",
                  [(3.0, "joystick 0.9 0.45 for 3"), (6.5, "tap " + GO)]))
     guardian = fight("guardian", before)
-    level_2 = level_demo(2, end=17.5) + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close"),
+    level_2 = LANE + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close"),
                                          (18.5, "joystick -1 0 for 13.8"),
                                          (33.0, "joystick 0 1 for 5"),
                                          (38.5, "ad close")] + \
@@ -192,7 +196,7 @@ def segments(before=None):
     road.append(("hub", "The hub again: launch pad 3, on the other side.",
                  [(3.0, "joystick -0.9 0.45 for 3"), (6.5, "tap " + GO)]))
     yeti = fight("yeti", before)
-    level_3 = level_demo(3, end=17.5) + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close")]
+    level_3 = LANE + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close")]
     what = "Level 3: its demo, two bears freed; the results closed"
     if yeti is None:
         road.append(("level_3", what + ".", level_3))
@@ -205,7 +209,7 @@ def segments(before=None):
                  [(20.0, "joystick 0 -1 for 1.6"), (23.5, "tap " + GO)]))
     closes = [(4.9, "ad close")]
     turtle = fight("turtle", before)
-    level_4 = closes + level_demo(4, end=17.5) + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close")]
+    level_4 = closes + LANE + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close")]
     what = "Level 4: the interstitial of the way in closed; its demo, two bears freed; the results closed"
     if turtle is None:
         road.append(("level_4", what + ".", level_4))

@@ -193,18 +193,15 @@ TEST_P(Levels, NoDoubleJumpFromTheLaneClearsTheCoinDoorsWall) {
     EXPECT_GT(highest, 4.5f) << "the bear jumped twice";
 }
 
-// Real inputs, recorded from each level's route: the bears its demo frees
-// (all eight where the route reaches them), and back to the hub.
+// Real inputs, recorded from each level's route: all eight bears freed (in
+// levels 2 to 4 bear 7 by the key its boss leaves), and back to the hub.
 TEST_P(Levels, TheDemoFreesItsBearsByPlay) {
     const int level = GetParam();
     const std::string n = std::to_string(level);
-    const std::map<int, std::set<int>> freed = {
-        {1, {0, 1, 2, 3, 4, 5, 6, 7}}, {2, {0, 1, 5}}, {3, {0, 1, 2, 3, 4, 5, 6}}, {4, {0, 1, 2, 5}}};
     LevelRun run = RunLevel(level, Demo(level));
     const json& s = run.report["settings"];
-    for (int bear = 0; bear < 8; ++bear)
-        EXPECT_EQ(s.value("bear" + std::to_string(bear) + n, 0), freed.at(level).count(bear) ? 1 : 0) << "bear " << bear;
-    EXPECT_EQ(s.value("Bear_lv" + n, 0), static_cast<int>(freed.at(level).size()));
+    for (int bear = 0; bear < 8; ++bear) EXPECT_EQ(s.value("bear" + std::to_string(bear) + n, 0), 1) << "bear " << bear;
+    EXPECT_EQ(s.value("Bear_lv" + n, 0), 8);
     EXPECT_EQ(run.report["scene"], "hub");
 }
 
