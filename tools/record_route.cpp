@@ -254,7 +254,6 @@ private:
         }
         Tap("Jump");
         for (int i = 0; !Bear()->Parent(); ++i) {
-            if (std::getenv("HANG_DEBUG")) std::fprintf(stderr, "hang %d y %.2f z %.2f\n", i, BearAt().y, BearAt().z);
             if (i > Frames(0.2) && Grounded()) co_return Stop("fell back without catching the edge");
             if (i > Frames(5)) co_return Stop("never caught the edge");
             Toward(face);
