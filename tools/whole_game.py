@@ -177,7 +177,7 @@ def segments(before=None):
                                          (33.0, "joystick 0 1 for 5"),
                                          (38.5, "ad close")] + \
         press(39.0, "GameManager/Canvas/Game Over/Button_revive/Revive") + [(40.0, "ad reward")]
-    what = ("Level 2: its demo, two bears freed; the results panel closed and west into the quicksand: game over, "
+    what = ("Level 2: up the lane, two bears freed; the results panel closed and west into the quicksand: game over, "
             "the scene change's interstitial closed, a revive by a rewarded request (served by the native "
             "interstitial)")
     if guardian is None:
@@ -197,7 +197,7 @@ def segments(before=None):
                  [(3.0, "joystick -0.9 0.45 for 3"), (6.5, "tap " + GO)]))
     yeti = fight("yeti", before)
     level_3 = LANE + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close")]
-    what = "Level 3: its demo, two bears freed; the results closed"
+    what = "Level 3: up the lane, two bears freed; the results closed"
     if yeti is None:
         road.append(("level_3", what + ".", level_3))
         return road
@@ -210,7 +210,7 @@ def segments(before=None):
     closes = [(4.9, "ad close")]
     turtle = fight("turtle", before)
     level_4 = closes + LANE + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close")]
-    what = "Level 4: the interstitial of the way in closed; its demo, two bears freed; the results closed"
+    what = "Level 4: the interstitial of the way in closed; up the lane, two bears freed; the results closed"
     if turtle is None:
         road.append(("level_4", what + ".", level_4))
         return road
