@@ -19,8 +19,8 @@
 //   cmake --build build --target record_fights
 //   python3 tools/whole_game.py --record build/record_fights
 // or one fight by hand:
-//   python3 tools/whole_game.py --before yeti /tmp/road.txt   # the road up to the fight
-//   build/record_fights yeti 18.5 /tmp/road.txt content/demo/fights/yeti.txt
+//   python3 tools/whole_game.py --before turtle /tmp/road.txt   # the road up to the fight
+//   build/record_fights turtle 18 /tmp/road.txt content/demo/fights/turtle.txt
 // RECORD_LOG=FILE keeps the run's log; RECORD_DEBUG=1 prints every change of
 // health in a fight.
 #include <cstdio>

@@ -35,12 +35,14 @@ DEMO = os.path.join(ROOT, "content", "demo")
 OUT = os.path.join(DEMO, "whole-game.txt")
 # The fights in the road's order (in levels 2, 3 and 4), with when, from the
 # level's start, the road hands the bear to the recorder's bot.
-FIGHTS = [("guardian", 42.0), ("yeti", 18.5), ("turtle", 18.0)]
+FIGHTS = [("guardian", 42.0), ("turtle", 18.0)]
 # The levels played on the road by their routes, in the road's order, with
 # the road's own steps after the route's (in place of its last "hub").
-ROUTED = {"level_1": []}
+ROUTED = {"level_1": [],
+          # Back into the yeti's arena once bear 7 is free, onto its return pad.
+          "level_3": ["go -24 108", "go -24 120", "go -14 148"]}
 # What the road plays, in its order: the routed levels and the fights.
-RECORDED = ["level_1", "guardian", "yeti", "turtle"]
+RECORDED = ["level_1", "guardian", "level_3", "turtle"]
 
 ATTACK = "GameManager/Canvas/Player UI/Inputs/Attack"
 JUMP = "GameManager/Canvas/Player UI/Inputs/Jump"
@@ -195,14 +197,15 @@ def segments(before=None):
                   (after + 2.5, "tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
     road.append(("hub", "The hub again: launch pad 3, on the other side.",
                  [(3.0, "joystick -0.9 0.45 for 3"), (6.5, "tap " + GO)]))
-    yeti = fight("yeti", before)
-    level_3 = LANE + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close")]
-    what = "Level 3: up the lane, two bears freed; the results closed"
-    if yeti is None:
-        road.append(("level_3", what + ".", level_3))
+    level_3 = routed("level_3", before)
+    if level_3 is None:
         return road
-    road.append(("level_3", what + ", then " + recorded("yeti") + ": to the arena, three series of the yeti's "
-                 "attacks and a hit after each, its key, onto the way back to the hub.", level_3 + yeti[0]))
+    road.append(("level_3", "Level 3 by its route (%s), recorded on the road by tools/record_route.cpp (%s): "
+                 "all eight bears freed, the last by the yeti's key: to the arena, three series of the yeti's "
+                 "attacks and a hit after each, its key out to the cage of bear 7; back into the arena onto its "
+                 "return pad to the hub." % (os.path.relpath(route_path("level_3"), ROOT),
+                                             os.path.relpath(road_path("level_3"), ROOT)),
+                 level_3))
     # A while in the hub first, so that level 4's interstitials of the way
     # in are well past their cooldown after the ad break of the yeti's death.
     road.append(("hub", "The hub again: a while, then launch pad 4, behind the start.",
