@@ -19,8 +19,8 @@
 //   cmake --build build --target record_fights
 //   python3 tools/whole_game.py --record build/record_fights
 // or one fight by hand:
-//   python3 tools/whole_game.py --before turtle /tmp/road.txt   # the road up to the fight
-//   build/record_fights turtle 18 /tmp/road.txt content/demo/fights/turtle.txt
+//   python3 tools/whole_game.py --before guardian /tmp/road.txt   # the road up to the fight
+//   build/record_fights guardian 42 /tmp/road.txt content/demo/fights/guardian.txt
 // RECORD_LOG=FILE keeps the run's log; RECORD_DEBUG=1 prints every change of
 // health in a fight.
 #include <cstdio>

@@ -5,9 +5,7 @@ game played from a first run.
 The road is a list of segments. Each but the first waits for a scene to
 become active (a `scene NAME` line) and counts its times from that moment,
 so that a segment is timed against its own scene and not against the whole
-run. The level segments take the bundled level demos (content/demo/level_N.txt,
-each won from the level's start) and shift them where the road adds inputs
-of its own before them.
+run.
 
 A level with a route (content/demo/routes/level_N.txt) is played on the
 road by its route: tools/record_route.cpp records the route once from the
@@ -33,16 +31,18 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEMO = os.path.join(ROOT, "content", "demo")
 OUT = os.path.join(DEMO, "whole-game.txt")
-# The fights in the road's order (in levels 2, 3 and 4), with when, from the
-# level's start, the road hands the bear to the recorder's bot.
-FIGHTS = [("guardian", 42.0), ("turtle", 18.0)]
+# The fights the road records on their own (level 2's, whose level the road
+# plays by its own steps), with when, from the level's start, the road hands
+# the bear to the recorder's bot.
+FIGHTS = [("guardian", 42.0)]
 # The levels played on the road by their routes, in the road's order, with
 # the road's own steps after the route's (in place of its last "hub").
 ROUTED = {"level_1": [],
           # Back into the yeti's arena once bear 7 is free, onto its return pad.
-          "level_3": ["go -24 108", "go -24 120", "go -14 148"]}
+          "level_3": ["go -24 108", "go -24 120", "go -14 148"],
+          "level_4": []}
 # What the road plays, in its order: the routed levels and the fights.
-RECORDED = ["level_1", "guardian", "level_3", "turtle"]
+RECORDED = ["level_1", "guardian", "level_3", "level_4"]
 
 ATTACK = "GameManager/Canvas/Player UI/Inputs/Attack"
 JUMP = "GameManager/Canvas/Player UI/Inputs/Jump"
@@ -210,19 +210,14 @@ def segments(before=None):
     # in are well past their cooldown after the ad break of the yeti's death.
     road.append(("hub", "The hub again: a while, then launch pad 4, behind the start.",
                  [(20.0, "joystick 0 -1 for 1.6"), (23.5, "tap " + GO)]))
-    closes = [(4.9, "ad close")]
-    turtle = fight("turtle", before)
-    level_4 = closes + LANE + [(17.5, "tap GameManager/Canvas/End Game/Buttons/Close")]
-    what = "Level 4: the interstitial of the way in closed; up the lane, two bears freed; the results closed"
-    if turtle is None:
-        road.append(("level_4", what + ".", level_4))
+    level_4 = routed("level_4", before)
+    if level_4 is None:
         return road
-    inputs, after = turtle
-    road.append(("level_4", what + ", then " + recorded("turtle") + ": to the arena, the turtle beaten, its key; "
-                 "then the pause menu's way to the hub.",
-                 level_4 + inputs +
-                 [(after, "tap GameManager/Canvas/Player UI/Pause Button"),
-                  (after + 1.0, "tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub")]))
+    road.append(("level_4", "Level 4 by its route (%s), recorded on the road by tools/record_route.cpp (%s): the "
+                 "interstitial of the way in closed, all eight bears freed, the last by the turtle's key: to the "
+                 "arena, the turtle beaten, its key, over the arena's south wall by its \"Way Out\" pad; the "
+                 "hub." % (os.path.relpath(route_path("level_4"), ROOT), os.path.relpath(road_path("level_4"), ROOT)),
+                 level_4))
     road.append(("hub", "Back in the hub, where the road ends.", taps(2.0, 2.0)))
     return road
 

@@ -247,9 +247,10 @@ TEST(WholeGame, TheDefaultRoadPlaysEveryPartOfTheGameAndRepeatsItselfExactly) {
     EXPECT_EQ(road.report["scene"], "hub");
     const json& settings = road.report["settings"];
     EXPECT_EQ(settings["tutorial"], 2);
-    // Levels 1 and 3 all eight each by their routes, two in level 2, two in level 4.
-    EXPECT_EQ(settings["bear"], 20);
-    for (const char* level : {"1", "3"}) EXPECT_EQ(settings.value(std::string("Bear_lv") + level, 0), 8) << level;
+    // Levels 1, 3 and 4 all eight each by their routes, two in level 2.
+    EXPECT_EQ(settings["bear"], 26);
+    for (const char* level : {"1", "3", "4"})
+        EXPECT_EQ(settings.value(std::string("Bear_lv") + level, 0), 8) << level;
     EXPECT_EQ(settings["lang"], "germany");
     EXPECT_EQ(settings["Rate_Us"], 1);
     EXPECT_EQ(road.wardrobe["headCosmeticName"], "crown") << "the hat unlocked by the rewarded ad is worn";
