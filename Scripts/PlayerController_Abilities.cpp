@@ -184,6 +184,9 @@ void PlayerController::CheckGrabLedge() {
     if (a) a->SetBool("grabLedge", true);
 
     if (TouchButton::jump) {
+        // Let go of the edge: a bear held by the ledge would hang frozen
+        // where the throw left it. It keeps off ledges until it stands.
+        GetObject()->SetParent(nullptr, true);
         SetState(PlayerState::Normal);
         if (a) {
             a->SetInt("jump", 1);

@@ -78,14 +78,51 @@ def solids_of(objects, offset=(0.0, 0.0, 0.0), local=False, prefix=""):
         path = prefix + o.get("name", "?")
         if _movable(o):
             continue
+        tilt = o.get("rotation", [0, 0, 0])
         for c in o.get("components", []):
             if c.get("type") == "BoxCollider" and not c.get("isTrigger"):
                 s, ctr = c["size"], c.get("center", [0, 0, 0])
                 x, y, z = world[0] + ctr[0], world[1] + ctr[1], world[2] + ctr[2]
+                if tilt[0] or tilt[2]:
+                    out += slope_columns(path, (x, y, z), s, tilt, o.get("layer", 0))
+                    continue
                 out.append((path, x - s[0] / 2, x + s[0] / 2, y - s[1] / 2, y + s[1] / 2, z - s[2] / 2,
                             z + s[2] / 2, o.get("layer", 0)))
         kids = [dict(k) for k in o.get("children", [])]
         out += solids_of(kids, tuple(world), local, path + "/")
+    return out
+
+
+def slope_columns(path, centre, size, tilt, layer):
+    """A box tilted about x or about z (a ramp), as one span per column it
+    covers: from the box's lowest point up to its top face's height at the
+    column's middle. A yaw besides the tilt is not modelled."""
+    if tilt[0] and tilt[2]:
+        raise ValueError("%s: tilted about both x and z" % path)
+    a = math.radians(tilt[0] or tilt[2])
+    c, s = math.cos(a), math.sin(a)
+    hx, hy, hz = size[0] / 2, size[1] / 2, size[2] / 2
+    cx, cy, cz = centre
+    if tilt[0]:
+        # About x: (y, z) turn; +z tilts down for a positive angle.
+        normal = (0.0, c, s)
+        reach_x, reach_z = hx, abs(hz * c) + abs(hy * s)
+        low = cy - abs(hz * s) - abs(hy * c)
+    else:
+        # About z: (x, y) turn; +x tilts up for a positive angle.
+        normal = (-s, c, 0.0)
+        reach_x, reach_z = abs(hx * c) + abs(hy * s), hz
+        low = cy - abs(hx * s) - abs(hy * c)
+    top = (cx + normal[0] * hy, cy + normal[1] * hy, cz + normal[2] * hy)
+    out = []
+    x0, x1, z0, z1 = cx - reach_x, cx + reach_x, cz - reach_z, cz + reach_z
+    # Columns of CELL, the same grid as the level's (on whole units).
+    for i in range(int(math.floor(x0)), int(math.ceil(x1))):
+        for k in range(int(math.floor(z0)), int(math.ceil(z1))):
+            mx, mz = min(max(i + 0.5, x0), x1), min(max(k + 0.5, z0), z1)
+            h = top[1] - (normal[0] * (mx - top[0]) + normal[2] * (mz - top[2])) / normal[1]
+            if h > low:
+                out.append((path, max(i, x0), min(i + 1, x1), low, h, max(k, z0), min(k + 1, z1), layer))
     return out
 
 

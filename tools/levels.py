@@ -27,9 +27,21 @@ import level_reach
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
 
-# The ground spans x -100..100 and z -30..170; the start lane runs along +z
-# from the bear's spawn at the origin to the coin door at z = 19.
-GROUND = (-100.0, 100.0, -30.0, 170.0)
+# Each level's ground outline: rectangles (x0, x1, z0, z1) that meet edge to
+# edge, every corner on the 10-unit grid, walled round where the outline
+# ends. The start lane runs along +z from the bear's spawn to the coin door
+# at z = 19, in a wall across the whole outline.
+OUTLINES = {
+    # The meadow: narrower in the east past the river meadows.
+    1: [(-80, 90, -30, 70), (-80, 80, 70, 160)],
+    # The desert: wide at the start, the temple's east wing cut back.
+    2: [(-100, 100, -30, 60), (-100, 90, 60, 170)],
+    # The mountain: a narrow valley at the foot widening up the slopes.
+    3: [(-80, 60, -30, 20), (-80, 100, 20, 160)],
+    # The beach: the sea out to the east, the cove bay in the west.
+    4: [(-100, 100, -30, 110), (-70, 100, 110, 170)],
+}
+GRID = 10.0
 DOOR_Z = 19.0
 # Walls a device must open stand this high: above the bear's double jump
 # (level_reach.DOUBLE_JUMP) with a margin.
@@ -43,17 +55,18 @@ HIGH_SHELF = 8.0
 LANE_X = {1: 0.0, 2: 24.0, 3: -24.0, 4: 16.0}
 # Each theme's sun: where it stands and how it falls.
 SUNS = {1: ([0, 30, 0], [50, -30, 0]), 2: ([20, 40, 60], [65, 20, 0]), 3: ([-20, 25, 80], [35, -60, 0]),
-        4: ([40, 35, 40], [55, 45, 0])}
+        4: ([44, 35, 46], [55, 45, 0])}
 # Cells of 0.5 keep the 200 x 200 ground within the navigation builder's grid.
 NAV_SETTINGS = {"cellSize": 0.5, "cellHeight": 0.2, "agentHeight": 2.0, "agentRadius": 0.5,
                 "agentMaxClimb": 0.4, "agentMaxSlope": 45.0}
 ARENA_SIZE = 40.0
 # What each theme's geometry is drawn in (names of content/data/Materials.json).
 THEMES = {
-    "meadow": {"ground": "grass", "wall": "hedge", "bed": "river_bed", "rock": "rock"},
-    "desert": {"ground": "sand", "wall": "temple_stone", "bed": "sand", "rock": "temple_stone"},
-    "snow": {"ground": "snow", "wall": "ice_wall", "bed": "ice_wall", "rock": "ice_wall"},
-    "beach": {"ground": "beach_sand", "wall": "rock", "bed": "sea_bed", "rock": "rock"},
+    "meadow": {"ground": "grass", "wall": "hedge", "bed": "river_bed", "rock": "rock", "raised": "hill_grass"},
+    "desert": {"ground": "sand", "wall": "temple_stone", "bed": "sand", "rock": "temple_stone",
+               "raised": "temple_stone"},
+    "snow": {"ground": "snow", "wall": "ice_wall", "bed": "ice_wall", "rock": "ice_wall", "raised": "ice_wall"},
+    "beach": {"ground": "beach_sand", "wall": "rock", "bed": "sea_bed", "rock": "rock", "raised": "sand"},
 }
 # The enemies' templates: each stands on the level's floor.
 ENEMIES = {"EvilFennec", "EvilPenguin", "EvilTurtle", "DarkRabbit", "SandBearMonster", "CrocodileMonster",
@@ -203,6 +216,68 @@ def tiles_around(outer, holes):
     return out
 
 
+def edge_walls(outline, height):
+    """(name, centre, size) of the walls round an outline of grid-aligned
+    rectangles: one along each straight run of its edge, 1 thick, outside
+    it, reaching over the outline's outer corners."""
+    cells = set()
+    for x0, x1, z0, z1 in outline:
+        for i in range(int(x0 // GRID), int(x1 // GRID)):
+            for k in range(int(z0 // GRID), int(z1 // GRID)):
+                cells.add((i, k))
+    out = []
+    # Along x: each row's edges facing -z and +z, merged into runs.
+    for axis in (0, 1):
+        for face in (-1, 1):
+            runs = {}
+            for (i, k) in cells:
+                a, b = (i, k) if axis == 0 else (k, i)
+                n = (i, k + face) if axis == 0 else (i + face, k)
+                if n not in cells:
+                    runs.setdefault(b, []).append(a)
+            for b, alongs in runs.items():
+                alongs.sort()
+                start = prev = alongs[0]
+                for a in alongs[1:] + [None]:
+                    if a is not None and a == prev + 1:
+                        prev = a
+                        continue
+                    lo, hi = start * GRID, (prev + 1) * GRID
+                    # Over an outer corner (no ground beyond the run's end).
+                    def beyond(e):
+                        c = (e, b) if axis == 0 else (b, e)
+                        inside = (c[0], c[1] + face) if axis == 0 else (c[0] + face, c[1])
+                        return c not in cells and inside not in cells
+                    lo -= 1 if beyond(start - 1) else 0
+                    hi += 1 if beyond(prev + 1) else 0
+                    edge = (b + (1 if face > 0 else 0)) * GRID + face * 0.5
+                    side = {(0, -1): "South", (0, 1): "North", (1, -1): "West", (1, 1): "East"}[(axis, face)]
+                    if axis == 0:
+                        out.append((side, [(lo + hi) / 2, height / 2, edge], [hi - lo, height, 1]))
+                    else:
+                        out.append((side, [edge, height / 2, (lo + hi) / 2], [1, height, hi - lo]))
+                    if a is not None:
+                        start = prev = a
+    out.sort(key=lambda w: (w[0], w[1][2], w[1][0]))
+    # The first run of each side by its side's name, the others numbered on.
+    named = []
+    for side, centre, size in out:
+        k = sum(1 for n, _, _ in named if n.split(" ")[0] == side)
+        named.append((side if k == 0 else "%s %d" % (side, k + 1), centre, size))
+    return named
+
+
+def span_at(outline, z):
+    """The outline's x extent across the line at `z` (one run of ground)."""
+    parts = [(x0, x1) for x0, x1, z0, z1 in outline if z0 <= z <= z1]
+    return min(p[0] for p in parts), max(p[1] for p in parts)
+
+
+def bounds(outline):
+    return (min(p[0] for p in outline), max(p[1] for p in outline), min(p[2] for p in outline),
+            max(p[3] for p in outline))
+
+
 def localize(o, parent_world):
     """Children are written here in world coordinates; scene files hold them
     relative to their parent (no parent here is rotated or scaled)."""
@@ -239,6 +314,8 @@ class Level:
         self.waters = []
         self.pads = []
         self.start = [LANE_X[number], 0.46, 0.0]
+        self.outline = OUTLINES[number]
+        self.terraces = []
         self.counter = {}
 
     # -- naming ------------------------------------------------------------
@@ -261,29 +338,54 @@ class Level:
         self.holes.append(Rect(x0, x1, z0, z1))
 
     def build_ground(self):
-        outer = Rect(*GROUND)
         children = []
-        for i, t in enumerate(tiles_around(outer, self.holes)):
+        for i, t in enumerate(t for part in self.outline for t in tiles_around(Rect(*part), self.holes)):
             children.append(obj("Tile %d" % i, [(t.x0 + t.x1) / 2, -0.5, (t.z0 + t.z1) / 2],
                                 solid([t.x1 - t.x0, 1, t.z1 - t.z0], self.look["ground"]), layer=0))
             self.walk(t.x0, t.x1, t.z0, t.z1, 0.0)
         lx = LANE_X[self.n]
         ground = obj("Ground", [lx, 0, 0], children=children, layer=0)
-        # Walls around the edge of the world.
-        x0, x1, z0, z1 = GROUND
-        w = []
         wall = self.look["wall"]
-        w.append(obj("North", [0, 3, z1 + 0.5], solid([x1 - x0 + 2, 6, 1], wall)))
-        w.append(obj("South", [0, 3, z0 - 0.5], solid([x1 - x0 + 2, 6, 1], wall)))
-        w.append(obj("East", [x1 + 0.5, 3, (z0 + z1) / 2], solid([1, 6, z1 - z0], wall)))
-        w.append(obj("West", [x0 - 0.5, 3, (z0 + z1) / 2], solid([1, 6, z1 - z0], wall)))
-        # The wall the coin door stands in: the start area is closed until it
-        # opens. Wall and lintel stand above the bear's double jump.
+        w = [obj(name, c, solid(size, wall)) for name, c, size in edge_walls(self.outline, 6.0)]
+        # The wall the coin door stands in, across the whole outline: the
+        # start area is closed until it opens. Wall and lintel stand above
+        # the bear's double jump.
+        x0, x1 = span_at(self.outline, DOOR_Z)
         w.append(obj("Door Wall L", [(x0 + lx - 3) / 2, SHUT / 2, DOOR_Z], solid([lx - 3 - x0, SHUT, 1], wall)))
         w.append(obj("Door Wall R", [(x1 + lx + 3) / 2, SHUT / 2, DOOR_Z], solid([x1 - lx - 3, SHUT, 1], wall)))
         w.append(obj("Door Lintel", [lx, (4 + SHUT) / 2, DOOR_Z], solid([6, SHUT - 4, 1], wall)))
         self.objects.insert(1, ground)
         self.objects.insert(2, obj("Walls", [lx, 0, 0], children=w, layer=0))
+
+    def terrace(self, name, x0, x1, z0, z1, top):
+        """A raised piece of ground: a solid in the theme's raised look from
+        the ground up to `top`, its top floor for the bear and the enemies."""
+        self.terraces.append((x0, x1, z0, z1, top, name))
+        return self.block(name, [(x0 + x1) / 2, top / 2, (z0 + z1) / 2], [x1 - x0, top, z1 - z0],
+                          material=self.look["raised"])
+
+    def ramp(self, name, x0, x1, z0, z1, low, high, up):
+        """A slab of ground whose top rises from `low` to `high` across the
+        rectangle towards `up` ("+x", "-x", "+z" or "-z"): the bear walks it
+        (its moves follow the ground's slope) and so do the enemies."""
+        along_x = up[1] == "x"
+        run = (x1 - x0) if along_x else (z1 - z0)
+        rise = high - low
+        slope = math.degrees(math.atan2(rise, run))
+        sign = 1.0 if up[0] == "+" else -1.0
+        length = math.hypot(run, rise)
+        t = 1.0
+        # The slab's top passes through the rectangle's middle at the middle
+        # height; its centre lies half its thickness under that.
+        n = (-sign * math.sin(math.radians(slope)), math.cos(math.radians(slope)))
+        cx, cz, cy = (x0 + x1) / 2, (z0 + z1) / 2, (low + high) / 2
+        if along_x:
+            size, rot = [length, t, z1 - z0], [0, 0, sign * slope]
+            centre = [cx - n[0] * t / 2, cy - n[1] * t / 2, cz]
+        else:
+            size, rot = [x1 - x0, t, length], [-sign * slope, 0, 0]
+            centre = [cx, cy - n[1] * t / 2, cz - n[0] * t / 2]
+        return self.add(obj(name, centre, solid(size, self.look["raised"]), layer=0, rot=rot))
 
     def block(self, name, center, size, layer=0, comps=None, children=None, walkable=False, tag=None, rot=None,
               material=None, model="box"):
@@ -589,6 +691,17 @@ def cliff_key(L, name, x, z, width, height, bear, cage_at, guard=None):
     L.cage(bear, cage_at, key=True)
 
 
+def steps(L, name, tiers):
+    """Raised ground in tiers, each on the one before (the first on the
+    level's ground), with the ramp that climbs onto it from the tier below:
+    tiers of ((x0, x1, z0, z1), top, ramp (x0, x1, z0, z1), its rise's way)."""
+    below = 0.0
+    for i, (rect, top, ramp, up) in enumerate(tiers):
+        L.terrace("%s %d" % (name, i + 1), *rect, top)
+        L.ramp("%s Ramp %d" % (name, i + 1), *ramp, below, top, up)
+        below = top
+
+
 def ledge_crate_hearts(L, ledge_at, crate_at, hearts, height=5.0):
     L.ledge("Ledge", *ledge_at, height=height)
     L.crate("Crate", *crate_at)
@@ -605,9 +718,9 @@ def level_1():
     L = new_level(1, "meadow")
 
     # The river on the west side, flowing north; the crocodile swims in it.
-    L.water("River", -70, -50, 30, 150, current=(0, 1.0))
+    L.water("River", -70, -50, 34, 156, current=(0, 1.0))
     fish_school(L, "Fish", -60, -1.2, 60)
-    L.enemy("CrocodileMonster", -60, 100, y=-2.0)
+    L.enemy("CrocodileMonster", -63, 112, y=-2.0)
     L.coin_line((-60, 40), (-60, 70), 8, y=-0.6)
 
     # The stone push: the stone appears at the spawn point when the bear
@@ -654,7 +767,7 @@ def level_1():
                                          {"type": "AnimationOffset", "startTime": 1.5, "speed": 0.8}] + mesh("windmill"),
               [obj("Sails", [-32, 6.5, 51.1], mesh("windmill_sails"))]))
     L.add(obj("Banner", [-14, 3, 52], [{"type": "LookAtCamera"}] + mesh("banner")))
-    bird_flock(L, "Birds", -30, 60)
+    bird_flock(L, "Birds", -32, 63)
 
     # The lever lowers the gate blocks in front of the key of bear 4.
     # Its bars fill the gap over the blocks and rise into the lintel.
@@ -696,11 +809,15 @@ def level_1():
     # Flower meadow with bees; stomp enemies on the open grass.
     L.enemy("BeeEnemies", -30, 125)
     L.enemy("BeeEnemies", -22, 132)
-    L.enemy("StompEnemy", 25, 130)
+    L.enemy("StompEnemy", 20, 134)
     L.enemy("StompEnemy", 35, 140)
     L.coin_ring(-26, 128, 5, 10)
     L.cage(5, [-26, 0, 150], key=False)
-    L.cage(7, [30, 0, 155], key=False)
+    # The hill east of the village: two tiers, each climbed by its ramp
+    # from the west; the coin cage of bear 7 on the top.
+    steps(L, "Hill", [((40, 80, 26, 56), 2.0, (32, 40, 36, 46), "+x"),
+                      ((56, 76, 32, 50), 4.0, (48, 56, 38, 44), "+x")])
+    L.cage(7, [66, 4.0, 41], key=False)
 
     # The cliff: climbed from the south, the key of bear 3 on top; a ledge and a
     # jump pad by it, a crate to drag.
@@ -794,14 +911,18 @@ def level_2():
     L.add(obj("Quicksand", [LANE_X[L.n] - 60, 0.2, 40], [box([8, 0.4, 8], trigger=True), {"type": "Deathzone"}] + mesh("quicksand")))
 
     # The oasis: water, fennecs and sand bears around it.
-    L.water("Oasis", -70, -50, 90, 110)
-    fish_school(L, "Fish", -60, -1.0, 100, 3)
+    L.water("Oasis", -74, -54, 87, 107)
+    fish_school(L, "Fish", -64, -1.0, 97, 3)
     L.enemy("EvilFennec", -40, 95)
     L.enemy("EvilFennec", -44, 115)
     L.enemy("EvilFennec", 60, 95)
     L.enemy("SandBearMonster", -80, 120)
-    L.enemy("SandBearMonster", 70, 70)
-    L.coin_ring(-60, 100, 14, 12)
+    # The sun temple's stepped platform, climbed from the south; a sand
+    # bear keeps its top.
+    steps(L, "Sun Temple", [((58, 88, 62, 88), 1.5, (70, 76, 54, 62), "+z"),
+                            ((64, 82, 68, 82), 3.0, (70, 76, 62, 68), "+z")])
+    L.enemy("SandBearMonster", 73, 76, y=3.0)
+    L.coin_ring(-64, 97, 14, 12)
     L.cage(5, [-80, 0, 140], key=False)
 
     # The cave behind the doorway in the east, with its torch and a key.
@@ -831,7 +952,14 @@ def level_3():
     # Snow fields: snow monsters and reindeer.
     L.enemy("SnowMonster", -40, 60)
     L.enemy("SnowMonster", -55, 75)
-    L.enemy("Reindeer", -60, 120)
+    # The mountain's steps in the north-west: three tiers, the first
+    # climbed from the south, the others from the east; a reindeer grazes
+    # on the first, a heart waits on the summit.
+    steps(L, "Mountain Step", [((-80, -46, 128, 160), 2.0, (-70, -64, 120, 128), "+z"),
+                               ((-80, -58, 140, 160), 4.0, (-58, -50, 144, 150), "-x"),
+                               ((-80, -70, 148, 160), 6.0, (-70, -62, 152, 158), "-x")])
+    L.enemy("Reindeer", -56, 136, y=2.0)
+    L.heart([-74, 7, 155])
     L.enemy("Reindeer", 60, 120)
     L.cage(5, [-70, 0, 60], key=False)
     L.cage(6, [70, 0, 150], key=False)
@@ -860,10 +988,10 @@ def level_3():
                                                                               "padType": 1}] + mesh("jump_pad")))
     L.add(L.key(3, [-13, HIGH_SHELF + 1, 100], guard="Shuttle"))
     L.cage(3, [-8, 0, 90], key=True)
-    L.add(obj("Turner", [-60, 0.25, 100], [kinematic()] + solid([4, 0.5, 4], "platform") + [{"type": "MotionPlate", "motion": 1,
+    L.add(obj("Turner", [-56, 0.25, 104], [kinematic()] + solid([4, 0.5, 4], "platform") + [{"type": "MotionPlate", "motion": 1,
                                                                          "direction": 1, "timeDelay": 1,
                                                                          "euler": 0}], [
-        obj("Volume", [-60, 1.25, 100], [box([3.8, 1.5, 3.8], trigger=True)], layer=9)], layer=9))
+        obj("Volume", [-56, 1.25, 104], [box([3.8, 1.5, 3.8], trigger=True)], layer=9)], layer=9))
     # The spinner turns through the physics engine; its carrier volume makes the
     # bear ride it.
     L.add(obj("Spinner", [-70, 0.25, 100], [kinematic()] + solid([4, 0.5, 4], "platform") + [{"type": "RotationPlatform",
@@ -893,7 +1021,7 @@ def level_3():
     ]))
     L.device("Lift", links=[((lift_x - 2, lift_x + 2, 98, 102), (wall_x, wall_height, wall_z + 3))])
     cliff_key(L, "Ice Wall", wall_x, wall_z, wall_width, wall_height, 4, [62, 0, 90], guard=("Ice Wall Climb", "Lift"))
-    ledge_crate_hearts(L, (20, 80), (-12, 40), [(-22, 66), (30, 90)])
+    ledge_crate_hearts(L, (20, 80), (-12, 40), [(-22, 66), (33, 87)])
     return L
 
 
@@ -912,9 +1040,9 @@ def level_4():
     L.water("Sea", 60, 100, 30, 170, current=(0.5, 0))
     fish_school(L, "Fish", 80, -1.0, 80, 5)
     L.enemy("CrocodileMonster", 80, 120, y=-2.0)
-    L.enemy("EvilTurtle", 40, 50)
+    L.enemy("EvilTurtle", 44, 54)
     L.enemy("EvilTurtle", 48, 90)
-    L.enemy("EvilTurtle", -40, 60)
+    L.enemy("EvilTurtle", -44, 64)
     L.enemy("BeeEnemies", -50, 120)
     L.coin_line((50, 40), (50, 100), 10)
 
@@ -945,7 +1073,7 @@ def level_4():
     ]))
     L.device("Cove Door", gone=["Cove Door/Door"])
     L.add(L.key(2, [-80, 1, 90], guard="Cove Door"))
-    L.cage(2, [-40, 0, 100], key=True)
+    L.cage(2, [-40, 0, 103], key=True)
     L.cage(5, [-85, 0, 80], key=False)
 
     # The cave in the south-west, reached through its doorway.
@@ -957,9 +1085,16 @@ def level_4():
     cliff_key(L, "Cliff", -30, 140, 10, 8, 4, [-45, 0, 135])
     # The ledge stands above the double jump: its top is caught from a jump
     # and climbed, never jumped onto.
-    ledge_crate_hearts(L, (35, 70), (24, 44), [(-24, 74), (45, 100)], height=SHUT)
+    ledge_crate_hearts(L, (35, 70), (24, 44), [(-24, 74)], height=SHUT)
+    # The dunes above the shore, the low one climbed from the south, the
+    # high one from the west: a heart on the high one.
+    steps(L, "Dune", [((38, 58, 106, 130), 2.0, (44, 50, 98, 106), "+z"),
+                      ((48, 58, 116, 128), 4.0, (40, 48, 120, 124), "+x")])
+    L.heart([53, 5, 122])
     L.device("Ledge")
-    L.add(L.key(6, [35, SHUT + 1.5, 70], guard="Ledge"))
+    # The key floats over the ledge's near edge: the throw from a hang on
+    # the edge passes through it, no jump from the ground reaches it.
+    L.add(L.key(6, [35, SHUT + 1.3, 69.2], guard="Ledge"))
     L.cage(6, [42, 0, 62], key=True)
     return L
 
@@ -982,7 +1117,7 @@ def check_level(L):
     for template, square in L.arenas:
         if template == "TurtleArena":
             # The turtle counts layer-0 contacts as wall hits: no level ground under it.
-            for t in tiles_around(Rect(*GROUND), L.holes):
+            for t in (t for part in L.outline for t in tiles_around(Rect(*part), L.holes)):
                 if t.overlaps(square):
                     problems.append("level ground under the square of %s" % template)
         for o in L.objects:
@@ -994,14 +1129,27 @@ def check_level(L):
     return problems
 
 
-def reach_of(L, off=()):
+def reach_of(L, off=(), rise=level_reach.DOUBLE_JUMP):
     """Where the bear gets to from the level's start with every device
-    working but those named in `off`."""
+    working but those named in `off`, rising at most `rise` at a time."""
     on = [d for name, d in L.devices.items() if name not in off]
     gone = set(g for d in on for g in d["gone"])
     links = [l for d in on for l in d["links"]]
     pads = L.pads + [p for d in on for p in d["pads"]]
-    return level_reach.reach(L.grid, L.start, gone, links, pads, ledges="Ledge" not in off)
+    return level_reach.reach(L.grid, L.start, gone, links, pads, rise=rise, ledges="Ledge" not in off)
+
+
+def check_ground(L):
+    """Every raised piece of ground is walked onto, up its ramps, with no
+    jump (the enemies' way and the bear's)."""
+    problems = []
+    walked = reach_of(L, rise=level_reach.STEP)
+    for x0, x1, z0, z1, top, name in L.terraces:
+        on = [c for c, h in walked if abs(h - top) < 0.05 and x0 < L.grid.centre(c)[0] < x1 and
+              z0 < L.grid.centre(c)[1] < z1]
+        if not on:
+            problems.append("%s is not walked onto from the start" % name)
+    return problems
 
 
 def check_reach(L):
@@ -1009,7 +1157,7 @@ def check_reach(L):
     no key guarded by a device or ability is reached without it."""
     problems = []
     solids = level_reach.solids_of(L.objects)
-    L.grid = level_reach.Grid(GROUND, solids, L.waters)
+    L.grid = level_reach.Grid(bounds(L.outline), solids, L.waters)
     everything = reach_of(L)
     raised = {b: at for d in L.devices.values() for b, at in d["raises"].items()}
     for bear, at in sorted(L.key_at.items()):
@@ -1083,19 +1231,32 @@ def level_reach_children(o, at=(0.0, 0.0, 0.0)):
         yield from level_reach_children(c, here)
 
 
+# How near to another level's object under another name an object of a
+# level may stand: any nearer and the two levels share that place.
+NEAR = 2.0
+
+
 def check_layouts(levels):
-    """No two levels share a layout: no object of one stands at the place
-    another level has an object of the same name."""
+    """No two levels share a layout: no two share their ground outline, and
+    no object of one stands at the place another level has an object of the
+    same name, or within NEAR of another level's object of another name."""
     problems = []
-    seen = {}
-    for L in levels:
-        for o in L.objects:
-            if "position" not in o or "name" not in o:
+    for i, A in enumerate(levels):
+        for B in levels[i + 1:]:
+            if sorted(A.outline) == sorted(B.outline):
+                problems.append("level_%d has the ground outline of level_%d" % (B.n, A.n))
+    placed = [(L.n, o.get("name", o.get("template")), o["position"]) for L in levels for o in L.objects
+              if "position" in o and ("name" in o or "template" in o)]
+    for i, (la, na, pa) in enumerate(placed):
+        for lb, nb, pb in placed[i + 1:]:
+            if la == lb:
                 continue
-            k = (o["name"], tuple(r(o["position"])))
-            if k in seen and seen[k] != L.n:
-                problems.append("%s at %s stands in level_%d too" % (k[0], list(k[1]), seen[k]))
-            seen.setdefault(k, L.n)
+            d = math.hypot(pa[0] - pb[0], pa[2] - pb[2])
+            if na == nb and d < 1e-3 and abs(pa[1] - pb[1]) < 1e-3:
+                problems.append("%s at %s stands in level_%d too" % (na, r(pa), la))
+            elif na != nb and d < NEAR:
+                problems.append("level_%d's %s at %s stands where level_%d has %s at %s" %
+                                (lb, nb, r(pb), la, na, r(pa)))
     return problems
 
 
@@ -1112,7 +1273,7 @@ def main(argv):
     problems = ["" + p for p in check_layouts(levels)]
     for L in levels:
         problems += ["level_%d: %s" % (L.n, p)
-                     for p in check_level(L) + check_reach(L) + check_enemies(L) + check_arenas(L)]
+                     for p in check_level(L) + check_reach(L) + check_ground(L) + check_enemies(L) + check_arenas(L)]
     if problems:
         for p in problems:
             print(p, file=sys.stderr)

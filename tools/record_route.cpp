@@ -32,6 +32,8 @@
 //                       gap, onto a step), steering at it while in the air
 //                       until within NEAR, to the landing
 //   hop X Z [NEAR]      the same with one jump (onto a plate as it rests)
+//   hang X Z            a double jump at a ledge's face at the point, the
+//                       stick on it, until the bear hangs from its top edge
 //   climb X Z TOP       runs at a climbable face at the point, and on up it
 //                       until the bear stands higher than TOP
 //   ledge X Z TOP       up a ledge whose face is at the point: a running
@@ -159,7 +161,7 @@ bool ReadRoute(const std::string& path, Route& route) {
 
 // Every step's verb is one the bot knows: a typo is told before the run.
 bool KnownSteps(const std::string& path, const Route& route) {
-    static const std::set<std::string> kVerbs = {"go",    "walk", "leap", "hop",   "climb", "ledge", "jump",
+    static const std::set<std::string> kVerbs = {"go",    "walk", "leap", "hop",   "climb", "ledge", "hang", "jump",
                                                  "attack", "stick", "wait", "rise", "await", "until", "tap",
                                                  "input", "ads",   "free", "fight", "expect"};
     bool ok = true;
@@ -327,6 +329,28 @@ private:
         }
         Stick({});
     }
+    // At a ledge's face with a double jump, the stick on it, until the bear
+    // hangs from the top edge (a child of the ledge).
+    Steps Hang(Vector3 face) {
+        Toward(face);
+        NEXT_FRAME;
+        Tap("Jump");
+        // The second press at the first jump's top: the highest double jump.
+        for (int i = 0; i < Frames(0.1) || Player()->yVelocity > 0; ++i) {
+            if (i > Frames(2)) co_return Stop("never left the ground");
+            Toward(face);
+            FRAME;
+        }
+        Tap("Jump");
+        for (int i = 0; !Bear()->Parent(); ++i) {
+            if (i > Frames(0.2) && Grounded()) co_return Stop("fell back without catching the edge");
+            if (i > Frames(5)) co_return Stop("never caught the edge");
+            Toward(face);
+            FRAME;
+        }
+        Stick({});
+        PLAY(Idle(0.3));
+    }
     Steps Climb(Vector3 face, float top) {
         for (int i = 0; BearAt().y <= top || !Grounded(); ++i) {
             if (i > Frames(kStepLimit)) co_return Stop("not above " + std::to_string(top) + " in time");
@@ -438,6 +462,8 @@ private:
             if (auto p = Point(s, 0, false)) PLAY(Leap(*p, NumberAt(s, 2, 0.5f), v == "leap"));
         } else if (v == "await") {
             PLAY(Await(s));
+        } else if (v == "hang") {
+            if (auto p = Point(s, 0, false)) PLAY(Hang(*p));
         } else if (v == "climb") {
             auto p = Point(s, 0, false);
             if (p && s.words.size() == 3) PLAY(Climb(*p, NumberAt(s, 2, 0)));

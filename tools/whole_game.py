@@ -45,7 +45,7 @@ ROUTED = {
                 "tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub"],
     # Back into the yeti's arena, round its body and onto its return pad,
     # which throws the bear back to the hub.
-    "level_3": ["go -24 108", "go -24 118", "go -14 148"],
+    "level_3": ["go -24 108", "go -24 120", "go -14 148"],
     "level_4": [],
 }
 RECORDED = ["level_1", "level_2", "level_3", "level_4"]

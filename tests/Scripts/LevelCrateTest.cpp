@@ -58,9 +58,9 @@ TEST_P(LevelCrate, WalkedIntoItStaysACrateAndGrabbedItMovesWithTheBear) {
     // Within the joint's reach of 2 of the bear's own travel.
     EXPECT_NEAR(crate0.z - crate->GetTransform().Position().z, moved, 2.0f);
 
-    // Let go of the stick: once the crate has come to rest against its
-    // leash, nothing races off or rises.
-    run.Seconds(1.5f);
+    // Let go of the stick: once the crate has swung round to rest against
+    // its leash (up to about two seconds), nothing races off or rises.
+    run.Seconds(2.5f);
     const Vector3 bear1 = run.BearAt(), crate1 = crate->GetTransform().Position();
     run.Seconds(1);
     EXPECT_LT((run.BearAt() - bear1).Magnitude(), 0.2f);

@@ -103,13 +103,13 @@ TEST(LevelRope, TheRopesWeightHangsWithinReachAndSwingsFromAStrike) {
     run.Seconds(1);
     const Vector3 hanging = rope->GetTransform().Position();
     EXPECT_LT(hanging.y, 1.4f) << "out of the attack's reach";
-    fight::StrikeToward(run, hanging, hanging - Vector3{0, 0, 1}, 1.2f);
+    fight::StrikeToward(run, hanging, hanging - Vector3{0, 0, 1}, 1.0f);
     float swing = 0;
     for (int i = 0; i < 50; ++i) {
         run.Frame();
         swing = std::max(swing, fight::FlatDistance(rope->GetTransform().Position(), hanging));
     }
-    EXPECT_GT(swing, 0.3f) << "the strike never touched it";
+    EXPECT_GT(swing, 0.3f) << "the strike never touched it: " << swing;
 }
 
 namespace {

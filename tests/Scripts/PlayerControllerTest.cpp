@@ -319,6 +319,37 @@ TEST(PlayerAbilities, HangingJumpThrowsTheBearUp) {
     EXPECT_LT(at.z, 2.45f);
 }
 
+// A ledge above the single jump, caught on the way up of a double jump
+// (just below its edge, where a short rise would catch it again): the jump
+// from the hang throws the bear over the edge, and it comes down free.
+TEST(PlayerAbilities, ALedgeCaughtFromBelowIsLeftByAJump) {
+    PlayerTestScene s;
+    PlayerController* p = Standing(s, R"({"name": "Ledge", "layer": 9, "position": [0, 2.25, 1.45],
+                                         "components": [{"type": "BoxCollider", "size": [4, 4.5, 2]}]})");
+    Object* ledge = Object::Find("Ledge");
+    TouchButton::jump = true;
+    bool second = false;
+    for (int i = 0; i < 100 && p->GetObject()->Parent() != ledge; ++i) {
+        Joystick::input = engine::Vector2(0, 1);
+        s.Frames(1);
+        if (!second && i > 3 && p->yVelocity <= 0) TouchButton::jump = second = true;
+    }
+    Joystick::input = engine::Vector2();
+    ASSERT_EQ(p->GetObject()->Parent(), ledge) << "hangs from the edge";
+    s.Frames(10);
+    const float hang = p->GetTransform().Position().y;
+    EXPECT_LT(hang, 4.5f - 1.5f) << "caught low under the edge";
+    TouchButton::jump = true;
+    float top = hang;
+    for (int i = 0; i < 150; ++i) {
+        s.Frames(1);
+        top = std::max(top, p->GetTransform().Position().y);
+    }
+    EXPECT_EQ(p->GetObject()->Parent(), nullptr);
+    EXPECT_GT(top, 4.5f) << "thrown up past the edge";
+    EXPECT_TRUE(p->isGrounded) << "and down again, at " << p->GetTransform().Position().y;
+}
+
 TEST(PlayerAbilities, OxygenRunsOutAtTwentySecondsThenEveryFive) {
     PlayerTestScene s;
     std::string water = R"({"name": "Lake", "tag": "Swim", "position": [0, 0, 0],

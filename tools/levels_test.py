@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""The level generator's ground and layout rules on small made-up levels:
+the walls round an outline, ramps the reach model walks up, and what makes
+two levels share a layout."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import level_reach as lr  # noqa: E402
+import levels as lv  # noqa: E402
+
+
+class Ground(unittest.TestCase):
+    def test_the_walls_close_an_l_shaped_outline(self):
+        outline = [(0, 20, 0, 10), (0, 10, 10, 20)]
+        walls = lv.edge_walls(outline, 6)
+        covered = lambda x, z: any(abs(x - c[0]) <= s[0] / 2 and abs(z - c[2]) <= s[2] / 2 for _, c, s in walls)
+        # Every step out of the ground meets a wall; no wall stands on the ground.
+        for x, z in [(-0.5, 5), (20.5, 5), (15, 10.5), (10.5, 15), (5, 20.5), (5, -0.5), (20.5, 10.5)]:
+            self.assertTrue(covered(x, z), (x, z))
+        for x, z in [(1, 1), (19, 9), (9, 19), (9.6, 10.4)]:
+            self.assertFalse(covered(x, z), (x, z))
+        self.assertEqual(sorted(n for n, _, _ in walls), ["East", "East 2", "North", "North 2", "South", "West"])
+
+    def test_a_ramp_is_walked_up_and_a_terrace_side_is_not(self):
+        def walked(with_ramp):
+            L = lv.Level(1, "meadow")
+            L.terrace("Step", 0, 10, 5, 15, 3.0)
+            if with_ramp:
+                L.ramp("Step Ramp", 3, 7, -3, 5, 0.0, 3.0, "+z")
+            solids = lr.solids_of(L.objects) + [("Ground", -20, 20, -1, 0, -20, 20, 0)]
+            grid = lr.Grid((-20, 20, -20, 20), solids, [])
+            seen = lr.reach(grid, (5, 0.46, -10), set(), [], [], rise=lr.STEP)
+            return any(abs(h - 3.0) < 0.05 for _, h in seen)
+        self.assertTrue(walked(True))
+        self.assertFalse(walked(False))
+
+
+class Layouts(unittest.TestCase):
+    def level(self, n, outline, things):
+        L = lv.Level(n, "meadow")
+        L.outline = outline
+        L.objects = [lv.obj(name, at) for name, at in things]
+        return L
+
+    def test_two_levels_share_a_layout_by_outline_or_place(self):
+        a, b = [(0, 20, 0, 20)], [(0, 30, 0, 20)]
+        for things_b, outline_b, shared in [
+            ([("Sign", [5, 0, 5])], b, True),  # one name at one place
+            ([("Heart 0", [6, 0, 6])], b, True),  # another name within a couple of units
+            ([("Heart 0", [9, 0, 5])], b, False),  # clear of it
+            ([("Sign", [12, 0, 5])], b, False),  # the same name elsewhere
+            ([("Heart 0", [15, 0, 15])], a, True),  # the same outline
+        ]:
+            with self.subTest(things=things_b, outline=outline_b):
+                problems = lv.check_layouts([self.level(1, a, [("Sign", [5, 0, 5])]),
+                                             self.level(2, outline_b, things_b)])
+                self.assertEqual(bool(problems), shared, problems)
+
+
+if __name__ == "__main__":
+    unittest.main()
