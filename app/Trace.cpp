@@ -54,7 +54,8 @@ void Trace::Frame(long frame, double time, long every, const std::vector<std::st
         if (auto* body = o.GetComponent<engine::Body>()) pose["velocity"] = Vec(body->Velocity());
     });
     line["objects"] = std::move(objects);
-    *out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+    // Line by line, so that a live run (a window's) can be followed as it plays.
+    *out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
 }
 
 void Trace::Close() {
