@@ -4,21 +4,19 @@
 // tapped, and the boss fights played to their keys. Every input it gives is
 // written down as a timeline line timed from a level's start, so that the
 // run it recorded replays exactly from those lines. The route recorder
-// (tools/record_route.cpp) drives it; its fights are here:
+// (tools/record_route.cpp) drives it; its fights (the yeti's and the
+// turtle's played by the bots of FightBots.h, which the fight tests share):
 //   guardian (level 2): along the navigation mesh to the arena's door, in,
 //     the light stone "block" knocked into the guardian from behind, always
 //     out of the guardian's melee reach; up the bridge to key 7;
 //   yeti (level 3): in, back and forth in front of the yeti over its
 //     shockwaves until its shield drops, a hit each time, three times; the
 //     key it leaves (and, when asked, its return pad back to the hub);
-//   turtle (level 4): in, over the turtle when it slides at the bear, out
-//     from under its rain of rocks, three hits while it is stunned, and on
-//     to its key.
+//   turtle (level 4): in, out of the line of each slide and from under its
+//     rain of rocks, three hits while it is stunned, and on to its key.
 #include <cmath>
-#include <coroutine>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -26,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "FightBots.h"
 #include "InputTimeline.h"
 #include "Runner.h"
 #include "StickAim.h"
@@ -50,28 +49,9 @@ using engine::Object;
 using engine::Vector2;
 using engine::Vector3;
 
-// A bot's steps, one frame a step.
-struct Steps {
-    struct promise_type {
-        Steps get_return_object() { return Steps{std::coroutine_handle<promise_type>::from_promise(*this)}; }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
-        std::suspend_always yield_value(int) noexcept { return {}; }
-        void return_void() {}
-        void unhandled_exception() { std::terminate(); }
-    };
-    explicit Steps(std::coroutine_handle<promise_type> h) : handle(h) {}
-    Steps(Steps&& o) noexcept : handle(o.handle) { o.handle = nullptr; }
-    ~Steps() {
-        if (handle) handle.destroy();
-    }
-    // Runs to the next frame; false once the steps are over.
-    bool Step() {
-        if (!handle.done()) handle.resume();
-        return !handle.done();
-    }
-    std::coroutine_handle<promise_type> handle;
-};
+using fightbot::Flat;
+using fightbot::FlatDistance;
+using fightbot::Steps;
 
 #define NEXT_FRAME co_yield 0
 // Plays a sub-bot to its end, a frame a step.
@@ -87,8 +67,6 @@ constexpr int kJumpTouch = 21;
 constexpr int kAttackTouch = 22;
 constexpr float kStickStep = 0.08f;
 
-inline Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
-inline float FlatDistance(const Vector3& a, const Vector3& b) { return Flat(a - b).Magnitude(); }
 inline int Frames(double seconds) { return static_cast<int>(std::lround(seconds / kFrame)); }
 
 inline std::string Number(float v) {
@@ -142,6 +120,7 @@ public:
         std::erase_if(open_, [](const std::unique_ptr<bearworld::InputTimeline>& one) { return one->Finished(); });
     }
 
+    double FrameLength() const { return kFrame; }
     Object* Bear() const { return Object::Find("Player"); }
     Vector3 BearAt() const { return Bear()->GetTransform().Position(); }
     PlayerController* Player() const { return Bear()->GetComponent<PlayerController>(); }
@@ -345,80 +324,31 @@ public:
         won = Player()->gotKey && Player()->IDKey == 7;
     }
 
-    // A shockwave line sweeping at the bear is jumped: the distance that
-    // counts is along the line's own travel, closed by the line's speed and
-    // the bear's own run at it.
-    bool WaveDue(float reach = 1.25f, float lead = 0.18f) {
-        bool due = false;
-        const Vector3 bear = BearAt();
-        const Vector3 run = bearSeen_ ? Flat(bear - bearLast_) / static_cast<float>(kFrame) : Vector3();
-        std::map<Object*, Vector3> seen;
-        engine::detail::ForEachObject([&](Object* w) {
-            if (w->IsDestroyed() || w->Name() != "YetiShockwave" || !w->ActiveInHierarchy()) return;
-            Vector3 p = w->GetTransform().Position();
-            seen[w] = p;
-            auto it = waves_.find(w);
-            if (it == waves_.end()) return;
-            Vector3 v = Flat(p - it->second) / static_cast<float>(kFrame);
-            float speed = v.Magnitude();
-            if (speed < 3) return;
-            Vector3 along = v / speed;
-            float s = Vector3::Dot(Flat(bear - p), along);
-            float closing = speed - Vector3::Dot(run, along);
-            if (s > -0.3f && closing > 1 && (s - reach) / closing < lead) due = true;
-        });
-        waves_ = std::move(seen);
-        bearLast_ = bear;
-        bearSeen_ = true;
-        return due;
+    // A fight bot played to its end, a frame a step; an ad break that comes
+    // is cleared, and the frames it held are not the fight's to see.
+    template <class Fight>
+    Steps Fought(Fight& fight, double seconds) {
+        for (Steps steps = fight.Fight(seconds);;) {
+            if (Active(kBreakPanel)) {
+                PLAY(ClearBreak());
+                fight.Forget();
+                continue;
+            }
+            if (!steps.Step()) break;
+            NEXT_FRAME;
+        }
+        Stick({});
     }
 
-    // The yeti: back and forth in front of it over its waves until its
-    // shield drops, a hit each time; its key, then the way back to the hub.
-    // With `leave`, on onto its return pad back to the hub.
+    // The yeti, its key, and with `leave` its return pad back to the hub.
     Steps Yeti(bool leave = true) {
         Object* arena = nullptr;
         auto* yeti = BossIn<YetiBoss>("YetiArena", "Yeti", arena);
         if (!yeti) co_return (void)Fail("no yeti in level 3");
-        Object* yetiObject = yeti->GetObject();
-        const Vector3 origin = arena->GetTransform().Position();
         PLAY(Enter(arena, [=] { return yeti->isInCinmeratic; }, [=] { return yeti->activated; }));
         if (!yeti->activated) co_return (void)Fail("the yeti's fight never started");
-        // Back and forth in front of the yeti, so that a snowball thrown at
-        // where the bear is flies past it; no turn for a second after a
-        // throw, which would run the bear back into the ball. The two
-        // crossing waves are met where they cross (local x 1.5 of their
-        // paths from -17 and from 20), so that one jump clears both.
-        engine::Animator* anim = yetiObject->Child(0)->GetComponent<engine::Animator>();
-        const Vector3 crossing = origin + Vector3{1.5f, 0, 8};
-        float patrol = 1;
-        int skill = 0, last = 0, noTurn = 0;
-        for (int i = 0; i < Frames(400) && yeti->hp > 0 && Health() > 0; ++i) {
-            Trace("yeti", yeti->hp);
-            if (yeti->stun) {
-                PLAY(StrikeToward(yetiObject->GetTransform().Position(), BearAt(), 2.1f));
-                waves_.clear();
-                bearSeen_ = false;
-                continue;
-            }
-            const int attack = anim->GetInt("attack");
-            if (attack > 0) skill = attack;
-            if (attack == -1 && last != -1 && skill == 1) noTurn = i + Frames(1);
-            last = attack;
-            const Vector3 local = BearAt() - origin;
-            if (skill == 3 && attack != 0) {
-                if (FlatDistance(BearAt(), crossing) > 0.3f)
-                    Toward(crossing, FlatDistance(BearAt(), crossing) < 1.5f ? 0.5f : 1.0f);
-                else
-                    Stick({});
-            } else {
-                if (i >= noTurn && local.x > 8) patrol = -1;
-                if (i >= noTurn && local.x < -8) patrol = 1;
-                Toward(origin + Vector3{patrol * 12, 0, 8});
-            }
-            JumpIf(WaveDue());
-            FRAME;
-        }
+        fightbot::YetiBot<Bot> fight(*this, arena);
+        PLAY(Fought(fight, 400));
         if (yeti->hp > 0) co_return (void)Fail("the yeti was not beaten");
         PLAY(Idle(2.2));
         PLAY(TakeKey(arena->FindChild("Key")));
@@ -429,53 +359,16 @@ public:
         PLAY(GoTo(way->GetTransform().Position(), 0.5f, 10));
     }
 
-    // The turtle: in through the arena's open side, over its slides, three
-    // hits while it is stunned, then its key.
+    // The turtle, then its key.
     Steps Turtle() {
         Object* arena = nullptr;
         auto* turtle = BossIn<TurtleBoss>("TurtleArena", "Turtle", arena);
         if (!turtle) co_return (void)Fail("no turtle in level 4");
-        Object* turtleObject = turtle->GetObject();
-        engine::Animator* anim = turtleObject->Child(0)->GetComponent<engine::Animator>();
-        engine::ObjectRef turtleRef = turtleObject;
-        const Vector3 origin = arena->GetTransform().Position();
         PLAY(Enter(arena, [=] { return turtle->isInCinmeratic; }, [=] { return turtle->activated; }));
         if (!turtle->activated) co_return (void)Fail("the turtle's fight never started");
-        Vector3 last = turtleObject->GetTransform().Position();
-        for (int i = 0; i < Frames(240) && turtleRef && turtle->health > 0 && Health() > 0; ++i) {
-            Trace("turtle", turtle->health);
-            if (Active(kBreakPanel)) {
-                PLAY(ClearBreak());
-                last = turtleObject->GetTransform().Position();
-                continue;
-            }
-            if (turtle->stun && anim->GetBool("stun")) {
-                const int before = turtle->health;
-                PLAY(StrikeToward(turtleObject->GetTransform().Position(), BearAt(), 2.3f));
-                // Back to the middle before it wakes.
-                if (turtle->health != before) PLAY(GoTo(origin, 1.0f, retreat_));
-                last = turtleObject->GetTransform().Position();
-                continue;
-            }
-            if (Vector3 rock; RockAbove(arena, rock))
-                Toward(BearAt() + Flat(BearAt() - rock).Normalized() * 4);
-            else if (FlatDistance(BearAt(), origin) > 8)
-                Toward(origin, 0.5f);
-            else
-                Stick({});
-            // Over the turtle when it slides at the bear.
-            Vector3 p = turtleObject->GetTransform().Position();
-            Vector3 v = (p - last) / static_cast<float>(kFrame);
-            last = p;
-            Vector3 rel = Flat(BearAt() - p);
-            float d = rel.Magnitude();
-            if (d > 1e-3f) {
-                float closing = Vector3::Dot(Flat(v), rel / d);
-                JumpIf(closing > 3 && closing < 200 && (d - reach_) / closing < lead_);
-            }
-            NEXT_FRAME;
-        }
-        if (!turtleRef || turtle->health > 0) co_return (void)Fail("the turtle was not beaten");
+        fightbot::TurtleBot<Bot> fight(*this, arena);
+        PLAY(Fought(fight, 240));
+        if (!fight.Beaten()) co_return (void)Fail("the turtle was not beaten");
         PLAY(Idle(4.1));
         PLAY(TakeKey(Object::Find("TurtleKey")));
         won = Player()->gotKey;
@@ -489,37 +382,11 @@ public:
         }
     }
 
-    // A rock of the turtle's rain coming down within reach of the bear, the
-    // nearest one: the bear steps out from under it.
-    bool RockAbove(Object* arena, Vector3& at) const {
-        Object* rocks = arena->FindChild("Rocks");
-        const Vector3 bear = BearAt();
-        float nearest = kRockReach;
-        for (int i = 0; rocks && i < rocks->ChildCount(); ++i) {
-            Object* rock = rocks->Child(i);
-            if (!rock || rock->IsDestroyed() || !rock->ActiveInHierarchy()) continue;
-            const Vector3 p = rock->GetTransform().Position();
-            const float d = FlatDistance(p, bear);
-            if (p.y > bear.y + 0.5f && d < nearest) {
-                nearest = d;
-                at = p;
-            }
-        }
-        return nearest < kRockReach;
-    }
-    static constexpr float kRockReach = 2.0f;
-    // The slide is jumped when it reaches the bear's edge within the lead;
-    // after a hit the bear runs to the middle for this long.
-    static constexpr float reach_ = 2.6f, lead_ = 0.2f, retreat_ = 1.0f;
-
 private:
     int adShown_ = 0;
     bool stickDown_ = false;
     std::vector<std::unique_ptr<bearworld::InputTimeline>> open_;
     Vector2 lastStick_;
-    std::map<Object*, Vector3> waves_;
-    Vector3 bearLast_;
-    bool bearSeen_ = false;
     int hpSeen_ = -1, bossSeen_ = -1;
 };
 

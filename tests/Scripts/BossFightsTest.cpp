@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FightBots.h"
 #include "FightRun.h"
 #include "PelliorSDK/FirebaseManager.h"
 #include "Scripts/TurtleBoss.h"
@@ -202,34 +202,15 @@ int Music() {
     return gm ? gm->targetMusic : -99;
 }
 
-// Jumps over what slides or sweeps at the bear: `threats` gives the things
-// to watch; one closing in faster than `minClosing` and due within `lead`
-// seconds of reaching the bear's edge (`reach` from its centre) sets off a
-// jump from the ground.
-struct Dodger {
-    std::vector<Vector3> last;
-    void Watch(fight::Run& run, const std::vector<engine::Object*>& threats, float reach, float lead = 0.2f,
-               float minClosing = 3) {
-        last.resize(threats.size());
-        bool jump = false;
-        for (size_t i = 0; i < threats.size(); ++i) {
-            Vector3 p = threats[i]->GetTransform().Position();
-            Vector3 v = (p - last[i]) / 0.02f;
-            last[i] = p;
-            Vector3 rel = fight::Flat(run.BearAt() - p);
-            float d = rel.Magnitude();
-            if (d < 1e-3f) continue;
-            float closing = Vector3::Dot(fight::Flat(v), rel / d);
-            if (closing > minClosing && closing < 200 && (d - reach) / closing < lead) jump = true;
-        }
-        if (jump && run.Grounded()) run.Tap("Jump");
-    }
-};
-
 }  // namespace
 
-TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
-    auto level = Level(4, 1);
+// The bot keeps out of the slides and the rocks and strikes in each stun:
+// it wins whatever the draws.
+class TurtleArenaSeeds : public ::testing::TestWithParam<uint64_t> {};
+INSTANTIATE_TEST_SUITE_P(TurtleArena, TurtleArenaSeeds, ::testing::Values(1, 2, 7));
+
+TEST_P(TurtleArenaSeeds, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
+    auto level = Level(4, GetParam());
     fight::Run& run = *level;
     ASSERT_TRUE(run.loaded);
     FirebaseManager* analytics = FirebaseManager::Instance();
@@ -258,42 +239,23 @@ TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
     std::vector<float> speeds{turtle->speed};
     int stuns = 0;
     bool wasStunned = false;
-    Dodger dodge;
     int outside = 0;
-    const double deadline = run.Seconds() + 180;
-    while (run.Seconds() < deadline && turtleRef && turtle->health > 0 && run.Health() > 0) {
-        bool stunned = turtle->stun && anim->GetBool("stun");
+    run.watch = [&] {
+        if (!turtleRef) return;
+        const bool stunned = turtle->stun && anim->GetBool("stun");
         if (stunned && !wasStunned) ++stuns;
         wasStunned = stunned;
-        if (stunned) {
-            // From the far side, unless that is in a wall: then from the
-            // arena's middle side.
-            const Vector3 at = turtleObject->GetTransform().Position();
-            Vector3 from = run.BearAt();
-            const Vector3 spot = at + fight::Flat(at - from).Normalized() * 2.3f - origin;
-            if (std::abs(spot.x) > 16 || std::abs(spot.z) > 16) from = at + (at - origin);
-            fight::StrikeToward(run, at, from, 2.3f);
-            if (turtle->health != healthSeen.back()) {
-                healthSeen.push_back(turtle->health);
-                speeds.push_back(turtle->speed);
-                // Back to the middle before it wakes.
-                run.GoTo(origin, 1.0f, 1.0);
-            }
-            continue;
+        if (turtle->health != healthSeen.back()) {
+            healthSeen.push_back(turtle->health);
+            speeds.push_back(turtle->speed);
         }
-        // Back toward the middle between slides, over the turtle when it comes.
-        if (FlatDistance(run.BearAt(), origin) > 8)
-            run.Toward(origin, 0.5f);
-        else
-            run.Stick({});
-        dodge.Watch(run, {turtleObject}, 2.3f);
-        run.Frame();
-        if (turtleRef) {
-            // Within the inner faces of the arena's walls, the whole fight.
-            Vector3 at = turtleObject->GetTransform().Position() - origin;
-            if (std::abs(at.x) > 19 || at.z < -15 || at.z > 19) ++outside;
-        }
-    }
+        // Within the inner faces of the arena's walls, the whole fight.
+        Vector3 at = turtleObject->GetTransform().Position() - origin;
+        if (std::abs(at.x) > 19 || at.z < -15 || at.z > 19) ++outside;
+    };
+    fightbot::TurtleBot<fight::Run> bot(run, arena);
+    for (fightbot::Steps steps = bot.Fight(180); steps.Step();) run.Frame();
+    run.watch = nullptr;
     EXPECT_EQ(outside, 0) << "frames the turtle spent outside its arena";
     ASSERT_TRUE(turtleRef);
     ASSERT_EQ(turtle->health, 0) << "stuns " << stuns << ", bear health " << run.Health();
@@ -342,37 +304,6 @@ TEST(TurtleArena, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
 
 namespace {
 
-std::vector<Object*> ActiveNamed(const std::string& name) {
-    std::vector<Object*> out;
-    engine::detail::ForEachObject([&](Object* o) {
-        if (!o->IsDestroyed() && o->Name() == name && o->ActiveInHierarchy()) out.push_back(o);
-    });
-    return out;
-}
-
-// Jumps a shockwave line as it sweeps at the bear: the distance that counts
-// is along the line's own travel.
-struct WaveJumper {
-    std::map<Object*, Vector3> last;
-    void Watch(fight::Run& run, float reach = 1.5f, float lead = 0.18f) {
-        bool jump = false;
-        std::map<Object*, Vector3> now;
-        for (Object* w : ActiveNamed("YetiShockwave")) {
-            Vector3 p = w->GetTransform().Position();
-            now[w] = p;
-            auto it = last.find(w);
-            if (it == last.end()) continue;
-            Vector3 v = fight::Flat(p - it->second) / 0.02f;
-            float speed = v.Magnitude();
-            if (speed < 3) continue;
-            float s = Vector3::Dot(fight::Flat(run.BearAt() - p), v / speed);
-            if (s > -0.3f && (s - reach) / speed < lead) jump = true;
-        }
-        last = std::move(now);
-        if (jump && run.Grounded()) run.Tap("Jump");
-    }
-};
-
 // How deep the bear's capsule is in the yeti's shield while the shield is
 // solid (0 when it is not, or clear of it).
 float ShieldDepth(Object* shield, Object* bear) {
@@ -389,10 +320,13 @@ float ShieldDepth(Object* shield, Object* bear) {
 
 }  // namespace
 
-TEST(YetiArena, ThreeSeriesThreeHitsAndTheKeyRisesWithTheWayBack) {
-    // The bot only patrols and jumps the waves; it wins on most seeds, not
-    // all, and this is one it wins.
-    auto level = Level(3, 1);
+// The bot keeps out of the snowballs, over the waves, and strikes each time
+// the shield drops: it wins whatever the draws.
+class YetiArenaSeeds : public ::testing::TestWithParam<uint64_t> {};
+INSTANTIATE_TEST_SUITE_P(YetiArena, YetiArenaSeeds, ::testing::Values(1, 2, 7));
+
+TEST_P(YetiArenaSeeds, ThreeSeriesThreeHitsAndTheKeyRisesWithTheWayBack) {
+    auto level = Level(3, GetParam());
     fight::Run& run = *level;
     ASSERT_TRUE(run.loaded);
     Object* arena = Arena("YetiArena");
@@ -430,10 +364,9 @@ TEST(YetiArena, ThreeSeriesThreeHitsAndTheKeyRisesWithTheWayBack) {
     int lastAttack = 0;
     bool wasStunned = false;
     std::vector<int> hpSeen{yeti->hp};
-    WaveJumper waves;
-    float patrol = 1;
-    const double deadline = run.Seconds() + 400;
-    while (run.Seconds() < deadline && yeti->hp > 0 && run.Health() > 0) {
+    bool wallAfterFirstHit = false;
+    run.watch = [&] {
+        deepest = std::max(deepest, ShieldDepth(shield, run.Bear()));
         int attack = anim->GetInt("attack");
         if (attack > 0 && attack != lastAttack) {
             if (!series.empty() && series.back() == attack) adjacentRepeat = true;
@@ -445,22 +378,15 @@ TEST(YetiArena, ThreeSeriesThreeHitsAndTheKeyRisesWithTheWayBack) {
             series.clear();
         }
         wasStunned = yeti->stun;
-        if (yeti->stun) {
-            fight::StrikeToward(run, yetiObject->GetTransform().Position(), run.BearAt(), 2.1f);
-            if (yeti->hp != hpSeen.back()) hpSeen.push_back(yeti->hp);
-            if (hpSeen.size() == 2) {
-                EXPECT_FALSE(wall->ActiveSelf()) << "the first hit opens the way out";
-            }
-            continue;
+        if (yeti->hp != hpSeen.back()) {
+            hpSeen.push_back(yeti->hp);
+            if (hpSeen.size() == 2) wallAfterFirstHit = wall->ActiveSelf();
         }
-        // Back and forth across the room in front of the yeti, over the waves.
-        Vector3 local = run.BearAt() - origin;
-        if (local.x > 8) patrol = -1;
-        if (local.x < -8) patrol = 1;
-        run.Toward(origin + Vector3{patrol * 12, 0, 8});
-        waves.Watch(run);
-        run.Frame();
-    }
+    };
+    fightbot::YetiBot<fight::Run> bot(run, arena);
+    for (fightbot::Steps steps = bot.Fight(400); steps.Step();) run.Frame();
+    run.watch = [&] { deepest = std::max(deepest, ShieldDepth(shield, run.Bear())); };
+    EXPECT_FALSE(wallAfterFirstHit) << "the first hit opens the way out";
     ASSERT_EQ(yeti->hp, 0) << "series " << seriesLengths.size() << ", bear health " << run.Health();
     // Set down on the dome's steep side, the bear's round foot rests a
     // little into it for the frame before the next step; never deeper.

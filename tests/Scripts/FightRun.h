@@ -77,6 +77,7 @@ public:
     int Health() const { return Player()->GetPlayerHP(); }
     bool Grounded() const { return Player()->isGrounded; }
     double Seconds() const { return engine->GetClock().time; }
+    double FrameLength() const { return 0.02; }
 
     // Where the bear starts: set before play, as a level's spawn point would.
     void StartAt(const Vector3& at) { Bear()->GetTransform().SetPosition(at); }
