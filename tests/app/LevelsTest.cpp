@@ -189,6 +189,33 @@ TEST_P(Levels, NavigationIsCurrentAndCarriesEveryEnemyAndArena) {
     EXPECT_GT(enemies, 0) << name;
 }
 
+// Each level opens on its own lane, whichever way it runs: the camera starts
+// behind the spawn looking along it at the coin door, which is on the screen,
+// and the stick's up runs the bear straight along it.
+TEST_P(Levels, TheFirstLookRunsAlongTheLevelsOwnLane) {
+    const int level = GetParam();
+    const Lane lane = LaneOf(level);
+    auto frame = [&](const Vector3& at) {
+        const Vector3 d = at - lane.spawn;
+        return std::pair{Vector3::Dot(d, lane.right), Vector3::Dot(d, lane.along)};
+    };
+    TempFolder pictures;
+    LevelRun still = RunLevel(level, "# nothing\n", {"--set", "intro_level_" + std::to_string(level) + "=1",
+                                                      "--seconds", "1", "--size", "480x270", "--screenshot",
+                                                      pictures.File("first.png"), "--watch", "Main Camera", "--watch",
+                                                      "Coin Door/Door"});
+    auto [cu, cv] = frame(At(still.report["watch"]["Main Camera"]));
+    EXPECT_NEAR(cu, 0, 1.0f) << "behind the spawn, not beside it";
+    EXPECT_LT(cv, -3.0f) << "behind the spawn";
+    EXPECT_GT(still.report["watch"]["Coin Door/Door"].value("pixels", 0), 200) << "the door ahead, on the screen";
+
+    LevelRun ran = RunLevel(level, "1.0 joystick 0 1 for 1\n", {"--set", "intro_level_" + std::to_string(level) + "=1",
+                                                                 "--seconds", "2.5", "--watch", "Player"});
+    auto [bu, bv] = frame(At(ran.report["watch"]["Player"]));
+    EXPECT_NEAR(bu, 0, 0.3f) << "straight along the lane";
+    EXPECT_GT(bv, 5.0f) << "up the lane";
+}
+
 // Real inputs: from the lane the bear runs at the coin door's wall beside the
 // door, jumping and jumping again all the way: no double jump takes it over,
 // and it never stands on the wall's top.
