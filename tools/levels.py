@@ -283,12 +283,6 @@ def edge_walls(outline, height):
     return named
 
 
-def span_at(outline, z):
-    """The outline's x extent across the line at `z` (one run of ground)."""
-    parts = [(x0, x1) for x0, x1, z0, z1 in outline if z0 <= z <= z1]
-    return min(p[0] for p in parts), max(p[1] for p in parts)
-
-
 def bounds(outline):
     return (min(p[0] for p in outline), max(p[1] for p in outline), min(p[2] for p in outline),
             max(p[3] for p in outline))
