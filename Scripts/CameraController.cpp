@@ -32,6 +32,10 @@ void CameraController::Fields(engine::FieldVisitor& v) {
 }
 
 void CameraController::OnStart() {
+    // The orbit starts behind the bear as the scene places the camera: a
+    // level whose lane runs west turns the camera to face west from the
+    // first frame, not north until the player drags it round.
+    yaw = GetTransform().EulerAngles().y;
     if (Object* p = player.Get())
         if (Object* model = p->Child(0)) playerHead = model->FindChild("head");
 }

@@ -29,8 +29,8 @@ SCENES = os.path.join(ROOT, "content", "scenes")
 
 # Each level's ground outline: rectangles (x0, x1, z0, z1) that meet edge to
 # edge, every corner on the 10-unit grid, walled round where the outline
-# ends. The start lane runs along +z from the bear's spawn to the coin door
-# at z = 19, in a wall across the whole outline.
+# ends. Each level's start lane runs from the bear's spawn to the coin door
+# in the front wall of its own walled yard (START).
 OUTLINES = {
     # The meadow: narrower in the east past the river meadows.
     1: [(-80, 90, -30, 70), (-80, 80, 70, 160)],
@@ -42,7 +42,8 @@ OUTLINES = {
     4: [(-100, 100, -30, 110), (-70, 100, 110, 170)],
 }
 GRID = 10.0
-DOOR_Z = 19.0
+# How far along its lane from the spawn the coin door stands.
+DOOR_V = 19.0
 # Walls a device must open stand this high: above the bear's double jump
 # (level_reach.DOUBLE_JUMP) with a margin.
 SHUT = 7.0
@@ -50,9 +51,24 @@ SHUT = 7.0
 # whose edges the bear catches, so above its reach from a jump
 # (level_reach.LEDGE_REACH) too.
 HIGH_SHELF = 8.0
-# Where each level's start lane runs north from (x): the spawn, the lane
-# and the coin door's opening.
-LANE_X = {1: 0.0, 2: 24.0, 3: -24.0, 4: 16.0}
+# Where each level's boss road runs north to its arena (x); the ground's
+# tiles hang from it.
+ROAD_X = {1: 0.0, 2: 24.0, 3: -24.0, 4: 16.0}
+# Each level's start: the spawn (x, z), the way its lane runs (the bear's
+# and the camera's yaw: 0 north, 90 east, 270 west) and its yard's shape,
+# the half width across the lane and how far the yard reaches behind the
+# spawn. The yard is walled round above the double jump; the coin door is
+# the way out, in its front wall.
+START = {
+    # From the meadow's south-west corner, north past the river's foot.
+    1: {"at": (-55, -18), "yaw": 0, "half": 10, "back": 10},
+    # In at the temple's east gate, heading west across the court.
+    2: {"at": (88, 0), "yaw": 270, "half": 9, "back": 10},
+    # The valley's foot: a narrow gorge north, the door up a ramp.
+    3: {"at": (-24, -18), "yaw": 0, "half": 6, "back": 11, "ramp": (8.0, 17.0, 1.5)},
+    # Along the beach's south shore, heading east.
+    4: {"at": (-40, -20), "yaw": 90, "half": 9, "back": 12},
+}
 # Each theme's sun: where it stands and how it falls.
 SUNS = {1: ([0, 30, 0], [50, -30, 0]), 2: ([20, 40, 60], [65, 20, 0]), 3: ([-20, 25, 80], [35, -60, 0]),
         4: ([44, 35, 46], [55, 45, 0])}
@@ -267,12 +283,6 @@ def edge_walls(outline, height):
     return named
 
 
-def span_at(outline, z):
-    """The outline's x extent across the line at `z` (one run of ground)."""
-    parts = [(x0, x1) for x0, x1, z0, z1 in outline if z0 <= z <= z1]
-    return min(p[0] for p in parts), max(p[1] for p in parts)
-
-
 def bounds(outline):
     return (min(p[0] for p in outline), max(p[1] for p in outline), min(p[2] for p in outline),
             max(p[3] for p in outline))
@@ -301,7 +311,7 @@ class Level:
         self.coins = 0
         # The level's loose coins: children of one "Coins" object, the list
         # the coin detector guides to.
-        self.coin_list = dict(obj("Coins", [LANE_X[number], 0, 0]), children=[])
+        self.coin_list = dict(obj("Coins", [START[number]["at"][0], 0, START[number]["at"][1]]), children=[])
         self.cages = {}
         self.keys = {}
         self.arenas = []
@@ -313,10 +323,40 @@ class Level:
         self.devices = {}
         self.waters = []
         self.pads = []
-        self.start = [LANE_X[number], 0.46, 0.0]
+        self.frame = START[number]
+        self.yaw = self.frame["yaw"]
+        sx, sz = self.frame["at"]
+        self.start = [sx, self.floor_at(0.0) + 0.46, sz]
         self.outline = OUTLINES[number]
         self.terraces = []
         self.counter = {}
+
+    # -- the start's frame ----------------------------------------------------
+    def at(self, u, v, y=0.0):
+        """The world point `v` along the start lane from the spawn and `u`
+        to its right, `y` high."""
+        a = math.radians(self.yaw)
+        sx, sz = self.frame["at"]
+        return [sx + u * math.cos(a) + v * math.sin(a), y, sz - u * math.sin(a) + v * math.cos(a)]
+
+    def across(self, su, sv):
+        """A box's (x, z) size from its size across (`su`) and along (`sv`) the lane."""
+        return (su, sv) if self.yaw % 180 == 0 else (sv, su)
+
+    def floor_at(self, v):
+        """The yard's floor height `v` along the lane: up its ramp, if it has one."""
+        ramp = self.frame.get("ramp")
+        if not ramp:
+            return 0.0
+        v0, v1, top = ramp
+        return 0.0 if v <= v0 else top if v >= v1 else top * (v - v0) / (v1 - v0)
+
+    def lane_box(self, name, u, v, su, sv, height, material=None, y0=0.0):
+        """A solid of the start's walls: centred `u` across and `v` along the
+        lane, `su` by `sv` in the lane's frame, from `y0` up to `height`."""
+        sx, sz = self.across(su, sv)
+        c = self.at(u, v, (y0 + height) / 2)
+        return obj(name, c, solid([sx, height - y0, sz], material or self.look["wall"]))
 
     # -- naming ------------------------------------------------------------
     def uid(self, base):
@@ -343,19 +383,30 @@ class Level:
             children.append(obj("Tile %d" % i, [(t.x0 + t.x1) / 2, -0.5, (t.z0 + t.z1) / 2],
                                 solid([t.x1 - t.x0, 1, t.z1 - t.z0], self.look["ground"]), layer=0))
             self.walk(t.x0, t.x1, t.z0, t.z1, 0.0)
-        lx = LANE_X[self.n]
-        ground = obj("Ground", [lx, 0, 0], children=children, layer=0)
+        sx, sz = self.frame["at"]
+        ground = obj("Ground", [ROAD_X[self.n], 0, 0], children=children, layer=0)
         wall = self.look["wall"]
         w = [obj(name, c, solid(size, wall)) for name, c, size in edge_walls(self.outline, 6.0)]
-        # The wall the coin door stands in, across the whole outline: the
-        # start area is closed until it opens. Wall and lintel stand above
-        # the bear's double jump.
-        x0, x1 = span_at(self.outline, DOOR_Z)
-        w.append(obj("Door Wall L", [(x0 + lx - 3) / 2, SHUT / 2, DOOR_Z], solid([lx - 3 - x0, SHUT, 1], wall)))
-        w.append(obj("Door Wall R", [(x1 + lx + 3) / 2, SHUT / 2, DOOR_Z], solid([x1 - lx - 3, SHUT, 1], wall)))
-        w.append(obj("Door Lintel", [lx, (4 + SHUT) / 2, DOOR_Z], solid([6, SHUT - 4, 1], wall)))
+        w += self.yard_walls()
         self.objects.insert(1, ground)
-        self.objects.insert(2, obj("Walls", [lx, 0, 0], children=w, layer=0))
+        self.objects.insert(2, obj("Walls", [sx, 0, sz], children=w, layer=0))
+
+    def yard_walls(self):
+        """The start yard's walls, above the bear's double jump from the
+        yard's floor: the start is closed until the coin door opens."""
+        half, back = self.frame["half"], self.frame["back"]
+        floor = self.floor_at(DOOR_V)
+        top = floor + SHUT
+        side = DOOR_V + back + 1
+        mid = (DOOR_V - back) / 2
+        return [
+            self.lane_box("Yard Back", 0, -back - 0.5, 2 * half + 2, 1, SHUT),
+            self.lane_box("Yard Left", -half - 0.5, mid, 1, side, top),
+            self.lane_box("Yard Right", half + 0.5, mid, 1, side, top),
+            self.lane_box("Door Wall L", -(half + 3) / 2, DOOR_V, half - 3, 1, top),
+            self.lane_box("Door Wall R", (half + 3) / 2, DOOR_V, half - 3, 1, top),
+            self.lane_box("Door Lintel", 0, DOOR_V, 6, 1, top, y0=floor + 4),
+        ]
 
     def terrace(self, name, x0, x1, z0, z1, top):
         """A raised piece of ground: a solid in the theme's raised look from
@@ -568,20 +619,24 @@ def start(level, level_music):
     camera = {"type": "CameraController"}
     if L.n in FOCUS:
         camera["focusTarget"] = FOCUS[L.n]
-    # The camera starts behind the bear's spawn, where the template has it
-    # behind the origin.
-    L.add({"template": "GameCamera", "position": r([L.start[0], 3, -8]), "components": [
-        {"type": "AudioSource", "clip": level_music, "loop": True, "playOnCreate": True}]
-        + ([camera] if len(camera) > 1 else [])})
+    # The camera starts behind the bear's spawn, facing along the lane: it
+    # orbits from the yaw it is placed at.
+    L.add({"template": "GameCamera", "position": r(L.at(0, -8, L.start[1] + 3)), "rotation": [0, L.yaw, 0],
+           "components": [{"type": "AudioSource", "clip": level_music, "loop": True, "playOnCreate": True}]
+           + ([camera] if len(camera) > 1 else [])})
     L.add({"template": "GameManager", "components": [{"type": "GameManager", "musics": MUSIC[L.n]}],
            "children": [{"name": "Canvas", "children": [tooltip_bubble()]}]})
-    L.add({"template": "Player", "position": r(list(L.start))})
-    sun_at, sun_rot = SUNS[L.n]
-    L.add(obj("Sun", sun_at, [{"type": "Light", "lightType": 1, "intensity": 1.2}], rot=sun_rot))
-    x = L.start[0]
+    L.add({"template": "Player", "position": r(list(L.start)), "rotation": [0, L.yaw, 0]})
+    # The sun stands as the theme has it, turned with the start: the first
+    # look along the lane is lit the same way in every level's own place.
+    sun_up, sun_rot = SUNS[L.n]
+    L.add(obj("Sun", L.at(sun_up[0], sun_up[2], sun_up[1]), [{"type": "Light", "lightType": 1, "intensity": 1.2}],
+              rot=[sun_rot[0], sun_rot[1] + L.yaw, sun_rot[2]]))
+    y = L.start[1]
     L.add(obj("Level Intro", None, [{"type": "LevelIntro", "id": L.n, "introCinematic": [
-        shot("level_%d_intro_1" % L.n, [x, 8, -12], [25, 0, 0]),
-        shot("level_%d_intro_2" % L.n, [x, 6, -14], [20, 0, 0], duration=1.5, line=True),
+        # Both from inside the yard, its back wall behind them.
+        shot("level_%d_intro_1" % L.n, L.at(0, -8, y + 8), [40, L.yaw, 0]),
+        shot("level_%d_intro_2" % L.n, L.at(0, -9, y + 5), [25, L.yaw, 0], duration=1.5, line=True),
     ]}]))
 
 
@@ -596,34 +651,49 @@ def start_lane(L):
     """The lane from the spawn to the coin door: 130 coins in 13 stacks, a
     heart, the door (80 coins), the key of bear 1 behind it on the way to the
     coin cage of bear 0, the key cage of bear 1 beside it, and the pad back
-    to the hub."""
-    x = LANE_X[L.n]
+    to the hub. Laid out in the start's own frame (`Level.at`)."""
+    ramp = L.frame.get("ramp")
+    if ramp:
+        v0, v1, top = ramp
+        half = L.frame["half"]
+        # The yard's floor up to the door: a ramp, then a landing under it.
+        lo, hi = L.at(-half, v0), L.at(half, v1)
+        up = {0: "+z", 90: "+x", 180: "-z", 270: "-x"}[L.yaw]
+        L.ramp("Yard Ramp", min(lo[0], hi[0]), max(lo[0], hi[0]), min(lo[2], hi[2]), max(lo[2], hi[2]), 0.0, top, up)
+        a, b = L.at(-half, v1), L.at(half, DOOR_V + 0.5)
+        L.terrace("Yard Landing", min(a[0], b[0]), max(a[0], b[0]), min(a[2], b[2]), max(a[2], b[2]), top)
     for i in range(13):
         for _ in range(10):
-            L.coin([x, 0.8, 2.0 + i])
-    L.heart([x + 3, 1, 6])
+            L.coin(L.at(0, 2.0 + i, L.floor_at(2.0 + i) + 0.8))
+    L.heart(L.at(3, 6, L.floor_at(6) + 1))
     L.device("Coin Door", gone=["Coin Door/Door"])
-    L.add(obj("Coin Door", [x, 0, DOOR_Z], [box([6, 4, 5], [0, 2, -1.5], True), {"type": "CoinDoor"}], [
-        obj("Door", [x, 2, DOOR_Z], solid([6, 4, 0.5], "wood", model="door")),
-        obj("Frame", [x, 4, DOOR_Z]),
-        obj("Counter", [x, 4.5, DOOR_Z - 0.5], [{"type": "Text", "text": "0/80"}]),
+    floor = L.floor_at(DOOR_V)
+    dx, dz = L.across(6, 0.5)
+    tx, tz = L.across(6, 5)
+    # The door's volume reaches back into the yard, where the bear walks up to it.
+    door, inside = L.at(0, DOOR_V, floor), L.at(0, DOOR_V - 1.5)
+    L.add(obj("Coin Door", door, [box([tx, 4, tz], [inside[0] - door[0], 2, inside[2] - door[2]], True),
+                                  {"type": "CoinDoor"}], [
+        obj("Door", L.at(0, DOOR_V, floor + 2), solid([dx, 4, dz], "wood", model="door")),
+        obj("Frame", L.at(0, DOOR_V, floor + 4)),
+        obj("Counter", L.at(0, DOOR_V - 0.5, floor + 4.5), [{"type": "Text", "text": "0/80"}], rot=[0, L.yaw, 0]),
     ]))
-    L.add(L.key(1, [x, 1, DOOR_Z + 2], guard="Coin Door"))
-    L.cage(0, [x, 0, 23], key=False)
-    L.cage(1, [x - 4, 0, 23], key=True)
-    L.add(obj("Return Pad", [x - 14, 0, 28], [
+    L.add(L.key(1, L.at(0, DOOR_V + 2, 1), guard="Coin Door"))
+    L.cage(0, L.at(0, 23), key=False, yaw=L.yaw)
+    L.cage(1, L.at(-4, 23), key=True, yaw=L.yaw)
+    L.add(obj("Return Pad", L.at(-14, 28), [
         box([3, 2, 3], trigger=True), {"type": "ReturnHub"}, legacy([("pad_throw", 4.5)], "pad_throw"),
     ], [
         obj("Ring"), obj("Light"), obj("Sound", None, [sound("pad_throw")]),
-        obj("Pad Camera", [x - 14, 6, 20], [{"type": "Camera", "enabled": False}]),
+        obj("Pad Camera", L.at(-14, 20, 6), [{"type": "Camera", "enabled": False}], rot=[0, L.yaw, 0]),
     ]))
     # Decorative spinning coins by the lane: they count too.
     spin = []
     for i in range(3):
-        L.coin([x + 6 + i, 1, 10], parent=spin)
-    L.add(obj("Decor Coins", [x + 6, 1, 10], [{"type": "CoinsAnimation"}], spin))
-    L.add(obj("Tooltip", [x - 6, 1, 8], [box([3, 2, 3], trigger=True),
-                                          {"type": "TootipTrigger", "tooltipText": "tooltip_coins"}]))
+        L.coin(L.at(6 + i, 10, L.floor_at(10) + 1), parent=spin)
+    L.add(obj("Decor Coins", L.at(6, 10, L.floor_at(10) + 1), [{"type": "CoinsAnimation"}], spin))
+    L.add(obj("Tooltip", L.at(-6, 8, L.floor_at(8) + 1), [box([3, 2, 3], trigger=True),
+                                                          {"type": "TootipTrigger", "tooltipText": "tooltip_coins"}]))
 
 
 def sign(L, name, pos, text, ui=1, popup=False):
@@ -681,7 +751,7 @@ def boss_road(L, template, ax, az, cage_dx):
     the arena's entrance for the key its boss leaves."""
     L.arena(template, ax, az)
     L.cage(BOSS_KEY_ID, [ax + cage_dx, 0, az - 26], key=True)
-    L.coin_line((LANE_X[L.n], 30), (ax, az - 30), 12)
+    L.coin_line((ROAD_X[L.n], 30), (ax, az - 30), 12)
 
 
 def cliff_key(L, name, x, z, width, height, bear, cage_at, guard=None):
@@ -838,7 +908,7 @@ def level_2():
     L = new_level(2, "desert")
 
     # The guardian's arena in the north; bear 7 waits beside its entrance.
-    boss_road(L, "GuardianArena", LANE_X[L.n], 130, 28)
+    boss_road(L, "GuardianArena", ROAD_X[L.n], 130, 28)
 
     # The sliding-tile puzzle in the temple court: two slides solve it (tile 7
     # into the empty corner, then tile 6), and its key rises from the floor.
@@ -883,13 +953,13 @@ def level_2():
                                                       "destroyParticles": "PotBreakFX"}] + mesh("pot")))
     L.add(obj("Big Pot", [26, 0.75, 80], [box([1.5, 1.5, 1.5]), {"type": "Destructible", "hitPoints": 3,
                                                                 "destroyParticles": "PotBreakFX"}] + mesh("pot")))
-    sign(L, "Sign", [LANE_X[L.n] + 9, 1, 30], "sign_desert", ui=0, popup=False)
+    sign(L, "Sign", [ROAD_X[L.n] + 9, 1, 30], "sign_desert", ui=0, popup=False)
     # The lever by the road shows the guardian's tomb and opens the temple gate.
     L.add(obj("Temple Gate", [10, 0, 60], [gate_animator("Door", [0, 1.9, 0], [0, -4, 0])] + mesh("temple_gate"),
               [obj("Door", [10, 1.9, 60], mesh("temple_gate_door"))]))
     L.add(obj("Lever", [6, 0.5, 56], [box([1, 1, 1], trigger=True), {"type": "Animator"}, {
         "type": "Lever", "outputAnimator": "Temple Gate", "itemCube": [],
-        "cinematic": shot("level_2_lever", [LANE_X[L.n], 10, 96], [30, 0, 0], duration=3.0, line=True)}] + mesh("lever"),
+        "cinematic": shot("level_2_lever", [ROAD_X[L.n], 10, 96], [30, 0, 0], duration=3.0, line=True)}] + mesh("lever"),
               tag="Lever"))
 
     # The narrow pass with a rock that drops when the bear walks under it.
@@ -908,7 +978,7 @@ def level_2():
     L.cage(4, [-40, 0, 80], key=True)
 
     # Quicksand pit: a fall into it costs the run.
-    L.add(obj("Quicksand", [LANE_X[L.n] - 60, 0.2, 40], [box([8, 0.4, 8], trigger=True), {"type": "Deathzone"}] + mesh("quicksand")))
+    L.add(obj("Quicksand", [ROAD_X[L.n] - 60, 0.2, 40], [box([8, 0.4, 8], trigger=True), {"type": "Deathzone"}] + mesh("quicksand")))
 
     # The oasis: water, fennecs and sand bears around it.
     L.water("Oasis", -74, -54, 87, 107)
@@ -940,7 +1010,7 @@ def level_3():
     """Snow mountain: platforms, lifts, the icy lake and the yeti."""
     L = new_level(3, "snow")
 
-    boss_road(L, "YetiArena", LANE_X[L.n], 136, 26)
+    boss_road(L, "YetiArena", ROAD_X[L.n], 136, 26)
 
     # The icy lake with penguins on its shore.
     L.water("Icy Lake", 40, 70, 30, 60)
@@ -958,12 +1028,14 @@ def level_3():
     steps(L, "Mountain Step", [((-80, -46, 128, 160), 2.0, (-70, -64, 120, 128), "+z"),
                                ((-80, -58, 140, 160), 4.0, (-58, -50, 144, 150), "-x"),
                                ((-80, -70, 148, 160), 6.0, (-70, -62, 152, 158), "-x")])
-    L.enemy("Reindeer", -56, 136, y=2.0)
+    # Its roam (5 round it) keeps clear of the second tier's corner, which
+    # it would walk into.
+    L.enemy("Reindeer", -52, 133, y=2.0)
     L.heart([-74, 7, 155])
     L.enemy("Reindeer", 60, 120)
     L.cage(5, [-70, 0, 60], key=False)
     L.cage(6, [70, 0, 150], key=False)
-    sign(L, "Sign", [LANE_X[L.n] + 9, 1, 32], "sign_snow")
+    sign(L, "Sign", [ROAD_X[L.n] + 9, 1, 32], "sign_snow")
 
     # The shelf: a plate lifts the bear up to it; a shuttle crosses to the
     # second shelf, a turning plate and a spinner sit between them.
@@ -1031,7 +1103,7 @@ def level_4():
 
     # The turtle's arena: its own floor, so the level's ground leaves the square
     # open beneath it (its floor stays off the ground layer of the level).
-    ax = LANE_X[L.n]
+    ax = ROAD_X[L.n]
     boss_road(L, "TurtleArena", ax, 130, -28)
     L.hole(ax - 20, ax + 20, 110, 150)
     L.walk(ax - 20, ax + 20, 110, 150, 0.0)
@@ -1058,7 +1130,7 @@ def level_4():
               [obj("Sparks", [-30, 4, 40], [{"type": "ParticleSystem", "playOnCreate": False}])]))
     L.add(obj("Bell Step", [-30, 1, 36], [box([3, 2, 3], trigger=True), {"type": "AnimationTrigger", "anim": "Bell"}]))
     # No shop in a level: the ticket shop's popup lives in the hub only.
-    sign(L, "Sign", [LANE_X[L.n] + 9, 1, 34], "sign_beach")
+    sign(L, "Sign", [ROAD_X[L.n] + 9, 1, 34], "sign_beach")
 
     # The cove behind its own door: a text-mesh counter, 80 coins.
     L.block("Cove Wall W1", [-60, SHUT / 2, 78.5], [1, SHUT, 17])

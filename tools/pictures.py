@@ -45,7 +45,7 @@ MAP_SIZE = "960x960"
 # The turtle's fight, from the whole road: the picture is taken by a line of
 # the road itself, so the run's last frame is not the picture. The road taps
 # screen points, so it plays at the screen size it was written for.
-FIGHT = ("turtle_fight", "level_4", 71.0)
+FIGHT = ("turtle_fight", "level_4", 65.5)
 SIZE = "960x540"
 
 

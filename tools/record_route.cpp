@@ -355,7 +355,9 @@ private:
         for (int i = 0; BearAt().y <= top || !Grounded(); ++i) {
             if (i > Frames(kStepLimit)) co_return Stop("not above " + std::to_string(top) + " in time");
             // Up the face: the stick keeps pushing into it; over its top, on.
-            Toward(Vector3{face.x, 0, face.z + (BearAt().y > top ? 3.0f : 0.0f)} + Vector3{0, 0, 50});
+            // On the face the stick's up climbs, whichever way the camera looks.
+            if (Player()->playerState == PlayerController::PlayerState::Climbing) Stick({0, 1});
+            else Toward(Vector3{face.x, 0, face.z + (BearAt().y > top ? 3.0f : 0.0f)} + Vector3{0, 0, 50});
             if (FlatDistance(BearAt(), face) > 1.5f && BearAt().y < 0.5f) Toward(face);
             FRAME;
         }

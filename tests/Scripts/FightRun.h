@@ -225,12 +225,37 @@ inline ::testing::AssertionResult LevelWith(int n, std::unique_ptr<Run>& run,
     return ::testing::AssertionSuccess();
 }
 
+// A level's start lane as laid out: from the bear's spawn towards its coin
+// door, whichever way the level's lane runs. At(u, v) is the ground point
+// `v` along the lane from the spawn and `u` to its right.
+struct Lane {
+    Vector3 spawn, along, right;
+    float door = 0;  // how far along the lane the door stands
+    Vector3 At(float u, float v) const {
+        Vector3 p = spawn + right * u + along * v;
+        p.y = 0;
+        return p;
+    }
+};
+inline Lane LaneOf(const Run& run) {
+    Lane lane;
+    lane.spawn = run.BearAt();
+    Object* door = Object::Find("Coin Door");
+    Vector3 d = door ? door->GetTransform().Position() - lane.spawn : Vector3{0, 0, 19};
+    d.y = 0;
+    lane.door = d.Magnitude();
+    lane.along = d.Normalized();
+    lane.right = {lane.along.z, 0, -lane.along.x};
+    return lane;
+}
+
 // Beyond the coin door and its cages, where the level demos go on after
-// the coin lane; false when the bear never gets clear of them.
+// the coin lane; false when the bear never gets clear of them. Called
+// while the bear still stands at its spawn.
 inline bool PastTheDoor(Run& run) {
-    const float lane = run.BearAt().x;  // the level's spawn, at the lane's foot
-    run.StartAt({lane + 3, 0.46f, 21});
-    return run.GoTo({lane + 3, 0, 30}, 0.5f, 10);
+    const Lane lane = LaneOf(run);
+    run.StartAt(lane.At(3, lane.door + 2) + Vector3{0, 0.46f, 0});
+    return run.GoTo(lane.At(3, lane.door + 11), 0.5f, 10);
 }
 
 }  // namespace fight

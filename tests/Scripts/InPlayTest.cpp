@@ -184,10 +184,10 @@ TEST(InPlay, LevelFoursSignSpeaksWithoutReachingForAShop) {
     ASSERT_NE(sign, nullptr);
     run.Seconds(0.5f);
     // Up the lane through its coins, through the coin door they open.
-    const float lane = run.BearAt().x;
-    ASSERT_TRUE(run.GoTo({lane, 0, 15}, 0.5f, 15));
+    const fight::Lane lane = fight::LaneOf(run);
+    ASSERT_TRUE(run.GoTo(lane.At(0, lane.door - 4), 0.5f, 15));
     run.Seconds(2.0f);
-    ASSERT_TRUE(run.GoTo({lane, 0, 21}, 0.5f, 15));
+    ASSERT_TRUE(run.GoTo(lane.At(0, lane.door + 2), 0.5f, 15));
     ASSERT_TRUE(run.GoTo(sign->GetTransform().Position(), 0.4f, 15));
     run.Tap("Attack");
     run.Frames(3);

@@ -36,6 +36,9 @@ TEST(LevelPots, APotBreaksAtTheFirstStrikeThatLandsAndTheBigPotAtTheThird) {
     engine::ObjectRef potRef = pot, bigRef = big;
     const Vector3 potAt = pot->GetTransform().Position(), bigAt = big->GetTransform().Position();
     ASSERT_TRUE(fight::PastTheDoor(run));
+    // Round to the pots' north side from the east gate's door.
+    ASSERT_TRUE(run.GoTo({14, 0, 70}, 0.5f, 20));
+    ASSERT_TRUE(run.GoTo({24, 0, 86}, 0.5f, 10));
     Strike(run, potAt);
     EXPECT_FALSE(potRef) << "still whole";
     EXPECT_EQ(Bursts(), 1);
@@ -100,6 +103,10 @@ TEST(LevelRope, TheRopesWeightHangsWithinReachAndSwingsFromAStrike) {
     ASSERT_TRUE(fight::LevelWith(1, level, {{"Rope", &rope}}));
     fight::Run& run = *level;
     ASSERT_TRUE(fight::PastTheDoor(run));
+    // Across the meadow from its south-west door, east of the stone's pen.
+    ASSERT_TRUE(run.GoTo({10, 0, 30}, 0.5f, 20));
+    ASSERT_TRUE(run.GoTo({30, 0, 58}, 0.5f, 10));
+    ASSERT_TRUE(run.GoTo({24, 0, 67}, 0.5f, 10));
     run.Seconds(1);
     const Vector3 hanging = rope->GetTransform().Position();
     EXPECT_LT(hanging.y, 1.4f) << "out of the attack's reach";

@@ -24,10 +24,11 @@ TEST(Drawing, TheBearIsSeenInEveryGameScenesFirstSecond) {
 }
 
 // From straight above, the level's picture holds its whole ground: the far
-// arena and the wall behind the spawn as well as the lane, and none of the
-// screen's controls.
+// arena and the wall behind the spawn (level 2's yard, entered heading
+// west) as well as the lane, and none of the screen's controls. The arena is
+// seen by its far wall: its floor lies level with the ground round it.
 TEST(Drawing, TheOverviewShowsTheWholeLevelFromAbove) {
-    const std::vector<std::string> watch = {"--watch", "Walls/South", "--watch", "GuardianArena/Floor", "--watch",
+    const std::vector<std::string> watch = {"--watch", "Walls/Yard Back", "--watch", "GuardianArena/Wall North", "--watch",
                                             "Coin Door/Door", "--watch", "GameManager/Canvas/Player UI/Inputs/Jump"};
     auto run = [&](bool overview) {
         TempFolder pictures;
@@ -41,9 +42,9 @@ TEST(Drawing, TheOverviewShowsTheWholeLevelFromAbove) {
         return r.report["watch"];
     };
     nlohmann::json play = run(false), map = run(true);
-    EXPECT_EQ(play["Walls/South"].value("pixels", -1), 0) << "behind the camera in play";
+    EXPECT_EQ(play["Walls/Yard Back"].value("pixels", -1), 0) << "behind the camera in play";
     EXPECT_GT(play["GameManager/Canvas/Player UI/Inputs/Jump"].value("pixels", 0), 0);
-    for (const char* seen : {"Walls/South", "GuardianArena/Floor", "Coin Door/Door"})
+    for (const char* seen : {"Walls/Yard Back", "GuardianArena/Wall North", "Coin Door/Door"})
         EXPECT_GT(map[seen].value("pixels", 0), 0) << seen;
     EXPECT_EQ(map["GameManager/Canvas/Player UI/Inputs/Jump"].value("pixels", -1), 0);
 }

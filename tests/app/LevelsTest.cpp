@@ -18,6 +18,7 @@
 
 #include "tests/app/RunGame.h"
 #include "Runner.h"
+#include "StickAim.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/MiniGameLevel1.h"
 #include "Scripts/PlayerController.h"
@@ -112,6 +113,32 @@ std::vector<std::string> MissingThings(const std::string& log) {
     return out;
 }
 
+// A level's start lane as its scene lays it out: the spawn, the way the lane
+// runs to the coin door (the camera looks that way at the start, so the
+// stick's up runs along it) and the point `v` along it, `u` to its right.
+struct Lane {
+    Vector3 spawn, along, right;
+    float door = 0;
+    Vector3 At(float u, float v) const { return spawn + right * u + along * v; }
+};
+
+Lane LaneOf(int level) {
+    Lane lane;
+    Vector3 door;
+    const json scene = SceneFile(level);
+    for (const json& o : scene["objects"]) {
+        if (o.value("template", "") == "Player") lane.spawn = At(o);
+        if (o.value("name", "") == "Coin Door") door = At(o);
+    }
+    Vector3 d = door - lane.spawn;
+    d.y = 0;
+    lane.door = d.Magnitude();
+    lane.along = d.Normalized();
+    lane.right = {lane.along.z, 0, -lane.along.x};
+    lane.spawn.y = 0;
+    return lane;
+}
+
 class Levels : public ::testing::TestWithParam<int> {};
 
 }  // namespace
@@ -154,12 +181,39 @@ TEST_P(Levels, NavigationIsCurrentAndCarriesEveryEnemyAndArena) {
             // The turtle's arena is walled all round: the bear is dropped in.
             if (t == "TurtleArena") continue;
             std::vector<Vector3> path;
-            ASSERT_TRUE(engine::Nav::CalculatePath({0, 0, 25}, c, path)) << t;
+            ASSERT_TRUE(engine::Nav::CalculatePath(LaneOf(level).At(3, LaneOf(level).door + 8), c, path)) << t;
             ASSERT_FALSE(path.empty());
             EXPECT_LT((path.back() - c).Magnitude(), 1.0f) << name << ": " << t << " not reached from the lane";
         }
     }
     EXPECT_GT(enemies, 0) << name;
+}
+
+// Each level opens on its own lane, whichever way it runs: the camera starts
+// behind the spawn looking along it at the coin door, which is on the screen,
+// and the stick's up runs the bear straight along it.
+TEST_P(Levels, TheFirstLookRunsAlongTheLevelsOwnLane) {
+    const int level = GetParam();
+    const Lane lane = LaneOf(level);
+    auto frame = [&](const Vector3& at) {
+        const Vector3 d = at - lane.spawn;
+        return std::pair{Vector3::Dot(d, lane.right), Vector3::Dot(d, lane.along)};
+    };
+    TempFolder pictures;
+    LevelRun still = RunLevel(level, "# nothing\n", {"--set", "intro_level_" + std::to_string(level) + "=1",
+                                                      "--seconds", "1", "--size", "480x270", "--screenshot",
+                                                      pictures.File("first.png"), "--watch", "Main Camera", "--watch",
+                                                      "Coin Door/Door"});
+    auto [cu, cv] = frame(At(still.report["watch"]["Main Camera"]));
+    EXPECT_NEAR(cu, 0, 1.0f) << "behind the spawn, not beside it";
+    EXPECT_LT(cv, -3.0f) << "behind the spawn";
+    EXPECT_GT(still.report["watch"]["Coin Door/Door"].value("pixels", 0), 200) << "the door ahead, on the screen";
+
+    LevelRun ran = RunLevel(level, "1.0 joystick 0 1 for 1\n", {"--set", "intro_level_" + std::to_string(level) + "=1",
+                                                                 "--seconds", "2.5", "--watch", "Player"});
+    auto [bu, bv] = frame(At(ran.report["watch"]["Player"]));
+    EXPECT_NEAR(bu, 0, 0.3f) << "straight along the lane";
+    EXPECT_GT(bv, 5.0f) << "up the lane";
 }
 
 // Real inputs: from the lane the bear runs at the coin door's wall beside the
@@ -176,20 +230,25 @@ TEST_P(Levels, NoDoubleJumpFromTheLaneClearsTheCoinDoorsWall) {
     }
     TempFolder folder;
     LevelRun run = RunLevel(GetParam(), timeline,
-                            {"--seconds", "11", "--watch", "Player", "--trace", folder.File("trace.jsonl")});
-    Vector3 p = At(run.report["watch"]["Player"]);
-    float highest = -1e9f, x0 = 1e9f;
+                            {"--seconds", "11", "--watch", "Player", "--watch", "Coin Door", "--trace",
+                             folder.File("trace.jsonl")});
+    // Read in the lane's own frame: across it (u) and along it (v).
+    const Lane lane = LaneOf(GetParam());
+    auto u = [&](const Vector3& at) { return Vector3::Dot(at - lane.spawn, lane.right); };
+    const Vector3 p = At(run.report["watch"]["Player"]), door = At(run.report["watch"]["Coin Door"]);
+    const float v = Vector3::Dot(p - lane.spawn, lane.along);
+    float highest = -1e9f, u0 = 1e9f;
     std::ifstream trace(folder.File("trace.jsonl"));
     for (std::string line; std::getline(trace, line);) {
         json pose = json::parse(line)["objects"]["Player"];
         if (pose.is_null()) continue;
         highest = std::max(highest, pose["position"][1].get<float>());
-        x0 = std::min(x0, pose["position"][0].get<float>());
+        u0 = std::min(u0, u(At(pose)));
     }
-    EXPECT_GT(p.x - x0, 3.5f) << "beside the door's opening, not in it";
-    EXPECT_GT(p.z, 17.0f) << "at the wall";
-    EXPECT_LT(p.z, 18.6f) << "still on the lane's side";
-    EXPECT_LT(p.y, 1.0f) << "on the ground, not on the wall";
+    EXPECT_GT(u(p) - u0, 3.5f) << "beside the door's opening, not in it";
+    EXPECT_GT(v, lane.door - 2) << "at the wall";
+    EXPECT_LT(v, lane.door - 0.4f) << "still on the lane's side";
+    EXPECT_LT(p.y - door.y, 1.0f) << "on the ground, not on the wall";
     EXPECT_GT(highest, 4.5f) << "the bear jumped twice";
 }
 
@@ -257,9 +316,9 @@ INSTANTIATE_TEST_SUITE_P(Shipped, Levels, ::testing::Values(1, 2, 3, 4),
 TEST(StonePush, LeavingTheZoneGivesTheFollowCameraBack) {
     const std::string walk =
         "3.0   tap 960 540\n"
-        "5.0   joystick 0 1 for 7\n"     // the lane and the coin door
-        "12.5  joystick 1 0 for 0.35\n"  // past the coin cage
-        "13.0  joystick 0 1 for 4\n";    // into the zone at z 32 and out at z 48
+        "5.0   joystick 0 1 for 7\n"     // the lane and the coin door, north from the south-west
+        "12.5  joystick 1 0 for 7.1\n"  // east along the door's side, past the stone's pen
+        "19.8  joystick 0 1 for 7\n";    // into the zone at z 32 and out at z 48
     auto poses = [&](double seconds) {
         LevelRun run = RunLevel(1, walk, {"--seconds", std::to_string(seconds), "--watch", "Player", "--watch",
                                           "Main Camera"});
@@ -267,12 +326,12 @@ TEST(StonePush, LeavingTheZoneGivesTheFollowCameraBack) {
         return std::pair{At(w["Player"]), At(w["Main Camera"])};
     };
     const Vector3 view{0, 12, 26};
-    auto [inBear, inCamera] = poses(15.5);
+    auto [inBear, inCamera] = poses(25.0);
     ASSERT_GT(inBear.z, 32.0f);
     ASSERT_LT(inBear.z, 48.0f);
     EXPECT_LT((inCamera - view).Magnitude(), 0.5f) << "inside the zone the camera holds its view";
 
-    auto [outBear, outCamera] = poses(19.0);
+    auto [outBear, outCamera] = poses(27.5);
     ASSERT_GT(outBear.z, 49.0f) << "the bear left the zone";
     const float behind = outBear.z - outCamera.z;
     EXPECT_GT(behind, 3.5f) << "the camera follows from behind the bear";
@@ -382,11 +441,18 @@ TEST_P(Levels, TheBearSwimsClimbsHangsAndGrabsInTheLevel) {
     ASSERT_NE(s.PlayerObject()->Parent(), nullptr) << "the bear hangs from " << ledge["name"];
     EXPECT_EQ(s.PlayerObject()->Parent()->Name(), "Ledge");
     // A jump from the hang with the stick pushed at the block: up over the
-    // edge and onto its top.
-    s.Stick({0, 1});
+    // edge and onto its top. The stick is aimed as the camera sees it, each
+    // frame: the camera is still swinging round behind the placed bear.
+    auto atTheBlock = [&] {
+        s.Stick(bearworld::StickToward(s.PlayerObject()->GetTransform().Position(), {l.x, 0, l.z + 5}));
+    };
+    atTheBlock();
     TouchButton::jump = true;
     s.run->RunFrames(1);
-    for (int i = 0; i < 60 && s.PlayerObject()->GetTransform().Position().z < l.z - 0.4f; ++i) s.run->RunFrames(1);
+    for (int i = 0; i < 60 && s.PlayerObject()->GetTransform().Position().z < l.z - 0.4f; ++i) {
+        atTheBlock();
+        s.run->RunFrames(1);
+    }
     s.StickUp();
     s.run->RunFrames(40);
     const Vector3 top = s.PlayerObject()->GetTransform().Position();
@@ -614,24 +680,26 @@ class BossLevels : public ::testing::TestWithParam<int> {};
 }  // namespace
 
 // From the level's start the bear walks the lane, through the coin door and
-// up the road into the boss arena through its entrance.
+// on across the level into the boss arena through its entrance: the level's
+// demo, played as it is, has the bear on the arena's floor inside its square.
 TEST_P(BossLevels, TheBearWalksIntoTheArena) {
     const int level = GetParam();
-    LevelRun run = RunLevel(level,
-                            "3.0 tap 960 540\n"
-                            "5.0 joystick 0 1 for 7\n"
-                            "12.5 joystick 1 0 for 0.35\n"  // past the coin cage
-                            "13.0 joystick 0 1 for 11\n",
-                            {"--seconds", "26", "--watch", "Player"});
-    Vector3 p = At(run.report["watch"]["Player"]);
     Vector3 arena;
     const json scene = SceneFile(level);
     for (const json& o : scene["objects"])
         if (kArenas.count(o.value("template", ""))) arena = At(o);
-    EXPECT_LT(std::fabs(p.x - arena.x), 20.0f);
-    EXPECT_GT(p.z, arena.z - 20) << "inside the arena's square";
-    EXPECT_LT(p.z, arena.z + 20);
-    EXPECT_GT(p.y, -0.5f) << "on the arena's floor";
+    TempFolder folder;
+    LevelRun run = RunLevel(level, Demo(level), {"--watch", "Player", "--trace", folder.File("trace.jsonl")});
+    ASSERT_EQ(run.report["scene"], "hub") << "the demo played to its end";
+    int inside = 0;
+    std::ifstream trace(folder.File("trace.jsonl"));
+    for (std::string line; std::getline(trace, line);) {
+        json pose = json::parse(line)["objects"]["Player"];
+        if (pose.is_null()) continue;
+        const Vector3 p = At(pose);
+        inside += std::fabs(p.x - arena.x) < 20 && std::fabs(p.z - arena.z) < 20 && p.y > -0.5f;
+    }
+    EXPECT_GT(inside, 50) << "frames on the arena's floor";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, BossLevels, ::testing::Values(2, 3, 4),
