@@ -21,6 +21,9 @@ namespace detail {
 void ForEachObject(FunctionRef<void(Object*)> visit) {
     if (Engine::Exists()) TheWorld().ForEachObject(visit);
 }
+Object* FirstObject(FunctionRef<bool(Object*)> match) {
+    return Engine::Exists() ? TheWorld().FirstObject(match) : nullptr;
+}
 }  // namespace detail
 
 // ---- registry --------------------------------------------------------------
@@ -168,15 +171,26 @@ void World::UnloadScene(SceneHandle h) {
 }
 
 namespace {
-void Walk(Object* o, FunctionRef<void(Object*)> visit) {
-    visit(o);
-    for (Object* c : o->Children()) Walk(c, visit);
+Object* FirstUnder(Object* o, FunctionRef<bool(Object*)> match) {
+    if (match(o)) return o;
+    for (Object* c : o->Children())
+        if (Object* found = FirstUnder(c, match)) return found;
+    return nullptr;
 }
 }  // namespace
 
-void World::ForEachObject(FunctionRef<void(Object*)> visit) {
+Object* World::FirstObject(FunctionRef<bool(Object*)> match) {
     for (auto& s : scenes_)
-        for (Object* r : s.roots) Walk(r, visit);
+        for (Object* r : s.roots)
+            if (Object* found = FirstUnder(r, match)) return found;
+    return nullptr;
+}
+
+void World::ForEachObject(FunctionRef<void(Object*)> visit) {
+    FirstObject([&](Object* o) {
+        visit(o);
+        return false;
+    });
 }
 
 // ---- objects ---------------------------------------------------------------
