@@ -171,23 +171,29 @@ void World::UnloadScene(SceneHandle h) {
 }
 
 namespace {
-Object* FirstUnder(Object* o, FunctionRef<bool(Object*)> match) {
+// Depth first from `o`; the first object `match` takes, if any. A template,
+// so that a walk of every object calls its visitor straight.
+template <class Match>
+Object* FirstUnder(Object* o, const Match& match) {
     if (match(o)) return o;
     for (Object* c : o->Children())
         if (Object* found = FirstUnder(c, match)) return found;
     return nullptr;
 }
-}  // namespace
 
-Object* World::FirstObject(FunctionRef<bool(Object*)> match) {
-    for (auto& s : scenes_)
+template <class Match>
+Object* FirstIn(const std::vector<SceneRecord>& scenes, const Match& match) {
+    for (auto& s : scenes)
         for (Object* r : s.roots)
             if (Object* found = FirstUnder(r, match)) return found;
     return nullptr;
 }
+}  // namespace
+
+Object* World::FirstObject(FunctionRef<bool(Object*)> match) { return FirstIn(scenes_, match); }
 
 void World::ForEachObject(FunctionRef<void(Object*)> visit) {
-    FirstObject([&](Object* o) {
+    FirstIn(scenes_, [&](Object* o) {
         visit(o);
         return false;
     });
