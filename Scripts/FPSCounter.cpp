@@ -48,6 +48,10 @@ engine::Routine FPSCounter::CalculateFPS() {
 void FPSCounter::OnOverlay() {
     float width = static_cast<float>(engine::Platform::ScreenWidth());
     float height = static_cast<float>(engine::Platform::ScreenHeight());
-    engine::Overlay::Label(engine::Rect(width - 100, height - 32, 100, 32),
-                           engine::TextUtil::FormatNumber(lastFps) + " FPS", 28);
+    // The rate changes four times a second at most: written again only then.
+    if (label_.empty() || labelFps_ != lastFps) {
+        label_ = engine::TextUtil::FormatNumber(lastFps) + " FPS";
+        labelFps_ = lastFps;
+    }
+    engine::Overlay::Label(engine::Rect(width - 100, height - 32, 100, 32), label_, 28);
 }

@@ -2,6 +2,8 @@
 // Fixes the frame-rate target at 60, measures the frame rate and shows it in
 // a corner of the screen. The first counter survives scene loads; every
 // later one, in any scene, removes its own object.
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 
@@ -23,4 +25,7 @@ public:
 
 private:
     engine::Routine CalculateFPS();
+    // The text shown, and the rate it was written for.
+    std::string label_;
+    float labelFps_ = 0;
 };

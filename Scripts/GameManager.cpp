@@ -63,9 +63,9 @@ engine::AudioSource* MusicSource() {
     if (engine::Camera* cam = engine::Camera::Main())
         if (auto* source = cam->GetObject()->GetComponent<engine::AudioSource>()) return source;
     engine::AudioSource* found = nullptr;
-    engine::detail::ForEachObject([&](Object* o) {
-        if (!found && !o->IsDestroyed() && o->CompareTag("MainCamera"))
-            found = o->GetComponent<engine::AudioSource>();
+    engine::detail::FirstObject([&](Object* o) {
+        if (!o->IsDestroyed() && o->CompareTag("MainCamera")) found = o->GetComponent<engine::AudioSource>();
+        return found != nullptr;
     });
     return found;
 }

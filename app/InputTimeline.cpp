@@ -58,10 +58,8 @@ bool IsOrIsBelow(const engine::Object* o, const engine::Object* element) {
 std::string TapPoint(const std::string& path, Vector2& at) {
     engine::Object* element = engine::Object::Find(path);
     if (!element) {
-        bool inactive = false;
-        engine::detail::ForEachObject([&](engine::Object* x) {
-            inactive = inactive || (!x->IsDestroyed() && x->Path() == path);
-        });
+        const bool inactive = engine::detail::FirstObject(
+            [&](engine::Object* x) { return !x->IsDestroyed() && x->Path() == path; });
         return inactive ? "it is inactive" : "there is no such object";
     }
     auto* rect = element->GetComponent<engine::RectTransform>();

@@ -15,12 +15,9 @@ json Vec(const engine::Vector3& v) { return json::array({v.x, v.y, v.z}); }
 }  // namespace
 
 engine::Object* FindWatched(const std::string& name) {
-    engine::Object* o = engine::Object::Find(name);
-    if (o) return o;
-    engine::detail::ForEachObject([&](engine::Object* x) {
-        if (!o && !x->IsDestroyed() && (x->Name() == name || x->Path() == name)) o = x;
-    });
-    return o;
+    if (engine::Object* o = engine::Object::Find(name)) return o;
+    return engine::detail::FirstObject(
+        [&](engine::Object* x) { return !x->IsDestroyed() && (x->Name() == name || x->Path() == name); });
 }
 
 json WatchedPoses(const std::vector<std::string>& watch, const std::function<void(const engine::Object&, json&)>& more) {

@@ -201,11 +201,18 @@ void QativeAd::OnAdLoaded(const std::string& text) {
     isCanShowAd = true;
     results_.status = AdEvent::LoadAvaiable;
     if (!text.empty()) {
-        nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-        if (!j.is_discarded() && j.is_object()) {
-            auto it = j.find("mediationName");
-            if (it != j.end() && it->is_string()) adapterName = it->get<std::string>();
+        // A banner is answered the same text every refresh: read once, as
+        // a whole tree of it costs a dozen allocations for one string.
+        if (text != answerRead_.text) {
+            answerRead_.text = text;
+            answerRead_.network.reset();
+            nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+            if (!j.is_discarded() && j.is_object()) {
+                auto it = j.find("mediationName");
+                if (it != j.end() && it->is_string()) answerRead_.network = it->get<std::string>();
+            }
         }
+        if (answerRead_.network) adapterName = *answerRead_.network;
     }
     RaiseResult(AdEvent::LoadAvaiable);
     if (IsBannerPlacement) StartAutoRefreshIfNeeded();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,11 @@ private:
 
     bool isCanShowAd = false;
     std::string adapterName = "Unknown";
+    // The last load answer read, and the network it named, if any.
+    struct {
+        std::string text;
+        std::optional<std::string> network;
+    } answerRead_;
     engine::JavaObject adInstance;
     // Status, the one-shot callback and the nested-dispatch guard.
     QativePlugin::ResultDispatch<AdEvent> results_;

@@ -74,13 +74,9 @@ Object* Object::Find(std::string_view nameOrPath) {
     if (rooted) nameOrPath.remove_prefix(1);
     size_t slash = nameOrPath.find('/');
     if (slash == std::string_view::npos) {
-        Object* found = nullptr;
-        w.ForEachObject([&](Object* o) {
-            if (!found && !o->destroyed_ && o->activeInHierarchy_ && o->name_ == nameOrPath &&
-                (!rooted || !o->parent_))
-                found = o;
+        return w.FirstObject([&](Object* o) {
+            return !o->destroyed_ && o->activeInHierarchy_ && o->name_ == nameOrPath && (!rooted || !o->parent_);
         });
-        return found;
     }
     // A path starts at a root object.
     std::string_view rootName = nameOrPath.substr(0, slash);
@@ -95,11 +91,8 @@ Object* Object::Find(std::string_view nameOrPath) {
 }
 
 Object* Object::FindWithTag(std::string_view tag) {
-    Object* found = nullptr;
-    detail::ForEachObject([&](Object* o) {
-        if (!found && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) found = o;
-    });
-    return found;
+    return detail::FirstObject(
+        [&](Object* o) { return !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag; });
 }
 
 std::vector<Object*> Object::FindAllWithTag(std::string_view tag) {

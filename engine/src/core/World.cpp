@@ -21,6 +21,9 @@ namespace detail {
 void ForEachObject(FunctionRef<void(Object*)> visit) {
     if (Engine::Exists()) TheWorld().ForEachObject(visit);
 }
+Object* FirstObject(FunctionRef<bool(Object*)> match) {
+    return Engine::Exists() ? TheWorld().FirstObject(match) : nullptr;
+}
 }  // namespace detail
 
 // ---- registry --------------------------------------------------------------
@@ -168,15 +171,32 @@ void World::UnloadScene(SceneHandle h) {
 }
 
 namespace {
-void Walk(Object* o, FunctionRef<void(Object*)> visit) {
-    visit(o);
-    for (Object* c : o->Children()) Walk(c, visit);
+// Depth first from `o`; the first object `match` takes, if any. A template,
+// so that a walk of every object calls its visitor straight.
+template <class Match>
+Object* FirstUnder(Object* o, const Match& match) {
+    if (match(o)) return o;
+    for (Object* c : o->Children())
+        if (Object* found = FirstUnder(c, match)) return found;
+    return nullptr;
+}
+
+template <class Match>
+Object* FirstIn(const std::vector<SceneRecord>& scenes, const Match& match) {
+    for (auto& s : scenes)
+        for (Object* r : s.roots)
+            if (Object* found = FirstUnder(r, match)) return found;
+    return nullptr;
 }
 }  // namespace
 
+Object* World::FirstObject(FunctionRef<bool(Object*)> match) { return FirstIn(scenes_, match); }
+
 void World::ForEachObject(FunctionRef<void(Object*)> visit) {
-    for (auto& s : scenes_)
-        for (Object* r : s.roots) Walk(r, visit);
+    FirstIn(scenes_, [&](Object* o) {
+        visit(o);
+        return false;
+    });
 }
 
 // ---- objects ---------------------------------------------------------------

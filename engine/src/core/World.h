@@ -64,6 +64,7 @@ public:
     void EnableComponent(Component* c);
     void DisableComponent(Component* c);
     void ForEachObject(FunctionRef<void(Object*)> visit);
+    Object* FirstObject(FunctionRef<bool(Object*)> match);
 
     // The frame's steps.
     void RunStarts();

@@ -235,6 +235,11 @@ struct PluginState {
     std::map<std::string, std::shared_ptr<JavaInstance>> ads;
     std::vector<NativeAdPluginSim::CallRecord> calls;
     std::optional<std::string> loadedText;
+    // A banner reloads the same unit every refresh: its answer is written
+    // once and copied after, not built again through a JSON tree each time.
+    struct Answered {
+        std::string unit, mediation, text;
+    } lastAnswer;
     // Placements last loaded with a close button, and those of them shown.
     std::set<std::string> closable;
     std::set<std::string> onScreen;
@@ -254,6 +259,16 @@ void Answer(const std::string& placement, const char* method, std::string text =
 
 void Record(const std::string& placement, const std::string& method, const JavaArgs& args) {
     Plugin().calls.push_back({placement, method, args});
+}
+
+const std::string& LoadedText(const std::string& unit, const std::string& mediation) {
+    PluginState::Answered& last = Plugin().lastAnswer;
+    if (last.text.empty() || last.unit != unit || last.mediation != mediation) {
+        last.text = nlohmann::json{{"responseId", "sim-" + unit}, {"mediationName", mediation}}.dump();
+        last.unit = unit;
+        last.mediation = mediation;
+    }
+    return last.text;
 }
 
 class PluginAdInstance : public JavaInstance {
@@ -279,11 +294,7 @@ public:
             if (auto it = Plugin().units.find(unit); it != Plugin().units.end()) script = it->second;
             switch (script.fill) {
                 case NativeAdFill::Fill: {
-                    std::string text = Plugin().loadedText
-                                           ? *Plugin().loadedText
-                                           : nlohmann::json{{"responseId", "sim-" + unit},
-                                                            {"mediationName", script.mediation}}
-                                                 .dump();
+                    std::string text = Plugin().loadedText ? *Plugin().loadedText : LoadedText(unit, script.mediation);
                     Answer(placement_, "OnAdLoaded", std::move(text));
                     break;
                 }

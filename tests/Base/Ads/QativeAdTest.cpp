@@ -280,3 +280,46 @@ TEST_F(Placement, WithConsentDeclinedNothingIsLoadedOrShown) {
     EXPECT_TRUE(NativeAdTestEnv::Calls(a->placementName, "showAd").empty());
     EXPECT_FALSE(a->IsCanShowAd());
 }
+
+TEST_F(Placement, TheFillingNetworkIsReadOnlyFromAWellFormedAnswerThatNamesIt) {
+    const struct {
+        const char* answer;
+        const char* network;
+    } cases[] = {
+        {R"({"responseId":"r","mediationName":"NetX"})", "NetX"},
+        {R"({"mediationName":"N\u00e9t","more":{"mediationName":"Inner"},"list":[{"mediationName":"L"}]})", "N\u00e9t"},
+        {R"({"more":{"mediationName":"Inner"}})", "Unknown"},
+        {R"({"mediationName":"A","mediationName":"B"})", "B"},
+        {R"({"mediationName":"A","mediationName":5})", "Unknown"},
+        {R"({"mediationName":{"name":"A"}})", "Unknown"},
+        {R"({"mediationName":null})", "Unknown"},
+        {R"(["mediationName","NetX"])", "Unknown"},
+        {R"("NetX")", "Unknown"},
+        {R"({"mediationName":"NetX"} trailing)", "Unknown"},
+        {R"({"mediationName":"NetX")", "Unknown"},
+        {"", "Unknown"},
+    };
+    int placement = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        NativeAdPluginSim::SetLoadedText(c.answer);
+        // A placement each: the answer goes to the placement by name.
+        QativeAd* ad = Make({"u"}, [&](QativeAd& a) { a.placementName = "P" + std::to_string(++placement); });
+        ad->LoadAd();
+        env.run.Frame();
+        env.run.Frame();
+        ASSERT_TRUE(ad->IsCanShowAd());
+        EXPECT_EQ(ad->AdapterName(), c.network);
+    }
+    // One placement answered again, by another network, then by none.
+    QativeAd* ad = Make({"u"});
+    const std::pair<const char*, const char*> reloads[] = {
+        {R"({"mediationName":"First"})", "First"}, {R"({"mediationName":"Second"})", "Second"}, {"{}", "Second"}};
+    for (const auto& [answer, network] : reloads) {
+        NativeAdPluginSim::SetLoadedText(answer);
+        ad->LoadAd();
+        env.run.Frame();
+        env.run.Frame();
+        EXPECT_EQ(ad->AdapterName(), network) << answer;
+    }
+}

@@ -140,6 +140,22 @@ TEST(Objects, GlobalFindSeesActiveOnlyRelativeFindSeesInactive) {
     EXPECT_EQ(panel->Path(), "GameManager/Canvas/Transition");
 }
 
+TEST(Objects, GlobalFindsTakeTheFirstMatchDepthFirstAmongLikeNamedObjects) {
+    Engine e;
+    Object* first = Object::Create("first");
+    Object* deep = Object::Create("x", Object::Create("middle", first));
+    Object* later = Object::Create("x");
+    Object* last = Object::Create("x");
+    for (Object* o : {deep, later, last}) o->SetTag("T");
+    EXPECT_EQ(Object::Find("x"), deep);
+    EXPECT_EQ(Object::FindWithTag("T"), deep);
+    EXPECT_EQ(Object::Find("/x"), later);
+    deep->SetActive(false);
+    EXPECT_EQ(Object::Find("x"), later);
+    EXPECT_EQ(Object::FindWithTag("T"), later);
+    EXPECT_EQ(Object::FindAllWithTag("T"), (std::vector<Object*>{later, last}));
+}
+
 TEST(Objects, FindFirstAndAllSeeActiveEnabledComponents) {
     Engine e;
     Object* a = Object::Create("a");

@@ -132,6 +132,8 @@ private:
 namespace detail {
 // Every object of the loaded scenes, scene by scene, depth first in order.
 void ForEachObject(FunctionRef<void(Object*)> visit);
+// The first object, in the same order, that matches; the walk stops there.
+Object* FirstObject(FunctionRef<bool(Object*)> match);
 }  // namespace detail
 
 template <class T>
@@ -189,14 +191,15 @@ T* Object::GetComponentInParent() const {
 template <class T>
 T* Object::FindFirst() {
     T* found = nullptr;
-    detail::ForEachObject([&](Object* o) {
-        if (found || o->destroyed_ || !o->ActiveInHierarchy()) return;
+    detail::FirstObject([&](Object* o) {
+        if (o->destroyed_ || !o->ActiveInHierarchy()) return false;
         for (auto& c : o->components_)
             if (!c->destroyed_ && c->Enabled())
                 if (auto* t = dynamic_cast<T*>(c.get())) {
                     found = t;
-                    return;
+                    return true;
                 }
+        return false;
     });
     return found;
 }
