@@ -548,9 +548,15 @@ class Level:
         return self.add(o)
 
     def arena(self, template, cx, cz):
-        """A boss arena on its clear 40 x 40 square, entered from its -z edge."""
+        """A boss arena on its clear 40 x 40 square, entered from its -z edge.
+        The arena brings its own floor, so the level's ground leaves the square
+        open beneath it: two surfaces at one height would fight over the same
+        pixels (and the turtle counts contacts with the level's ground as wall
+        hits)."""
         h = ARENA_SIZE / 2
         self.arenas.append((template, Rect(cx - h, cx + h, cz - h, cz + h)))
+        self.hole(cx - h, cx + h, cz - h, cz + h)
+        self.walk(cx - h, cx + h, cz - h, cz + h, 0.0)
         return self.add({"template": template, "position": r([cx, 0.0, cz])})
 
     # -- output --------------------------------------------------------------
@@ -1105,8 +1111,6 @@ def level_4():
     # open beneath it (its floor stays off the ground layer of the level).
     ax = ROAD_X[L.n]
     boss_road(L, "TurtleArena", ax, 130, -28)
-    L.hole(ax - 20, ax + 20, 110, 150)
-    L.walk(ax - 20, ax + 20, 110, 150, 0.0)
 
     # The sea along the east side; turtles on the sand, a crocodile in the sea.
     L.water("Sea", 60, 100, 30, 170, current=(0.5, 0))

@@ -39,7 +39,7 @@ ROUTED = {
     # by a rewarded request (served by the native interstitial); a while for
     # the pause's interstitial to be past its cooldown after that ad, then a
     # pause, its interstitial closed, and the pause menu's way to the hub.
-    "level_2": ["go -88 88", "go -36 40 6", "until " + REVIVE, "wait 1", "ads keep",
+    "level_2": ["go -10 75", "go -36 40 6", "until " + REVIVE, "wait 1", "ads keep",
                 "input button press " + REVIVE, "input button release " + REVIVE, "wait 0.8", "input ad reward",
                 "ads close", "wait 32", "tap GameManager/Canvas/Player UI/Pause Button", "wait 1.5",
                 "tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub"],
