@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -39,14 +40,23 @@ std::pair<Vector3, Vector3> FootAndHead(Object* ramp, Object* tier) {
     return {flat - way * (half + 1.5f), flat + way * (half + 2.0f)};
 }
 
-class LevelGround : public ::testing::TestWithParam<Ground> {};
+class LevelGround : public ::testing::TestWithParam<Ground> {
+protected:
+    // The level loaded and the bear past its coin door, on the ground the
+    // tiers stand on.
+    ::testing::AssertionResult Open() {
+        level_ = fight::Level(GetParam().level);
+        if (!level_->loaded) return ::testing::AssertionFailure() << "level_" << GetParam().level << " did not load";
+        if (!fight::PastTheDoor(*level_)) return ::testing::AssertionFailure() << "never got past the coin door";
+        return ::testing::AssertionSuccess();
+    }
+    std::unique_ptr<fight::Run> level_;
+};
 
 TEST_P(LevelGround, TheRampsTakeTheBearUpEveryTierWithNoJump) {
+    ASSERT_TRUE(Open());
+    fight::Run& run = *level_;
     const Ground g = GetParam();
-    auto level = fight::Level(g.level);
-    fight::Run& run = *level;
-    ASSERT_TRUE(run.loaded);
-    ASSERT_TRUE(fight::PastTheDoor(run));
     const std::string name = g.name;
     auto [foot, head] = FootAndHead(Part(name + " Ramp 1"), Part(name + " 1"));
     // Set down at the first ramp's foot: the way there crosses the level's
@@ -71,11 +81,9 @@ TEST_P(LevelGround, TheRampsTakeTheBearUpEveryTierWithNoJump) {
 
 // Beside its ramp the first tier's side is a wall to a bear that only walks.
 TEST_P(LevelGround, ATiersSideStopsAWalkingBear) {
+    ASSERT_TRUE(Open());
+    fight::Run& run = *level_;
     const Ground g = GetParam();
-    auto level = fight::Level(g.level);
-    fight::Run& run = *level;
-    ASSERT_TRUE(run.loaded);
-    ASSERT_TRUE(fight::PastTheDoor(run));
     const std::string name = g.name;
     Object* tier = Part(name + " 1");
     auto [foot, head] = FootAndHead(Part(name + " Ramp 1"), tier);
