@@ -255,19 +255,24 @@ void DrawPass::AddParticles(const Object& o, FrameLists& out) {
     const MeshData* sphere = meshes_.Find("sphere");
     if (!sphere) return;
     // A few puffs rising and spreading from the emitter, placed by the
-    // system's own clock so that the same moment draws the same.
+    // system's own clock so that the same moment draws the same. Each
+    // emitter turns its ring by its own amount: effects started together
+    // at one spot (a stack of coins taken at once) would otherwise draw
+    // the very same spheres on top of each other, which fight for the
+    // same pixels.
     Vector3 origin = o.GetTransform().Position();
+    const float twist = std::fmod(static_cast<float>(IdOf(&o) % 4096) * 0.9f, 6.2831853f);
     constexpr int kPuffs = 6;
     for (int i = 0; i < kPuffs; ++i) {
         float phase = std::fmod(ps->Time() * 0.8f + static_cast<float>(i) / kPuffs, 1.0f);
-        float angle = static_cast<float>(i) * 2.39996f;
+        float angle = static_cast<float>(i) * 2.39996f + twist;
         float spread = 0.2f + 0.4f * phase;
         MeshItem item;
         item.mesh = sphere;
         Vector3 p{origin.x + std::cos(angle) * spread, origin.y + 0.8f * phase, origin.z + std::sin(angle) * spread};
-        float size = 0.25f * (1.0f - 0.5f * phase);
+        float size = 0.15f * (1.0f - 0.5f * phase);
         item.model = TRS(p, Quaternion::Identity(), {size, size, size});
-        item.color = Color(1, 1, 1, 0.7f * (1.0f - phase));
+        item.color = Color(ps->color.r, ps->color.g, ps->color.b, ps->color.a * (1.0f - phase));
         item.id = IdOf(&o);
         Push(out, item);
     }

@@ -17,6 +17,7 @@ void ParticleSystem::Fields(FieldVisitor& v) {
     v.Field("duration", duration, {0, 1e6});
     v.Field("loop", loop);
     v.Field("playOnCreate", playOnCreate);
+    v.Field("color", color);
 }
 
 void ParticleSystem::OnEnable() {

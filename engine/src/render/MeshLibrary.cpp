@@ -314,6 +314,7 @@ MeshData BuildPrimitive(Primitive shape) {
     }
     MeshData mesh = b.Take();
     ComputeBounds(mesh);
+    mesh.closed = shape != Primitive::Plane;
     return mesh;
 }
 
@@ -334,6 +335,7 @@ MeshData Compose(const std::vector<MeshPart>& parts) {
             out.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {part.color.x, part.color.y, part.color.z}});
         }
         for (uint32_t i : cached->indices) out.indices.push_back(base + i);
+        out.closed = out.closed && cached->closed;
     }
     ComputeBounds(out);
     return out;

@@ -44,6 +44,9 @@ struct MeshData {
     // Triangles, wound as the header comment says.
     std::vector<uint32_t> indices;
     Bounds bounds;
+    // Every part encloses its inside (only a plane does not): seen through,
+    // such a mesh shows its near side alone.
+    bool closed = true;
 };
 
 enum class Primitive { Box, Sphere, Capsule, Cylinder, Cone, Plane };

@@ -10,6 +10,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Effects.h"
 #include "engine/render/FrameRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -195,4 +196,58 @@ TEST(FrameRenderer, LinesAndWorldTextsShowWhereTheyAre) {
     s.Draw();
     EXPECT_EQ(s.renderer->PixelsOf(rope), 0);
     EXPECT_EQ(s.renderer->PixelsOf(sign), 0);
+}
+
+// Seen through, a closed mesh shows its near side alone: its far side
+// blended over it in triangle order would draw bands across it.
+TEST(FrameRenderer, ATranslucentSphereShowsAnEvenFace) {
+    DrawScene s;
+    ASSERT_TRUE(s.renderer) << s.error;
+    Object* ball = s.Block("Ball", {0, 0, 4}, {2, 2, 2});
+    ball->GetComponent<MeshHolder>()->mesh = "sphere";
+    ball->GetComponent<Renderer>()->GetMaterial()->color = Color(1, 1, 1, 0.6f);
+    s.Draw();
+    Vector3 c = Camera::Main()->WorldToScreenPoint({0, 0, 4});
+    // Down the middle third of the sphere, row by row, the colour only drifts.
+    int worst = 0;
+    for (int y = int(c.y) - 20; y < int(c.y) + 20; ++y) {
+        std::vector<uint8_t> a = s.At(int(c.x), y), b = s.At(int(c.x), y + 1);
+        for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(int(a[k]) - int(b[k])));
+    }
+    EXPECT_LE(worst, 6);
+}
+
+// Effects started together at one spot (a stack of coins taken at once) do
+// not draw the same puffs on top of each other, and take their colour.
+TEST(FrameRenderer, ParticleEffectsAtOneSpotSpreadApartInTheirColour) {
+    DrawScene s;
+    ASSERT_TRUE(s.renderer) << s.error;
+    s.Draw();
+    const std::vector<uint8_t> empty = s.renderer->ReadColor();
+    auto changed = [&] {
+        s.Draw();
+        const std::vector<uint8_t>& now = s.renderer->ReadColor();
+        int n = 0, reddish = 0;
+        for (size_t i = 0; i + 3 < now.size(); i += 4) {
+            if (now[i] == empty[i] && now[i + 1] == empty[i + 1] && now[i + 2] == empty[i + 2]) continue;
+            ++n;
+            reddish += now[i] > now[i + 1] + 20 && now[i] > now[i + 2] + 20;
+        }
+        return std::pair{n, reddish};
+    };
+    auto effect = [&] {
+        Object* o = Object::Create("Puffs");
+        o->GetTransform().SetPosition({0, -0.3f, 3});
+        auto* ps = o->AddComponent<ParticleSystem>();
+        ps->color = Color(1, 0.1f, 0.1f, 0.9f);
+        return o;
+    };
+    effect();
+    auto [one, oneRed] = changed();
+    ASSERT_GT(one, 100);
+    EXPECT_GT(oneRed, one / 3);
+    effect();
+    auto [two, twoRed] = changed();
+    (void)twoRed;
+    EXPECT_GT(two, one * 13 / 10) << "the second effect's puffs lie elsewhere";
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/math/Color.h"
 
 namespace engine {
 
@@ -16,6 +17,8 @@ public:
     float duration = 1;
     bool loop = false;
     bool playOnCreate = true;
+    // The puffs' colour and opacity at their birth; they fade as they rise.
+    Color color{1, 1, 1, 0.7f};
 
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;

@@ -59,11 +59,15 @@ uniform vec3 uLightPos[8];
 uniform vec3 uLightDir[8];
 uniform vec3 uLightColor[8];
 uniform float uLightRange[8];
+uniform int uNearSideOnly;
 layout(location = 0) out vec4 oColor;
 layout(location = 1) out uint oId;
 void main() {
     vec3 n = normalize(vNormal);
     vec3 toEye = uCamera - vWorld;
+    // A translucent closed mesh would show its far side through its near
+    // one, blended in whatever order its triangles come: bands across it.
+    if (uNearSideOnly != 0 && dot(n, toEye) < 0.0) discard;
     // Faces are drawn from both sides; light the side that is seen.
     if (dot(n, toEye) < 0.0) n = -n;
     vec3 ambient = n.y >= 0.0 ? mix(uEquator, uSky, n.y) : mix(uEquator, uGround, -n.y);
@@ -264,6 +268,7 @@ bool GlBackend::Init(std::string& error) {
     uLightDir_ = u("uLightDir");
     uLightColor_ = u("uLightColor");
     uLightRange_ = u("uLightRange");
+    uNearSideOnly_ = u("uNearSideOnly");
     uScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
     uAtlas_ = glGetUniformLocation(uiProgram_, "uAtlas");
     uIdPass_ = glGetUniformLocation(uiProgram_, "uIdPass");
@@ -421,6 +426,7 @@ void GlBackend::DrawMeshes(const FrameLists& lists, const std::vector<MeshItem>&
         if (mesh && !mesh->indices.empty()) {
             const GpuMesh& g = Upload(*mesh);
             glBindVertexArray(g.vao);
+            glUniform1i(uNearSideOnly_, !opaque && mesh->closed ? 1 : 0);
             BindInstances(placed);
             glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
         }

@@ -63,6 +63,7 @@ private:
     int uViewProj_ = -1, uCamera_ = -1;
     int uSky_ = -1, uEquator_ = -1, uGround_ = -1, uFog_ = -1, uFogColor_ = -1, uFogRange_ = -1;
     int uLightCount_ = -1, uLightKind_ = -1, uLightPos_ = -1, uLightDir_ = -1, uLightColor_ = -1, uLightRange_ = -1;
+    int uNearSideOnly_ = -1;
     int uScreen_ = -1, uAtlas_ = -1, uIdPass_ = -1;
 };
 
