@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "FrameworkTestEnv.h"
 #include "Scripts/CinematicManager.h"
 #include "Scripts/GameData.h"
@@ -9,7 +11,9 @@
 #include "Scripts/StudioManager.h"
 #include "engine/anim/LegacyAnimation.h"
 #include "engine/audio/Audio.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FrameRenderer.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/SettingsStore.h"
@@ -186,5 +190,57 @@ TEST(ShippedScenes, TheIntroAndTheHatViewerLoadWithoutErrors) {
         EXPECT_FALSE(engine::Log::Contains("no object at"));
         EXPECT_TRUE(engine::Object::FindFirst<IntroCamera>() || engine::Object::FindFirst<StudioManager>());
     }
+    engine::Settings::Close();
+}
+
+// The shipped intro as a player sees it: each of its four scenes ends its
+// camera move looking at its own part of the set, more of it on the screen
+// than of any other part.
+TEST(ShippedScenes, EachIntroSceneEndsLookingAtItsOwnPlace) {
+    TempFolder folder;
+    engine::Settings::Open(folder.Path());
+    engine::Platform::SetScreenSize(320, 180);
+    engine::EngineConfig cfg;
+    cfg.contentDir = BEARWORLD_CONTENT_DIR;
+    engine::Engine run(cfg);
+    std::string error;
+    std::unique_ptr<engine::FrameRenderer> renderer = engine::FrameRenderer::CreateHeadless(error);
+    ASSERT_TRUE(renderer) << error;
+    ASSERT_TRUE(engine::SceneManager::LoadFirstScene("intro"));
+    run.RunFrames(3);
+    auto tap = [&] {
+        Input::BeginTouch(1, {160, 90});
+        run.Frame();
+        Input::EndTouch(1);
+        run.Frame();
+    };
+    engine::Object::FindFirst<engine::Toggle>()->SetIsOn(true);
+    engine::Object::Find("Canvas")->FindChild("LanguageSelect/Header/Comfirm")->GetComponent<engine::Button>()->Click();
+    IntroCamera* rig = engine::Object::FindFirst<IntroCamera>();
+    Object* set = engine::Object::Find("Intro Set");
+    ASSERT_TRUE(rig && set);
+    const std::vector<std::string> places = {"Village", "Cages", "Tracks", "Lands"};
+    for (int scene = 0; scene < 4; ++scene) {
+        SCOPED_TRACE(places[scene]);
+        for (int i = 0; i < 600 && !(rig->started && !rig->InTransition() && CinematicManager::Running()); ++i)
+            run.Frame();
+        run.RunSeconds(6.2f);  // the camera's move ends
+        renderer->DrawFrame(320, 180);
+        std::vector<int64_t> pixels;
+        for (const std::string& p : places) pixels.push_back(renderer->PixelsOf(set->FindChild(p)));
+        EXPECT_GT(pixels[scene], 320 * 180 / 10);
+        for (int other = 0; other < 4; ++other) {
+            if (other == scene) continue;
+            EXPECT_GT(pixels[scene], pixels[other]) << places[other];
+        }
+        for (int i = 0; i < 20 && CinematicManager::Running(); ++i) {
+            run.RunFrames(40);
+            tap();
+        }
+        run.RunFrames(2);
+        if (scene < 3) tap();
+    }
+    Input::ReleaseAll();
+    renderer.reset();
     engine::Settings::Close();
 }
