@@ -19,6 +19,7 @@ import math
 import os
 import sys
 
+from generated import write_or_check
 from levels import obj, r, render
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -218,18 +219,8 @@ def main(argv):
     ap.add_argument("--check", action="store_true", help="exit 1 when the written scene would change")
     args = ap.parse_args(argv)
     with open(SCENE, encoding="utf-8") as f:
-        old = f.read()
-    text = render(build(json.loads(old)))
-    if text == old:
-        return 0
-    if args.check:
-        print("%s differs from what tools/intro.py writes; run it and commit the result" %
-              os.path.relpath(SCENE, ROOT), file=sys.stderr)
-        return 1
-    with open(SCENE, "w", encoding="utf-8") as f:
-        f.write(text)
-    print("wrote %s" % os.path.relpath(SCENE, ROOT))
-    return 0
+        scene = json.load(f)
+    return write_or_check(SCENE, render(build(scene)), args.check, "intro.py")
 
 
 if __name__ == "__main__":

@@ -29,6 +29,8 @@ import subprocess
 import sys
 import tempfile
 
+from generated import write_or_check
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEMO = os.path.join(ROOT, "content", "demo")
 OUT = os.path.join(DEMO, "whole-game.txt")
@@ -277,21 +279,7 @@ def main(argv):
     if "--record" in argv:
         if record(argv[argv.index("--record") + 1]) is None:
             return 1
-    text = render()
-    old = None
-    if os.path.exists(OUT):
-        with open(OUT, encoding="utf-8") as f:
-            old = f.read()
-    if old == text:
-        return 0
-    if "--check" in argv:
-        print("%s differs from what tools/whole_game.py writes; run it and commit the result" %
-              os.path.relpath(OUT, ROOT), file=sys.stderr)
-        return 1
-    with open(OUT, "w", encoding="utf-8") as f:
-        f.write(text)
-    print("wrote %s" % os.path.relpath(OUT, ROOT))
-    return 0
+    return write_or_check(OUT, render(), "--check" in argv, "whole_game.py")
 
 
 if __name__ == "__main__":
