@@ -21,6 +21,7 @@ import sys
 
 from generated import write_or_check
 from levels import obj, r, render
+from set_pieces import facing, figure, house, ring, thing, tree
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENE = os.path.join(ROOT, "content", "scenes", "intro.json")
@@ -30,51 +31,20 @@ CLIP_LENGTH = 6
 BEAR_LOOKS = ["bear_brown", "bear_polar", "bear_panda", "bear", "bear_brown", "bear_panda", "bear_polar", "bear"]
 
 
-def thing(name, mesh_name, pos, size, material, rot=None):
-    """A drawn model stretched to `size`, its centre at `pos`. The set's
-    groups stand at the origin, so every position here is the world's."""
-    comps = [{"type": "MeshHolder", "mesh": mesh_name, "size": r(list(size))}, {"type": "Renderer", "material": material}]
-    return obj(name, pos, comps, rot=rot)
-
-
-def figure(name, mesh_name, pos, material, yaw=0, scale=1.0):
-    """A character model at its own size, feet at `pos`."""
-    comps = [{"type": "MeshHolder", "mesh": mesh_name, "size": [scale, scale, scale]},
-             {"type": "Renderer", "material": material}]
-    return obj(name, pos, comps, rot=[0, yaw, 0])
-
-
-def facing(frm, to):
-    """The yaw (degrees, 0 along +z) that looks from `frm` towards `to`."""
-    return math.degrees(math.atan2(to[0] - frm[0], to[2] - frm[2]))
-
-
-def ring(cx, cz, radius, count, start=0.0):
-    for i in range(count):
-        a = start + 2 * math.pi * i / count
-        yield i, cx + radius * math.sin(a), cz + radius * math.cos(a)
-
-
 def village():
     """Scene 0: the quiet village, its bears round the honey pot."""
     cx, cz = 0.0, 16.0
     parts = []
     # The houses leave the south open: the camera comes in that way.
     for i, x, z in ring(cx, cz, 9, 5, math.pi + math.pi / 5):
-        yaw = facing((x, 0, z), (cx, 0, cz))
-        parts.append(obj("House %d" % i, None, children=[
-            thing("Walls", "box", [x, 1.25, z], [3, 2.5, 3], "wood", rot=[0, yaw, 0]),
-            thing("Roof", "cone", [x, 3.3, z], [4, 1.6, 4], "car_red", rot=[0, yaw, 0]),
-            thing("Door", "box", [x + 1.51 * math.sin(math.radians(yaw)), 0.8, z + 1.51 * math.cos(math.radians(yaw))],
-                  [0.9, 1.6, 0.05], "hedge", rot=[0, yaw, 0]),
-        ]))
+        parts.append(house("House %d" % i, x, z, facing((x, 0, z), (cx, 0, cz))))
     parts.append(thing("Honey Pot", "pot", [cx, 0.6, cz], [1.2, 1.2, 1.2], "hat_crown"))
     for i, x, z in ring(cx, cz, 3, 8):
         parts.append(figure("Bear %d" % i, "bear_small", [x, 0.27 * 1.6, z], BEAR_LOOKS[i],
                             yaw=facing((x, 0, z), (cx, 0, cz)), scale=1.6))
     # No tree stands on the camera's way in from the south.
     for i, x, z in ring(cx, cz, 15, 9, 0.65):
-        parts.append(thing("Tree %d" % i, "tree", [x, 3, z], [1.8, 6, 1.8], "tree"))
+        parts.append(tree("Tree %d" % i, x, z))
     parts.append(thing("Windmill", "windmill", [cx + 12, 0, cz + 8], [1, 1, 1], "wood"))
     return obj("Village", None, children=parts)
 
@@ -123,7 +93,7 @@ def tracks():
         parts.append(thing("Track %d" % i, "cylinder", [x + side, 0.02, z], [0.35, 0.02, 0.5], "river_bed"))
     parts.append(thing("Sign", "sign", [hx - 1.8, 0, hz + 3], [1, 1, 1], "wood", rot=[0, 20, 0]))
     for i, x, z in ring(hx, hz + 8, 9, 6, 1.2):
-        parts.append(thing("Tree %d" % i, "tree", [x, 3, z], [1.6, 6, 1.6], "tree"))
+        parts.append(tree("Tree %d" % i, x, z, width=1.6))
     return obj("Tracks", None, children=parts)
 
 
@@ -133,7 +103,7 @@ def lands():
     parts = []
     for i in range(16):
         x, z = -62 + 6 * (i % 4) + (i // 4) * 1.5, 66 + 5 * (i // 4)
-        parts.append(thing("Forest Tree %d" % i, "tree", [x, 4, z], [2.4, 8, 2.4], "tree"))
+        parts.append(tree("Forest Tree %d" % i, x, z, height=8, width=2.4))
     for i, (x, z, h, w) in enumerate([(-22, 86, 26, 30), (0, 90, 34, 34), (20, 84, 22, 26)]):
         parts.append(obj("Mountain %d" % i, None, children=[
             thing("Rock", "cone", [x, h / 2, z], [w, h, w], "cave_rock"),
