@@ -22,3 +22,19 @@ def write_or_check(path, text, check, tool):
         f.write(text)
     print("wrote %s" % rel)
     return 0
+
+
+def scene_writer_main(argv, doc, path, build, tool):
+    """The command line of a script that rewrites its part of one scene:
+    `build` takes the scene as read and answers it as it should be."""
+    import argparse
+    import json
+
+    from levels import render
+
+    ap = argparse.ArgumentParser(description=doc.splitlines()[0])
+    ap.add_argument("--check", action="store_true", help="exit 1 when the written scene would change")
+    args = ap.parse_args(argv)
+    with open(path, encoding="utf-8") as f:
+        scene = json.load(f)
+    return write_or_check(path, render(build(scene)), args.check, tool)

@@ -13,14 +13,12 @@ Usage:
   python3 tools/intro.py          # write the scene
   python3 tools/intro.py --check  # exit 1 when the written scene would change
 """
-import argparse
-import json
 import math
 import os
 import sys
 
-from generated import write_or_check
-from levels import obj, r, render
+from generated import scene_writer_main
+from levels import obj, r
 from set_pieces import facing, figure, house, ring, thing, tree
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -185,12 +183,7 @@ def build(scene):
 
 
 def main(argv):
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--check", action="store_true", help="exit 1 when the written scene would change")
-    args = ap.parse_args(argv)
-    with open(SCENE, encoding="utf-8") as f:
-        scene = json.load(f)
-    return write_or_check(SCENE, render(build(scene)), args.check, "intro.py")
+    return scene_writer_main(argv, __doc__, SCENE, build, "intro.py")
 
 
 if __name__ == "__main__":
