@@ -73,7 +73,7 @@ void main() {
     vec3 ambient = n.y >= 0.0 ? mix(uEquator, uSky, n.y) : mix(uEquator, uGround, -n.y);
     // Weighted so that a face in full sun and sky light shows about its own
     // colour, not a washed-out white.
-    vec3 light = 0.5 * ambient;
+    vec3 light = 0.8 * ambient;
     for (int i = 0; i < uLightCount; ++i) {
         vec3 l;
         float k = 1.0;
@@ -87,7 +87,7 @@ void main() {
             k = a * a;
             if (uLightKind[i] == 2) k *= smoothstep(0.82, 0.9, dot(-l, uLightDir[i]));
         }
-        light += 0.6 * uLightColor[i] * k * max(dot(n, normalize(l)), 0.0);
+        light += 0.45 * uLightColor[i] * k * max(dot(n, normalize(l)), 0.0);
     }
     vec3 c = vColor.rgb * vTint * light;
     if (uFog != 0) {
