@@ -196,7 +196,11 @@ def sound(clip, loop=False, play=False):
     return c
 
 
-def shot(text, pos, rot, mode=3, duration=0.0, who="dodora", line=False):
+def shot(text, pos, rot, mode=1, duration=0.0, who="dodora", line=False):
+    """A still cinematic shot. It holds the camera in `Fixed` (1), whose wall
+    probe keeps working out the follow distance meanwhile: when the shot
+    ends the camera takes up the bear from its full distance, not from
+    inside the bear."""
     return {"text": text, "position": r(list(pos)), "rotation": r(list(rot)), "cameraMode": mode,
             "duration": r(duration), "characterName": who, "usingLine": line}
 
