@@ -157,7 +157,11 @@ void NavCrowd::ApplyParams(Agent& a) {
     p.pathOptimizationRange = std::max(a.params.radius, 0.1f) * 30.0f;
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (a.params.avoidance) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    // Held to speed 0, the library's sampled velocity is zero whatever the
+    // neighbours do: sampling it is wasted (idle enemies are held so most of
+    // the time). Separation alone still leaves it at rest.
+    if (a.params.avoidance) p.updateFlags |= DT_CROWD_SEPARATION;
+    if (a.params.avoidance && speed > 0.0f) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     if (a.index >= 0) crowd_->updateAgentParameters(a.index, &p);

@@ -256,3 +256,31 @@ TEST(NavCrowd, SameRunGivesTheSamePositions) {
     };
     EXPECT_EQ(run(), run());
 }
+
+// Two walkers head-on along one line: with avoidance they step aside and
+// pass; without it they shove each other to a standstill. A walker that was
+// held first must steer round the other as well once released.
+TEST(NavCrowd, AReleasedWalkerStillStepsAsideForAnother) {
+    for (bool heldFirst : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (heldFirst ? "held, then released" : "never held"));
+        CrowdFixture f(navtest::OpenFloor());
+        ASSERT_TRUE(f.crowd);
+        const Vector3 west{2, 0, 10}, east{18, 0, 10};
+        NavAgentId a = f.crowd->AddAgent(west), b = f.crowd->AddAgent(east);
+        if (heldFirst) {
+            f.crowd->SetStopped(a, true);
+            f.Run(30);
+            f.crowd->SetStopped(a, false);
+        }
+        ASSERT_TRUE(f.crowd->SetDestination(a, east));
+        ASSERT_TRUE(f.crowd->SetDestination(b, west));
+        float closest = 1e9f;
+        int frames = f.RunUntil([&] {
+            closest = std::min(closest, Flat(f.crowd->Position(a), f.crowd->Position(b)));
+            return f.crowd->RemainingDistance(a) <= 0.0f && f.crowd->RemainingDistance(b) <= 0.0f &&
+                   !f.crowd->PathPending(a) && !f.crowd->PathPending(b);
+        }, 600);
+        EXPECT_GT(frames, 0) << "both reach the other's end within ten seconds";
+        EXPECT_GT(closest, 0.9f) << "they passed each other without overlapping";
+    }
+}
