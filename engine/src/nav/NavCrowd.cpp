@@ -21,6 +21,14 @@ namespace {
 constexpr float kArrivalTolerance = 0.05f;
 // A new destination closer than this to the current one is the same.
 constexpr float kSameDestinationSq = 1e-6f;
+// How far an agent looks for neighbours, in its radii.
+constexpr float kNeighbourRange = 12.0f;
+// The library's neighbour grid has cells three of its agent radii wide. Cells
+// two thirds of an agent's neighbour range wide take the fewest look-ups in
+// a crowd (at the agent radius itself a search visits about 80 cells, at
+// this one 16; larger cells hand back more agents beyond the range to sort
+// out), and a neighbour's distance, not its cell, decides whether it counts.
+constexpr float kGridRadiusScale = kNeighbourRange * 2.0f / 3.0f / 3.0f;
 
 bool Pending(const dtCrowdAgent& ag) {
     return ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
@@ -78,9 +86,9 @@ std::unique_ptr<NavCrowd> NavCrowd::Create(NavMesh& mesh, const NavCrowdSettings
 }
 
 dtCrowd* NavCrowd::MakeLibraryCrowd(NavMesh& mesh, const NavCrowdSettings& settings, int capacity) {
-    float radius = settings.maxAgentRadius > 0.0f ? settings.maxAgentRadius : mesh.Settings().agentRadius;
+    const float radius = settings.maxAgentRadius > 0.0f ? settings.maxAgentRadius : mesh.Settings().agentRadius;
     dtCrowd* c = dtAllocCrowd();
-    if (!c || !c->init(capacity, std::max(radius, 0.1f), mesh.impl_->mesh.get())) {
+    if (!c || !c->init(capacity, std::max(radius, 0.1f) * kGridRadiusScale, mesh.impl_->mesh.get())) {
         Log::Error("NavCrowd: could not make a crowd of " + std::to_string(capacity) + " agents");
         dtFreeCrowd(c);
         return nullptr;
@@ -153,7 +161,7 @@ void NavCrowd::ApplyParams(Agent& a) {
     // Braking through the speed limit keeps the corridor and the move request
     // intact; a velocity request would drop the target.
     p.maxSpeed = speed;
-    p.collisionQueryRange = std::max(a.params.radius, 0.1f) * 12.0f;
+    p.collisionQueryRange = std::max(a.params.radius, 0.1f) * kNeighbourRange;
     p.pathOptimizationRange = std::max(a.params.radius, 0.1f) * 30.0f;
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
