@@ -29,6 +29,14 @@ constexpr float kNeighbourRange = 12.0f;
 // this one 16; larger cells hand back more agents beyond the range to sort
 // out), and a neighbour's distance, not its cell, decides whether it counts.
 constexpr float kGridRadiusScale = kNeighbourRange * 2.0f / 3.0f / 3.0f;
+// An agent's velocity round its neighbours is sampled on a ring of
+// directions, each pass again finer round the best so far: 24 samples a
+// frame instead of the library's 75 (7 directions, 2 rings, 5 passes). The
+// sampling was the crowd's dearest work; the agents still step aside for
+// each other and chase as before.
+constexpr int kAvoidanceDivs = 5;
+constexpr int kAvoidanceRings = 1;
+constexpr int kAvoidanceDepth = 4;
 
 bool Pending(const dtCrowdAgent& ag) {
     return ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
@@ -93,6 +101,11 @@ dtCrowd* NavCrowd::MakeLibraryCrowd(NavMesh& mesh, const NavCrowdSettings& setti
         dtFreeCrowd(c);
         return nullptr;
     }
+    dtObstacleAvoidanceParams avoidance = *c->getObstacleAvoidanceParams(0);
+    avoidance.adaptiveDivs = static_cast<unsigned char>(kAvoidanceDivs);
+    avoidance.adaptiveRings = static_cast<unsigned char>(kAvoidanceRings);
+    avoidance.adaptiveDepth = static_cast<unsigned char>(kAvoidanceDepth);
+    c->setObstacleAvoidanceParams(0, &avoidance);
     return c;
 }
 
