@@ -1,7 +1,8 @@
 // Fifty agents crossing a 200 x 200 level with pillars, through the engine's
 // NavCrowd and through the library's crowd driven by hand with the same
 // agent settings. Both read every agent's position and velocity each frame,
-// as NavSystem does to write transforms.
+// as NavSystem does to write transforms. The plain side keeps the library's
+// default avoidance sampling, finer than the engine crowd's.
 #include <benchmark/benchmark.h>
 
 #include <DetourCommon.h>

@@ -21,6 +21,22 @@ namespace {
 constexpr float kArrivalTolerance = 0.05f;
 // A new destination closer than this to the current one is the same.
 constexpr float kSameDestinationSq = 1e-6f;
+// How far an agent looks for neighbours, in its radii.
+constexpr float kNeighbourRange = 12.0f;
+// The library's neighbour grid has cells three of its agent radii wide. Cells
+// two thirds of an agent's neighbour range wide take the fewest look-ups in
+// a crowd (at the agent radius itself a search visits about 80 cells, at
+// this one 16; larger cells hand back more agents beyond the range to sort
+// out), and a neighbour's distance, not its cell, decides whether it counts.
+constexpr float kGridRadiusScale = kNeighbourRange * 2.0f / 3.0f / 3.0f;
+// An agent's velocity round its neighbours is sampled on a ring of
+// directions, each pass again finer round the best so far: 24 samples a
+// frame instead of the library's 75 (7 directions, 2 rings, 5 passes). The
+// sampling was the crowd's dearest work; the agents still step aside for
+// each other and chase as before.
+constexpr int kAvoidanceDivs = 5;
+constexpr int kAvoidanceRings = 1;
+constexpr int kAvoidanceDepth = 4;
 
 bool Pending(const dtCrowdAgent& ag) {
     return ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
@@ -78,13 +94,18 @@ std::unique_ptr<NavCrowd> NavCrowd::Create(NavMesh& mesh, const NavCrowdSettings
 }
 
 dtCrowd* NavCrowd::MakeLibraryCrowd(NavMesh& mesh, const NavCrowdSettings& settings, int capacity) {
-    float radius = settings.maxAgentRadius > 0.0f ? settings.maxAgentRadius : mesh.Settings().agentRadius;
+    const float radius = settings.maxAgentRadius > 0.0f ? settings.maxAgentRadius : mesh.Settings().agentRadius;
     dtCrowd* c = dtAllocCrowd();
-    if (!c || !c->init(capacity, std::max(radius, 0.1f), mesh.impl_->mesh.get())) {
+    if (!c || !c->init(capacity, std::max(radius, 0.1f) * kGridRadiusScale, mesh.impl_->mesh.get())) {
         Log::Error("NavCrowd: could not make a crowd of " + std::to_string(capacity) + " agents");
         dtFreeCrowd(c);
         return nullptr;
     }
+    dtObstacleAvoidanceParams avoidance = *c->getObstacleAvoidanceParams(0);
+    avoidance.adaptiveDivs = static_cast<unsigned char>(kAvoidanceDivs);
+    avoidance.adaptiveRings = static_cast<unsigned char>(kAvoidanceRings);
+    avoidance.adaptiveDepth = static_cast<unsigned char>(kAvoidanceDepth);
+    c->setObstacleAvoidanceParams(0, &avoidance);
     return c;
 }
 
@@ -153,11 +174,15 @@ void NavCrowd::ApplyParams(Agent& a) {
     // Braking through the speed limit keeps the corridor and the move request
     // intact; a velocity request would drop the target.
     p.maxSpeed = speed;
-    p.collisionQueryRange = std::max(a.params.radius, 0.1f) * 12.0f;
+    p.collisionQueryRange = std::max(a.params.radius, 0.1f) * kNeighbourRange;
     p.pathOptimizationRange = std::max(a.params.radius, 0.1f) * 30.0f;
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (a.params.avoidance) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    // Held to speed 0, the library's sampled velocity is zero whatever the
+    // neighbours do: sampling it is wasted (idle enemies are held so most of
+    // the time). Separation alone still leaves it at rest.
+    if (a.params.avoidance) p.updateFlags |= DT_CROWD_SEPARATION;
+    if (a.params.avoidance && speed > 0.0f) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     if (a.index >= 0) crowd_->updateAgentParameters(a.index, &p);

@@ -256,3 +256,38 @@ TEST(NavCrowd, SameRunGivesTheSamePositions) {
     };
     EXPECT_EQ(run(), run());
 }
+
+// Two walkers head-on along one line: with avoidance they step aside and
+// pass; without it they shove each other to a standstill. A walker that was
+// held first must steer round the other as well once released.
+TEST(NavCrowd, WalkersStepAsideForEachOtherOnlyWithAvoidance) {
+    struct Case {
+        const char* name;
+        bool heldFirst, avoidance;
+    };
+    for (const Case& c : {Case{"never held", false, true}, Case{"held, then released", true, true},
+                          Case{"avoidance off", false, false}}) {
+        SCOPED_TRACE(c.name);
+        CrowdFixture f(navtest::OpenFloor());
+        ASSERT_TRUE(f.crowd);
+        NavAgentParams p;
+        p.avoidance = c.avoidance;
+        const Vector3 west{2, 0, 10}, east{18, 0, 10};
+        NavAgentId a = f.crowd->AddAgent(west, p), b = f.crowd->AddAgent(east, p);
+        if (c.heldFirst) {
+            f.crowd->SetStopped(a, true);
+            f.Run(30);
+            f.crowd->SetStopped(a, false);
+        }
+        ASSERT_TRUE(f.crowd->SetDestination(a, east));
+        ASSERT_TRUE(f.crowd->SetDestination(b, west));
+        float closest = 1e9f;
+        int frames = f.RunUntil([&] {
+            closest = std::min(closest, Flat(f.crowd->Position(a), f.crowd->Position(b)));
+            return f.crowd->RemainingDistance(a) <= 0.0f && f.crowd->RemainingDistance(b) <= 0.0f &&
+                   !f.crowd->PathPending(a) && !f.crowd->PathPending(b);
+        }, 600);
+        const bool passedCleanly = frames > 0 && closest > 0.9f;
+        EXPECT_EQ(passedCleanly, c.avoidance) << "frames " << frames << ", closest " << closest;
+    }
+}

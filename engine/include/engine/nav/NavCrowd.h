@@ -21,7 +21,8 @@ struct NavCrowdSettings {
     // The room made at first; a full crowd doubles it (up to kMaxAgents),
     // keeping every agent's place, path and velocity.
     int maxAgents = 128;
-    // Sizes the neighbour search; 0 takes the mesh's agent radius.
+    // The radius of the largest agent; 0 takes the mesh's agent radius. The
+    // crowd's neighbour grid is sized from it.
     float maxAgentRadius = 0.0f;
     // The longest step handed to the library in one Update: larger steps
     // scatter agents through walls and each other.
