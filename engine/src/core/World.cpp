@@ -145,6 +145,7 @@ SceneHandle World::CreateScene(std::string name, int buildIndex) {
     r.name = std::move(name);
     r.buildIndex = buildIndex;
     scenes_.push_back(std::move(r));
+    Relayout();
     return nextScene_;
 }
 
@@ -167,6 +168,7 @@ void World::UnloadScene(SceneHandle h) {
     for (Object* r : roots) MarkDestroyed(r);
     FlushDestroyed();
     std::erase_if(scenes_, [h](const SceneRecord& r) { return r.handle == h; });
+    Relayout();
     if (activeScene_ == h) activeScene_ = 0;
 }
 
@@ -192,6 +194,21 @@ Object* FirstIn(const std::vector<SceneRecord>& scenes, const Match& match) {
 
 Object* World::FirstObject(FunctionRef<bool(Object*)> match) { return FirstIn(scenes_, match); }
 
+Object* World::FindByName(std::string_view name, bool rooted) {
+    if (nameHitsLayout_ != layout_) {
+        nameHits_.clear();
+        nameHitsLayout_ = layout_;
+    }
+    for (const NameHit& hit : nameHits_)
+        if (hit.rooted == rooted && hit.name == name) return hit.object;
+    Object* found = FirstIn(scenes_, [&](Object* o) {
+        return !o->destroyed_ && o->activeInHierarchy_ && o->name_ == name && (!rooted || !o->parent_);
+    });
+    // A bound, for code that makes up names as it goes.
+    if (nameHits_.size() < 64) nameHits_.push_back({std::string(name), rooted, found});
+    return found;
+}
+
 void World::ForEachObject(FunctionRef<void(Object*)> visit) {
     FirstIn(scenes_, [&](Object* o) {
         visit(o);
@@ -203,6 +220,7 @@ void World::ForEachObject(FunctionRef<void(Object*)> visit) {
 
 Object* World::NewObject(std::string name, Object* parent, SceneHandle scene) {
     Object* o = new Object();
+    Relayout();
     o->name_ = std::move(name);
     o->creationSeq_ = NextSeq();
     Register(o);
@@ -221,6 +239,7 @@ Object* World::NewObject(std::string name, Object* parent, SceneHandle scene) {
 }
 
 void World::Attach(Object* child, Object* parent) {
+    Relayout();
     child->parent_ = parent;
     child->transform_.ForgetWorldPose();
     parent->children_.push_back(child);
@@ -233,6 +252,7 @@ void World::Attach(Object* child, Object* parent) {
 }
 
 void World::Detach(Object* child) {
+    Relayout();
     if (child->parent_) {
         auto& v = child->parent_->children_;
         v.erase(std::remove(v.begin(), v.end(), child), v.end());
@@ -245,6 +265,7 @@ void World::Detach(Object* child) {
 }
 
 void World::RefreshActive(Object* o) {
+    Relayout();
     bool parentActive = o->parent_ ? o->parent_->activeInHierarchy_ : true;
     o->activeInHierarchy_ = o->activeSelf_ && parentActive;
     for (Object* c : o->children_) RefreshActive(c);
@@ -371,6 +392,7 @@ void World::Deactivate(Object* root) {
 
 void World::MarkDestroyed(Object* o) {
     if (!o || o->destroyed_) return;
+    Relayout();
     std::function<void(Object*)> mark = [&](Object* x) {
         x->destroyed_ = true;
         for (auto& c : x->components_) c->destroyed_ = true;
@@ -433,6 +455,7 @@ void World::DestroyNow(Object* o) {
 }
 
 void World::FreeObject(Object* o) {
+    Relayout();
     for (Object* child : o->children_) {
         child->parent_ = nullptr;
         FreeObject(child);
@@ -580,6 +603,7 @@ void World::DestroyEverything() {
         for (Object* r : std::vector<Object*>(s.roots)) MarkDestroyed(r);
     FlushDestroyed();
     scenes_.clear();
+    Relayout();
     activeScene_ = 0;
 }
 
