@@ -13,19 +13,14 @@ Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
 }
 }  // namespace
 
-void Transform::Touch(uint8_t keep) {
-    static uint64_t writes = 0;
-    version_ = ++writes;
-    const uint8_t kept = known_ & keep;
-    ForgetWorldPose();
-    known_ = kept;
-}
-
 void Transform::ForgetWorldPose() {
     known_ = 0;
+    if (keptBelow_) ForgetBelow();
+}
+
+void Transform::ForgetBelow() {
     // Every descendant that keeps anything, whatever this one kept: a child
     // may have composed its pose from values never kept here.
-    if (!keptBelow_) return;
     keptBelow_ = false;
     for (Object* child : owner_->Children()) child->GetTransform().ForgetWorldPose();
 }

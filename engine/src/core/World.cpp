@@ -12,10 +12,16 @@ namespace engine {
 
 World& TheWorld() { return Engine::Get().GetWorld(); }
 
-Object* ResolveObject(SlotId id) { return Engine::Exists() ? TheWorld().Resolve(id) : nullptr; }
-Component* ResolveComponent(SlotId id) { return Engine::Exists() ? TheWorld().ResolveComponent(id) : nullptr; }
-SlotId IdOf(const Object* o) { return Engine::Exists() ? TheWorld().IdOf(o) : SlotId{}; }
-SlotId IdOf(const Component* c) { return Engine::Exists() ? TheWorld().IdOf(c) : SlotId{}; }
+namespace {
+// The engine's world while it exists: every handle read passes here, so it
+// is not looked up through the engine each time.
+World* g_world = nullptr;
+}  // namespace
+
+Object* ResolveObject(SlotId id) { return g_world ? g_world->Resolve(id) : nullptr; }
+Component* ResolveComponent(SlotId id) { return g_world ? g_world->ResolveComponent(id) : nullptr; }
+SlotId IdOf(const Object* o) { return g_world ? g_world->IdOf(o) : SlotId{}; }
+SlotId IdOf(const Component* c) { return g_world ? g_world->IdOf(c) : SlotId{}; }
 
 namespace detail {
 void ForEachObject(FunctionRef<void(Object*)> visit) {
@@ -83,9 +89,12 @@ World::World() {
     components_.emplace_back();
     surviveScene_ = CreateScene("SurviveLoads", -1);
     Scene(surviveScene_)->survivesLoads = true;
+    g_world = this;
 }
 
-World::~World() = default;
+World::~World() {
+    if (g_world == this) g_world = nullptr;
+}
 
 SlotId World::Register(Object* o) {
     uint32_t index;

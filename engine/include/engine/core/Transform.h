@@ -79,7 +79,13 @@ private:
     friend class World;   // so does attaching and detaching
     // A new stamp; of this transform's own world values only those in `keep`
     // (when known) survive, everything below is forgotten.
-    void Touch(uint8_t keep = 0);
+    void Touch(uint8_t keep = 0) {
+        version_ = ++writes_;
+        known_ &= keep;
+        if (keptBelow_) ForgetBelow();
+    }
+    // Forgets what every transform under this one keeps.
+    void ForgetBelow();
     // Work the world values out from the parent chain and keep them.
     Vector3 ComposePosition() const;
     Quaternion ComposeRotation() const;
@@ -90,6 +96,8 @@ private:
     // Marks the chain above: something under it keeps values composed from it.
     void MarkKeptBelow() const;
 
+    // The stamps' counter.
+    static inline uint64_t writes_ = 0;
     Object* owner_;
     Vector3 localPosition_;
     Quaternion localRotation_;
