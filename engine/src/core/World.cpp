@@ -313,7 +313,7 @@ void World::Insert(std::vector<UpdateEntry>& list, Component* c) {
         pendingInserts_.push_back({kind, c});
         return;
     }
-    UpdateEntry e{c->executionOrder_, c->creationSeq_, c};
+    UpdateEntry e{c->executionOrder_, Runs(c), c->creationSeq_, c};
     auto it = std::upper_bound(list.begin(), list.end(), e, [](const UpdateEntry& a, const UpdateEntry& b) {
         return a.order != b.order ? a.order < b.order : a.seq < b.seq;
     });
@@ -331,15 +331,11 @@ std::vector<World::UpdateEntry>& World::ListFor(uint32_t kind) {
 }
 
 void World::RemoveFromLists(Component* c) {
-    // Lists are sorted by (order, creation): a binary search finds the entry.
-    const UpdateEntry key{c->executionOrder_, c->creationSeq_, nullptr};
-    auto less = [](const UpdateEntry& a, const UpdateEntry& b) {
-        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-    };
-    for (auto* list : {&updates_, &physics_, &late_, &preRender_, &overlay_}) {
-        auto it = std::lower_bound(list->begin(), list->end(), key, less);
-        if (it != list->end() && it->component == c) it->component = nullptr;
-    }
+    for (auto* list : {&updates_, &physics_, &late_, &preRender_, &overlay_})
+        if (UpdateEntry* e = EntryOf(*list, c)) {
+            e->component = nullptr;
+            e->runs = false;
+        }
     for (auto& p : pendingInserts_)
         if (p.second == c) p.second = nullptr;
     for (auto& q : startQueue_)
@@ -347,9 +343,26 @@ void World::RemoveFromLists(Component* c) {
     listsDirty_ = true;
 }
 
+World::UpdateEntry* World::EntryOf(std::vector<UpdateEntry>& list, const Component* c) {
+    // Lists are sorted by (order, creation): a binary search finds the entry.
+    const UpdateEntry key{c->executionOrder_, false, c->creationSeq_, nullptr};
+    auto it = std::lower_bound(list.begin(), list.end(), key, [](const UpdateEntry& a, const UpdateEntry& b) {
+        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+    });
+    return it != list.end() && it->component == c ? &*it : nullptr;
+}
+
+void World::MirrorRuns(Component* c) {
+    const bool runs = Runs(c);
+    for (uint32_t kind : {kCallsUpdate, kCallsPhysicsStep, kCallsLateUpdate, kCallsPreRender, kCallsOverlay})
+        if (c->callbacks_ & kind)
+            if (UpdateEntry* e = EntryOf(ListFor(kind), c)) e->runs = runs;
+}
+
 void World::EnableComponent(Component* c) {
     if (c->enabledCalled_ || c->destroyed_) return;
     c->enabledCalled_ = true;
+    MirrorRuns(c);
     c->OnEnable();
     if (!c->started_ && !c->inStartQueue_) {
         c->inStartQueue_ = true;
@@ -360,6 +373,7 @@ void World::EnableComponent(Component* c) {
 void World::DisableComponent(Component* c) {
     if (!c->enabledCalled_) return;
     c->enabledCalled_ = false;
+    MirrorRuns(c);
     c->OnDisable();
 }
 
@@ -404,7 +418,10 @@ void World::MarkDestroyed(Object* o) {
     Relayout();
     std::function<void(Object*)> mark = [&](Object* x) {
         x->destroyed_ = true;
-        for (auto& c : x->components_) c->destroyed_ = true;
+        for (auto& c : x->components_) {
+            c->destroyed_ = true;
+            MirrorRuns(c.get());
+        }
         for (Object* child : x->children_) mark(child);
     };
     mark(o);
@@ -414,6 +431,7 @@ void World::MarkDestroyed(Object* o) {
 void World::MarkDestroyed(Component* c) {
     if (!c || c->destroyed_) return;
     c->destroyed_ = true;
+    MirrorRuns(c);
     destroyComponents_.push_back(c);
 }
 
@@ -538,6 +556,7 @@ void World::RunStarts() {
         c->inStartQueue_ = false;
         if (c->started_ || c->destroyed_ || !c->enabledCalled_) continue;
         c->started_ = true;
+        MirrorRuns(c);
         c->OnStart();
     }
     startQueue_.clear();
@@ -548,8 +567,10 @@ void World::RunUpdates(uint32_t kind) {
     ++iterating_;
     size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
+        // Most entries belong to components that do not run (inactive
+        // objects, disabled components): skipped without a look at them.
+        if (!list[i].runs) continue;
         Component* c = list[i].component;
-        if (!c || c->destroyed_ || !c->enabledCalled_ || !c->started_) continue;
         switch (kind) {
             case kCallsUpdate: c->OnUpdate(); break;
             case kCallsPhysicsStep: c->OnPhysicsStep(); break;

@@ -108,9 +108,15 @@ private:
     };
     struct UpdateEntry {
         int order;
+        // Whether the component gets its updates now (started, enabled, not
+        // destroyed), mirrored here on every change of those.
+        bool runs;
         uint64_t seq;
         Component* component;
     };
+    static bool Runs(const Component* c) { return !c->destroyed_ && c->enabledCalled_ && c->started_; }
+    UpdateEntry* EntryOf(std::vector<UpdateEntry>& list, const Component* c);
+    void MirrorRuns(Component* c);
     void Insert(std::vector<UpdateEntry>& list, Component* c);
     void RemoveFromLists(Component* c);
     void FreeObject(Object* o);

@@ -247,6 +247,70 @@ TEST(Objects, FindFirstAndAllSeeActiveEnabledComponents) {
     EXPECT_EQ(Object::FindAll<Counter>(true).size(), 2u);
 }
 
+// Whether a component gets its update is kept beside the update lists: a
+// change made by an earlier update of the same frame (disable, enable again,
+// deactivate, activate again, destroy, add) shows in the later ones at once,
+// for frame, physics-step and late updates alike.
+TEST(Objects, AnUpdateSeesWhatEarlierUpdatesOfTheSameFrameChanged) {
+    struct Tally : Component {
+        std::vector<std::string>* log = nullptr;
+        std::string id;
+        void OnUpdate() override { log->push_back(id); }
+        void OnPhysicsStep() override { log->push_back(id + ".step"); }
+        void OnLateUpdate() override { log->push_back(id + ".late"); }
+    };
+    struct Changer : Component {
+        std::function<void()> change;
+        void OnUpdate() override {
+            if (change) change();
+            change = nullptr;
+        }
+    };
+    std::vector<std::string> log;
+    const struct {
+        const char* change;
+        std::function<void(Tally*)> apply;
+        std::vector<std::string> thatFrame, nextFrame;
+    } cases[] = {
+        {"disabled", [](Tally* t) { t->SetEnabled(false); }, {"t.step"}, {}},
+        {"disabled and enabled again",
+         [](Tally* t) {
+             t->SetEnabled(false);
+             t->SetEnabled(true);
+         },
+         {"t.step", "t", "t.late"},
+         {"t.step", "t", "t.late"}},
+        {"its object deactivated", [](Tally* t) { t->GetObject()->SetActive(false); }, {"t.step"}, {}},
+        {"its object deactivated and activated again",
+         [](Tally* t) {
+             t->GetObject()->SetActive(false);
+             t->GetObject()->SetActive(true);
+         },
+         {"t.step", "t", "t.late"},
+         {"t.step", "t", "t.late"}},
+        {"its object destroyed", [](Tally* t) { Object::Destroy(t->GetObject()); }, {"t.step"}, {}},
+        {"the component destroyed", [](Tally* t) { Object::Destroy(t); }, {"t.step"}, {}},
+    };
+    for (const auto& c : cases) {
+        EngineConfig config;
+        config.fixedStep = config.frameTime;
+        Engine e(config);
+        auto* changer = Object::Create("changer")->AddComponent<Changer>();
+        auto* tally = Object::Create("tally")->AddComponent<Tally>();
+        tally->log = &log;
+        tally->id = "t";
+        e.Frame();
+        log.clear();
+        changer->change = [&] { c.apply(tally); };
+        e.Frame();
+        EXPECT_EQ(log, c.thatFrame) << c.change;
+        log.clear();
+        e.Frame();
+        EXPECT_EQ(log, c.nextFrame) << c.change;
+        log.clear();
+    }
+}
+
 TEST(Objects, ExecutionOrderThenCreationOrder) {
     ComponentRegistry::Register<Order>("OrderLate", 10);
     ComponentRegistry::Register<EarlyOrder>("OrderEarly", -10);
