@@ -2,6 +2,7 @@
 // Scene objects: a name, a tag, a layer, an active flag, a transform, children
 // and components. Create, find and destroy through the static functions here;
 // destruction is deferred to the end of the frame.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -134,21 +135,23 @@ private:
 namespace detail {
 // The component as a T, or null: dynamic_cast's answer, which walks the
 // class tree on every miss, asked once per concrete type and kept, since the
-// same few types are looked for on the same objects frame after frame. A
-// type seen through two type records only costs a second entry.
+// same few types are looked for on the same objects frame after frame. The
+// answers sit in a small table by type record, each slot holding the latest
+// type that fell there: a type seen through two records, or two types
+// sharing a slot, only cost another cast.
 template <class T>
 T* As(Component* c) {
     if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<Component, T>) {
         struct Known {
-            const std::type_info* type;
-            bool isT;
+            const std::type_info* type = nullptr;
+            bool isT = false;
         };
-        thread_local std::vector<Known> known;
+        thread_local std::array<Known, 64> known;
         const std::type_info* type = &typeid(*c);
-        for (const Known& k : known)
-            if (k.type == type) return k.isT ? static_cast<T*>(c) : nullptr;
+        Known& slot = known[(reinterpret_cast<uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 58];
+        if (slot.type == type) return slot.isT ? static_cast<T*>(c) : nullptr;
         T* t = dynamic_cast<T*>(c);
-        known.push_back({type, t != nullptr});
+        slot = {type, t != nullptr};
         return t;
     } else {
         return dynamic_cast<T*>(c);
