@@ -160,17 +160,17 @@ TEST_F(BridgeFixture, ClosingTheShownAdPicksThePlacementShownLastWithACloseButto
         {{"A L1", "A S", "B L1", "B S", "B D"}, "A"},
         {{"A L1", "A S", "B L0", "B S"}, "A"},
     };
+    auto* a = Object::Create("A")->AddComponent<CloseListener>();
+    auto* b = Object::Create("B")->AddComponent<CloseListener>();
     for (const auto& c : cases) {
         std::string trace;
         for (const std::string& call : c.calls) trace += call + "; ";
         SCOPED_TRACE(trace);
         JavaBridge::Reset();
-        Engine engine;
-        auto* a = Object::Create("A")->AddComponent<CloseListener>();
-        auto* b = Object::Create("B")->AddComponent<CloseListener>();
+        a->closed = b->closed = 0;
         Play(c.calls);
         EXPECT_EQ(NativeAdPluginSim::CloseShownAd(), !c.closed.empty());
-        engine.Frame();
+        e.Frame();
         EXPECT_EQ(a->closed, c.closed == "A" ? 1 : 0);
         EXPECT_EQ(b->closed, c.closed == "B" ? 1 : 0);
     }
