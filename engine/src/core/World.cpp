@@ -284,6 +284,7 @@ Component* World::AddComponent(Object* o, const ComponentType& type, bool runCre
     std::unique_ptr<Component> owned = type.make();
     Component* c = owned.get();
     c->object_ = o;
+    c->transform_ = &o->transform_;
     c->typeName_ = &type.name;
     c->callbacks_ = type.callbacks;
     c->executionOrder_ = type.executionOrder;
