@@ -58,15 +58,15 @@ public:
     int closed = 0;
 };
 
-// Plays calls written "A L1" (load with a close button), "A L0" (without),
-// "A S" (show), "A D" (destroy) for placements A and B.
+// Plays calls written "A L1" (load with a close button after 1 s), "A L0"
+// (without), "A S" (show), "A D" (destroy) for placements A and B.
 void Play(const std::vector<std::string>& calls) {
     JavaClass cls = JavaClass::Open(NativeAdPluginSim::kClassName);
     JavaObject manager = cls.CallStaticObject("getInstance", {});
     for (const std::string& call : calls) {
         const std::string placement = call.substr(0, 1), op = call.substr(2);
         JavaObject ad = AdObject(placement);
-        if (op == "L1" || op == "L0") ad.Call("loadAd", LoadArgs("unit", op == "L1" ? 4 : 0));
+        if (op == "L1" || op == "L0") ad.Call("loadAd", LoadArgs("unit", op == "L1" ? 1 : 0));
         if (op == "S") ad.Call("showAd", ShowArgs());
         if (op == "D") manager.Call("destroyAd", {JavaValue::String(placement)});
         ad.Release();
