@@ -73,11 +73,7 @@ Object* Object::Find(std::string_view nameOrPath) {
     bool rooted = nameOrPath.front() == '/';
     if (rooted) nameOrPath.remove_prefix(1);
     size_t slash = nameOrPath.find('/');
-    if (slash == std::string_view::npos) {
-        return w.FirstObject([&](Object* o) {
-            return !o->destroyed_ && o->activeInHierarchy_ && o->name_ == nameOrPath && (!rooted || !o->parent_);
-        });
-    }
+    if (slash == std::string_view::npos) return w.FindByName(nameOrPath, rooted);
     // A path starts at a root object.
     std::string_view rootName = nameOrPath.substr(0, slash);
     std::string_view rest = nameOrPath.substr(slash + 1);
@@ -135,6 +131,7 @@ void Object::SetParent(Object* parent, bool keepWorldPose) {
         w.Attach(this, parent);
     } else {
         if (SceneRecord* s = w.Scene(scene_)) s->roots.push_back(this);
+        w.Relayout();
     }
     if (keepWorldPose) {
         transform_.SetPosition(pos);
@@ -146,10 +143,16 @@ void Object::SetParent(Object* parent, bool keepWorldPose) {
     w.RefreshActive(this);
     if (wasActive && !activeInHierarchy_) {
         activeInHierarchy_ = true;
+        w.Relayout();
         w.Deactivate(this);
     } else if (!wasActive && activeInHierarchy_) {
         w.Activate(this);
     }
+}
+
+void Object::SetName(std::string name) {
+    name_ = std::move(name);
+    if (Engine::Exists()) TheWorld().Relayout();
 }
 
 Object* Object::Root() const {
@@ -197,6 +200,7 @@ void Object::SetActive(bool active) {
         // Disable callbacks see the object as it was.
         activeSelf_ = true;
         activeInHierarchy_ = true;
+        w.Relayout();
         w.Deactivate(this);
         activeSelf_ = false;
         w.RefreshActive(this);
@@ -210,6 +214,7 @@ void Object::KeepAcrossScenes() {
     w.Detach(root);
     root->scene_ = w.SurviveScene();
     w.Scene(w.SurviveScene())->roots.push_back(root);
+    w.Relayout();
     std::function<void(Object*)> setScene = [&](Object* o) {
         o->scene_ = w.SurviveScene();
         for (Object* c : o->children_) setScene(c);

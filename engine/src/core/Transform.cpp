@@ -13,17 +13,14 @@ Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
 }
 }  // namespace
 
-void Transform::Touch() {
-    static uint64_t writes = 0;
-    version_ = ++writes;
-    ForgetWorldPose();
-}
-
 void Transform::ForgetWorldPose() {
     known_ = 0;
+    if (keptBelow_) ForgetBelow();
+}
+
+void Transform::ForgetBelow() {
     // Every descendant that keeps anything, whatever this one kept: a child
     // may have composed its pose from values never kept here.
-    if (!keptBelow_) return;
     keptBelow_ = false;
     for (Object* child : owner_->Children()) child->GetTransform().ForgetWorldPose();
 }
@@ -33,8 +30,7 @@ void Transform::MarkKeptBelow() const {
     for (const Transform* p = Parent(); p && !p->keptBelow_; p = p->Parent()) p->keptBelow_ = true;
 }
 
-uint64_t Transform::ChainVersion() const {
-    if (known_ & kKnowsChainVersion) return chainVersion_;
+uint64_t Transform::ComposeChainVersion() const {
     uint64_t newest = version_;
     for (const Transform* p = Parent(); p; p = p->Parent()) newest = std::max(newest, p->version_);
     chainVersion_ = newest;
@@ -48,8 +44,7 @@ Transform* Transform::Parent() const {
     return p ? &p->GetTransform() : nullptr;
 }
 
-Vector3 Transform::Position() const {
-    if (known_ & kKnowsPosition) return worldPosition_;
+Vector3 Transform::ComposePosition() const {
     const Transform* p = Parent();
     worldPosition_ = p ? p->TransformPoint(localPosition_) : localPosition_;
     known_ |= kKnowsPosition;
@@ -57,8 +52,7 @@ Vector3 Transform::Position() const {
     return worldPosition_;
 }
 
-Quaternion Transform::Rotation() const {
-    if (known_ & kKnowsRotation) return worldRotation_;
+Quaternion Transform::ComposeRotation() const {
     const Transform* p = Parent();
     worldRotation_ = p ? p->Rotation() * localRotation_ : localRotation_;
     known_ |= kKnowsRotation;
@@ -66,8 +60,7 @@ Quaternion Transform::Rotation() const {
     return worldRotation_;
 }
 
-Vector3 Transform::LossyScale() const {
-    if (known_ & kKnowsScale) return worldScale_;
+Vector3 Transform::ComposeScale() const {
     const Transform* p = Parent();
     worldScale_ = p ? Vector3::Scale(p->LossyScale(), localScale_) : localScale_;
     known_ |= kKnowsScale;

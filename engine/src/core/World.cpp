@@ -12,10 +12,16 @@ namespace engine {
 
 World& TheWorld() { return Engine::Get().GetWorld(); }
 
-Object* ResolveObject(SlotId id) { return Engine::Exists() ? TheWorld().Resolve(id) : nullptr; }
-Component* ResolveComponent(SlotId id) { return Engine::Exists() ? TheWorld().ResolveComponent(id) : nullptr; }
-SlotId IdOf(const Object* o) { return Engine::Exists() ? TheWorld().IdOf(o) : SlotId{}; }
-SlotId IdOf(const Component* c) { return Engine::Exists() ? TheWorld().IdOf(c) : SlotId{}; }
+namespace {
+// The engine's world while it exists: every handle read passes here, so it
+// is not looked up through the engine each time.
+World* g_world = nullptr;
+}  // namespace
+
+Object* ResolveObject(SlotId id) { return g_world ? g_world->Resolve(id) : nullptr; }
+Component* ResolveComponent(SlotId id) { return g_world ? g_world->ResolveComponent(id) : nullptr; }
+SlotId IdOf(const Object* o) { return g_world ? g_world->IdOf(o) : SlotId{}; }
+SlotId IdOf(const Component* c) { return g_world ? g_world->IdOf(c) : SlotId{}; }
 
 namespace detail {
 void ForEachObject(FunctionRef<void(Object*)> visit) {
@@ -83,9 +89,12 @@ World::World() {
     components_.emplace_back();
     surviveScene_ = CreateScene("SurviveLoads", -1);
     Scene(surviveScene_)->survivesLoads = true;
+    g_world = this;
 }
 
-World::~World() = default;
+World::~World() {
+    if (g_world == this) g_world = nullptr;
+}
 
 SlotId World::Register(Object* o) {
     uint32_t index;
@@ -145,6 +154,7 @@ SceneHandle World::CreateScene(std::string name, int buildIndex) {
     r.name = std::move(name);
     r.buildIndex = buildIndex;
     scenes_.push_back(std::move(r));
+    Relayout();
     return nextScene_;
 }
 
@@ -167,6 +177,7 @@ void World::UnloadScene(SceneHandle h) {
     for (Object* r : roots) MarkDestroyed(r);
     FlushDestroyed();
     std::erase_if(scenes_, [h](const SceneRecord& r) { return r.handle == h; });
+    Relayout();
     if (activeScene_ == h) activeScene_ = 0;
 }
 
@@ -192,6 +203,21 @@ Object* FirstIn(const std::vector<SceneRecord>& scenes, const Match& match) {
 
 Object* World::FirstObject(FunctionRef<bool(Object*)> match) { return FirstIn(scenes_, match); }
 
+Object* World::FindByName(std::string_view name, bool rooted) {
+    if (nameHitsLayout_ != layout_) {
+        nameHits_.clear();
+        nameHitsLayout_ = layout_;
+    }
+    for (const NameHit& hit : nameHits_)
+        if (hit.rooted == rooted && hit.name == name) return hit.object;
+    Object* found = FirstIn(scenes_, [&](Object* o) {
+        return !o->destroyed_ && o->activeInHierarchy_ && o->name_ == name && (!rooted || !o->parent_);
+    });
+    // A bound, for code that makes up names as it goes.
+    if (nameHits_.size() < 64) nameHits_.push_back({std::string(name), rooted, found});
+    return found;
+}
+
 void World::ForEachObject(FunctionRef<void(Object*)> visit) {
     FirstIn(scenes_, [&](Object* o) {
         visit(o);
@@ -203,6 +229,7 @@ void World::ForEachObject(FunctionRef<void(Object*)> visit) {
 
 Object* World::NewObject(std::string name, Object* parent, SceneHandle scene) {
     Object* o = new Object();
+    Relayout();
     o->name_ = std::move(name);
     o->creationSeq_ = NextSeq();
     Register(o);
@@ -221,6 +248,7 @@ Object* World::NewObject(std::string name, Object* parent, SceneHandle scene) {
 }
 
 void World::Attach(Object* child, Object* parent) {
+    Relayout();
     child->parent_ = parent;
     child->transform_.ForgetWorldPose();
     parent->children_.push_back(child);
@@ -233,6 +261,7 @@ void World::Attach(Object* child, Object* parent) {
 }
 
 void World::Detach(Object* child) {
+    Relayout();
     if (child->parent_) {
         auto& v = child->parent_->children_;
         v.erase(std::remove(v.begin(), v.end(), child), v.end());
@@ -245,6 +274,7 @@ void World::Detach(Object* child) {
 }
 
 void World::RefreshActive(Object* o) {
+    Relayout();
     bool parentActive = o->parent_ ? o->parent_->activeInHierarchy_ : true;
     o->activeInHierarchy_ = o->activeSelf_ && parentActive;
     for (Object* c : o->children_) RefreshActive(c);
@@ -254,6 +284,7 @@ Component* World::AddComponent(Object* o, const ComponentType& type, bool runCre
     std::unique_ptr<Component> owned = type.make();
     Component* c = owned.get();
     c->object_ = o;
+    c->transform_ = &o->transform_;
     c->typeName_ = &type.name;
     c->callbacks_ = type.callbacks;
     c->executionOrder_ = type.executionOrder;
@@ -283,7 +314,7 @@ void World::Insert(std::vector<UpdateEntry>& list, Component* c) {
         pendingInserts_.push_back({kind, c});
         return;
     }
-    UpdateEntry e{c->executionOrder_, c->creationSeq_, c};
+    UpdateEntry e{c->executionOrder_, Runs(c), c->creationSeq_, c};
     auto it = std::upper_bound(list.begin(), list.end(), e, [](const UpdateEntry& a, const UpdateEntry& b) {
         return a.order != b.order ? a.order < b.order : a.seq < b.seq;
     });
@@ -301,15 +332,11 @@ std::vector<World::UpdateEntry>& World::ListFor(uint32_t kind) {
 }
 
 void World::RemoveFromLists(Component* c) {
-    // Lists are sorted by (order, creation): a binary search finds the entry.
-    const UpdateEntry key{c->executionOrder_, c->creationSeq_, nullptr};
-    auto less = [](const UpdateEntry& a, const UpdateEntry& b) {
-        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-    };
-    for (auto* list : {&updates_, &physics_, &late_, &preRender_, &overlay_}) {
-        auto it = std::lower_bound(list->begin(), list->end(), key, less);
-        if (it != list->end() && it->component == c) it->component = nullptr;
-    }
+    for (auto* list : {&updates_, &physics_, &late_, &preRender_, &overlay_})
+        if (UpdateEntry* e = EntryOf(*list, c)) {
+            e->component = nullptr;
+            e->runs = false;
+        }
     for (auto& p : pendingInserts_)
         if (p.second == c) p.second = nullptr;
     for (auto& q : startQueue_)
@@ -317,9 +344,26 @@ void World::RemoveFromLists(Component* c) {
     listsDirty_ = true;
 }
 
+World::UpdateEntry* World::EntryOf(std::vector<UpdateEntry>& list, const Component* c) {
+    // Lists are sorted by (order, creation): a binary search finds the entry.
+    const UpdateEntry key{c->executionOrder_, false, c->creationSeq_, nullptr};
+    auto it = std::lower_bound(list.begin(), list.end(), key, [](const UpdateEntry& a, const UpdateEntry& b) {
+        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+    });
+    return it != list.end() && it->component == c ? &*it : nullptr;
+}
+
+void World::MirrorRuns(Component* c) {
+    const bool runs = Runs(c);
+    for (uint32_t kind : {kCallsUpdate, kCallsPhysicsStep, kCallsLateUpdate, kCallsPreRender, kCallsOverlay})
+        if (c->callbacks_ & kind)
+            if (UpdateEntry* e = EntryOf(ListFor(kind), c)) e->runs = runs;
+}
+
 void World::EnableComponent(Component* c) {
     if (c->enabledCalled_ || c->destroyed_) return;
     c->enabledCalled_ = true;
+    MirrorRuns(c);
     c->OnEnable();
     if (!c->started_ && !c->inStartQueue_) {
         c->inStartQueue_ = true;
@@ -330,6 +374,7 @@ void World::EnableComponent(Component* c) {
 void World::DisableComponent(Component* c) {
     if (!c->enabledCalled_) return;
     c->enabledCalled_ = false;
+    MirrorRuns(c);
     c->OnDisable();
 }
 
@@ -371,9 +416,13 @@ void World::Deactivate(Object* root) {
 
 void World::MarkDestroyed(Object* o) {
     if (!o || o->destroyed_) return;
+    Relayout();
     std::function<void(Object*)> mark = [&](Object* x) {
         x->destroyed_ = true;
-        for (auto& c : x->components_) c->destroyed_ = true;
+        for (auto& c : x->components_) {
+            c->destroyed_ = true;
+            MirrorRuns(c.get());
+        }
         for (Object* child : x->children_) mark(child);
     };
     mark(o);
@@ -383,6 +432,7 @@ void World::MarkDestroyed(Object* o) {
 void World::MarkDestroyed(Component* c) {
     if (!c || c->destroyed_) return;
     c->destroyed_ = true;
+    MirrorRuns(c);
     destroyComponents_.push_back(c);
 }
 
@@ -433,6 +483,7 @@ void World::DestroyNow(Object* o) {
 }
 
 void World::FreeObject(Object* o) {
+    Relayout();
     for (Object* child : o->children_) {
         child->parent_ = nullptr;
         FreeObject(child);
@@ -506,6 +557,7 @@ void World::RunStarts() {
         c->inStartQueue_ = false;
         if (c->started_ || c->destroyed_ || !c->enabledCalled_) continue;
         c->started_ = true;
+        MirrorRuns(c);
         c->OnStart();
     }
     startQueue_.clear();
@@ -516,8 +568,10 @@ void World::RunUpdates(uint32_t kind) {
     ++iterating_;
     size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
+        // Most entries belong to components that do not run (inactive
+        // objects, disabled components): skipped without a look at them.
+        if (!list[i].runs) continue;
         Component* c = list[i].component;
-        if (!c || c->destroyed_ || !c->enabledCalled_ || !c->started_) continue;
         switch (kind) {
             case kCallsUpdate: c->OnUpdate(); break;
             case kCallsPhysicsStep: c->OnPhysicsStep(); break;
@@ -580,6 +634,7 @@ void World::DestroyEverything() {
         for (Object* r : std::vector<Object*>(s.roots)) MarkDestroyed(r);
     FlushDestroyed();
     scenes_.clear();
+    Relayout();
     activeScene_ = 0;
 }
 

@@ -65,6 +65,15 @@ public:
     void DisableComponent(Component* c);
     void ForEachObject(FunctionRef<void(Object*)> visit);
     Object* FirstObject(FunctionRef<bool(Object*)> match);
+    // The first active object of that name (a root, when `rooted`), as a
+    // walk of every object would find it. Game code looks the same few names
+    // up frame after frame, so answers are kept until the next relayout.
+    Object* FindByName(std::string_view name, bool rooted);
+    // Called on every change that can change what a walk of the objects
+    // finds: an object made, freed, marked destroyed, renamed, moved to
+    // another parent or scene, or its active state in the hierarchy written;
+    // a scene added or removed.
+    void Relayout() { ++layout_; }
 
     // The frame's steps.
     void RunStarts();
@@ -99,9 +108,15 @@ private:
     };
     struct UpdateEntry {
         int order;
+        // Whether the component gets its updates now (started, enabled, not
+        // destroyed), mirrored here on every change of those.
+        bool runs;
         uint64_t seq;
         Component* component;
     };
+    static bool Runs(const Component* c) { return !c->destroyed_ && c->enabledCalled_ && c->started_; }
+    UpdateEntry* EntryOf(std::vector<UpdateEntry>& list, const Component* c);
+    void MirrorRuns(Component* c);
     void Insert(std::vector<UpdateEntry>& list, Component* c);
     void RemoveFromLists(Component* c);
     void FreeObject(Object* o);
@@ -130,6 +145,14 @@ private:
     std::vector<std::pair<uint32_t, Component*>> pendingInserts_;
     int iterating_ = 0;
     bool listsDirty_ = false;
+    struct NameHit {
+        std::string name;
+        bool rooted;
+        Object* object;  // null: none of that name
+    };
+    std::vector<NameHit> nameHits_;
+    uint64_t layout_ = 1;
+    uint64_t nameHitsLayout_ = 0;
 };
 
 World& TheWorld();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/RecycledHistory.h"
 
 namespace engine {
 
@@ -230,10 +231,25 @@ struct UnitScript {
     std::string mediation = "SimNetwork";
 };
 
+constexpr size_t kMaxKeptCalls = 4096;
+
 struct PluginState {
     std::map<std::string, UnitScript> units;
     std::map<std::string, std::shared_ptr<JavaInstance>> ads;
-    std::vector<NativeAdPluginSim::CallRecord> calls;
+    // The most recent calls, for tests and tools: a long session's banner
+    // reloads alone would otherwise grow it without end.
+    RecycledHistory<NativeAdPluginSim::CallRecord> calls{kMaxKeptCalls};
+    // What closing the shown ad needs, kept apart from the bounded log: per
+    // placement, whether its latest load (since the log was cleared) had a
+    // close button, and its latest show or destroy, in call order, with
+    // whether that was a show of such a load.
+    std::map<std::string, bool> loadClosable;
+    struct Settled {
+        uint64_t order = 0;
+        bool shownClosable = false;
+    };
+    std::map<std::string, Settled> settled;
+    uint64_t settleOrder = 0;
     std::optional<std::string> loadedText;
     // A banner reloads the same unit every refresh: its answer is written
     // once and copied after, not built again through a JSON tree each time.
@@ -258,7 +274,19 @@ void Answer(const std::string& placement, const char* method, std::string text =
 }
 
 void Record(const std::string& placement, const std::string& method, const JavaArgs& args) {
-    Plugin().calls.push_back({placement, method, args});
+    PluginState& plugin = Plugin();
+    NativeAdPluginSim::CallRecord& record = plugin.calls.Next();
+    record.placement = placement;
+    record.method = method;
+    record.args = args;
+    if (placement.empty()) return;
+    if (method == "loadAd") {
+        plugin.loadClosable[placement] = args.size() > 4 && args[4].i > 0;
+    } else if (method == "showAd" || method == "destroyAd") {
+        auto load = plugin.loadClosable.find(placement);
+        const bool closable = method == "showAd" && load != plugin.loadClosable.end() && load->second;
+        plugin.settled[placement] = {++plugin.settleOrder, closable};
+    }
 }
 
 const std::string& LoadedText(const std::string& unit, const std::string& mediation) {
@@ -382,37 +410,33 @@ void NativeAdPluginSim::SendClosed(const std::string& p) {
 }
 int NativeAdPluginSim::OnScreenCount() { return static_cast<int>(Plugin().onScreen.size()); }
 bool NativeAdPluginSim::CloseShownAd() {
-    const auto& calls = Plugin().calls;
-    std::map<std::string, bool> settled;  // placements whose latest show or destroy has been seen
-    for (size_t i = calls.size(); i-- > 0;) {
-        const CallRecord& c = calls[i];
-        if (c.placement.empty() || settled.count(c.placement)) continue;
-        if (c.method == "destroyAd") {
-            settled[c.placement] = true;
-        } else if (c.method == "showAd") {
-            settled[c.placement] = true;
-            for (size_t j = i; j-- > 0;) {
-                const CallRecord& load = calls[j];
-                if (load.placement != c.placement || load.method != "loadAd") continue;
-                if (load.args.size() > 4 && load.args[4].i > 0) {
-                    SendClosed(c.placement);
-                    return true;
-                }
-                break;
-            }
+    // The placement whose latest show or destroy came last among those whose
+    // latest one is a show of an ad with a close button.
+    const std::string* shown = nullptr;
+    uint64_t latest = 0;
+    for (const auto& [placement, s] : Plugin().settled)
+        if (s.shownClosable && s.order > latest) {
+            latest = s.order;
+            shown = &placement;
         }
-    }
-    return false;
+    if (!shown) return false;
+    SendClosed(*shown);
+    return true;
 }
-const std::vector<NativeAdPluginSim::CallRecord>& NativeAdPluginSim::Calls() { return Plugin().calls; }
+const std::vector<NativeAdPluginSim::CallRecord>& NativeAdPluginSim::Calls() { return Plugin().calls.Items(); }
 std::vector<NativeAdPluginSim::CallRecord> NativeAdPluginSim::CallsOf(const std::string& placement,
                                                                       const std::string& method) {
     std::vector<CallRecord> out;
-    for (const CallRecord& c : Plugin().calls)
+    for (const CallRecord& c : Plugin().calls.Items())
         if (c.placement == placement && c.method == method) out.push_back(c);
     return out;
 }
-void NativeAdPluginSim::ClearCalls() { Plugin().calls.clear(); }
+void NativeAdPluginSim::ClearCalls() {
+    PluginState& plugin = Plugin();
+    plugin.calls.Clear();
+    plugin.loadClosable.clear();
+    plugin.settled.clear();
+}
 void NativeAdPluginSim::Reset() { Plugin() = PluginState{}; }
 
 }  // namespace engine

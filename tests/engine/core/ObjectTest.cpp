@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,83 @@ TEST(Objects, GlobalFindsTakeTheFirstMatchDepthFirstAmongLikeNamedObjects) {
     EXPECT_EQ(Object::FindAllWithTag("T"), (std::vector<Object*>{later, last}));
 }
 
+// Answers to a find by name are kept between changes: after every kind of
+// change that can move the answer, it must be the one a fresh walk of every
+// object gives, for a plain and a rooted name.
+TEST(Objects, AFindByNameFollowsEveryChangeThatCanMoveTheAnswer) {
+    Engine e;
+    auto walk = [](std::string_view name, bool rooted) {
+        return detail::FirstObject([&](Object* o) {
+            return !o->IsDestroyed() && o->ActiveInHierarchy() && o->Name() == name && (!rooted || !o->Parent());
+        });
+    };
+    Object* holder = Object::Create("holder");
+    Object* x = Object::Create("x");
+    Object* y = Object::Create("y");
+    Object* inner = nullptr;
+    Object* kept = nullptr;
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        Object** found;  // what a plain find then gives
+        Object** foundAtRoot;
+    } changes[] = {
+        {"made under an earlier root", [&] { inner = Object::Create("x", holder); }, &inner, &x},
+        {"that one deactivated", [&] { inner->SetActive(false); }, &x, &x},
+        {"active again", [&] { inner->SetActive(true); }, &inner, &x},
+        {"its parent deactivated", [&] { holder->SetActive(false); }, &x, &x},
+        {"the parent active again", [&] { holder->SetActive(true); }, &inner, &x},
+        {"renamed away", [&] { inner->SetName("z"); }, &x, &x},
+        {"marked destroyed", [&] { Object::Destroy(x); }, nullptr, nullptr},
+        {"removed at the frame's end", [&] { e.Frame(); }, nullptr, nullptr},
+        {"another renamed to it", [&] { y->SetName("x"); }, &y, &y},
+        {"moved under a root", [&] { y->SetParent(holder); }, &y, nullptr},
+        {"moved back to the roots", [&] { y->SetParent(nullptr); }, &y, &y},
+        {"a later one kept across scenes",
+         [&] {
+             kept = Object::Create("x");
+             kept->KeepAcrossScenes();
+         },
+         &kept, &kept},
+    };
+    for (const auto& c : changes) {
+        // Looked up before the change, so an answer is kept across it.
+        Object::Find("x");
+        Object::Find("/x");
+        c.apply();
+        EXPECT_EQ(Object::Find("x"), c.found ? *c.found : nullptr) << c.change;
+        EXPECT_EQ(Object::Find("/x"), c.foundAtRoot ? *c.foundAtRoot : nullptr) << c.change;
+        EXPECT_EQ(Object::Find("x"), walk("x", false)) << c.change;
+        EXPECT_EQ(Object::Find("/x"), walk("x", true)) << c.change;
+    }
+}
+
+// A component lookup keeps what each concrete type is; a type that is a T
+// for one lookup and not for another must answer each rightly, in either
+// order, with derived and base types mixed on one object.
+TEST(Objects, ComponentLookupsByBaseAndDerivedTypeAnswerForEachConcreteType) {
+    struct Plain : Component {};
+    struct Special : Plain {};
+    struct Apart : Component {};
+    Engine e;
+    Object* plain = Object::Create("plain");
+    Object* mixed = Object::Create("mixed");
+    auto* lone = plain->AddComponent<Plain>();
+    auto* apart = mixed->AddComponent<Apart>();
+    auto* special = mixed->AddComponent<Special>();
+    auto* later = mixed->AddComponent<Plain>();
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(plain->GetComponent<Special>(), nullptr);
+        EXPECT_EQ(plain->GetComponent<Plain>(), lone);
+        EXPECT_EQ(mixed->GetComponent<Plain>(), special);
+        EXPECT_EQ(mixed->GetComponent<Special>(), special);
+        EXPECT_EQ(mixed->GetComponent<Apart>(), apart);
+        EXPECT_EQ(plain->GetComponent<Apart>(), nullptr);
+        EXPECT_EQ(mixed->GetComponents<Plain>(), (std::vector<Plain*>{special, later}));
+        EXPECT_EQ(mixed->GetComponent<Component>(), apart);
+    }
+}
+
 TEST(Objects, FindFirstAndAllSeeActiveEnabledComponents) {
     Engine e;
     Object* a = Object::Create("a");
@@ -167,6 +245,70 @@ TEST(Objects, FindFirstAndAllSeeActiveEnabledComponents) {
     EXPECT_EQ(Object::FindFirst<Counter>(), cb);
     EXPECT_EQ(Object::FindAll<Counter>().size(), 1u);
     EXPECT_EQ(Object::FindAll<Counter>(true).size(), 2u);
+}
+
+// Whether a component gets its update is kept beside the update lists: a
+// change made by an earlier update of the same frame (disable, enable again,
+// deactivate, activate again, destroy, add) shows in the later ones at once,
+// for frame, physics-step and late updates alike.
+TEST(Objects, AnUpdateSeesWhatEarlierUpdatesOfTheSameFrameChanged) {
+    struct Tally : Component {
+        std::vector<std::string>* log = nullptr;
+        std::string id;
+        void OnUpdate() override { log->push_back(id); }
+        void OnPhysicsStep() override { log->push_back(id + ".step"); }
+        void OnLateUpdate() override { log->push_back(id + ".late"); }
+    };
+    struct Changer : Component {
+        std::function<void()> change;
+        void OnUpdate() override {
+            if (change) change();
+            change = nullptr;
+        }
+    };
+    std::vector<std::string> log;
+    const struct {
+        const char* change;
+        std::function<void(Tally*)> apply;
+        std::vector<std::string> thatFrame, nextFrame;
+    } cases[] = {
+        {"disabled", [](Tally* t) { t->SetEnabled(false); }, {"t.step"}, {}},
+        {"disabled and enabled again",
+         [](Tally* t) {
+             t->SetEnabled(false);
+             t->SetEnabled(true);
+         },
+         {"t.step", "t", "t.late"},
+         {"t.step", "t", "t.late"}},
+        {"its object deactivated", [](Tally* t) { t->GetObject()->SetActive(false); }, {"t.step"}, {}},
+        {"its object deactivated and activated again",
+         [](Tally* t) {
+             t->GetObject()->SetActive(false);
+             t->GetObject()->SetActive(true);
+         },
+         {"t.step", "t", "t.late"},
+         {"t.step", "t", "t.late"}},
+        {"its object destroyed", [](Tally* t) { Object::Destroy(t->GetObject()); }, {"t.step"}, {}},
+        {"the component destroyed", [](Tally* t) { Object::Destroy(t); }, {"t.step"}, {}},
+    };
+    for (const auto& c : cases) {
+        EngineConfig config;
+        config.fixedStep = config.frameTime;
+        Engine e(config);
+        auto* changer = Object::Create("changer")->AddComponent<Changer>();
+        auto* tally = Object::Create("tally")->AddComponent<Tally>();
+        tally->log = &log;
+        tally->id = "t";
+        e.Frame();
+        log.clear();
+        changer->change = [&] { c.apply(tally); };
+        e.Frame();
+        EXPECT_EQ(log, c.thatFrame) << c.change;
+        log.clear();
+        e.Frame();
+        EXPECT_EQ(log, c.nextFrame) << c.change;
+        log.clear();
+    }
 }
 
 TEST(Objects, ExecutionOrderThenCreationOrder) {
@@ -309,6 +451,47 @@ TEST(Objects, AValueKeptDeepDownFollowsAWriteAtTheTop) {
     EXPECT_TRUE(near(small->GetTransform().LossyScale(), {1, 1, 1}));
     other->GetTransform().SetLocalScale({3, 3, 3});
     EXPECT_TRUE(near(small->GetTransform().LossyScale(), {3, 3, 3}));
+}
+
+// A write to one part of the local pose keeps the other world values that
+// were read before it: they must be bit for bit the values a twin that never
+// kept anything composes, under a turned, moved and scaled parent.
+TEST(Objects, WorldValuesKeptAcrossAWriteAreTheOnesComposedAfresh) {
+    Engine e;
+    auto [top, mid, leaf] = Chain();
+    auto [twinTop, twinMid, twinLeaf] = Chain();
+    for (Object* o : {top, twinTop}) {
+        o->GetTransform().SetLocalPosition({1.5f, -2, 3});
+        o->GetTransform().SetLocalRotation(Quaternion::Euler(10, 33, -7));
+        o->GetTransform().SetLocalScale({1.5f, 0.75f, 2});
+    }
+    const std::vector<std::pair<const char*, std::function<void(Transform&)>>> writes = {
+        {"local position", [](Transform& t) { t.SetLocalPosition({0.3f, 1.7f, -4}); }},
+        {"local rotation", [](Transform& t) { t.SetLocalRotation(Quaternion::Euler(-20, 71, 5)); }},
+        {"local scale", [](Transform& t) { t.SetLocalScale({0.5f, 3, 1.25f}); }},
+        {"world position", [](Transform& t) { t.SetPosition({-6, 2.5f, 9}); }},
+        {"world rotation", [](Transform& t) { t.SetRotation(Quaternion::Euler(3, -140, 12)); }},
+        {"euler angles", [](Transform& t) { t.SetEulerAngles({45, 45, 0}); }},
+    };
+    for (const auto& [what, write] : writes) {
+        for (auto [o, twin] : {std::pair{mid, twinMid}, std::pair{leaf, twinLeaf}}) {
+            Transform& kept = o->GetTransform();
+            Transform& fresh = twin->GetTransform();
+            // Everything read and kept on one side only.
+            for (Transform* t : {&kept, &leaf->GetTransform()}) {
+                t->Position();
+                t->Rotation();
+                t->LossyScale();
+            }
+            write(kept);
+            write(fresh);
+            for (auto [a, b] : {std::pair{&kept, &fresh}, std::pair{&leaf->GetTransform(), &twinLeaf->GetTransform()}}) {
+                EXPECT_EQ(a->Position(), b->Position()) << what << " on " << o->Name();
+                EXPECT_EQ(a->Rotation(), b->Rotation()) << what << " on " << o->Name();
+                EXPECT_EQ(a->LossyScale(), b->LossyScale()) << what << " on " << o->Name();
+            }
+        }
+    }
 }
 
 TEST(Objects, SurvivingObjectsOutliveSceneUnload) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
@@ -36,10 +40,39 @@ JavaObject AdObject(const std::string& placement) {
     return ad;
 }
 
-JavaArgs LoadArgs(const std::string& unit) {
+// The fifth argument is the close button's delay: above 0, the ad has one.
+JavaArgs LoadArgs(const std::string& unit, int closeDelay = 4) {
     return {JavaValue::String(unit), JavaValue::String("layout"), JavaValue::Int(1),   JavaValue::Int(0),
-            JavaValue::Int(4),       JavaValue::Int(5),           JavaValue::Int(0),   JavaValue::Boolean(false),
+            JavaValue::Int(closeDelay), JavaValue::Int(5),        JavaValue::Int(0),   JavaValue::Boolean(false),
             JavaValue::Boolean(true)};
+}
+
+JavaArgs ShowArgs() { return {JavaValue::Int(0), JavaValue::Int(0), JavaValue::Int(1), JavaValue::Int(1)}; }
+
+// Counts the "OnAdClosed" answers its object gets.
+class CloseListener : public Component {
+public:
+    CloseListener() {
+        RegisterMessage("OnAdClosed", [this](const std::string&) { ++closed; });
+    }
+    int closed = 0;
+};
+
+// Plays calls written "A L1" (load with a close button after 1 s), "A L0"
+// (without), "A S" (show), "A D" (destroy) for placements A and B.
+void Play(const std::vector<std::string>& calls) {
+    JavaClass cls = JavaClass::Open(NativeAdPluginSim::kClassName);
+    JavaObject manager = cls.CallStaticObject("getInstance", {});
+    for (const std::string& call : calls) {
+        const std::string placement = call.substr(0, 1), op = call.substr(2);
+        JavaObject ad = AdObject(placement);
+        if (op == "L1" || op == "L0") ad.Call("loadAd", LoadArgs("unit", op == "L1" ? 1 : 0));
+        if (op == "S") ad.Call("showAd", ShowArgs());
+        if (op == "D") manager.Call("destroyAd", {JavaValue::String(placement)});
+        ad.Release();
+    }
+    manager.Release();
+    cls.Release();
 }
 
 }  // namespace
@@ -108,4 +141,62 @@ TEST_F(BridgeFixture, OnePluginObjectPerPlacementAndTheActivityIsRequired) {
     EXPECT_THROW(cls.CallStatic("getInstance", {}), JavaException);
     for (JavaObject* r : {&a, &b, &c, &manager}) r->Release();
     cls.Release();
+}
+
+// The user closes the ad on screen: the placement shown last whose latest
+// load before that show had a close button, unless destroyed since.
+TEST_F(BridgeFixture, ClosingTheShownAdPicksThePlacementShownLastWithACloseButton) {
+    const struct {
+        std::vector<std::string> calls;
+        std::string closed;  // empty: none
+    } cases[] = {
+        {{"A L1", "A S"}, "A"},
+        {{"A L0", "A S"}, ""},
+        {{"A S", "A L1"}, ""},
+        {{"A L1", "A S", "A D"}, ""},
+        {{"A L1", "A S", "A L0"}, "A"},
+        {{"A L1", "A S", "B L1", "B S"}, "B"},
+        {{"A L1", "B L1", "B S", "A S"}, "A"},
+        {{"A L1", "A S", "B L1", "B S", "B D"}, "A"},
+        {{"A L1", "A S", "B L0", "B S"}, "A"},
+    };
+    auto* a = Object::Create("A")->AddComponent<CloseListener>();
+    auto* b = Object::Create("B")->AddComponent<CloseListener>();
+    for (const auto& c : cases) {
+        std::string trace;
+        for (const std::string& call : c.calls) trace += call + "; ";
+        SCOPED_TRACE(trace);
+        JavaBridge::Reset();
+        a->closed = b->closed = 0;
+        Play(c.calls);
+        EXPECT_EQ(NativeAdPluginSim::CloseShownAd(), !c.closed.empty());
+        e.Frame();
+        EXPECT_EQ(a->closed, c.closed == "A" ? 1 : 0);
+        EXPECT_EQ(b->closed, c.closed == "B" ? 1 : 0);
+    }
+}
+
+// A long session: a banner reloading and showing for hours keeps the call
+// log bounded, and the full-screen ad shown before all of it still closes.
+TEST_F(BridgeFixture, ALongSessionsCallLogStaysBoundedAndTheShownAdStillCloses) {
+    auto* inter = Object::Create("A")->AddComponent<CloseListener>();
+    Play({"A L1", "A S"});
+    JavaObject banner = AdObject("Banner");
+    const int reloads = 20000;
+    size_t most = 0;
+    for (int i = 0; i < reloads; ++i) {
+        banner.Call("loadAd", LoadArgs("banner-unit", 0));
+        banner.Call("showAd", ShowArgs());
+        most = std::max(most, NativeAdPluginSim::Calls().size());
+    }
+    banner.Release();
+    EXPECT_LT(most, static_cast<size_t>(reloads) / 2) << "the log grew with the session";
+    ASSERT_FALSE(NativeAdPluginSim::Calls().empty());
+    EXPECT_EQ(NativeAdPluginSim::Calls().back().placement, "Banner");
+    EXPECT_EQ(NativeAdPluginSim::Calls().back().method, "showAd");
+    EXPECT_TRUE(NativeAdPluginSim::CallsOf("A", "showAd").empty()) << "the old show has left the log";
+
+    EXPECT_TRUE(NativeAdPluginSim::CloseShownAd());
+    e.Frame();
+    EXPECT_EQ(inter->closed, 1);
 }

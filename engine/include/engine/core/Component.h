@@ -36,7 +36,8 @@ public:
     virtual ~Component() = default;
 
     Object* GetObject() const { return object_; }
-    Transform& GetTransform() const;
+    // Inline: game code reads its transform many times a frame.
+    Transform& GetTransform() const { return *transform_; }
     // The registered type name ("PlayerController").
     const std::string& TypeName() const { return *typeName_; }
 
@@ -113,6 +114,7 @@ private:
     const Named* FindNamed(std::string_view name) const;
 
     Object* object_ = nullptr;
+    Transform* transform_ = nullptr;  // the object's, which lives as long as it
     const std::string* typeName_ = nullptr;
     std::vector<Named> named_;
     uint64_t creationSeq_ = 0;

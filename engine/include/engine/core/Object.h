@@ -2,11 +2,14 @@
 // Scene objects: a name, a tag, a layer, an active flag, a transform, children
 // and components. Create, find and destroy through the static functions here;
 // destruction is deferred to the end of the frame.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/FunctionRef.h"
@@ -66,7 +69,7 @@ public:
     std::string Path() const;
 
     const std::string& Name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name);
     const std::string& Tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -130,6 +133,31 @@ private:
 // ---- templates -------------------------------------------------------------
 
 namespace detail {
+// The component as a T, or null: dynamic_cast's answer, which walks the
+// class tree on every miss, asked once per concrete type and kept, since the
+// same few types are looked for on the same objects frame after frame. The
+// answers sit in a small table by type record, each slot holding the latest
+// type that fell there: a type seen through two records, or two types
+// sharing a slot, only cost another cast.
+template <class T>
+T* As(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<Component, T>) {
+        struct Known {
+            const std::type_info* type = nullptr;
+            bool isT = false;
+        };
+        thread_local std::array<Known, 64> known;
+        const std::type_info* type = &typeid(*c);
+        Known& slot = known[(reinterpret_cast<uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 58];
+        if (slot.type == type) return slot.isT ? static_cast<T*>(c) : nullptr;
+        T* t = dynamic_cast<T*>(c);
+        slot = {type, t != nullptr};
+        return t;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+
 // Every object of the loaded scenes, scene by scene, depth first in order.
 void ForEachObject(FunctionRef<void(Object*)> visit);
 // The first object, in the same order, that matches; the walk stops there.
@@ -145,7 +173,7 @@ template <class T>
 T* Object::GetComponent() const {
     for (auto& c : components_)
         if (!c->destroyed_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::As<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -154,7 +182,7 @@ std::vector<T*> Object::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
         if (!c->destroyed_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::As<T>(c.get())) out.push_back(t);
     return out;
 }
 
@@ -195,7 +223,7 @@ T* Object::FindFirst() {
         if (o->destroyed_ || !o->ActiveInHierarchy()) return false;
         for (auto& c : o->components_)
             if (!c->destroyed_ && c->Enabled())
-                if (auto* t = dynamic_cast<T*>(c.get())) {
+                if (auto* t = detail::As<T>(c.get())) {
                     found = t;
                     return true;
                 }
@@ -211,7 +239,7 @@ std::vector<T*> Object::FindAll(bool includeInactive) {
         if (o->destroyed_ || (!includeInactive && !o->ActiveInHierarchy())) return;
         for (auto& c : o->components_)
             if (!c->destroyed_ && (includeInactive || c->Enabled()))
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = detail::As<T>(c.get())) out.push_back(t);
     });
     return out;
 }

@@ -26,16 +26,20 @@ public:
     const Vector3& LocalPosition() const { return localPosition_; }
     const Quaternion& LocalRotation() const { return localRotation_; }
     const Vector3& LocalScale() const { return localScale_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; Touch(); }
-    void SetLocalRotation(const Quaternion& r) { localRotation_ = r.Normalized(); Touch(); }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; Touch(); }
+    // Each part of the local pose places only its own part of this object's
+    // world pose (a turn moves the children, not the object), so the other
+    // two world values stay known across the write.
+    void SetLocalPosition(const Vector3& p) { localPosition_ = p; Touch(kKnowsRotation | kKnowsScale); }
+    void SetLocalRotation(const Quaternion& r) { localRotation_ = r.Normalized(); Touch(kKnowsPosition | kKnowsScale); }
+    void SetLocalScale(const Vector3& s) { localScale_ = s; Touch(kKnowsPosition | kKnowsRotation); }
     Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quaternion::Euler(e)); }
 
-    // World pose.
-    Vector3 Position() const;
-    Quaternion Rotation() const;
-    Vector3 LossyScale() const;
+    // World pose. Read far more often than written (physics looks at every
+    // collider each step), so a kept value is answered inline.
+    Vector3 Position() const { return known_ & kKnowsPosition ? worldPosition_ : ComposePosition(); }
+    Quaternion Rotation() const { return known_ & kKnowsRotation ? worldRotation_ : ComposeRotation(); }
+    Vector3 LossyScale() const { return known_ & kKnowsScale ? worldScale_ : ComposeScale(); }
     void SetPosition(const Vector3& p);
     void SetRotation(const Quaternion& r);
     void SetPositionAndRotation(const Vector3& p, const Quaternion& r);
@@ -68,17 +72,32 @@ public:
     // object changes, so an unchanged chain version means an unchanged world
     // pose.
     uint64_t Version() const { return version_; }
-    uint64_t ChainVersion() const;
+    uint64_t ChainVersion() const { return known_ & kKnowsChainVersion ? chainVersion_ : ComposeChainVersion(); }
 
 private:
     friend class Object;  // a new parent moves the object
     friend class World;   // so does attaching and detaching
-    void Touch();
+    // A new stamp; of this transform's own world values only those in `keep`
+    // (when known) survive, everything below is forgotten.
+    void Touch(uint8_t keep = 0) {
+        version_ = ++writes_;
+        known_ &= keep;
+        if (keptBelow_) ForgetBelow();
+    }
+    // Forgets what every transform under this one keeps.
+    void ForgetBelow();
+    // Work the world values out from the parent chain and keep them.
+    Vector3 ComposePosition() const;
+    Quaternion ComposeRotation() const;
+    Vector3 ComposeScale() const;
+    uint64_t ComposeChainVersion() const;
     // Forgets the world values kept here and under this transform.
     void ForgetWorldPose();
     // Marks the chain above: something under it keeps values composed from it.
     void MarkKeptBelow() const;
 
+    // The stamps' counter.
+    static inline uint64_t writes_ = 0;
     Object* owner_;
     Vector3 localPosition_;
     Quaternion localRotation_;
