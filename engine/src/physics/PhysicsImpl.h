@@ -33,6 +33,9 @@ struct PhysicsEntry {
     bool trigger = false;
     bool dynamic = false;
     bool hasBody = false;
+    // The first step whose collision detection sees the object's present
+    // pose and shape.
+    uint64_t moved = 0;
 };
 
 inline PhysicsEntry* EntryOf(const btCollisionObject* co) {
@@ -119,6 +122,13 @@ struct PhysicsImpl {
     // Set in a PairOrder's index: a record of the last step, kept.
     static constexpr uint32_t kFromBefore = 1u << 31;
     std::vector<Collider*> syncColliders;
+    // The colliders with an object of their own, in registration order: the
+    // only ones whose poses the world places one by one. Made again from
+    // `colliders` after a collider gains or loses its object.
+    const std::vector<Collider*>& OwnColliders();
+    std::vector<Collider*> ownColliders;
+    bool ownCollidersValid = false;
+    void Moved(PhysicsEntry* e) const { e->moved = steps; }
     // Colliders' own objects out of the world, ready for reuse.
     struct SpareEntry {
         PhysicsEntry* entry = nullptr;

@@ -19,10 +19,42 @@ constexpr float kCollisionSlop = 0.005f;
 
 PhysicsImpl* g_active = nullptr;
 
+// A pair with no simulated body in it (a trigger on a kinematic body over
+// the ground, a static trigger) that neither moved nor changed its shape
+// gives the library's narrowphase the same input step after step: once the
+// manifold has been through it this many times over the same poses it is
+// kept as it stands. A manifold can take a few passes over one input to
+// settle (convex pairs add points a pass at a time).
+constexpr uint64_t kSettlingPasses = 3;
+
+// What the pair remembers of its passes, kept in the library's spare pair
+// field: the step after its last pass (0: none yet, or its contacts were
+// cleared), and how many passes it has had over the poses it has now.
+struct PairPasses {
+    uint64_t after = 0;
+    uint64_t count = 0;
+    static PairPasses Of(const btBroadphasePair& pair) {
+        uint64_t bits;
+        std::memcpy(&bits, &pair.m_internalInfo1, sizeof bits);
+        return {bits >> 8, bits & 0xff};
+    }
+    void Into(btBroadphasePair& pair) const {
+        const uint64_t bits = (after << 8) | std::min<uint64_t>(count, 0xff);
+        std::memcpy(&pair.m_internalInfo1, &bits, sizeof bits);
+    }
+};
+static_assert(sizeof(void*) == sizeof(uint64_t), "the pair's spare field holds a step count");
+
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-    auto* a = EntryOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
-    auto* b = EntryOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
-    if (g_active && a && b && !g_active->DynamicAllows(a, b)) {
+    auto* co0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* co1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    auto* a = EntryOf(co0);
+    auto* b = EntryOf(co1);
+    if (!g_active || !a || !b) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    if (!g_active->DynamicAllows(a, b)) {
         // The pair stays in the broadphase but its contacts vanish, so a
         // matrix change also takes hold for bodies already touching.
         if (pair.m_algorithm) {
@@ -30,9 +62,22 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
             pair.m_algorithm->getAllContactManifolds(manifolds);
             for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
         }
+        PairPasses{}.Into(pair);
         return;
     }
+    if (a->dynamic || b->dynamic) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    PairPasses passes = PairPasses::Of(pair);
+    const bool changed = passes.after == 0 || std::max(a->moved, b->moved) >= passes.after;
+    if (!changed && passes.count >= kSettlingPasses && pair.m_algorithm) return;
+    // Asleep on both sides: the library passes it by, and so no pass counts.
+    if (!dispatcher.needsCollision(co0, co1)) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    passes.count = changed ? 1 : passes.count + 1;
+    passes.after = g_active->steps + 1;
+    passes.Into(pair);
 }
 
 bool SamePose(const Vector3& a, const Vector3& b) { return a == b; }
@@ -201,11 +246,22 @@ void PhysicsImpl::WakeAround(const btCollisionObject* co) {
 
 // ---- registration ----------------------------------------------------------
 
+const std::vector<Collider*>& PhysicsImpl::OwnColliders() {
+    if (!ownCollidersValid) {
+        ownColliders.clear();
+        for (Collider* c : colliders)
+            if (c->own_) ownColliders.push_back(c);
+        ownCollidersValid = true;
+    }
+    return ownColliders;
+}
+
 void PhysicsImpl::AddCollider(Collider* c) {
     if (c->registered_) return;
     if (c->serial_ == 0) c->serial_ = ++nextSerial;
     c->registered_ = true;
     colliders.push_back(c);
+    ownCollidersValid = false;
     structureDirty = true;
 }
 
@@ -234,6 +290,7 @@ void PhysicsImpl::RemoveCollider(Collider* c) {
     });
     c->registered_ = false;
     std::erase(colliders, c);
+    ownCollidersValid = false;
     Detach(c);
     structureDirty = true;
     Deliver(gone);
@@ -335,6 +392,7 @@ void PhysicsImpl::Reshaped(Collider* c) {
     if (c->own_) {
         // What it left or reached wakes, as when it moves.
         btCollisionObject* co = c->own_->co;
+        Moved(c->own_);
         WakeAround(co);
         world.updateSingleAabb(co);
         WakeAround(co);
@@ -411,8 +469,10 @@ void PhysicsImpl::Detach(Collider* c) {
         world.removeCollisionObject(c->own_->co);
         Spare(c->own_);
         c->own_ = nullptr;
+        ownCollidersValid = false;
     } else if (c->body_) {
         Body* b = c->body_;
+        if (b->entry_) Moved(b->entry_);
         if (b->compound_ && c->shape_) b->compound_->removeChildShape(c->shape_);
         if (b->inBullet_ && b->rb_->getCollisionShape() == c->shape_) {
             // Its one shape, held directly: the body leaves the world until
@@ -447,6 +507,7 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
     e->id = ++nextEntry;
     e->trigger = c->isTrigger;
     e->hasBody = b != nullptr;
+    Moved(e);
     btCollisionObject* co = e->co;
     co->setCollisionShape(c->shape_);
     co->setUserPointer(e);
@@ -464,6 +525,7 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
     // active while its body is (see Step).
     co->forceActivationState(b ? ACTIVE_TAG : ISLAND_SLEEPING);
     c->own_ = e;
+    ownCollidersValid = false;
     world.addCollisionObject(co, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     WakeAround(co);
 }
@@ -589,6 +651,7 @@ void PhysicsImpl::RebuildBody(Body* b) {
     b->builtScale_ = t.LossyScale();
     btTransform pose(ToBt(rot), ToBt(com));
     rb->setCenterOfMassTransform(pose);
+    Moved(b->entry_);
     ApplyProps(b);
     world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     ApplyProps(b);
@@ -643,7 +706,9 @@ void PhysicsImpl::CheckChanges() {
 }
 
 void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
-    for (Collider* c : colliders) {
+    const std::vector<Collider*>& own = OwnColliders();
+    for (size_t i = 0; i < own.size(); ++i) {
+        Collider* c = own[i];
         PhysicsEntry* e = c->own_;
         if (!e || (followersOnly && !e->owner)) continue;
         const Transform& t = c->GetTransform();
@@ -665,6 +730,7 @@ void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
         btTransform pose(ToBt(q), ToBt(p));
         e->co->setWorldTransform(pose);
         e->co->setInterpolationWorldTransform(pose);
+        Moved(e);
         c->lastPos_ = p;
         c->lastRot_ = q;
         // A sphere turning about its centre fills the same space: the
@@ -714,6 +780,7 @@ void PhysicsImpl::SyncPoses() {
         }
         btTransform pose(ToBt(q), ToBt(p + q * b->comOffset_));
         Wake(b);
+        Moved(b->entry_);
         if (b->isKinematic) {
             // Moved, not placed: the step turns the move into a velocity
             // that pushes what the body meets.
@@ -771,7 +838,7 @@ void PhysicsImpl::Step(float dt) {
         }
     }
     // Colliders of their own that follow a body sleep and wake with it.
-    for (Collider* c : colliders) {
+    for (Collider* c : OwnColliders()) {
         PhysicsEntry* e = c->own_;
         if (!e || !e->owner || !e->owner->rb_) continue;
         int state = e->owner->rb_->isActive() ? ACTIVE_TAG : ISLAND_SLEEPING;
