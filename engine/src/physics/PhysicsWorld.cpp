@@ -472,7 +472,6 @@ void PhysicsImpl::Detach(Collider* c) {
         ownCollidersValid = false;
     } else if (c->body_) {
         Body* b = c->body_;
-        if (b->entry_) Moved(b->entry_);
         if (b->compound_ && c->shape_) b->compound_->removeChildShape(c->shape_);
         if (b->inBullet_ && b->rb_->getCollisionShape() == c->shape_) {
             // Its one shape, held directly: the body leaves the world until
@@ -766,6 +765,12 @@ void PhysicsImpl::SyncPoses() {
             q = b->rotTarget_;
             moved = true;
         }
+        // A new scale is a new shape, moved or not (a platform grown where
+        // it stands).
+        if (t.LossyScale() != b->builtScale_) {
+            b->dirty_ = true;
+            structureDirty = true;
+        }
         if (!moved) continue;
         if (!p.IsFinite() || !q.IsFinite()) {
             Log::Error("Body on '" + b->GetObject()->Path() + "': pose is not finite; kept where it was");
@@ -773,10 +778,6 @@ void PhysicsImpl::SyncPoses() {
             b->lastPos_ = t.Position();
             b->lastRot_ = t.Rotation();
             continue;
-        }
-        if (t.LossyScale() != b->builtScale_) {
-            b->dirty_ = true;
-            structureDirty = true;
         }
         btTransform pose(ToBt(q), ToBt(p + q * b->comOffset_));
         Wake(b);
