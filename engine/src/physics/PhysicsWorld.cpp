@@ -693,15 +693,17 @@ void PhysicsImpl::Sync() {
 }
 
 void PhysicsImpl::CheckChanges() {
-    for (Body* b : bodies)
+    Walk(bodies, [&](Body* b) {
         if (b->Snapshot() != b->applied_) {
             b->dirty_ = true;
             structureDirty = true;
         }
-    for (Collider* c : colliders)
+    });
+    Walk(colliders, [&](Collider* c) {
         if (c->isTrigger != c->builtTrigger_ || c->ShapeKey() != c->builtKey_ ||
             (c->shapeFailed_ && c->GetTransform().LossyScale() != c->builtScale_))
             structureDirty = true;
+    });
 }
 
 void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
@@ -751,8 +753,8 @@ void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
 }
 
 void PhysicsImpl::SyncPoses() {
-    for (Body* b : bodies) {
-        if (!b->inBullet_) continue;
+    Walk(bodies, [&](Body* b) {
+        if (!b->inBullet_) return;
         const Transform& t = b->GetTransform();
         Vector3 p = t.Position();
         Quaternion q = t.Rotation();
@@ -771,13 +773,13 @@ void PhysicsImpl::SyncPoses() {
             b->dirty_ = true;
             structureDirty = true;
         }
-        if (!moved) continue;
+        if (!moved) return;
         if (!p.IsFinite() || !q.IsFinite()) {
             Log::Error("Body on '" + b->GetObject()->Path() + "': pose is not finite; kept where it was");
             b->hasMoveTarget_ = b->hasRotTarget_ = false;
             b->lastPos_ = t.Position();
             b->lastRot_ = t.Rotation();
-            continue;
+            return;
         }
         btTransform pose(ToBt(q), ToBt(p + q * b->comOffset_));
         Wake(b);
@@ -798,7 +800,7 @@ void PhysicsImpl::SyncPoses() {
             b->lastPos_ = p;
             b->lastRot_ = q;
         }
-    }
+    });
     SyncOwnPoses(false);
 }
 
@@ -820,8 +822,8 @@ void PhysicsImpl::Step(float dt) {
     lastStep = dt;
     Prepare();
     StepJoints(dt);
-    for (Body* b : bodies) {
-        if (!b->inBullet_) continue;
+    Walk(bodies, [&](Body* b) {
+        if (!b->inBullet_) return;
         btRigidBody* rb = b->rb_;
         b->asleepBefore_ = rb->getActivationState() == ISLAND_SLEEPING;
         b->preVelocity_ = FromBt(rb->getLinearVelocity());
@@ -837,7 +839,7 @@ void PhysicsImpl::Step(float dt) {
             b->dampedAngular_ = b->angularDrag;
             b->dampedStep_ = dt;
         }
-    }
+    });
     // Colliders of their own that follow a body sleep and wake with it.
     for (Collider* c : OwnColliders()) {
         PhysicsEntry* e = c->own_;
@@ -948,6 +950,37 @@ void PhysicsImpl::ReturnCarrierVelocity(float dt) {
     }
 }
 
+namespace {
+// Where a collision object keeps its user pointer (the entry), to send for
+// it ahead of the walk over the manifolds.
+struct UserPointerOf : btCollisionObject {
+    static constexpr void* btCollisionObject::*kField = &UserPointerOf::m_userObjectPointer;
+};
+}  // namespace
+
+void PhysicsImpl::PrefetchManifold(btPersistentManifold* const* all, int n, int i) {
+    // The manifold's count and bodies (beside its public ids), then each
+    // body's entry, then the bodies the entries stand for.
+    if (i + 12 < n) __builtin_prefetch(&all[i + 12]->m_companionIdA);
+    if (i + 8 < n) {
+        const btPersistentManifold* m = all[i + 8];
+        __builtin_prefetch(&(m->getBody0()->*UserPointerOf::kField));
+        __builtin_prefetch(&(m->getBody1()->*UserPointerOf::kField));
+    }
+    if (i + 4 < n) {
+        const btPersistentManifold* m = all[i + 4];
+        __builtin_prefetch(EntryOf(m->getBody0()));
+        __builtin_prefetch(EntryOf(m->getBody1()));
+    }
+    if (i + 2 < n) {
+        const btPersistentManifold* m = all[i + 2];
+        for (const PhysicsEntry* e : {EntryOf(m->getBody0()), EntryOf(m->getBody1())}) {
+            const Body* b = e ? (e->body ? e->body : e->owner) : nullptr;
+            if (b) __builtin_prefetch(&b->asleepBefore_);
+        }
+    }
+}
+
 bool PhysicsImpl::SleptThroughCollisions(const PhysicsEntry* e) {
     // Static colliders never wake; a body's own objects sleep with it.
     const Body* b = e->body ? e->body : e->owner;
@@ -962,9 +995,11 @@ void PhysicsImpl::ComputeEvents() {
         for (const PairRecord& r : pairs) pairKeys.push_back(r.key);
         pairKeysValid = true;
     }
-    int n = dispatcher.getNumManifolds();
+    const int n = dispatcher.getNumManifolds();
+    btPersistentManifold* const* all = n > 0 ? dispatcher.getInternalManifoldPointer() : nullptr;
     for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        PrefetchManifold(all, n, i);
+        btPersistentManifold* m = all[i];
         int np = m->getNumContacts();
         if (np == 0) continue;
         PhysicsEntry* e0 = EntryOf(m->getBody0());
