@@ -151,6 +151,7 @@ struct PhysicsImpl {
     bool delivering = false;
     bool anyGone = false;
     uint32_t nextSerial = 0;
+    uint64_t nextOrder = 0;
     uint32_t nextEntry = 0;
     uint64_t steps = 0;
     uint64_t queries = 0;

@@ -260,6 +260,7 @@ void PhysicsImpl::AddCollider(Collider* c) {
     if (c->registered_) return;
     if (c->serial_ == 0) c->serial_ = ++nextSerial;
     c->registered_ = true;
+    c->order_ = ++nextOrder;
     colliders.push_back(c);
     ownCollidersValid = false;
     structureDirty = true;
@@ -332,8 +333,8 @@ void PhysicsImpl::RemoveBody(Body* b) {
     // What rested on it falls.
     if (b->inBullet_) WakeAround(b->rb_);
     // Its followers are static until the next sync finds them a body.
-    for (Collider* c : colliders)
-        if (c->own_ && c->own_->owner == b) c->own_->owner = nullptr;
+    for (Collider* c : OwnColliders())
+        if (c->own_->owner == b) c->own_->owner = nullptr;
     if (b->inBullet_) world.removeRigidBody(b->rb_);
     b->inBullet_ = false;
     structureDirty = true;
@@ -483,6 +484,7 @@ void PhysicsImpl::Detach(Collider* c) {
             b->inBullet_ = false;
         }
         std::erase(b->children_, c);
+        std::erase(b->attached_, c);
         for (Collider* o : b->children_) o->childIndex_ = -1;
         b->dirty_ = true;
         structureDirty = true;
@@ -496,6 +498,7 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
     c->builtTrigger_ = c->isTrigger;
     c->body_ = b;
     if (!own) {
+        b->attached_.push_back(c);
         b->dirty_ = true;
         return;
     }
@@ -582,8 +585,11 @@ void PhysicsImpl::RebuildBody(Body* b) {
         return;
     }
     b->children_.clear();
-    for (Collider* c : colliders)
-        if (c->body_ == b && !c->own_ && c->shape_) b->children_.push_back(c);
+    for (Collider* c : b->attached_)
+        if (c->body_ == b && !c->own_ && c->shape_ && c->registered_) b->children_.push_back(c);
+    // In the world's order, as a walk over every collider would find them.
+    std::sort(b->children_.begin(), b->children_.end(),
+              [](const Collider* x, const Collider* y) { return x->order_ < y->order_; });
     delete b->compound_;
     b->compound_ = nullptr;
 
