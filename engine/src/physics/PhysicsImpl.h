@@ -145,6 +145,10 @@ struct PhysicsImpl {
     void Spare(PhysicsEntry* e);
     PhysicsEntry* TakeSpareEntry();
     std::vector<Body*> syncBodies;
+    // The step's kinematic bodies, written back after the dynamic ones, and
+    // the bodies lent their carriers' velocities for it.
+    std::vector<Body*> stepKinematics;
+    std::vector<Body*> carriedBodies;
     std::vector<PairRecord> merged;  // the step's records, then the ones before it
     // While the step's events go out, taken pairs are marked, not erased:
     // the walk holds places in the lists.

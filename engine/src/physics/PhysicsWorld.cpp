@@ -859,31 +859,38 @@ void PhysicsImpl::Step(float dt) {
     ++steps;
     // Dynamic poses first: a kinematic body's move then takes the bodies it
     // carries as children along with it.
-    for (bool kinematic : {false, true})
-        for (Body* b : bodies) {
-            if (!b->inBullet_ || b->isKinematic != kinematic) continue;
-            // Asleep through the whole step: nothing moved.
-            if (b->asleepBefore_ && b->rb_->getActivationState() == ISLAND_SLEEPING && !b->hasMoveTarget_ &&
-                !b->hasRotTarget_)
-                continue;
-            Transform& t = b->GetTransform();
-            if (b->isKinematic) {
-                if (b->hasMoveTarget_ || b->hasRotTarget_) {
-                    Vector3 p = b->hasMoveTarget_ ? b->moveTarget_ : t.Position();
-                    Quaternion q = b->hasRotTarget_ ? b->rotTarget_ : t.Rotation();
-                    t.SetPositionAndRotation(p, q);
-                    b->hasMoveTarget_ = b->hasRotTarget_ = false;
-                }
-            } else {
-                const btTransform& w = b->rb_->getWorldTransform();
-                Quaternion q = FromBt(w.getRotation());
-                t.SetPositionAndRotation(FromBt(w.getOrigin()) - q * b->comOffset_, q);
+    auto writeBack = [](Body* b) {
+        // Asleep through the whole step: nothing moved.
+        if (b->asleepBefore_ && b->rb_->getActivationState() == ISLAND_SLEEPING && !b->hasMoveTarget_ &&
+            !b->hasRotTarget_)
+            return;
+        Transform& t = b->GetTransform();
+        if (b->isKinematic) {
+            if (b->hasMoveTarget_ || b->hasRotTarget_) {
+                Vector3 p = b->hasMoveTarget_ ? b->moveTarget_ : t.Position();
+                Quaternion q = b->hasRotTarget_ ? b->rotTarget_ : t.Rotation();
+                t.SetPositionAndRotation(p, q);
+                b->hasMoveTarget_ = b->hasRotTarget_ = false;
             }
-            // What the transform reads back, so that the next comparison sees
-            // only writes made by code.
-            b->lastPos_ = t.Position();
-            b->lastRot_ = t.Rotation();
+        } else {
+            const btTransform& w = b->rb_->getWorldTransform();
+            Quaternion q = FromBt(w.getRotation());
+            t.SetPositionAndRotation(FromBt(w.getOrigin()) - q * b->comOffset_, q);
         }
+        // What the transform reads back, so that the next comparison sees
+        // only writes made by code.
+        b->lastPos_ = t.Position();
+        b->lastRot_ = t.Rotation();
+    };
+    stepKinematics.clear();
+    Walk(bodies, [&](Body* b) {
+        if (!b->inBullet_) return;
+        if (b->isKinematic)
+            stepKinematics.push_back(b);
+        else
+            writeBack(b);
+    });
+    for (Body* b : stepKinematics) writeBack(b);
     SyncOwnPoses(true);
     ComputeEvents();
     DeliverStep();
@@ -904,18 +911,19 @@ Body* KinematicCarrier(const Body* b) {
 }  // namespace
 
 void PhysicsImpl::LendCarrierVelocity(float dt) {
-    for (Body* b : bodies) {
+    carriedBodies.clear();
+    Walk(bodies, [&](Body* b) {
         b->isCarried_ = false;
-        if (!b->inBullet_ || b->isKinematic || !b->rb_->isActive()) continue;
+        if (!b->inBullet_ || b->isKinematic || !b->rb_->isActive()) return;
         Body* k = KinematicCarrier(b);
-        if (!k || !k->inBullet_) continue;
+        if (!k || !k->inBullet_) return;
         // The carrier's move over the step, and the velocities the library
         // works out from it.
         const btTransform& from = k->rb_->getInterpolationWorldTransform();
         const btTransform& to = k->rb_->getWorldTransform();
         btVector3 lin, ang;
         btTransformUtil::calculateVelocity(from, to, dt, lin, ang);
-        if (lin.isZero() && ang.isZero()) continue;
+        if (lin.isZero() && ang.isZero()) return;
         btRigidBody* rb = b->rb_;
         // A move target carries the children only after the step; a pose
         // written by code has carried them already.
@@ -930,15 +938,16 @@ void PhysicsImpl::LendCarrierVelocity(float dt) {
         b->carryShift_ = FromBt(shift.getOrigin());
         b->carryShiftRot_ = FromBt(shift.getRotation());
         b->isCarried_ = true;
+        carriedBodies.push_back(b);
         // Lent ahead of the body's drag, so that the step moves it by exactly
         // the carrier's share.
         rb->setLinearVelocity(rb->getLinearVelocity() + v * (1 + b->drag * dt));
         rb->setAngularVelocity(rb->getAngularVelocity() + ang * (1 + b->angularDrag * dt));
-    }
+    });
 }
 
 void PhysicsImpl::ReturnCarrierVelocity(float dt) {
-    for (Body* b : bodies) {
+    for (Body* b : carriedBodies) {
         if (!b->isCarried_) continue;
         b->isCarried_ = false;
         btRigidBody* rb = b->rb_;
