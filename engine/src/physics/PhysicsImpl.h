@@ -29,6 +29,9 @@ struct PhysicsEntry {
     Collider* collider = nullptr;  // set for a collider's own object
     Body* owner = nullptr;         // the body a collider's own object follows
     Object* layerObject = nullptr;
+    // The layer object's layer, as the last look before the step found it:
+    // the pairs' filter reads it for every pair, every step.
+    int layer = 0;
     uint32_t id = 0;
     bool trigger = false;
     bool dynamic = false;

@@ -187,9 +187,7 @@ bool PhysicsImpl::StaticAllows(const PhysicsEntry* a, const PhysicsEntry* b) {
 }
 
 bool PhysicsImpl::DynamicAllows(const PhysicsEntry* a, const PhysicsEntry* b) const {
-    int la = a->layerObject ? a->layerObject->Layer() : 0;
-    int lb = b->layerObject ? b->layerObject->Layer() : 0;
-    if (!(masks[la] & (1u << lb))) return false;
+    if (!(masks[a->layer] & (1u << b->layer))) return false;
     if (ignores.empty()) return true;
     auto each = [](const PhysicsEntry* e, auto&& fn) {
         if (e->collider) {
@@ -262,7 +260,6 @@ void PhysicsImpl::AddCollider(Collider* c) {
     c->registered_ = true;
     c->order_ = ++nextOrder;
     colliders.push_back(c);
-    ownCollidersValid = false;
     structureDirty = true;
 }
 
@@ -291,7 +288,6 @@ void PhysicsImpl::RemoveCollider(Collider* c) {
     });
     c->registered_ = false;
     std::erase(colliders, c);
-    ownCollidersValid = false;
     Detach(c);
     structureDirty = true;
     Deliver(gone);
@@ -317,6 +313,7 @@ void PhysicsImpl::AddBody(Body* b) {
     if (b->serial_ == 0) b->serial_ = ++nextSerial;
     b->entry_->id = ++nextEntry;
     b->entry_->layerObject = b->GetObject();
+    b->entry_->layer = b->GetObject()->Layer();
     b->registered_ = true;
     b->dirty_ = true;
     bodies.push_back(b);
@@ -506,6 +503,7 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
     e->collider = c;
     e->owner = b;
     e->layerObject = c->GetObject();
+    e->layer = c->GetObject()->Layer();
     e->id = ++nextEntry;
     e->trigger = c->isTrigger;
     e->hasBody = b != nullptr;
@@ -700,12 +698,14 @@ void PhysicsImpl::Sync() {
 
 void PhysicsImpl::CheckChanges() {
     Walk(bodies, [&](Body* b) {
+        b->entry_->layer = b->GetObject()->Layer();
         if (b->Snapshot() != b->applied_) {
             b->dirty_ = true;
             structureDirty = true;
         }
     });
     Walk(colliders, [&](Collider* c) {
+        if (c->own_) c->own_->layer = c->GetObject()->Layer();
         if (c->isTrigger != c->builtTrigger_ || c->ShapeKey() != c->builtKey_ ||
             (c->shapeFailed_ && c->GetTransform().LossyScale() != c->builtScale_))
             structureDirty = true;
