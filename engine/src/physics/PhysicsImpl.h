@@ -2,7 +2,9 @@
 // Private state of the physics world, shared by its source files.
 #include <btBulletDynamicsCommon.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -45,6 +47,12 @@ inline PhysicsEntry* EntryOf(const btCollisionObject* co) {
     return co ? static_cast<PhysicsEntry*>(co->getUserPointer()) : nullptr;
 }
 
+struct PairContact {
+    Vector3 point;  // midway between the two sides' points, as the events give them
+    Vector3 normalToA;
+    float distance = 0;
+};
+
 struct PairRecord {
     uint64_t key = 0;
     PhysicsEntry* a = nullptr;  // lower id
@@ -63,11 +71,16 @@ struct PairRecord {
     bool resting = false;
     float depth = 0;
     int count = 0;
-    // Midway between the two sides' points, as the events give them.
-    Vector3 point[Collision::kMaxContacts];
-    Vector3 normalToA[Collision::kMaxContacts];
-    float distance[Collision::kMaxContacts];
+    // Past `count`, never read.
+    PairContact contact[Collision::kMaxContacts];
 };
+
+// The part of a record in use: most records carry few contacts, or none (a
+// trigger's), and every record is carried over from one step to the next.
+inline void CopyRecord(PairRecord& to, const PairRecord& from) {
+    std::memcpy(static_cast<void*>(&to), &from,
+                offsetof(PairRecord, contact) + static_cast<size_t>(from.count) * sizeof(PairContact));
+}
 
 enum class ContactPhase : uint8_t { Enter, Stay, Exit };
 
@@ -122,6 +135,10 @@ struct PhysicsImpl {
         uint32_t index;
     };
     std::vector<PairOrder> order;
+    // Where each manifold's kept record was found last step: most are where
+    // they were.
+    std::vector<uint32_t> keptAt;
+    static constexpr uint32_t kNotKept = ~0u;
     // Set in a PairOrder's index: a record of the last step, kept.
     static constexpr uint32_t kFromBefore = 1u << 31;
     std::vector<Collider*> syncColliders;

@@ -1012,6 +1012,7 @@ void PhysicsImpl::ComputeEvents() {
     }
     const int n = dispatcher.getNumManifolds();
     btPersistentManifold* const* all = n > 0 ? dispatcher.getInternalManifoldPointer() : nullptr;
+    if (keptAt.size() < static_cast<size_t>(n)) keptAt.resize(static_cast<size_t>(n), kNotKept);
     for (int i = 0; i < n; ++i) {
         PrefetchManifold(all, n, i);
         btPersistentManifold* m = all[i];
@@ -1027,9 +1028,14 @@ void PhysicsImpl::ComputeEvents() {
         // the manifold as it was, so the pair's record from the last step
         // stands as it is.
         if (SleptThroughCollisions(e0) && SleptThroughCollisions(e1)) {
-            auto at = std::lower_bound(pairKeys.begin(), pairKeys.end(), key);
-            if (at != pairKeys.end() && *at == key) {
-                const auto index = static_cast<uint32_t>(at - pairKeys.begin());
+            uint32_t index = keptAt[static_cast<size_t>(i)];
+            if (index >= pairKeys.size() || pairKeys[index] != key) {
+                auto at = std::lower_bound(pairKeys.begin(), pairKeys.end(), key);
+                index = at != pairKeys.end() && *at == key ? static_cast<uint32_t>(at - pairKeys.begin())
+                                                           : kNotKept;
+            }
+            if (index != kNotKept) {
+                keptAt[static_cast<size_t>(i)] = index;
                 order.push_back({key, pairs[index].depth, index | kFromBefore});
                 continue;
             }
@@ -1052,9 +1058,10 @@ void PhysicsImpl::ComputeEvents() {
                 best = d;
             }
             if (!trig && r.count < Collision::kMaxContacts) {
-                r.point[r.count] = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
-                r.normalToA[r.count] = FromBt(swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
-                r.distance[r.count] = d;
+                PairContact& pc = r.contact[r.count];
+                pc.point = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+                pc.normalToA = FromBt(swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
+                pc.distance = d;
                 ++r.count;
             }
         }
@@ -1077,24 +1084,24 @@ void PhysicsImpl::ComputeEvents() {
     });
     // Several manifolds of one pair (compound children) make one entry; a
     // record kept from the last step holds all of them already.
-    merged.clear();
+    // The records are written over the ones of two steps ago, in place.
+    size_t used = 0;
     for (const PairOrder& o : order) {
         const bool before = (o.index & kFromBefore) != 0;
         const PairRecord& from = before ? pairs[o.index & ~kFromBefore] : scratch[o.index];
-        if (!merged.empty() && merged.back().key == from.key) {
+        if (used > 0 && merged[used - 1].key == from.key) {
             if (before) continue;
-            PairRecord& into = merged.back();
-            for (int k = 0; k < from.count && into.count < Collision::kMaxContacts; ++k) {
-                into.point[into.count] = from.point[k];
-                into.normalToA[into.count] = from.normalToA[k];
-                into.distance[into.count] = from.distance[k];
-                ++into.count;
-            }
+            PairRecord& into = merged[used - 1];
+            for (int k = 0; k < from.count && into.count < Collision::kMaxContacts; ++k)
+                into.contact[into.count++] = from.contact[k];
             continue;
         }
-        merged.push_back(from);
-        merged.back().resting = before;
+        if (used == merged.size()) merged.emplace_back();
+        CopyRecord(merged[used], from);
+        merged[used].resting = before;
+        ++used;
     }
+    merged.resize(used);
     pairKeys.clear();
     for (const PairRecord& r : merged) pairKeys.push_back(r.key);
     pairs.swap(merged);
@@ -1142,7 +1149,7 @@ void PhysicsImpl::SendPair(ContactPhase phase, const PairRecord& r, int points) 
     // Each side's relative velocity is the other's turned round.
     Vector3 va, vb;
     if (!r.trigger && points > 0 && phase != ContactPhase::Exit) {
-        const btVector3 at = ToBt(r.point[0]);
+        const btVector3 at = ToBt(r.contact[0].point);
         va = VelocityAt(r.a, at);
         vb = VelocityAt(r.b, at);
     }
@@ -1163,9 +1170,9 @@ void PhysicsImpl::Send(ContactPhase phase, const PairRecord& r, int points, bool
         coll.contactCount = points;
         for (int k = 0; k < points; ++k) {
             ContactPoint& cp = coll.contacts[k];
-            cp.point = r.point[k];
-            cp.normal = sideA ? r.normalToA[k] : -r.normalToA[k];
-            cp.separation = r.distance[k];
+            cp.point = r.contact[k].point;
+            cp.normal = sideA ? r.contact[k].normalToA : -r.contact[k].normalToA;
+            cp.separation = r.contact[k].distance;
             cp.thisCollider = self;
             cp.otherCollider = other;
         }
