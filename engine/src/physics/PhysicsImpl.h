@@ -220,8 +220,6 @@ struct PhysicsImpl {
 
     template <class T, class Fn>
     static void Walk(const std::vector<T*>& list, Fn&& fn);
-    static void PrefetchParts(const Body* b);
-    static void PrefetchParts(const Collider* c);
 
 private:
     Body* FindBody(Collider* c) const;
@@ -241,7 +239,6 @@ private:
     void ComputeEvents();
     // Asleep all through the step's collision detection.
     static bool SleptThroughCollisions(const PhysicsEntry* e);
-    static void PrefetchManifold(btPersistentManifold* const* all, int n, int i);
     void DeliverStep();
     void Deliver(std::vector<ContactEvent>& list);
     // Whether an event of this pair still goes out.
@@ -256,29 +253,10 @@ private:
     friend class ConfigurableJoint;
 };
 
-// The walks over every body and collider of a level are bound by memory,
-// not by work: each entry's own lines, and then the transform and the
-// library object it leads to, are sent for a few entries ahead.
-inline void PrefetchLines(const void* p, size_t bytes) {
-    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
-}
-
-inline void PhysicsImpl::PrefetchParts(const Body* b) {
-    PrefetchLines(&b->GetObject()->GetTransform(), sizeof(Transform));
-    PrefetchLines(b->rb_, 128);
-}
-inline void PhysicsImpl::PrefetchParts(const Collider* c) {
-    PrefetchLines(&c->GetObject()->GetTransform(), sizeof(Transform));
-}
-
+// Each body or collider of a list, in its order.
 template <class T, class Fn>
 void PhysicsImpl::Walk(const std::vector<T*>& list, Fn&& fn) {
-    constexpr size_t kFar = 12, kNear = 6;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i + kFar < list.size()) PrefetchLines(list[i + kFar], sizeof(T) + 64);
-        if (i + kNear < list.size()) PrefetchParts(list[i + kNear]);
-        fn(list[i]);
-    }
+    for (T* x : list) fn(x);
 }
 
 PhysicsImpl* ActivePhysics();

@@ -965,37 +965,6 @@ void PhysicsImpl::ReturnCarrierVelocity(float dt) {
     }
 }
 
-namespace {
-// Where a collision object keeps its user pointer (the entry), to send for
-// it ahead of the walk over the manifolds.
-struct UserPointerOf : btCollisionObject {
-    static constexpr void* btCollisionObject::*kField = &UserPointerOf::m_userObjectPointer;
-};
-}  // namespace
-
-void PhysicsImpl::PrefetchManifold(btPersistentManifold* const* all, int n, int i) {
-    // The manifold's count and bodies (beside its public ids), then each
-    // body's entry, then the bodies the entries stand for.
-    if (i + 12 < n) __builtin_prefetch(&all[i + 12]->m_companionIdA);
-    if (i + 8 < n) {
-        const btPersistentManifold* m = all[i + 8];
-        __builtin_prefetch(&(m->getBody0()->*UserPointerOf::kField));
-        __builtin_prefetch(&(m->getBody1()->*UserPointerOf::kField));
-    }
-    if (i + 4 < n) {
-        const btPersistentManifold* m = all[i + 4];
-        __builtin_prefetch(EntryOf(m->getBody0()));
-        __builtin_prefetch(EntryOf(m->getBody1()));
-    }
-    if (i + 2 < n) {
-        const btPersistentManifold* m = all[i + 2];
-        for (const PhysicsEntry* e : {EntryOf(m->getBody0()), EntryOf(m->getBody1())}) {
-            const Body* b = e ? (e->body ? e->body : e->owner) : nullptr;
-            if (b) __builtin_prefetch(&b->asleepBefore_);
-        }
-    }
-}
-
 bool PhysicsImpl::SleptThroughCollisions(const PhysicsEntry* e) {
     // Static colliders never wake; a body's own objects sleep with it.
     const Body* b = e->body ? e->body : e->owner;
@@ -1014,7 +983,6 @@ void PhysicsImpl::ComputeEvents() {
     btPersistentManifold* const* all = n > 0 ? dispatcher.getInternalManifoldPointer() : nullptr;
     if (keptAt.size() < static_cast<size_t>(n)) keptAt.resize(static_cast<size_t>(n), kNotKept);
     for (int i = 0; i < n; ++i) {
-        PrefetchManifold(all, n, i);
         btPersistentManifold* m = all[i];
         int np = m->getNumContacts();
         if (np == 0) continue;
