@@ -2,7 +2,9 @@
 // Private state of the physics world, shared by its source files.
 #include <btBulletDynamicsCommon.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -29,15 +31,27 @@ struct PhysicsEntry {
     Collider* collider = nullptr;  // set for a collider's own object
     Body* owner = nullptr;         // the body a collider's own object follows
     Object* layerObject = nullptr;
+    // The layer object's layer, as the last look before the step found it:
+    // the pairs' filter reads it for every pair, every step.
+    int layer = 0;
     uint32_t id = 0;
     bool trigger = false;
     bool dynamic = false;
     bool hasBody = false;
+    // The first step whose collision detection sees the object's present
+    // pose and shape.
+    uint64_t moved = 0;
 };
 
 inline PhysicsEntry* EntryOf(const btCollisionObject* co) {
     return co ? static_cast<PhysicsEntry*>(co->getUserPointer()) : nullptr;
 }
+
+struct PairContact {
+    Vector3 point;  // midway between the two sides' points, as the events give them
+    Vector3 normalToA;
+    float distance = 0;
+};
 
 struct PairRecord {
     uint64_t key = 0;
@@ -57,11 +71,16 @@ struct PairRecord {
     bool resting = false;
     float depth = 0;
     int count = 0;
-    // Midway between the two sides' points, as the events give them.
-    Vector3 point[Collision::kMaxContacts];
-    Vector3 normalToA[Collision::kMaxContacts];
-    float distance[Collision::kMaxContacts];
+    // Past `count`, never read.
+    PairContact contact[Collision::kMaxContacts];
 };
+
+// The part of a record in use: most records carry few contacts, or none (a
+// trigger's), and every record is carried over from one step to the next.
+inline void CopyRecord(PairRecord& to, const PairRecord& from) {
+    std::memcpy(static_cast<void*>(&to), &from,
+                offsetof(PairRecord, contact) + static_cast<size_t>(from.count) * sizeof(PairContact));
+}
 
 enum class ContactPhase : uint8_t { Enter, Stay, Exit };
 
@@ -116,9 +135,20 @@ struct PhysicsImpl {
         uint32_t index;
     };
     std::vector<PairOrder> order;
+    // Where each manifold's kept record was found last step: most are where
+    // they were.
+    std::vector<uint32_t> keptAt;
+    static constexpr uint32_t kNotKept = ~0u;
     // Set in a PairOrder's index: a record of the last step, kept.
     static constexpr uint32_t kFromBefore = 1u << 31;
     std::vector<Collider*> syncColliders;
+    // The colliders with an object of their own, in registration order: the
+    // only ones whose poses the world places one by one. Made again from
+    // `colliders` after a collider gains or loses its object.
+    const std::vector<Collider*>& OwnColliders();
+    std::vector<Collider*> ownColliders;
+    bool ownCollidersValid = false;
+    void Moved(PhysicsEntry* e) const { e->moved = steps; }
     // Colliders' own objects out of the world, ready for reuse.
     struct SpareEntry {
         PhysicsEntry* entry = nullptr;
@@ -135,12 +165,17 @@ struct PhysicsImpl {
     void Spare(PhysicsEntry* e);
     PhysicsEntry* TakeSpareEntry();
     std::vector<Body*> syncBodies;
+    // The step's kinematic bodies, written back after the dynamic ones, and
+    // the bodies lent their carriers' velocities for it.
+    std::vector<Body*> stepKinematics;
+    std::vector<Body*> carriedBodies;
     std::vector<PairRecord> merged;  // the step's records, then the ones before it
     // While the step's events go out, taken pairs are marked, not erased:
     // the walk holds places in the lists.
     bool delivering = false;
     bool anyGone = false;
     uint32_t nextSerial = 0;
+    uint64_t nextOrder = 0;
     uint32_t nextEntry = 0;
     uint64_t steps = 0;
     uint64_t queries = 0;
@@ -183,6 +218,9 @@ struct PhysicsImpl {
     btTransform ObjectColliderPose(const Collider* c) const;
     bool Accept(const Collider* c, uint32_t mask, QueryTriggers triggers) const;
 
+    template <class T, class Fn>
+    static void Walk(const std::vector<T*>& list, Fn&& fn);
+
 private:
     Body* FindBody(Collider* c) const;
     void Detach(Collider* c);
@@ -214,6 +252,12 @@ private:
     friend class Body;
     friend class ConfigurableJoint;
 };
+
+// Each body or collider of a list, in its order.
+template <class T, class Fn>
+void PhysicsImpl::Walk(const std::vector<T*>& list, Fn&& fn) {
+    for (T* x : list) fn(x);
+}
 
 PhysicsImpl* ActivePhysics();
 PhysicsImpl& EnsurePhysics();

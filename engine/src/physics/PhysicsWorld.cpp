@@ -19,10 +19,42 @@ constexpr float kCollisionSlop = 0.005f;
 
 PhysicsImpl* g_active = nullptr;
 
+// A pair with no simulated body in it (a trigger on a kinematic body over
+// the ground, a static trigger) that neither moved nor changed its shape
+// gives the library's narrowphase the same input step after step: once the
+// manifold has been through it this many times over the same poses it is
+// kept as it stands. A manifold can take a few passes over one input to
+// settle (convex pairs add points a pass at a time).
+constexpr uint64_t kSettlingPasses = 3;
+
+// What the pair remembers of its passes, kept in the library's spare pair
+// field: the step after its last pass (0: none yet, or its contacts were
+// cleared), and how many passes it has had over the poses it has now.
+struct PairPasses {
+    uint64_t after = 0;
+    uint64_t count = 0;
+    static PairPasses Of(const btBroadphasePair& pair) {
+        uint64_t bits;
+        std::memcpy(&bits, &pair.m_internalInfo1, sizeof bits);
+        return {bits >> 8, bits & 0xff};
+    }
+    void Into(btBroadphasePair& pair) const {
+        const uint64_t bits = (after << 8) | std::min<uint64_t>(count, 0xff);
+        std::memcpy(&pair.m_internalInfo1, &bits, sizeof bits);
+    }
+};
+static_assert(sizeof(void*) == sizeof(uint64_t), "the pair's spare field holds a step count");
+
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-    auto* a = EntryOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
-    auto* b = EntryOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
-    if (g_active && a && b && !g_active->DynamicAllows(a, b)) {
+    auto* co0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* co1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    auto* a = EntryOf(co0);
+    auto* b = EntryOf(co1);
+    if (!g_active || !a || !b) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    if (!g_active->DynamicAllows(a, b)) {
         // The pair stays in the broadphase but its contacts vanish, so a
         // matrix change also takes hold for bodies already touching.
         if (pair.m_algorithm) {
@@ -30,9 +62,22 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
             pair.m_algorithm->getAllContactManifolds(manifolds);
             for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
         }
+        PairPasses{}.Into(pair);
         return;
     }
+    if (a->dynamic || b->dynamic) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    PairPasses passes = PairPasses::Of(pair);
+    const bool changed = passes.after == 0 || std::max(a->moved, b->moved) >= passes.after;
+    if (!changed && passes.count >= kSettlingPasses && pair.m_algorithm) return;
+    // Asleep on both sides: the library passes it by, and so no pass counts.
+    if (!dispatcher.needsCollision(co0, co1)) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    passes.count = changed ? 1 : passes.count + 1;
+    passes.after = g_active->steps + 1;
+    passes.Into(pair);
 }
 
 bool SamePose(const Vector3& a, const Vector3& b) { return a == b; }
@@ -142,9 +187,7 @@ bool PhysicsImpl::StaticAllows(const PhysicsEntry* a, const PhysicsEntry* b) {
 }
 
 bool PhysicsImpl::DynamicAllows(const PhysicsEntry* a, const PhysicsEntry* b) const {
-    int la = a->layerObject ? a->layerObject->Layer() : 0;
-    int lb = b->layerObject ? b->layerObject->Layer() : 0;
-    if (!(masks[la] & (1u << lb))) return false;
+    if (!(masks[a->layer] & (1u << b->layer))) return false;
     if (ignores.empty()) return true;
     auto each = [](const PhysicsEntry* e, auto&& fn) {
         if (e->collider) {
@@ -201,10 +244,21 @@ void PhysicsImpl::WakeAround(const btCollisionObject* co) {
 
 // ---- registration ----------------------------------------------------------
 
+const std::vector<Collider*>& PhysicsImpl::OwnColliders() {
+    if (!ownCollidersValid) {
+        ownColliders.clear();
+        for (Collider* c : colliders)
+            if (c->own_) ownColliders.push_back(c);
+        ownCollidersValid = true;
+    }
+    return ownColliders;
+}
+
 void PhysicsImpl::AddCollider(Collider* c) {
     if (c->registered_) return;
     if (c->serial_ == 0) c->serial_ = ++nextSerial;
     c->registered_ = true;
+    c->order_ = ++nextOrder;
     colliders.push_back(c);
     structureDirty = true;
 }
@@ -259,6 +313,7 @@ void PhysicsImpl::AddBody(Body* b) {
     if (b->serial_ == 0) b->serial_ = ++nextSerial;
     b->entry_->id = ++nextEntry;
     b->entry_->layerObject = b->GetObject();
+    b->entry_->layer = b->GetObject()->Layer();
     b->registered_ = true;
     b->dirty_ = true;
     bodies.push_back(b);
@@ -275,8 +330,8 @@ void PhysicsImpl::RemoveBody(Body* b) {
     // What rested on it falls.
     if (b->inBullet_) WakeAround(b->rb_);
     // Its followers are static until the next sync finds them a body.
-    for (Collider* c : colliders)
-        if (c->own_ && c->own_->owner == b) c->own_->owner = nullptr;
+    for (Collider* c : OwnColliders())
+        if (c->own_->owner == b) c->own_->owner = nullptr;
     if (b->inBullet_) world.removeRigidBody(b->rb_);
     b->inBullet_ = false;
     structureDirty = true;
@@ -335,6 +390,7 @@ void PhysicsImpl::Reshaped(Collider* c) {
     if (c->own_) {
         // What it left or reached wakes, as when it moves.
         btCollisionObject* co = c->own_->co;
+        Moved(c->own_);
         WakeAround(co);
         world.updateSingleAabb(co);
         WakeAround(co);
@@ -411,6 +467,7 @@ void PhysicsImpl::Detach(Collider* c) {
         world.removeCollisionObject(c->own_->co);
         Spare(c->own_);
         c->own_ = nullptr;
+        ownCollidersValid = false;
     } else if (c->body_) {
         Body* b = c->body_;
         if (b->compound_ && c->shape_) b->compound_->removeChildShape(c->shape_);
@@ -424,6 +481,7 @@ void PhysicsImpl::Detach(Collider* c) {
             b->inBullet_ = false;
         }
         std::erase(b->children_, c);
+        std::erase(b->attached_, c);
         for (Collider* o : b->children_) o->childIndex_ = -1;
         b->dirty_ = true;
         structureDirty = true;
@@ -437,6 +495,7 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
     c->builtTrigger_ = c->isTrigger;
     c->body_ = b;
     if (!own) {
+        b->attached_.push_back(c);
         b->dirty_ = true;
         return;
     }
@@ -444,9 +503,11 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
     e->collider = c;
     e->owner = b;
     e->layerObject = c->GetObject();
+    e->layer = c->GetObject()->Layer();
     e->id = ++nextEntry;
     e->trigger = c->isTrigger;
     e->hasBody = b != nullptr;
+    Moved(e);
     btCollisionObject* co = e->co;
     co->setCollisionShape(c->shape_);
     co->setUserPointer(e);
@@ -464,6 +525,7 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
     // active while its body is (see Step).
     co->forceActivationState(b ? ACTIVE_TAG : ISLAND_SLEEPING);
     c->own_ = e;
+    ownCollidersValid = false;
     world.addCollisionObject(co, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     WakeAround(co);
 }
@@ -521,8 +583,11 @@ void PhysicsImpl::RebuildBody(Body* b) {
         return;
     }
     b->children_.clear();
-    for (Collider* c : colliders)
-        if (c->body_ == b && !c->own_ && c->shape_) b->children_.push_back(c);
+    for (Collider* c : b->attached_)
+        if (c->body_ == b && !c->own_ && c->shape_ && c->registered_) b->children_.push_back(c);
+    // In the world's order, as a walk over every collider would find them.
+    std::sort(b->children_.begin(), b->children_.end(),
+              [](const Collider* x, const Collider* y) { return x->order_ < y->order_; });
     delete b->compound_;
     b->compound_ = nullptr;
 
@@ -589,6 +654,7 @@ void PhysicsImpl::RebuildBody(Body* b) {
     b->builtScale_ = t.LossyScale();
     btTransform pose(ToBt(rot), ToBt(com));
     rb->setCenterOfMassTransform(pose);
+    Moved(b->entry_);
     ApplyProps(b);
     world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     ApplyProps(b);
@@ -631,19 +697,25 @@ void PhysicsImpl::Sync() {
 }
 
 void PhysicsImpl::CheckChanges() {
-    for (Body* b : bodies)
+    Walk(bodies, [&](Body* b) {
+        b->entry_->layer = b->GetObject()->Layer();
         if (b->Snapshot() != b->applied_) {
             b->dirty_ = true;
             structureDirty = true;
         }
-    for (Collider* c : colliders)
+    });
+    Walk(colliders, [&](Collider* c) {
+        if (c->own_) c->own_->layer = c->GetObject()->Layer();
         if (c->isTrigger != c->builtTrigger_ || c->ShapeKey() != c->builtKey_ ||
             (c->shapeFailed_ && c->GetTransform().LossyScale() != c->builtScale_))
             structureDirty = true;
+    });
 }
 
 void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
-    for (Collider* c : colliders) {
+    const std::vector<Collider*>& own = OwnColliders();
+    for (size_t i = 0; i < own.size(); ++i) {
+        Collider* c = own[i];
         PhysicsEntry* e = c->own_;
         if (!e || (followersOnly && !e->owner)) continue;
         const Transform& t = c->GetTransform();
@@ -665,6 +737,7 @@ void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
         btTransform pose(ToBt(q), ToBt(p));
         e->co->setWorldTransform(pose);
         e->co->setInterpolationWorldTransform(pose);
+        Moved(e);
         c->lastPos_ = p;
         c->lastRot_ = q;
         // A sphere turning about its centre fills the same space: the
@@ -686,8 +759,8 @@ void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
 }
 
 void PhysicsImpl::SyncPoses() {
-    for (Body* b : bodies) {
-        if (!b->inBullet_) continue;
+    Walk(bodies, [&](Body* b) {
+        if (!b->inBullet_) return;
         const Transform& t = b->GetTransform();
         Vector3 p = t.Position();
         Quaternion q = t.Rotation();
@@ -700,20 +773,23 @@ void PhysicsImpl::SyncPoses() {
             q = b->rotTarget_;
             moved = true;
         }
-        if (!moved) continue;
+        // A new scale is a new shape, moved or not (a platform grown where
+        // it stands).
+        if (t.LossyScale() != b->builtScale_) {
+            b->dirty_ = true;
+            structureDirty = true;
+        }
+        if (!moved) return;
         if (!p.IsFinite() || !q.IsFinite()) {
             Log::Error("Body on '" + b->GetObject()->Path() + "': pose is not finite; kept where it was");
             b->hasMoveTarget_ = b->hasRotTarget_ = false;
             b->lastPos_ = t.Position();
             b->lastRot_ = t.Rotation();
-            continue;
-        }
-        if (t.LossyScale() != b->builtScale_) {
-            b->dirty_ = true;
-            structureDirty = true;
+            return;
         }
         btTransform pose(ToBt(q), ToBt(p + q * b->comOffset_));
         Wake(b);
+        Moved(b->entry_);
         if (b->isKinematic) {
             // Moved, not placed: the step turns the move into a velocity
             // that pushes what the body meets.
@@ -730,7 +806,7 @@ void PhysicsImpl::SyncPoses() {
             b->lastPos_ = p;
             b->lastRot_ = q;
         }
-    }
+    });
     SyncOwnPoses(false);
 }
 
@@ -752,8 +828,8 @@ void PhysicsImpl::Step(float dt) {
     lastStep = dt;
     Prepare();
     StepJoints(dt);
-    for (Body* b : bodies) {
-        if (!b->inBullet_) continue;
+    Walk(bodies, [&](Body* b) {
+        if (!b->inBullet_) return;
         btRigidBody* rb = b->rb_;
         b->asleepBefore_ = rb->getActivationState() == ISLAND_SLEEPING;
         b->preVelocity_ = FromBt(rb->getLinearVelocity());
@@ -769,9 +845,9 @@ void PhysicsImpl::Step(float dt) {
             b->dampedAngular_ = b->angularDrag;
             b->dampedStep_ = dt;
         }
-    }
+    });
     // Colliders of their own that follow a body sleep and wake with it.
-    for (Collider* c : colliders) {
+    for (Collider* c : OwnColliders()) {
         PhysicsEntry* e = c->own_;
         if (!e || !e->owner || !e->owner->rb_) continue;
         int state = e->owner->rb_->isActive() ? ACTIVE_TAG : ISLAND_SLEEPING;
@@ -783,31 +859,38 @@ void PhysicsImpl::Step(float dt) {
     ++steps;
     // Dynamic poses first: a kinematic body's move then takes the bodies it
     // carries as children along with it.
-    for (bool kinematic : {false, true})
-        for (Body* b : bodies) {
-            if (!b->inBullet_ || b->isKinematic != kinematic) continue;
-            // Asleep through the whole step: nothing moved.
-            if (b->asleepBefore_ && b->rb_->getActivationState() == ISLAND_SLEEPING && !b->hasMoveTarget_ &&
-                !b->hasRotTarget_)
-                continue;
-            Transform& t = b->GetTransform();
-            if (b->isKinematic) {
-                if (b->hasMoveTarget_ || b->hasRotTarget_) {
-                    Vector3 p = b->hasMoveTarget_ ? b->moveTarget_ : t.Position();
-                    Quaternion q = b->hasRotTarget_ ? b->rotTarget_ : t.Rotation();
-                    t.SetPositionAndRotation(p, q);
-                    b->hasMoveTarget_ = b->hasRotTarget_ = false;
-                }
-            } else {
-                const btTransform& w = b->rb_->getWorldTransform();
-                Quaternion q = FromBt(w.getRotation());
-                t.SetPositionAndRotation(FromBt(w.getOrigin()) - q * b->comOffset_, q);
+    auto writeBack = [](Body* b) {
+        // Asleep through the whole step: nothing moved.
+        if (b->asleepBefore_ && b->rb_->getActivationState() == ISLAND_SLEEPING && !b->hasMoveTarget_ &&
+            !b->hasRotTarget_)
+            return;
+        Transform& t = b->GetTransform();
+        if (b->isKinematic) {
+            if (b->hasMoveTarget_ || b->hasRotTarget_) {
+                Vector3 p = b->hasMoveTarget_ ? b->moveTarget_ : t.Position();
+                Quaternion q = b->hasRotTarget_ ? b->rotTarget_ : t.Rotation();
+                t.SetPositionAndRotation(p, q);
+                b->hasMoveTarget_ = b->hasRotTarget_ = false;
             }
-            // What the transform reads back, so that the next comparison sees
-            // only writes made by code.
-            b->lastPos_ = t.Position();
-            b->lastRot_ = t.Rotation();
+        } else {
+            const btTransform& w = b->rb_->getWorldTransform();
+            Quaternion q = FromBt(w.getRotation());
+            t.SetPositionAndRotation(FromBt(w.getOrigin()) - q * b->comOffset_, q);
         }
+        // What the transform reads back, so that the next comparison sees
+        // only writes made by code.
+        b->lastPos_ = t.Position();
+        b->lastRot_ = t.Rotation();
+    };
+    stepKinematics.clear();
+    Walk(bodies, [&](Body* b) {
+        if (!b->inBullet_) return;
+        if (b->isKinematic)
+            stepKinematics.push_back(b);
+        else
+            writeBack(b);
+    });
+    for (Body* b : stepKinematics) writeBack(b);
     SyncOwnPoses(true);
     ComputeEvents();
     DeliverStep();
@@ -828,18 +911,19 @@ Body* KinematicCarrier(const Body* b) {
 }  // namespace
 
 void PhysicsImpl::LendCarrierVelocity(float dt) {
-    for (Body* b : bodies) {
+    carriedBodies.clear();
+    Walk(bodies, [&](Body* b) {
         b->isCarried_ = false;
-        if (!b->inBullet_ || b->isKinematic || !b->rb_->isActive()) continue;
+        if (!b->inBullet_ || b->isKinematic || !b->rb_->isActive()) return;
         Body* k = KinematicCarrier(b);
-        if (!k || !k->inBullet_) continue;
+        if (!k || !k->inBullet_) return;
         // The carrier's move over the step, and the velocities the library
         // works out from it.
         const btTransform& from = k->rb_->getInterpolationWorldTransform();
         const btTransform& to = k->rb_->getWorldTransform();
         btVector3 lin, ang;
         btTransformUtil::calculateVelocity(from, to, dt, lin, ang);
-        if (lin.isZero() && ang.isZero()) continue;
+        if (lin.isZero() && ang.isZero()) return;
         btRigidBody* rb = b->rb_;
         // A move target carries the children only after the step; a pose
         // written by code has carried them already.
@@ -854,15 +938,16 @@ void PhysicsImpl::LendCarrierVelocity(float dt) {
         b->carryShift_ = FromBt(shift.getOrigin());
         b->carryShiftRot_ = FromBt(shift.getRotation());
         b->isCarried_ = true;
+        carriedBodies.push_back(b);
         // Lent ahead of the body's drag, so that the step moves it by exactly
         // the carrier's share.
         rb->setLinearVelocity(rb->getLinearVelocity() + v * (1 + b->drag * dt));
         rb->setAngularVelocity(rb->getAngularVelocity() + ang * (1 + b->angularDrag * dt));
-    }
+    });
 }
 
 void PhysicsImpl::ReturnCarrierVelocity(float dt) {
-    for (Body* b : bodies) {
+    for (Body* b : carriedBodies) {
         if (!b->isCarried_) continue;
         b->isCarried_ = false;
         btRigidBody* rb = b->rb_;
@@ -894,9 +979,11 @@ void PhysicsImpl::ComputeEvents() {
         for (const PairRecord& r : pairs) pairKeys.push_back(r.key);
         pairKeysValid = true;
     }
-    int n = dispatcher.getNumManifolds();
+    const int n = dispatcher.getNumManifolds();
+    btPersistentManifold* const* all = n > 0 ? dispatcher.getInternalManifoldPointer() : nullptr;
+    if (keptAt.size() < static_cast<size_t>(n)) keptAt.resize(static_cast<size_t>(n), kNotKept);
     for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        btPersistentManifold* m = all[i];
         int np = m->getNumContacts();
         if (np == 0) continue;
         PhysicsEntry* e0 = EntryOf(m->getBody0());
@@ -909,9 +996,14 @@ void PhysicsImpl::ComputeEvents() {
         // the manifold as it was, so the pair's record from the last step
         // stands as it is.
         if (SleptThroughCollisions(e0) && SleptThroughCollisions(e1)) {
-            auto at = std::lower_bound(pairKeys.begin(), pairKeys.end(), key);
-            if (at != pairKeys.end() && *at == key) {
-                const auto index = static_cast<uint32_t>(at - pairKeys.begin());
+            uint32_t index = keptAt[static_cast<size_t>(i)];
+            if (index >= pairKeys.size() || pairKeys[index] != key) {
+                auto at = std::lower_bound(pairKeys.begin(), pairKeys.end(), key);
+                index = at != pairKeys.end() && *at == key ? static_cast<uint32_t>(at - pairKeys.begin())
+                                                           : kNotKept;
+            }
+            if (index != kNotKept) {
+                keptAt[static_cast<size_t>(i)] = index;
                 order.push_back({key, pairs[index].depth, index | kFromBefore});
                 continue;
             }
@@ -934,9 +1026,10 @@ void PhysicsImpl::ComputeEvents() {
                 best = d;
             }
             if (!trig && r.count < Collision::kMaxContacts) {
-                r.point[r.count] = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
-                r.normalToA[r.count] = FromBt(swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
-                r.distance[r.count] = d;
+                PairContact& pc = r.contact[r.count];
+                pc.point = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+                pc.normalToA = FromBt(swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
+                pc.distance = d;
                 ++r.count;
             }
         }
@@ -959,24 +1052,24 @@ void PhysicsImpl::ComputeEvents() {
     });
     // Several manifolds of one pair (compound children) make one entry; a
     // record kept from the last step holds all of them already.
-    merged.clear();
+    // The records are written over the ones of two steps ago, in place.
+    size_t used = 0;
     for (const PairOrder& o : order) {
         const bool before = (o.index & kFromBefore) != 0;
         const PairRecord& from = before ? pairs[o.index & ~kFromBefore] : scratch[o.index];
-        if (!merged.empty() && merged.back().key == from.key) {
+        if (used > 0 && merged[used - 1].key == from.key) {
             if (before) continue;
-            PairRecord& into = merged.back();
-            for (int k = 0; k < from.count && into.count < Collision::kMaxContacts; ++k) {
-                into.point[into.count] = from.point[k];
-                into.normalToA[into.count] = from.normalToA[k];
-                into.distance[into.count] = from.distance[k];
-                ++into.count;
-            }
+            PairRecord& into = merged[used - 1];
+            for (int k = 0; k < from.count && into.count < Collision::kMaxContacts; ++k)
+                into.contact[into.count++] = from.contact[k];
             continue;
         }
-        merged.push_back(from);
-        merged.back().resting = before;
+        if (used == merged.size()) merged.emplace_back();
+        CopyRecord(merged[used], from);
+        merged[used].resting = before;
+        ++used;
     }
+    merged.resize(used);
     pairKeys.clear();
     for (const PairRecord& r : merged) pairKeys.push_back(r.key);
     pairs.swap(merged);
@@ -1024,7 +1117,7 @@ void PhysicsImpl::SendPair(ContactPhase phase, const PairRecord& r, int points) 
     // Each side's relative velocity is the other's turned round.
     Vector3 va, vb;
     if (!r.trigger && points > 0 && phase != ContactPhase::Exit) {
-        const btVector3 at = ToBt(r.point[0]);
+        const btVector3 at = ToBt(r.contact[0].point);
         va = VelocityAt(r.a, at);
         vb = VelocityAt(r.b, at);
     }
@@ -1045,9 +1138,9 @@ void PhysicsImpl::Send(ContactPhase phase, const PairRecord& r, int points, bool
         coll.contactCount = points;
         for (int k = 0; k < points; ++k) {
             ContactPoint& cp = coll.contacts[k];
-            cp.point = r.point[k];
-            cp.normal = sideA ? r.normalToA[k] : -r.normalToA[k];
-            cp.separation = r.distance[k];
+            cp.point = r.contact[k].point;
+            cp.normal = sideA ? r.contact[k].normalToA : -r.contact[k].normalToA;
+            cp.separation = r.contact[k].distance;
             cp.thisCollider = self;
             cp.otherCollider = other;
         }

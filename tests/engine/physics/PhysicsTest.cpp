@@ -869,3 +869,50 @@ TEST(PhysicsTriggers, ATriggerOnItsOwnBodyIsNotPairedWithTheBodyItHangsFrom) {
     EXPECT_EQ(bearSeen->lastOther, "Attack");
     EXPECT_EQ(enemySeen->triggerEnter, 0);
 }
+
+// A kinematic tile resting half inside a static trigger: the pair has no
+// simulated body, so after a few steps over the same poses the world keeps
+// its contacts as they stand. Every change that could part them is still
+// seen: each one here parts them (an exit), and undoing it meets them again.
+TEST(PhysicsTriggers, ASettledPairWithNoSimulatedBodyStillSeesEveryChange) {
+    struct Case {
+        const char* name;
+        std::function<void(Object* zone, Object* tile, bool undo)> change;
+    };
+    const Case cases[] = {
+        {"the tile moves",
+         [](Object*, Object* tile, bool undo) { tile->GetTransform().SetPosition({undo ? 1.2f : 2.0f, 0, 0}); }},
+        {"the zone moves",
+         [](Object* zone, Object*, bool undo) { zone->GetTransform().SetPosition({undo ? 0.0f : -1.0f, 0, 0}); }},
+        {"the tile shrinks in place",
+         [](Object*, Object* tile, bool undo) { tile->GetTransform().SetLocalScale({undo ? 1.0f : 0.2f, 1, 1}); }},
+        {"the zone shrinks in place",
+         [](Object* zone, Object*, bool undo) { zone->GetTransform().SetLocalScale({undo ? 1.0f : 0.5f, 1, 1}); }},
+        {"the layers part",
+         [](Object*, Object*, bool undo) { PhysicsWorld::Get().SetLayerCollision(8, 0, undo); }},
+        {"the tile's layer changes",
+         [](Object*, Object* tile, bool undo) { tile->SetLayer(undo ? 8 : 9); }},
+    };
+    for (const Case& c : cases) {
+        Engine e(StepPerFrame());
+        PhysicsWorld::Get().SetLayerCollision(9, 0, false);
+        // The zone reaches x = 1; the tile runs from 0.7 to 1.7.
+        Object* zone = MakeBox("Zone", {0, 0, 0}, {2, 2, 2}, false, true);
+        auto* seen = zone->AddComponent<ContactRecorder>();
+        Object* tile = MakeBox("Tile", {1.2f, 0, 0}, {1, 1, 1}, true);
+        tile->GetComponent<Body>()->isKinematic = true;
+        tile->SetLayer(8);
+        e.RunFrames(10);
+        ASSERT_EQ(seen->triggerEnter, 1) << c.name;
+        const int stays = seen->triggerStay;
+        e.RunFrames(5);
+        EXPECT_EQ(seen->triggerStay, stays + 5) << c.name << ": a kept pair goes on staying";
+        c.change(zone, tile, false);
+        e.RunFrames(2);
+        EXPECT_EQ(seen->triggerExit, 1) << c.name;
+        c.change(zone, tile, true);
+        e.RunFrames(2);
+        EXPECT_EQ(seen->triggerEnter, 2) << c.name;
+        EXPECT_EQ(seen->triggerExit, 1) << c.name;
+    }
+}

@@ -116,6 +116,9 @@ private:
     btCollisionShape* empty_ = nullptr;
     PhysicsEntry* entry_ = nullptr;
     std::vector<Collider*> children_;
+    // The colliders attached to it as parts of its shape, in the order they
+    // were attached: what a rebuild makes its shape of.
+    std::vector<Collider*> attached_;
     Applied applied_{};
     Vector3 comOffset_;    // object origin to centre of mass, in the object's rigid frame
     Vector3 localCom_;     // object-local centre of mass

@@ -103,6 +103,8 @@ private:
     uint64_t builtKey_ = 0;
     Vector3 builtScale_{1, 1, 1};
     uint32_t serial_ = 0;
+    // Rises with each registration: a body's parts go in registration order.
+    uint64_t order_ = 0;
     int childIndex_ = -1;  // index in the body's compound
     int ignoreCount_ = 0;
     bool registered_ = false;
