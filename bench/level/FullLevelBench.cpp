@@ -1,6 +1,7 @@
 // A full level through the engine against plain Bullet + Detour doing the
-// same physics and navigation, both letting bodies sleep with the same
-// thresholds: 30 walking enemies (a crowd agent, a kinematic capsule and a
+// same physics and navigation (the plain crowd keeps the library's default
+// avoidance sampling, finer than the engine crowd's), both letting bodies
+// sleep with the same thresholds: 30 walking enemies (a crowd agent, a kinematic capsule and a
 // ray to the ground each step), 150 crates at rest, 20 platforms swinging to
 // and fro, 10 cars driven round in circles, on a 14,792-triangle floor. The
 // 10x and 100x levels have that many more of each on a larger floor of the
