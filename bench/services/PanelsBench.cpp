@@ -24,10 +24,12 @@ void PanelAllocations(benchmark::State& state, bool panelsUp) {
         return;
     }
     engine::Settings::SetInt("tutorial", 2);
-    // The loader hands over to the hub; the full-screen ad interval passes.
+    // The loader hands over to the hub and its app-open ad is closed; then
+    // the full-screen ad interval passes, counted from that close.
+    s.Frames(60 * 3);
+    engine::AdNetworkSim::CloseShownAd();
     s.Frames(60 * 35);
     if (panelsUp) {
-        engine::AdNetworkSim::CloseShownAd();
         if (PanelLoadAds* breakPanel = PanelLoadAds::Instance()) breakPanel->ShowPanel("bench");
         s.Frames(2);
         // The break's interstitial closes: its countdown starts ticking.
