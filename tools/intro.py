@@ -172,9 +172,7 @@ def build(scene):
     rig["position"] = first["positions"][0]["keys"][0][1]
     rig["rotation"] = first["rotations"][0]["keys"][0][1]
     rig["children"] = [camera]
-    # The set stands after the scene's own objects, the rig before it.
-    at = objects.index(rig)
-    objects = objects[:at] + [rig] + objects[at + 1:]
+    # The set stands after the scene's own objects.
     sun = obj("Sun", [0, 30, 0], [{"type": "Light", "lightType": 1, "intensity": 1.2}], rot=[50, -30, 0])
     objects.append(obj("Intro Set", None, children=[sun, village(), storm(), tracks(), lands()]))
     out = dict(scene)
