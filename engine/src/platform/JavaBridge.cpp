@@ -411,7 +411,7 @@ void NativeAdPluginSim::SendClosed(const std::string& p) {
 int NativeAdPluginSim::OnScreenCount() { return static_cast<int>(Plugin().onScreen.size()); }
 bool NativeAdPluginSim::CloseShownAd() {
     // The placement whose latest show or destroy came last among those whose
-    // latest one is a show of an ad with a close button.
+    // latest one is a show of an ad with a close button, not closed since.
     const std::string* shown = nullptr;
     uint64_t latest = 0;
     for (const auto& [placement, s] : Plugin().settled)
@@ -420,6 +420,8 @@ bool NativeAdPluginSim::CloseShownAd() {
             shown = &placement;
         }
     if (!shown) return false;
+    // Closed, it is off the screen: a second close must not close it again.
+    Plugin().settled[*shown].shownClosable = false;
     SendClosed(*shown);
     return true;
 }

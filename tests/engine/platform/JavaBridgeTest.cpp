@@ -200,3 +200,28 @@ TEST_F(BridgeFixture, ALongSessionsCallLogStaysBoundedAndTheShownAdStillCloses) 
     e.Frame();
     EXPECT_EQ(inter->closed, 1);
 }
+
+// A closed ad is off the screen: closing again closes the one shown before
+// it, if any is still up, and never the same one twice.
+TEST_F(BridgeFixture, AnAdClosedOnceIsNotClosedAgain) {
+    auto* a = Object::Create("A")->AddComponent<CloseListener>();
+    auto* b = Object::Create("B")->AddComponent<CloseListener>();
+    const struct {
+        std::vector<std::string> calls;
+        int closes, aClosed, bClosed;
+    } cases[] = {
+        {{"A L1", "A S"}, 1, 1, 0},
+        {{"A L1", "A S", "B L1", "B S"}, 2, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closes);
+        JavaBridge::Reset();
+        a->closed = b->closed = 0;
+        Play(c.calls);
+        for (int i = 0; i < c.closes; ++i) EXPECT_TRUE(NativeAdPluginSim::CloseShownAd());
+        EXPECT_FALSE(NativeAdPluginSim::CloseShownAd());
+        e.Frame();
+        EXPECT_EQ(a->closed, c.aClosed);
+        EXPECT_EQ(b->closed, c.bClosed);
+    }
+}

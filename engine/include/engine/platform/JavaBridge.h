@@ -169,7 +169,7 @@ public:
     static void SendClosed(const std::string& placement);
     // The user closes the full-screen ad on screen: the placement shown last
     // whose ad has a close button (it was loaded with a close delay above 0)
-    // and was not destroyed since. False when there is none.
+    // and was not destroyed or closed since. False when there is none.
     static bool CloseShownAd();
     // Full-screen native ads on screen: shown placements with a close
     // button, neither closed, failed nor destroyed since.
