@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "PlayerTestScene.h"
@@ -14,7 +15,12 @@
 #include "engine/math/MathUtil.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/FrameRenderer.h"
 #include "engine/render/Material.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/store/TempFolder.h"
 #include "engine/ui/Graphics.h"
 #include "support/AnalyticsEvents.h"
 
@@ -504,4 +510,39 @@ TEST(PlayerHealth, StoredHatPicksItsEntryAndOutOfRangeHidesIt) {
             EXPECT_TRUE(engine::Log::Contains("not in the hat lists"));
         }
     }
+}
+
+// The shipped health display as drawn: a gauge whose fill covers the share
+// of health left, in a frame of the display's own size.
+TEST(PlayerHealth, TheShippedGaugeShowsTheShareLeftInItsFrame) {
+    TempFolder folder;
+    engine::Settings::Open(folder.Path());
+    engine::Settings::SetInt("tutorial", 2);
+    engine::Platform::SetScreenSize(640, 360);
+    engine::EngineConfig cfg;
+    cfg.contentDir = BEARWORLD_CONTENT_DIR;
+    engine::Engine run(cfg);
+    std::string error;
+    std::unique_ptr<engine::FrameRenderer> renderer = engine::FrameRenderer::CreateHeadless(error);
+    ASSERT_TRUE(renderer) << error;
+    ASSERT_TRUE(engine::SceneManager::LoadFirstScene("hub"));
+    run.RunFrames(5);
+    auto* player = engine::Object::FindFirst<PlayerController>();
+    engine::Object* gauge = engine::Object::Find("GameManager/Canvas/Player UI/Health");
+    ASSERT_TRUE(player && gauge);
+    engine::Rect frame, fill;
+    for (int left : {3, 1}) {
+        SCOPED_TRACE(left);
+        player->health = left;
+        player->UpdateHealth();
+        run.Frame();
+        renderer->DrawFrame(640, 360);
+        ASSERT_TRUE(renderer->DrawnRect(gauge, frame));
+        ASSERT_TRUE(renderer->DrawnRect(gauge->FindChild("Fill"), fill));
+        EXPECT_NEAR(fill.width, frame.width * left / 3.0f, 1.0f);
+        EXPECT_NEAR(fill.height, frame.height, 1.0f);
+        EXPECT_NEAR(fill.x, frame.x, 1.0f) << "the fill starts at the frame's left end";
+    }
+    renderer.reset();
+    engine::Settings::Close();
 }
