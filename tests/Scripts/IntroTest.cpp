@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "DrawnShippedScene.h"
 #include "FrameworkTestEnv.h"
 #include "Scripts/CinematicManager.h"
 #include "Scripts/GameData.h"
@@ -11,9 +12,7 @@
 #include "Scripts/StudioManager.h"
 #include "engine/anim/LegacyAnimation.h"
 #include "engine/audio/Audio.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
-#include "engine/render/FrameRenderer.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/SettingsStore.h"
@@ -197,16 +196,9 @@ TEST(ShippedScenes, TheIntroAndTheHatViewerLoadWithoutErrors) {
 // camera move looking at its own part of the set, more of it on the screen
 // than of any other part.
 TEST(ShippedScenes, EachIntroSceneEndsLookingAtItsOwnPlace) {
-    TempFolder folder;
-    engine::Settings::Open(folder.Path());
-    engine::Platform::SetScreenSize(320, 180);
-    engine::EngineConfig cfg;
-    cfg.contentDir = BEARWORLD_CONTENT_DIR;
-    engine::Engine run(cfg);
-    std::string error;
-    std::unique_ptr<engine::FrameRenderer> renderer = engine::FrameRenderer::CreateHeadless(error);
-    ASSERT_TRUE(renderer) << error;
-    ASSERT_TRUE(engine::SceneManager::LoadFirstScene("intro"));
+    DrawnShippedScene shipped("intro", 320, 180);
+    ASSERT_TRUE(shipped.Ready()) << shipped.error;
+    engine::Engine& run = *shipped.run;
     run.RunFrames(3);
     auto tap = [&] {
         Input::BeginTouch(1, {160, 90});
@@ -225,9 +217,9 @@ TEST(ShippedScenes, EachIntroSceneEndsLookingAtItsOwnPlace) {
         for (int i = 0; i < 600 && !(rig->started && !rig->InTransition() && CinematicManager::Running()); ++i)
             run.Frame();
         run.RunSeconds(6.2f);  // the camera's move ends
-        renderer->DrawFrame(320, 180);
+        shipped.Draw();
         std::vector<int64_t> pixels;
-        for (const std::string& p : places) pixels.push_back(renderer->PixelsOf(set->FindChild(p)));
+        for (const std::string& p : places) pixels.push_back(shipped.renderer->PixelsOf(set->FindChild(p)));
         EXPECT_GT(pixels[scene], 320 * 180 / 10);
         for (int other = 0; other < 4; ++other) {
             if (other == scene) continue;
@@ -241,6 +233,4 @@ TEST(ShippedScenes, EachIntroSceneEndsLookingAtItsOwnPlace) {
         if (scene < 3) tap();
     }
     Input::ReleaseAll();
-    renderer.reset();
-    engine::Settings::Close();
 }

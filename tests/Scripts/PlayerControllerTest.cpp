@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "DrawnShippedScene.h"
 #include "PlayerTestScene.h"
 #include "PelliorSDK/AdManager.h"
 #include "Scripts/GameData.h"
@@ -15,12 +16,8 @@
 #include "engine/math/MathUtil.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/Platform.h"
-#include "engine/render/FrameRenderer.h"
 #include "engine/render/Material.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/store/SettingsStore.h"
-#include "engine/store/TempFolder.h"
 #include "engine/ui/Graphics.h"
 #include "support/AnalyticsEvents.h"
 
@@ -515,17 +512,9 @@ TEST(PlayerHealth, StoredHatPicksItsEntryAndOutOfRangeHidesIt) {
 // The shipped health display as drawn: a gauge whose fill covers the share
 // of health left, in a frame of the display's own size.
 TEST(PlayerHealth, TheShippedGaugeShowsTheShareLeftInItsFrame) {
-    TempFolder folder;
-    engine::Settings::Open(folder.Path());
-    engine::Settings::SetInt("tutorial", 2);
-    engine::Platform::SetScreenSize(640, 360);
-    engine::EngineConfig cfg;
-    cfg.contentDir = BEARWORLD_CONTENT_DIR;
-    engine::Engine run(cfg);
-    std::string error;
-    std::unique_ptr<engine::FrameRenderer> renderer = engine::FrameRenderer::CreateHeadless(error);
-    ASSERT_TRUE(renderer) << error;
-    ASSERT_TRUE(engine::SceneManager::LoadFirstScene("hub"));
+    DrawnShippedScene shipped("hub", 640, 360, [] { engine::Settings::SetInt("tutorial", 2); });
+    ASSERT_TRUE(shipped.Ready()) << shipped.error;
+    engine::Engine& run = *shipped.run;
     run.RunFrames(5);
     auto* player = engine::Object::FindFirst<PlayerController>();
     engine::Object* gauge = engine::Object::Find("GameManager/Canvas/Player UI/Health");
@@ -536,13 +525,11 @@ TEST(PlayerHealth, TheShippedGaugeShowsTheShareLeftInItsFrame) {
         player->health = left;
         player->UpdateHealth();
         run.Frame();
-        renderer->DrawFrame(640, 360);
-        ASSERT_TRUE(renderer->DrawnRect(gauge, frame));
-        ASSERT_TRUE(renderer->DrawnRect(gauge->FindChild("Fill"), fill));
+        shipped.Draw();
+        ASSERT_TRUE(shipped.renderer->DrawnRect(gauge, frame));
+        ASSERT_TRUE(shipped.renderer->DrawnRect(gauge->FindChild("Fill"), fill));
         EXPECT_NEAR(fill.width, frame.width * left / 3.0f, 1.0f);
         EXPECT_NEAR(fill.height, frame.height, 1.0f);
         EXPECT_NEAR(fill.x, frame.x, 1.0f) << "the fill starts at the frame's left end";
     }
-    renderer.reset();
-    engine::Settings::Close();
 }
