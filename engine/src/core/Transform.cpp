@@ -13,9 +13,47 @@ Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
 }
 }  // namespace
 
+Transform::~Transform() {
+    for (PoseWatch* w = watches_; w; w = w->next_) w->watched_ = nullptr;
+}
+
 void Transform::ForgetWorldPose() {
     known_ = 0;
     if (keptBelow_) ForgetBelow();
+    if (watches_) Tell();
+}
+
+void Transform::Tell() const {
+    for (PoseWatch* w = watches_; w; w = w->next_) {
+        if (w->queued) continue;
+        w->queued = true;
+        w->queue->push_back(w);
+    }
+}
+
+void Transform::Watch(PoseWatch& w) {
+    if (w.watched_ == this) return;
+    Unwatch(w);
+    w.watched_ = this;
+    w.next_ = watches_;
+    watches_ = &w;
+    MarkKeptBelow();
+}
+
+void Transform::Unwatch(PoseWatch& w) {
+    Transform* t = w.watched_;
+    if (!t) return;
+    PoseWatch** at = &t->watches_;
+    while (*at && *at != &w) at = &(*at)->next_;
+    if (*at) *at = w.next_;
+    w.watched_ = nullptr;
+    w.next_ = nullptr;
+}
+
+void PoseWatch::Taken() {
+    queued = false;
+    // The write that queued this one may have cleared the marks above it.
+    if (watched_) watched_->MarkKeptBelow();
 }
 
 void Transform::ForgetBelow() {

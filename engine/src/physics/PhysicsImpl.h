@@ -147,7 +147,18 @@ struct PhysicsImpl {
     // `colliders` after a collider gains or loses its object.
     const std::vector<Collider*>& OwnColliders();
     std::vector<Collider*> ownColliders;
+    // Those of them that follow a body.
+    std::vector<Collider*> followers;
     bool ownCollidersValid = false;
+    // Colliders of their own whose transforms were written since they were
+    // last placed (PoseWatch owners are the colliders), and the list being
+    // placed.
+    std::vector<PoseWatch*> movedOwn;
+    std::vector<PoseWatch*> placing;
+    // Places a collider of its own where its transform now puts it.
+    void PlaceOwn(Collider* c);
+    void WatchOwn(Collider* c);
+    void UnwatchOwn(Collider* c);
     void Moved(PhysicsEntry* e) const { e->moved = steps; }
     // Colliders' own objects out of the world, ready for reuse.
     struct SpareEntry {

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstring>
 
@@ -247,8 +248,12 @@ void PhysicsImpl::WakeAround(const btCollisionObject* co) {
 const std::vector<Collider*>& PhysicsImpl::OwnColliders() {
     if (!ownCollidersValid) {
         ownColliders.clear();
-        for (Collider* c : colliders)
-            if (c->own_) ownColliders.push_back(c);
+        followers.clear();
+        for (Collider* c : colliders) {
+            if (!c->own_) continue;
+            ownColliders.push_back(c);
+            if (c->own_->owner) followers.push_back(c);
+        }
         ownCollidersValid = true;
     }
     return ownColliders;
@@ -332,6 +337,7 @@ void PhysicsImpl::RemoveBody(Body* b) {
     // Its followers are static until the next sync finds them a body.
     for (Collider* c : OwnColliders())
         if (c->own_->owner == b) c->own_->owner = nullptr;
+    ownCollidersValid = false;
     if (b->inBullet_) world.removeRigidBody(b->rb_);
     b->inBullet_ = false;
     structureDirty = true;
@@ -463,6 +469,7 @@ PhysicsImpl::SpareEntry::~SpareEntry() {
 
 void PhysicsImpl::Detach(Collider* c) {
     if (c->own_) {
+        UnwatchOwn(c);
         WakeAround(c->own_->co);
         world.removeCollisionObject(c->own_->co);
         Spare(c->own_);
@@ -520,12 +527,12 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
     co->setInterpolationWorldTransform(pose);
     c->lastPos_ = FromBt(pose.getOrigin());
     c->lastRot_ = c->GetTransform().Rotation();
-    c->lastChain_ = 0;
     // A static object never moves by itself; one that follows a body is
     // active while its body is (see Step).
     co->forceActivationState(b ? ACTIVE_TAG : ISLAND_SLEEPING);
     c->own_ = e;
     ownCollidersValid = false;
+    WatchOwn(c);
     world.addCollisionObject(co, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     WakeAround(co);
 }
@@ -712,50 +719,77 @@ void PhysicsImpl::CheckChanges() {
     });
 }
 
+void PhysicsImpl::WatchOwn(Collider* c) {
+    c->poseWatch_.owner = c;
+    c->poseWatch_.queue = &movedOwn;
+    c->GetTransform().Watch(c->poseWatch_);
+}
+
+void PhysicsImpl::UnwatchOwn(Collider* c) {
+    Transform::Unwatch(c->poseWatch_);
+    if (!c->poseWatch_.queued) return;
+    c->poseWatch_.queued = false;
+    std::erase(movedOwn, &c->poseWatch_);
+    std::erase(placing, &c->poseWatch_);
+}
+
 void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
-    const std::vector<Collider*>& own = OwnColliders();
-    for (size_t i = 0; i < own.size(); ++i) {
-        Collider* c = own[i];
-        PhysicsEntry* e = c->own_;
-        if (!e || (followersOnly && !e->owner)) continue;
-        const Transform& t = c->GetTransform();
-        // Most colliders are level geometry that never moves: nothing along
-        // their chain was written since the last look, so nothing to work out.
-        const uint64_t chain = t.ChainVersion();
-        const Vector3 centre = c->LocalCenter();
-        if (chain == c->lastChain_ && centre == c->lastCenter_) continue;
-        c->lastChain_ = chain;
-        c->lastCenter_ = centre;
-        // A collider centred on its object sits at the object's position,
-        // which the transform keeps.
-        Vector3 p = centre == Vector3::Zero() ? t.Position() : t.TransformPoint(centre);
-        Quaternion q = t.Rotation();
-        // A new scale in place is a new shape, moved or not.
-        if (t.LossyScale() != c->builtScale_) structureDirty = true;
-        if (SamePose(p, c->lastPos_) && q == c->lastRot_) continue;
-        if (!p.IsFinite() || !q.IsFinite()) continue;
-        btTransform pose(ToBt(q), ToBt(p));
-        e->co->setWorldTransform(pose);
-        e->co->setInterpolationWorldTransform(pose);
-        Moved(e);
-        c->lastPos_ = p;
-        c->lastRot_ = q;
-        // A sphere turning about its centre fills the same space: the
-        // broadphase keeps its tree and nothing near it wakes.
-        btVector3 lo, hi;
-        LibraryBounds(e->co, lo, hi);
-        const btBroadphaseProxy* proxy = e->co->getBroadphaseHandle();
-        bool sameBounds = proxy && proxy->m_aabbMin == lo && proxy->m_aabbMax == hi;
-        if (sameBounds && c->Kind() == ColliderKind::Sphere) continue;
-        // Whatever it left or reached wakes: a moved platform or trigger.
-        btVector3 wakeLo = lo, wakeHi = hi;
-        if (proxy) {
-            wakeLo.setMin(proxy->m_aabbMin);
-            wakeHi.setMax(proxy->m_aabbMax);
+    if (movedOwn.empty()) return;
+    // Placed in the order the colliders came into the world: the
+    // broadphase's tree, and so the order of its pairs, depends on the order
+    // of its updates.
+    placing.swap(movedOwn);
+    std::sort(placing.begin(), placing.end(), [](const PoseWatch* a, const PoseWatch* b) {
+        return static_cast<const Collider*>(a->owner)->order_ < static_cast<const Collider*>(b->owner)->order_;
+    });
+    for (size_t i = 0; i < placing.size(); ++i) {
+        PoseWatch* w = placing[i];
+        Collider* c = static_cast<Collider*>(w->owner);
+        // Between the step and its write-backs only followers move; what
+        // else was written waits for the look before the next step.
+        if (followersOnly && !c->own_->owner) {
+            movedOwn.push_back(w);
+            continue;
         }
-        if (!sameBounds) world.updateSingleAabb(e->co);
-        WakeAround(wakeLo, wakeHi);
+        w->Taken();
+        PlaceOwn(c);
     }
+    placing.clear();
+}
+
+void PhysicsImpl::PlaceOwn(Collider* c) {
+    PhysicsEntry* e = c->own_;
+    const Transform& t = c->GetTransform();
+    const Vector3 centre = c->LocalCenter();
+    // A collider centred on its object sits at the object's position,
+    // which the transform keeps.
+    Vector3 p = centre == Vector3::Zero() ? t.Position() : t.TransformPoint(centre);
+    Quaternion q = t.Rotation();
+    // A new scale in place is a new shape, moved or not.
+    if (t.LossyScale() != c->builtScale_) structureDirty = true;
+    if (SamePose(p, c->lastPos_) && q == c->lastRot_) return;
+    if (!p.IsFinite() || !q.IsFinite()) return;
+    btTransform pose(ToBt(q), ToBt(p));
+    e->co->setWorldTransform(pose);
+    e->co->setInterpolationWorldTransform(pose);
+    Moved(e);
+    c->lastPos_ = p;
+    c->lastRot_ = q;
+    // A sphere turning about its centre fills the same space: the
+    // broadphase keeps its tree and nothing near it wakes.
+    btVector3 lo, hi;
+    LibraryBounds(e->co, lo, hi);
+    const btBroadphaseProxy* proxy = e->co->getBroadphaseHandle();
+    bool sameBounds = proxy && proxy->m_aabbMin == lo && proxy->m_aabbMax == hi;
+    if (sameBounds && c->Kind() == ColliderKind::Sphere) return;
+    // Whatever it left or reached wakes: a moved platform or trigger.
+    btVector3 wakeLo = lo, wakeHi = hi;
+    if (proxy) {
+        wakeLo.setMin(proxy->m_aabbMin);
+        wakeHi.setMax(proxy->m_aabbMax);
+    }
+    if (!sameBounds) world.updateSingleAabb(e->co);
+    WakeAround(wakeLo, wakeHi);
 }
 
 void PhysicsImpl::SyncPoses() {
@@ -847,7 +881,8 @@ void PhysicsImpl::Step(float dt) {
         }
     });
     // Colliders of their own that follow a body sleep and wake with it.
-    for (Collider* c : OwnColliders()) {
+    OwnColliders();
+    for (Collider* c : followers) {
         PhysicsEntry* e = c->own_;
         if (!e || !e->owner || !e->owner->rb_) continue;
         int state = e->owner->rb_->isActive() ? ACTIVE_TAG : ISLAND_SLEEPING;
@@ -1130,8 +1165,11 @@ void PhysicsImpl::Send(ContactPhase phase, const PairRecord& r, int points, bool
     Collider* other = sideA ? r.cb : r.ca;
     Object* targets[2] = {self->GetObject(), sideA ? r.bodyObjectA : r.bodyObjectB};
     if (targets[1] == targets[0]) targets[1] = nullptr;
-    Collision coll;
+    // A trigger's handlers take the other collider alone: no collision to
+    // fill in (it is large, eight contact points).
+    std::optional<Collision> made;
     if (!r.trigger) {
+        Collision& coll = made.emplace();
         coll.collider = other;
         coll.body = other->body_;
         coll.object = other->GetObject();
@@ -1158,6 +1196,7 @@ void PhysicsImpl::Send(ContactPhase phase, const PairRecord& r, int points, bool
                     case ContactPhase::Exit: comp->OnTriggerExit(*other); break;
                 }
             } else {
+                const Collision& coll = *made;
                 switch (phase) {
                     case ContactPhase::Enter: comp->OnCollisionEnter(coll); break;
                     case ContactPhase::Stay: comp->OnCollisionStay(coll); break;

@@ -916,3 +916,63 @@ TEST(PhysicsTriggers, ASettledPairWithNoSimulatedBodyStillSeesEveryChange) {
         EXPECT_EQ(seen->triggerExit, 1) << c.name;
     }
 }
+
+namespace {
+// Where a downward ray along x = 0..10 first meets a collider named `name`
+// (-1: nowhere on that line).
+float StruckAt(const char* name) {
+    for (int i = 0; i <= 100; ++i) {
+        const float x = i * 0.1f;
+        RaycastHit hit;
+        if (Physics::Raycast({x, 5, 0}, {0, -1, 0}, hit, 10) && hit.object->Name() == name) return x;
+    }
+    return -1;
+}
+}  // namespace
+
+// A collider with no body is placed wherever anything that places it puts
+// it, however often: a write to the object, to its parent or grandparent,
+// a new parent, after it sat still a while, after it left and came back.
+TEST(PhysicsStatics, AColliderGoesWhereverItsTransformsPutIt) {
+    Engine e(StepPerFrame());
+    Object* root = Object::Create("Root");
+    Object* mid = Object::Create("Mid", root);
+    Object* box = MakeBox("Box", {}, {0.2f, 0.2f, 0.2f});
+    box->SetParent(mid, false);
+    Object* other = Object::Create("Other");
+    other->GetTransform().SetPosition({8, 0, 0});
+    e.RunFrames(2);
+    EXPECT_NEAR(StruckAt("Box"), 0.0f, 0.11f);
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        float x;
+    } steps[] = {
+        {"the root moves", [&] { root->GetTransform().SetPosition({2, 0, 0}); }, 2},
+        {"the root moves again", [&] { root->GetTransform().SetPosition({3, 0, 0}); }, 3},
+        {"the middle moves", [&] { mid->GetTransform().SetLocalPosition({1, 0, 0}); }, 4},
+        {"the root turns", [&] { root->GetTransform().SetRotation(Quaternion::Euler({0, 180, 0})); }, 2},
+        {"the root turns back", [&] { root->GetTransform().SetRotation(Quaternion::Identity()); }, 4},
+        {"the box moves", [&] { box->GetTransform().SetLocalPosition({1, 0, 0}); }, 5},
+        {"the box changes parent", [&] { box->SetParent(other, false); }, 9},
+        {"its old root moves", [&] { root->GetTransform().SetPosition({0, 0, 0}); }, 9},
+        {"its new parent moves", [&] { other->GetTransform().SetPosition({6, 0, 0}); }, 7},
+        {"it leaves", [&] { box->GetComponent<BoxCollider>()->SetEnabled(false); }, -1},
+        {"its parent moves while it is away", [&] { other->GetTransform().SetPosition({5, 0, 0}); }, -1},
+        {"it comes back", [&] { box->GetComponent<BoxCollider>()->SetEnabled(true); }, 6},
+        {"its parent moves", [&] { other->GetTransform().SetPosition({2, 0, 0}); }, 3},
+    };
+    for (const auto& s : steps) {
+        s.write();
+        e.RunFrames(3);
+        if (s.x < 0)
+            EXPECT_LT(StruckAt("Box"), 0.0f) << s.what;
+        else
+            EXPECT_NEAR(StruckAt("Box"), s.x, 0.11f) << s.what;
+    }
+    // Moved and then gone before the world looked again.
+    other->GetTransform().SetPosition({4, 0, 0});
+    Object::Destroy(box);
+    e.RunFrames(2);
+    EXPECT_LT(StruckAt("Box"), 0.0f);
+}

@@ -3,6 +3,7 @@
 // from the parent chain on demand and kept until a write to this transform,
 // to one above it, or a change of parent, forgets them.
 #include <cstdint>
+#include <vector>
 
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
@@ -10,12 +11,31 @@
 namespace engine {
 
 class Object;
+class Transform;
+
+// Told when a watched transform's world pose may have changed (a write to it
+// or to one above it, a new parent): put on its queue once, and not again
+// until taken off it. Lets a system that mirrors poses (physics) visit only
+// what moved, in place of looking at everything it holds every step.
+struct PoseWatch {
+    std::vector<PoseWatch*>* queue = nullptr;
+    void* owner = nullptr;  // what the watcher keeps for this transform
+    bool queued = false;
+    // Off the queue, by the watcher: the next change queues it again.
+    void Taken();
+
+private:
+    friend class Transform;
+    Transform* watched_ = nullptr;
+    PoseWatch* next_ = nullptr;  // the transform's next watch
+};
 
 enum class Space : uint8_t { Self, World };
 
 class Transform {
 public:
     explicit Transform(Object* owner) : owner_(owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -74,7 +94,13 @@ public:
     uint64_t Version() const { return version_; }
     uint64_t ChainVersion() const { return known_ & kKnowsChainVersion ? chainVersion_ : ComposeChainVersion(); }
 
+    // Queues `w` (on its own queue) whenever this world pose may change,
+    // until Unwatch. A transform destroyed first lets its watches go.
+    void Watch(PoseWatch& w);
+    static void Unwatch(PoseWatch& w);
+
 private:
+    friend struct PoseWatch;
     friend class Object;  // a new parent moves the object
     friend class World;   // so does attaching and detaching
     // A new stamp; of this transform's own world values only those in `keep`
@@ -83,7 +109,10 @@ private:
         version_ = ++writes_;
         known_ &= keep;
         if (keptBelow_) ForgetBelow();
+        if (watches_) Tell();
     }
+    // Queues the watches not queued yet.
+    void Tell() const;
     // Forgets what every transform under this one keeps.
     void ForgetBelow();
     // Work the world values out from the parent chain and keep them.
@@ -115,7 +144,10 @@ private:
     // write here have to visit the children. Set on every transform above
     // one that keeps a value, so a clear flag means nothing below keeps any
     // (most writes are to objects with no children, or none that looked).
+    // Set as well above every watched transform, so that a write above
+    // one reaches it.
     mutable bool keptBelow_ = false;
+    PoseWatch* watches_ = nullptr;
 };
 
 }  // namespace engine

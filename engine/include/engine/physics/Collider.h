@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Transform.h"
 #include "engine/math/Bounds.h"
 
 class btCollisionShape;
@@ -112,10 +113,9 @@ private:
     bool shapeFailed_ = false;
     Vector3 lastPos_;
     Quaternion lastRot_;
-    // What placed lastPos_ and lastRot_: the transform chain's version and
-    // the centre then (0: not known, work it out again).
-    uint64_t lastChain_ = 0;
-    Vector3 lastCenter_;
+    // With an object of its own: queues it for placing when its transform
+    // (or one above it) changes.
+    PoseWatch poseWatch_;
 };
 
 class BoxCollider : public Collider {
