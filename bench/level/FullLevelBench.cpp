@@ -336,6 +336,7 @@ void FullLevelEngine(benchmark::State& state) {
     state.counters["sleeping"] = engine::PhysicsWorld::Get().SleepingCount();
     state.counters["bodies"] = engine::PhysicsWorld::Get().BodyCount();
     state.counters["pairs"] = engine::PhysicsWorld::Get().Impl().broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
+    bench::CountWork(state, engine::PhysicsWorld::Get().Impl().world);
 }
 
 void FullLevelPlain(benchmark::State& state) {
@@ -347,6 +348,7 @@ void FullLevelPlain(benchmark::State& state) {
     state.counters["sleeping"] = level.Sleeping();
     state.counters["pairs"] = level.physics.broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
     state.counters["bodies"] = static_cast<double>(level.world.getNumCollisionObjects() - 1);
+    bench::CountWork(state, level.world);
 }
 
 }  // namespace

@@ -196,6 +196,18 @@ void LikeEngineBody(btRigidBody& body, float drag, float angularDrag, float step
     body.setDamping(EngineDamping(drag, step), EngineDamping(angularDrag, step));
 }
 
+void CountWork(benchmark::State& state, btDiscreteDynamicsWorld& world) {
+    int awake = 0;
+    for (int i = 0; i < world.getNumCollisionObjects(); ++i)
+        awake += world.getCollisionObjectArray()[i]->isActive();
+    btDispatcher* d = world.getDispatcher();
+    int points = 0;
+    for (int i = 0; i < d->getNumManifolds(); ++i) points += d->getManifoldByIndexInternal(i)->getNumContacts();
+    state.counters["awake"] = awake;
+    state.counters["manifolds"] = d->getNumManifolds();
+    state.counters["points"] = points;
+}
+
 PlainPhysics::PlainPhysics() {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);

@@ -103,6 +103,10 @@ void TimeFreshWindows(benchmark::State& state, Run run) {
 // friction and, as the library's damping, its default angular drag.
 constexpr float kEngineFriction = 0.6f;
 float EngineDamping(float drag, float step);
+// What the library works on, as benchmark counters: awake objects, manifolds,
+// and their contact points.
+void CountWork(benchmark::State& state, btDiscreteDynamicsWorld& world);
+
 void LikeEngineBody(btRigidBody& body, float drag = 0, float angularDrag = 0.05f, float step = 0.02f);
 
 // The library's own copy of an engine mesh, for a plain crowd beside the

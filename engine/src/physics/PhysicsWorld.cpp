@@ -335,9 +335,13 @@ void PhysicsImpl::RemoveBody(Body* b) {
     // What rested on it falls.
     if (b->inBullet_) WakeAround(b->rb_);
     // Its followers are static until the next sync finds them a body.
-    for (Collider* c : OwnColliders())
-        if (c->own_->owner == b) c->own_->owner = nullptr;
-    ownCollidersValid = false;
+    if (b->followers_ > 0) {
+        OwnColliders();
+        for (Collider* c : followers)
+            if (c->own_->owner == b) c->own_->owner = nullptr;
+        b->followers_ = 0;
+        ownCollidersValid = false;
+    }
     if (b->inBullet_) world.removeRigidBody(b->rb_);
     b->inBullet_ = false;
     structureDirty = true;
@@ -469,6 +473,7 @@ PhysicsImpl::SpareEntry::~SpareEntry() {
 
 void PhysicsImpl::Detach(Collider* c) {
     if (c->own_) {
+        if (Body* owner = c->own_->owner) --owner->followers_;
         UnwatchOwn(c);
         WakeAround(c->own_->co);
         world.removeCollisionObject(c->own_->co);
@@ -509,6 +514,7 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
     PhysicsEntry* e = TakeSpareEntry();
     e->collider = c;
     e->owner = b;
+    if (b) ++b->followers_;
     e->layerObject = c->GetObject();
     e->layer = c->GetObject()->Layer();
     e->id = ++nextEntry;

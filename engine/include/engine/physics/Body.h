@@ -137,6 +137,8 @@ private:
     bool isCarried_ = false;
     float dampedDrag_ = -1, dampedAngular_ = -1, dampedStep_ = -1;
     uint32_t serial_ = 0;
+    // Colliders of their own that follow it (their own objects move with it).
+    int followers_ = 0;
     bool asleepBefore_ = false;  // sleeping when the last step began
     bool hasMoveTarget_ = false, hasRotTarget_ = false;
     bool registered_ = false;
