@@ -24,11 +24,7 @@ void Transform::ForgetWorldPose() {
 }
 
 void Transform::Tell() const {
-    for (PoseWatch* w = watches_; w; w = w->next_) {
-        if (w->queued) continue;
-        w->queued = true;
-        w->queue->push_back(w);
-    }
+    for (PoseWatch* w = watches_; w; w = w->next_) w->Queue();
 }
 
 void Transform::Watch(PoseWatch& w) {

@@ -148,6 +148,7 @@ void Body::MovePosition(const Vector3& position) {
     if (!Finite(position, "move target", this)) return;
     moveTarget_ = position;
     hasMoveTarget_ = true;
+    poseWatch_.Queue();
     WakeUp();
 }
 
@@ -158,6 +159,7 @@ void Body::MoveRotation(const Quaternion& rotation) {
     }
     rotTarget_ = rotation.Normalized();
     hasRotTarget_ = true;
+    poseWatch_.Queue();
     WakeUp();
 }
 

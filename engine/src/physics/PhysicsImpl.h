@@ -155,10 +155,15 @@ struct PhysicsImpl {
     // placed.
     std::vector<PoseWatch*> movedOwn;
     std::vector<PoseWatch*> placing;
+    // The same for bodies (owners: the bodies), with moves asked for.
+    std::vector<PoseWatch*> movedBodies;
+    // Places a body where its transform or its move puts it.
+    void PlaceBody(Body* b);
     // Places a collider of its own where its transform now puts it.
     void PlaceOwn(Collider* c);
     void WatchOwn(Collider* c);
-    void UnwatchOwn(Collider* c);
+    // Off its transform and off the queues.
+    void Unwatch(PoseWatch& w);
     void Moved(PhysicsEntry* e) const { e->moved = steps; }
     // Colliders' own objects out of the world, ready for reuse.
     struct SpareEntry {

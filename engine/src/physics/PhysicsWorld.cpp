@@ -157,6 +157,9 @@ PhysicsImpl::~PhysicsImpl() {
         if (b->inBullet_) world.removeRigidBody(b->rb_);
         b->inBullet_ = false;
         b->registered_ = false;
+        Transform::Unwatch(b->poseWatch_);
+        b->poseWatch_.queue = nullptr;
+        b->poseWatch_.queued = false;
     }
     if (g_active == this) g_active = nullptr;
 }
@@ -320,8 +323,12 @@ void PhysicsImpl::AddBody(Body* b) {
     b->entry_->layerObject = b->GetObject();
     b->entry_->layer = b->GetObject()->Layer();
     b->registered_ = true;
+    b->order_ = ++nextOrder;
     b->dirty_ = true;
     bodies.push_back(b);
+    b->poseWatch_.owner = b;
+    b->poseWatch_.queue = &movedBodies;
+    b->GetTransform().Watch(b->poseWatch_);
     structureDirty = true;
 }
 
@@ -331,6 +338,7 @@ void PhysicsImpl::RemoveBody(Body* b) {
     auto gone = TakePairs([&](const PairRecord& r) { return r.a == e || r.b == e; });
     b->registered_ = false;
     std::erase(bodies, b);
+    Unwatch(b->poseWatch_);
     DropJointsOf(b);
     // What rested on it falls.
     if (b->inBullet_) WakeAround(b->rb_);
@@ -474,7 +482,7 @@ PhysicsImpl::SpareEntry::~SpareEntry() {
 void PhysicsImpl::Detach(Collider* c) {
     if (c->own_) {
         if (Body* owner = c->own_->owner) --owner->followers_;
-        UnwatchOwn(c);
+        Unwatch(c->poseWatch_);
         WakeAround(c->own_->co);
         world.removeCollisionObject(c->own_->co);
         Spare(c->own_);
@@ -677,6 +685,8 @@ void PhysicsImpl::RebuildBody(Body* b) {
     b->lastRot_ = rot;
     b->inBullet_ = true;
     b->dirty_ = false;
+    // A move asked for while it was out of the world is made now.
+    if (b->hasMoveTarget_ || b->hasRotTarget_) b->poseWatch_.Queue();
 }
 
 void PhysicsImpl::Sync() {
@@ -731,12 +741,14 @@ void PhysicsImpl::WatchOwn(Collider* c) {
     c->GetTransform().Watch(c->poseWatch_);
 }
 
-void PhysicsImpl::UnwatchOwn(Collider* c) {
-    Transform::Unwatch(c->poseWatch_);
-    if (!c->poseWatch_.queued) return;
-    c->poseWatch_.queued = false;
-    std::erase(movedOwn, &c->poseWatch_);
-    std::erase(placing, &c->poseWatch_);
+void PhysicsImpl::Unwatch(PoseWatch& w) {
+    Transform::Unwatch(w);
+    if (w.queued) {
+        w.queued = false;
+        std::erase(*w.queue, &w);
+        std::erase(placing, &w);
+    }
+    w.queue = nullptr;
 }
 
 void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
@@ -799,55 +811,68 @@ void PhysicsImpl::PlaceOwn(Collider* c) {
 }
 
 void PhysicsImpl::SyncPoses() {
-    Walk(bodies, [&](Body* b) {
-        if (!b->inBullet_) return;
-        const Transform& t = b->GetTransform();
-        Vector3 p = t.Position();
-        Quaternion q = t.Rotation();
-        bool moved = !(p == b->lastPos_ && q == b->lastRot_);
-        if (b->hasMoveTarget_) {
-            p = b->moveTarget_;
-            moved = true;
+    if (!movedBodies.empty()) {
+        // In the order the bodies came into the world, as for colliders.
+        placing.swap(movedBodies);
+        std::sort(placing.begin(), placing.end(), [](const PoseWatch* a, const PoseWatch* b) {
+            return static_cast<const Body*>(a->owner)->order_ < static_cast<const Body*>(b->owner)->order_;
+        });
+        for (PoseWatch* w : placing) {
+            w->Taken();
+            PlaceBody(static_cast<Body*>(w->owner));
         }
-        if (b->hasRotTarget_) {
-            q = b->rotTarget_;
-            moved = true;
-        }
-        // A new scale is a new shape, moved or not (a platform grown where
-        // it stands).
-        if (t.LossyScale() != b->builtScale_) {
-            b->dirty_ = true;
-            structureDirty = true;
-        }
-        if (!moved) return;
-        if (!p.IsFinite() || !q.IsFinite()) {
-            Log::Error("Body on '" + b->GetObject()->Path() + "': pose is not finite; kept where it was");
-            b->hasMoveTarget_ = b->hasRotTarget_ = false;
-            b->lastPos_ = t.Position();
-            b->lastRot_ = t.Rotation();
-            return;
-        }
-        btTransform pose(ToBt(q), ToBt(p + q * b->comOffset_));
-        Wake(b);
-        Moved(b->entry_);
-        if (b->isKinematic) {
-            // Moved, not placed: the step turns the move into a velocity
-            // that pushes what the body meets.
-            b->rb_->setWorldTransform(pose);
-        } else {
-            b->rb_->setCenterOfMassTransform(pose);
-            b->hasMoveTarget_ = b->hasRotTarget_ = false;
-        }
-        world.updateSingleAabb(b->rb_);
-        if (!b->isKinematic) {
-            b->lastPos_ = p;
-            b->lastRot_ = q;
-        } else if (!b->hasMoveTarget_ && !b->hasRotTarget_) {
-            b->lastPos_ = p;
-            b->lastRot_ = q;
-        }
-    });
+        placing.clear();
+    }
     SyncOwnPoses(false);
+}
+
+void PhysicsImpl::PlaceBody(Body* b) {
+    if (!b->inBullet_) return;
+    const Transform& t = b->GetTransform();
+    Vector3 p = t.Position();
+    Quaternion q = t.Rotation();
+    bool moved = !(p == b->lastPos_ && q == b->lastRot_);
+    if (b->hasMoveTarget_) {
+        p = b->moveTarget_;
+        moved = true;
+    }
+    if (b->hasRotTarget_) {
+        q = b->rotTarget_;
+        moved = true;
+    }
+    // A new scale is a new shape, moved or not (a platform grown where
+    // it stands).
+    if (t.LossyScale() != b->builtScale_) {
+        b->dirty_ = true;
+        structureDirty = true;
+    }
+    if (!moved) return;
+    if (!p.IsFinite() || !q.IsFinite()) {
+        Log::Error("Body on '" + b->GetObject()->Path() + "': pose is not finite; kept where it was");
+        b->hasMoveTarget_ = b->hasRotTarget_ = false;
+        b->lastPos_ = t.Position();
+        b->lastRot_ = t.Rotation();
+        return;
+    }
+    btTransform pose(ToBt(q), ToBt(p + q * b->comOffset_));
+    Wake(b);
+    Moved(b->entry_);
+    if (b->isKinematic) {
+        // Moved, not placed: the step turns the move into a velocity
+        // that pushes what the body meets.
+        b->rb_->setWorldTransform(pose);
+    } else {
+        b->rb_->setCenterOfMassTransform(pose);
+        b->hasMoveTarget_ = b->hasRotTarget_ = false;
+    }
+    world.updateSingleAabb(b->rb_);
+    if (!b->isKinematic) {
+        b->lastPos_ = p;
+        b->lastRot_ = q;
+    } else if (!b->hasMoveTarget_ && !b->hasRotTarget_) {
+        b->lastPos_ = p;
+        b->lastRot_ = q;
+    }
 }
 
 void PhysicsImpl::Prepare() {

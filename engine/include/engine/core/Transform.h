@@ -21,6 +21,13 @@ struct PoseWatch {
     std::vector<PoseWatch*>* queue = nullptr;
     void* owner = nullptr;  // what the watcher keeps for this transform
     bool queued = false;
+    // On the queue, unless it is there already: also for a change the
+    // watcher learns of otherwise.
+    void Queue() {
+        if (queued || !queue) return;
+        queued = true;
+        queue->push_back(this);
+    }
     // Off the queue, by the watcher: the next change queues it again.
     void Taken();
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Transform.h"
 
 class btRigidBody;
 class btCompoundShape;
@@ -137,6 +138,11 @@ private:
     bool isCarried_ = false;
     float dampedDrag_ = -1, dampedAngular_ = -1, dampedStep_ = -1;
     uint32_t serial_ = 0;
+    // Rises with each registration: the order the world walks its bodies in.
+    uint64_t order_ = 0;
+    // Queues it for placing when its transform (or one above it) changes,
+    // or a move is asked for.
+    PoseWatch poseWatch_;
     // Colliders of their own that follow it (their own objects move with it).
     int followers_ = 0;
     bool asleepBefore_ = false;  // sleeping when the last step began
