@@ -185,6 +185,7 @@ void Object::SetLayer(int layer) {
         Log::Error("Layer " + std::to_string(layer) + " out of range on '" + name_ + "'");
         return;
     }
+    if (layer != layer_) ++layerChanges_;
     layer_ = layer;
 }
 

@@ -120,6 +120,9 @@ struct PhysicsImpl {
     std::unordered_set<uint64_t> ignores;
     bool queriesHitTriggers = true;
     bool structureDirty = false;
+    // Object::LayerChanges() when the entries' layers were last brought up
+    // to date.
+    uint64_t layersSeen = 0;
     std::vector<PairRecord> pairs;  // touching after the last step, by key
     // The pairs' keys, to find a pair by: a record is large, and a search
     // through the records would miss the cache at every probe.

@@ -720,15 +720,19 @@ void PhysicsImpl::Sync() {
 }
 
 void PhysicsImpl::CheckChanges() {
+    // Layers are read again only after one changed: reading every object's
+    // layer each step costs a miss per object.
+    const bool relayer = Object::LayerChanges() != layersSeen;
+    layersSeen = Object::LayerChanges();
     Walk(bodies, [&](Body* b) {
-        b->entry_->layer = b->GetObject()->Layer();
+        if (relayer) b->entry_->layer = b->GetObject()->Layer();
         if (b->Snapshot() != b->applied_) {
             b->dirty_ = true;
             structureDirty = true;
         }
     });
     Walk(colliders, [&](Collider* c) {
-        if (c->own_) c->own_->layer = c->GetObject()->Layer();
+        if (relayer && c->own_) c->own_->layer = c->GetObject()->Layer();
         if (c->isTrigger != c->builtTrigger_ || c->ShapeKey() != c->builtKey_ ||
             (c->shapeFailed_ && c->GetTransform().LossyScale() != c->builtScale_))
             structureDirty = true;
