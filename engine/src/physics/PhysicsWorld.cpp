@@ -1,9 +1,9 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <optional>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "engine/log/Log.h"
 #include "engine/math/TextUtil.h"
@@ -82,6 +82,12 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 }
 
 bool SamePose(const Vector3& a, const Vector3& b) { return a == b; }
+
+// Equal to the last bit, the sign of a zero included (which == is not).
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // The bounds the world keeps for an object, as updateSingleAabb makes them.
 void LibraryBounds(const btCollisionObject* co, btVector3& lo, btVector3& hi) {
@@ -929,7 +935,16 @@ void PhysicsImpl::Step(float dt) {
     ++steps;
     // Dynamic poses first: a kinematic body's move then takes the bodies it
     // carries as children along with it.
-    auto writeBack = [](Body* b) {
+    // A pose the transform already holds, bit for bit, is not written again:
+    // the write would stamp the object as moved, and everything under it and
+    // every watch on it would look again for nothing. (Under a parent the
+    // write goes through the parent's inverse and may round differently, so
+    // it is always made.)
+    auto writePose = [](Transform& t, const Vector3& p, const Quaternion& q) {
+        if (!t.Parent() && SameBits(t.LocalPosition(), p) && SameBits(t.LocalRotation(), q.Normalized())) return;
+        t.SetPositionAndRotation(p, q);
+    };
+    auto writeBack = [&](Body* b) {
         // Asleep through the whole step: nothing moved.
         if (b->asleepBefore_ && b->rb_->getActivationState() == ISLAND_SLEEPING && !b->hasMoveTarget_ &&
             !b->hasRotTarget_)
@@ -939,13 +954,13 @@ void PhysicsImpl::Step(float dt) {
             if (b->hasMoveTarget_ || b->hasRotTarget_) {
                 Vector3 p = b->hasMoveTarget_ ? b->moveTarget_ : t.Position();
                 Quaternion q = b->hasRotTarget_ ? b->rotTarget_ : t.Rotation();
-                t.SetPositionAndRotation(p, q);
+                writePose(t, p, q);
                 b->hasMoveTarget_ = b->hasRotTarget_ = false;
             }
         } else {
             const btTransform& w = b->rb_->getWorldTransform();
             Quaternion q = FromBt(w.getRotation());
-            t.SetPositionAndRotation(FromBt(w.getOrigin()) - q * b->comOffset_, q);
+            writePose(t, FromBt(w.getOrigin()) - q * b->comOffset_, q);
         }
         // What the transform reads back, so that the next comparison sees
         // only writes made by code.
