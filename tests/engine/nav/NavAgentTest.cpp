@@ -122,3 +122,33 @@ TEST(NavQueries, AnswerOnTheCurrentMesh) {
     EXPECT_FALSE(Nav::CalculatePath({5, 0, 5}, {20, 0, 5}, corners));
     EXPECT_TRUE(corners.empty());
 }
+
+// An agent standing still is not written again frame after frame: what lies
+// under it keeps its composed pose. One under a parent (whose inverse a write
+// goes through) still walks where it is sent, in the world.
+TEST(NavAgentComponent, StandingStillLeavesThePoseUnwrittenAndAChildWalksInTheWorld) {
+    for (bool parented : {false, true}) {
+        SCOPED_TRACE(parented ? "under a parent" : "a root");
+        Engine e;
+        Engine::Get().Module<NavSystem>().SetMesh(Mesh(navtest::OpenFloor()));
+        Object* o = Object::Create("Walker");
+        if (parented) {
+            Object* parent = Object::Create("Group");
+            parent->GetTransform().SetPositionAndRotation({1, 0, -1}, Quaternion::Euler(0, 30, 0));
+            o->SetParent(parent);
+        }
+        Object* child = Object::Create("Hat");
+        child->SetParent(o);
+        o->GetTransform().SetPosition({2, 0, 10});
+        auto* agent = o->AddComponent<NavAgent>();
+        ASSERT_TRUE(agent->SetDestination({12, 0, 10}));
+        ASSERT_GT(RunUntil(e, [&] { return !agent->PathPending() && agent->RemainingDistance() <= 0.1f; }), 0);
+        e.RunFrames(60);
+        const Vector3 p = o->GetTransform().Position();
+        EXPECT_LE(std::hypot(p.x - 12.0f, p.z - 10.0f), 0.15f);
+        const uint64_t settled = child->GetTransform().ChainVersion();
+        e.RunFrames(10);
+        if (!parented) EXPECT_EQ(child->GetTransform().ChainVersion(), settled) << "not written while it stands";
+        EXPECT_EQ(o->GetTransform().Position(), p);
+    }
+}
