@@ -24,6 +24,16 @@ int RunUntil(Engine& e, const std::function<bool()>& done, int maxFrames = 1200)
     return -1;
 }
 
+// An agent's object on an open floor made the current mesh, at `at` in the
+// world, under `parent` if any.
+Object* Walker(const Vector3& at, Object* parent = nullptr) {
+    Engine::Get().Module<NavSystem>().SetMesh(Mesh(navtest::OpenFloor()));
+    Object* o = Object::Create("Walker");
+    if (parent) o->SetParent(parent);
+    o->GetTransform().SetPosition(at);
+    return o;
+}
+
 }  // namespace
 
 TEST(NavAgentComponent, WalksTheObjectToItsDestination) {
@@ -54,9 +64,7 @@ TEST(NavAgentComponent, TurnsTowardsItsVelocityOnlyWhenAllowed) {
     for (bool own : {true, false}) {
         SCOPED_TRACE(own ? "own rotation on" : "own rotation off");
         Engine e;
-        Engine::Get().Module<NavSystem>().SetMesh(Mesh(navtest::OpenFloor()));
-        Object* o = Object::Create("Walker");
-        o->GetTransform().SetPosition({2, 0, 10});
+        Object* o = Walker({2, 0, 10});
         auto* agent = o->AddComponent<NavAgent>();
         agent->SetUpdateRotation(own);
         agent->SetAngularSpeed(720.0f);
@@ -130,16 +138,14 @@ TEST(NavAgentComponent, StandingStillLeavesThePoseUnwrittenAndAChildWalksInTheWo
     for (bool parented : {false, true}) {
         SCOPED_TRACE(parented ? "under a parent" : "a root");
         Engine e;
-        Engine::Get().Module<NavSystem>().SetMesh(Mesh(navtest::OpenFloor()));
-        Object* o = Object::Create("Walker");
+        Object* group = nullptr;
         if (parented) {
-            Object* parent = Object::Create("Group");
-            parent->GetTransform().SetPositionAndRotation({1, 0, -1}, Quaternion::Euler(0, 30, 0));
-            o->SetParent(parent);
+            group = Object::Create("Group");
+            group->GetTransform().SetPositionAndRotation({1, 0, -1}, Quaternion::Euler(0, 30, 0));
         }
+        Object* o = Walker({2, 0, 10}, group);
         Object* child = Object::Create("Hat");
         child->SetParent(o);
-        o->GetTransform().SetPosition({2, 0, 10});
         auto* agent = o->AddComponent<NavAgent>();
         ASSERT_TRUE(agent->SetDestination({12, 0, 10}));
         ASSERT_GT(RunUntil(e, [&] { return !agent->PathPending() && agent->RemainingDistance() <= 0.1f; }), 0);
