@@ -240,5 +240,10 @@ TEST(CoinsAnimation, StepsByTheFrameTimeTimes160Rounded) {
         EXPECT_EQ(group->angles[1], before + step) << frameTime;
         EXPECT_NEAR(Object::Find("Coins/b")->GetTransform().EulerAngles().y,
                     static_cast<float>(before + step) > 180 ? before + step - 360 : before + step, 0.01f);
+        // An angle given from outside, below zero, turns on from there.
+        group->angles[0] = -40;
+        s.Frames(1);
+        EXPECT_NEAR(engine::math::DeltaAngle(Object::Find("Coins/a")->GetTransform().EulerAngles().y, -40.0f + step), 0,
+                    0.01f);
     }
 }
