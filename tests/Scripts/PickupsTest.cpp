@@ -240,10 +240,16 @@ TEST(CoinsAnimation, StepsByTheFrameTimeTimes160Rounded) {
         EXPECT_EQ(group->angles[1], before + step) << frameTime;
         EXPECT_NEAR(Object::Find("Coins/b")->GetTransform().EulerAngles().y,
                     static_cast<float>(before + step) > 180 ? before + step - 360 : before + step, 0.01f);
-        // An angle given from outside, below zero, turns on from there.
-        group->angles[0] = -40;
-        s.Frames(1);
-        EXPECT_NEAR(engine::math::DeltaAngle(Object::Find("Coins/a")->GetTransform().EulerAngles().y, -40.0f + step), 0,
-                    0.01f);
+        // Given from outside: below zero it turns on from there; a full turn
+        // is still shown, past it the angle starts again from 0.
+        for (auto [given, shown] : {std::pair{-40, -40 + step}, std::pair{360 - step, 360}, std::pair{361 - step, 0}}) {
+            group->angles[0] = given;
+            s.Frames(1);
+            EXPECT_EQ(group->angles[0], shown) << given;
+            EXPECT_NEAR(engine::math::DeltaAngle(Object::Find("Coins/a")->GetTransform().EulerAngles().y,
+                                                 static_cast<float>(shown)),
+                        0, 0.01f)
+                << given;
+        }
     }
 }

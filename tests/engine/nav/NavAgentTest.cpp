@@ -135,8 +135,12 @@ TEST(NavQueries, AnswerOnTheCurrentMesh) {
 // under it keeps its composed pose. One under a parent (whose inverse a write
 // goes through) still walks where it is sent, in the world.
 TEST(NavAgentComponent, StandingStillLeavesThePoseUnwrittenAndAChildWalksInTheWorld) {
-    for (bool parented : {false, true}) {
-        SCOPED_TRACE(parented ? "under a parent" : "a root");
+    struct Case {
+        bool parented;
+        bool turns;  // placed with its facing while it walks, or by its position alone
+    };
+    for (auto [parented, turns] : {Case{false, true}, Case{false, false}, Case{true, false}}) {
+        SCOPED_TRACE(std::string(parented ? "under a parent" : "a root") + (turns ? ", turning" : ""));
         Engine e;
         Object* group = nullptr;
         if (parented) {
@@ -147,6 +151,7 @@ TEST(NavAgentComponent, StandingStillLeavesThePoseUnwrittenAndAChildWalksInTheWo
         Object* child = Object::Create("Hat");
         child->SetParent(o);
         auto* agent = o->AddComponent<NavAgent>();
+        agent->SetUpdateRotation(turns);
         ASSERT_TRUE(agent->SetDestination({12, 0, 10}));
         ASSERT_GT(RunUntil(e, [&] { return !agent->PathPending() && agent->RemainingDistance() <= 0.1f; }), 0);
         e.RunFrames(60);
