@@ -1,6 +1,7 @@
 #include "Scripts/Collectible.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -59,12 +60,43 @@ bool YawOf(const Quaternion& q, float& degrees) {
     degrees = 2.0f * std::atan2(q.y, q.w) * engine::math::Rad2Deg;
     return true;
 }
+
+// How a turn about the vertical axis reaches the coin's own rotation.
+enum class Under : uint8_t {
+    Nothing,   // a root: the world rotation is its own
+    Unturned,  // a parent with exactly no rotation in the world
+    Turned,    // anything else: through the parent's inverse
+};
+
+Under WhatIsAbove(const engine::Transform& t) {
+    const engine::Transform* parent = t.Parent();
+    if (!parent) return Under::Nothing;
+    const Quaternion r = parent->Rotation();
+    // Bits, not values: a negative zero in the parent's rotation would make
+    // the inverse turn flip the sign of a zero below.
+    const bool unturned = std::bit_cast<uint32_t>(r.x) == 0 && std::bit_cast<uint32_t>(r.y) == 0 &&
+                          std::bit_cast<uint32_t>(r.z) == 0 && r.w == 1;
+    return unturned ? Under::Unturned : Under::Turned;
+}
+
+// The world rotation `yaw` (no tilt), as Transform::SetRotation would write
+// it, bit for bit, without going through the parent's inverse when that
+// changes nothing: under an unturned parent it only turns a negative zero
+// into a positive one, which adding a zero does too.
+void SetYaw(engine::Transform& t, const Quaternion& yaw, Under above) {
+    switch (above) {
+        case Under::Nothing: t.SetLocalRotation(yaw); break;
+        case Under::Unturned: t.SetLocalRotation({0, yaw.y + 0.0f, 0, yaw.w + 0.0f}); break;
+        case Under::Turned: t.SetRotation(yaw); break;
+    }
+}
 }  // namespace
 
 // Every coin of a level turns all the time, so a frame's turn costs no
 // trigonometry: a whole step is the same rotation frame after frame, made
 // again only when the frame time or the way round changes, and the coin's
-// own pose is read back only when something else wrote to it or above it.
+// own pose and what lies above it are read back only when something else
+// wrote to it or above it.
 engine::Routine Collectible::IdleTurn() {
     engine::Transform& t = GetTransform();
     for (;;) {
@@ -76,6 +108,7 @@ engine::Routine Collectible::IdleTurn() {
             // last tenth of a degree.
             float left = std::remainder(yaw - current, 360.0f);
             Quaternion at = Yaw(current);
+            Under above = WhatIsAbove(t);
             float stepMade = 0;
             Quaternion stepTurn = Quaternion::Identity();
             while (std::fabs(left) > 0.1f) {
@@ -94,9 +127,11 @@ engine::Routine Collectible::IdleTurn() {
                     left = 0;
                     next = Yaw(current);
                 }
-                t.SetRotation(next);
+                SetYaw(t, next, above);
                 at = next;
-                const uint64_t written = t.ChainVersion();
+                // A write takes the newest stamp of all, so right after it
+                // this transform's own stamp is its chain's.
+                const uint64_t written = t.Version();
                 co_await engine::NextFrame();
                 if (t.ChainVersion() != written) {
                     // Turned or moved by someone else meanwhile: carry on
@@ -104,6 +139,7 @@ engine::Routine Collectible::IdleTurn() {
                     if (!YawOf(t.Rotation(), current)) break;
                     left = std::remainder(yaw - current, 360.0f);
                     at = Yaw(current);
+                    above = WhatIsAbove(t);
                 }
             }
         }

@@ -133,6 +133,34 @@ TEST(Collectible, UprightCoinTurnsQuarterByQuarter) {
     EXPECT_EQ(coin->GetComponent<Collectible>()->euler, 360.0f);
 }
 
+// The turn is of the coin in the world: a parent's turn carries the coin
+// along, and the coin carries on from there with the parent's turn taken out.
+TEST(Collectible, UprightCoinTurnsInTheWorldWhateverItsParent) {
+    struct Case {
+        float parent;  // the parent's yaw at the start (the coin's world yaw is 0)
+        float later;   // and from half a second on
+    };
+    for (const Case& c : {Case{0, 0}, Case{0, 40}, Case{30, 30}, Case{30, -20}}) {
+        SCOPED_TRACE(std::to_string(c.parent) + " then " + std::to_string(c.later));
+        PlayerTestScene s(0.02f);
+        const std::string parent = std::to_string(c.parent), own = std::to_string(-c.parent);
+        s.Load(R"({"name": "Alone", "components": [{"type": "Collectible"}]},
+                  {"name": "Coins", "rotation": [0, )" + parent + R"(, 0], "children": [
+                      {"name": "Coin", "rotation": [0, )" + own + R"(, 0], "components": [{"type": "Collectible"}]}]})");
+        engine::Transform& alone = Object::Find("Alone")->GetTransform();
+        engine::Transform& coin = Object::Find("Coins/Coin")->GetTransform();
+        s.Frames(25);
+        if (c.parent == 0 && c.later == 0)
+            EXPECT_EQ(coin.Rotation(), alone.Rotation()) << "an unturned parent changes nothing, to the bit";
+        Object::Find("Coins")->GetTransform().SetRotation(Quaternion::Euler(0, c.later, 0));
+        const float carried = coin.EulerAngles().y;
+        EXPECT_NEAR(engine::math::DeltaAngle(alone.EulerAngles().y + c.later - c.parent, carried), 0, 0.01f);
+        s.Frames(10);
+        // Ten frames of a turn of one degree each, from where it was carried.
+        EXPECT_NEAR(engine::math::DeltaAngle(carried + 10, coin.EulerAngles().y), 0, 0.01f);
+    }
+}
+
 namespace {
 std::string Door(const std::string& name, const std::string& type = "CoinDoor", int condition = 80) {
     return R"(, {"name": ")" + name + R"(", "components": [{"type": "BoxCollider", "isTrigger": true},
@@ -212,5 +240,16 @@ TEST(CoinsAnimation, StepsByTheFrameTimeTimes160Rounded) {
         EXPECT_EQ(group->angles[1], before + step) << frameTime;
         EXPECT_NEAR(Object::Find("Coins/b")->GetTransform().EulerAngles().y,
                     static_cast<float>(before + step) > 180 ? before + step - 360 : before + step, 0.01f);
+        // Given from outside: below zero it turns on from there; a full turn
+        // is still shown, past it the angle starts again from 0.
+        for (auto [given, shown] : {std::pair{-40, -40 + step}, std::pair{360 - step, 360}, std::pair{361 - step, 0}}) {
+            group->angles[0] = given;
+            s.Frames(1);
+            EXPECT_EQ(group->angles[0], shown) << given;
+            EXPECT_NEAR(engine::math::DeltaAngle(Object::Find("Coins/a")->GetTransform().EulerAngles().y,
+                                                 static_cast<float>(shown)),
+                        0, 0.01f)
+                << given;
+        }
     }
 }

@@ -570,6 +570,10 @@ void World::RunUpdates(uint32_t kind) {
     for (size_t i = 0; i < n; ++i) {
         // Most entries belong to components that do not run (inactive
         // objects, disabled components): skipped without a look at them.
+        // Components lie scattered over the heap and each call starts by
+        // reading its own: asked for a few entries ahead, it has arrived by
+        // its turn.
+        if (i + 4 < n) __builtin_prefetch(list[i + 4].component);
         if (!list[i].runs) continue;
         Component* c = list[i].component;
         switch (kind) {

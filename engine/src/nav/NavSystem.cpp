@@ -1,6 +1,7 @@
 #include "engine/nav/NavSystem.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
@@ -11,6 +12,20 @@ namespace engine {
 namespace {
 // Below this horizontal speed an agent keeps its facing.
 constexpr float kTurnSpeedSq = 1e-4f;
+
+bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Most agents stand still most of the time (held idle, or arrived). Writing
+// their unchanged position again would stamp the transform as moved, and
+// everything under it (triggers, models) would be composed again and its
+// colliders looked at again by physics, for the same pose. A root's world
+// position is its own, so the same bits written are no change at all; under
+// a parent the write goes through the parent's inverse, which need not give
+// back the same local position.
+void PlaceAt(Transform& t, const Vector3& position) {
+    if (!t.Parent() && SameBits(t.LocalPosition(), position)) return;
+    t.SetPosition(position);
+}
 }  // namespace
 
 NavSystem::~NavSystem() { Shutdown(); }
@@ -72,7 +87,7 @@ void NavSystem::FrameUpdate(float deltaTime) {
         if (a->id_ == kNoNavAgent || !crowd_->IsOnMesh(a->id_)) continue;
         Transform& t = a->GetObject()->GetTransform();
         if (!a->updateRotation) {
-            t.SetPosition(crowd_->Position(a->id_));
+            PlaceAt(t, crowd_->Position(a->id_));
             continue;
         }
         Vector3 v = crowd_->Velocity(a->id_);
@@ -82,7 +97,7 @@ void NavSystem::FrameUpdate(float deltaTime) {
                                                           a->angularSpeed * deltaTime);
             t.SetPositionAndRotation(crowd_->Position(a->id_), facing);
         } else {
-            t.SetPosition(crowd_->Position(a->id_));
+            PlaceAt(t, crowd_->Position(a->id_));
         }
     }
 }

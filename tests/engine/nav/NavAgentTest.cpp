@@ -24,6 +24,16 @@ int RunUntil(Engine& e, const std::function<bool()>& done, int maxFrames = 1200)
     return -1;
 }
 
+// An agent's object on an open floor made the current mesh, at `at` in the
+// world, under `parent` if any.
+Object* Walker(const Vector3& at, Object* parent = nullptr) {
+    Engine::Get().Module<NavSystem>().SetMesh(Mesh(navtest::OpenFloor()));
+    Object* o = Object::Create("Walker");
+    if (parent) o->SetParent(parent);
+    o->GetTransform().SetPosition(at);
+    return o;
+}
+
 }  // namespace
 
 TEST(NavAgentComponent, WalksTheObjectToItsDestination) {
@@ -54,9 +64,7 @@ TEST(NavAgentComponent, TurnsTowardsItsVelocityOnlyWhenAllowed) {
     for (bool own : {true, false}) {
         SCOPED_TRACE(own ? "own rotation on" : "own rotation off");
         Engine e;
-        Engine::Get().Module<NavSystem>().SetMesh(Mesh(navtest::OpenFloor()));
-        Object* o = Object::Create("Walker");
-        o->GetTransform().SetPosition({2, 0, 10});
+        Object* o = Walker({2, 0, 10});
         auto* agent = o->AddComponent<NavAgent>();
         agent->SetUpdateRotation(own);
         agent->SetAngularSpeed(720.0f);
@@ -121,4 +129,37 @@ TEST(NavQueries, AnswerOnTheCurrentMesh) {
     EXPECT_TRUE(Nav::CalculatePath({2, 0, 2}, {8, 0, 8}, corners));
     EXPECT_FALSE(Nav::CalculatePath({5, 0, 5}, {20, 0, 5}, corners));
     EXPECT_TRUE(corners.empty());
+}
+
+// An agent standing still is not written again frame after frame: what lies
+// under it keeps its composed pose. One under a parent (whose inverse a write
+// goes through) still walks where it is sent, in the world.
+TEST(NavAgentComponent, StandingStillLeavesThePoseUnwrittenAndAChildWalksInTheWorld) {
+    struct Case {
+        bool parented;
+        bool turns;  // placed with its facing while it walks, or by its position alone
+    };
+    for (auto [parented, turns] : {Case{false, true}, Case{false, false}, Case{true, false}}) {
+        SCOPED_TRACE(std::string(parented ? "under a parent" : "a root") + (turns ? ", turning" : ""));
+        Engine e;
+        Object* group = nullptr;
+        if (parented) {
+            group = Object::Create("Group");
+            group->GetTransform().SetPositionAndRotation({1, 0, -1}, Quaternion::Euler(0, 30, 0));
+        }
+        Object* o = Walker({2, 0, 10}, group);
+        Object* child = Object::Create("Hat");
+        child->SetParent(o);
+        auto* agent = o->AddComponent<NavAgent>();
+        agent->SetUpdateRotation(turns);
+        ASSERT_TRUE(agent->SetDestination({12, 0, 10}));
+        ASSERT_GT(RunUntil(e, [&] { return !agent->PathPending() && agent->RemainingDistance() <= 0.1f; }), 0);
+        e.RunFrames(60);
+        const Vector3 p = o->GetTransform().Position();
+        EXPECT_LE(std::hypot(p.x - 12.0f, p.z - 10.0f), 0.15f);
+        const uint64_t settled = child->GetTransform().ChainVersion();
+        e.RunFrames(10);
+        if (!parented) EXPECT_EQ(child->GetTransform().ChainVersion(), settled) << "not written while it stands";
+        EXPECT_EQ(o->GetTransform().Position(), p);
+    }
 }
