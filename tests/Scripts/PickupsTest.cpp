@@ -150,8 +150,9 @@ TEST(Collectible, UprightCoinTurnsInTheWorldWhateverItsParent) {
         engine::Transform& alone = Object::Find("Alone")->GetTransform();
         engine::Transform& coin = Object::Find("Coins/Coin")->GetTransform();
         s.Frames(25);
-        if (c.parent == 0 && c.later == 0)
+        if (c.parent == 0 && c.later == 0) {
             EXPECT_EQ(coin.Rotation(), alone.Rotation()) << "an unturned parent changes nothing, to the bit";
+        }
         Object::Find("Coins")->GetTransform().SetRotation(Quaternion::Euler(0, c.later, 0));
         const float carried = coin.EulerAngles().y;
         EXPECT_NEAR(engine::math::DeltaAngle(alone.EulerAngles().y + c.later - c.parent, carried), 0, 0.01f);

@@ -159,7 +159,9 @@ TEST(NavAgentComponent, StandingStillLeavesThePoseUnwrittenAndAChildWalksInTheWo
         EXPECT_LE(std::hypot(p.x - 12.0f, p.z - 10.0f), 0.15f);
         const uint64_t settled = child->GetTransform().ChainVersion();
         e.RunFrames(10);
-        if (!parented) EXPECT_EQ(child->GetTransform().ChainVersion(), settled) << "not written while it stands";
+        if (!parented) {
+            EXPECT_EQ(child->GetTransform().ChainVersion(), settled) << "not written while it stands";
+        }
         EXPECT_EQ(o->GetTransform().Position(), p);
     }
 }
