@@ -70,24 +70,37 @@ struct CastShape {
     bool sphere;
 };
 
-bool StartOverlaps(PhysicsImpl& p, const Collider* c, const CastShape& q) {
-    if (q.sphere) {
-        Vector3 cp = c->ClosestPoint(q.center);
-        return (cp - q.center).SqrMagnitude() <= q.radius * q.radius;
-    }
-    auto* convex = dynamic_cast<const btConvexShape*>(c->LibraryShape());
-    if (!convex) return false;
-    return ConvexDistance(q.shape, q.start, convex, p.ColliderWorld(c)) <= 0;
+// Whether a capsule cast at its start already touches the collider at its
+// pose `world`.
+bool StartOverlaps(const btCollisionShape* shape, const btTransform& world, const CastShape& q) {
+    auto* convex = dynamic_cast<const btConvexShape*>(shape);
+    return convex && ConvexDistance(q.shape, q.start, convex, world) <= 0;
 }
 
-// A ray (no cast shape) or a sweep through the world. The broadphase visits
-// the collision objects along the path; each collider of one is checked
-// against the mask and the trigger rule before any narrow test, so a body's
-// own compound costs nothing to a cast that excludes its layer. Boxes,
-// spheres and capsules are met by exact tests in their own frame, which keep
-// their precision at any size; meshes and capsule casts go through the
-// library's test of that one object.
-struct Cast : btBroadphaseRayCallback {
+// Room left around the box a cast sweeps before a broadphase node is passed
+// over without the library's slab test: well past what rounding moves that
+// test by at these coordinates, so no node it would let through is lost.
+float SweptBoxSlack(const btVector3& from, float length, const btVector3& extent) {
+    float far = std::max({std::fabs(from.x()), std::fabs(from.y()), std::fabs(from.z())});
+    float reach = std::max({extent.x(), extent.y(), extent.z()});
+    return 1e-3f + 1e-5f * (far + length + reach);
+}
+
+// Once a nearest hit is held, nodes this far beyond it are passed over too.
+// A body's node follows its pose of the step, which the step may have moved a
+// little since: the room keeps every collider that could still come nearer.
+constexpr float kBeyondNearest = 0.5f;
+
+// A ray (no cast shape) or a sweep through the world. The broadphase's trees
+// are walked as the library walks them for a ray (the moving objects' tree,
+// then the fixed ones'; each node's second child first), so candidates come
+// in its order and equal distances resolve alike. Each collider of a
+// candidate is checked against the mask and the trigger rule before any
+// narrow test, so a body's own compound costs nothing to a cast that
+// excludes its layer. Boxes, spheres and capsules are met by exact tests in
+// their own frame, which keep their precision at any size; meshes and
+// capsule casts go through the library's test of that one object.
+struct Cast {
     PhysicsImpl* p = nullptr;
     uint32_t mask = 0;
     QueryTriggers triggers = QueryTriggers::UseGlobal;
@@ -98,16 +111,32 @@ struct Cast : btBroadphaseRayCallback {
     std::vector<RaycastHit>* all = nullptr;
     RaycastHit best;
     bool found = false;
+    // The cast shape's box about its centre, and the box the cast sweeps
+    // (grown by the slack), cut short once a nearest hit is held.
+    btVector3 shapeLo{0, 0, 0}, shapeHi{0, 0, 0};
+    btVector3 reachLo, reachHi;
+    float slack = 0;
+    btVector3 inverse;
+    unsigned int signs[3] = {0, 0, 0};
 
-    bool process(const btBroadphaseProxy* proxy) override {
+    void Reach(const btVector3& end) {
+        btVector3 grow(slack, slack, slack);
+        reachLo = from;
+        reachLo.setMin(end);
+        reachLo += shapeLo - grow;
+        reachHi = from;
+        reachHi.setMax(end);
+        reachHi += shapeHi + grow;
+    }
+
+    void Candidate(const btBroadphaseProxy* proxy) {
         PhysicsEntry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!e) return true;
+        if (!e) return;
         if (e->collider) {
             Test(e, e->collider);
         } else if (e->body) {
             for (Collider* c : e->body->Colliders()) Test(e, c);
         }
-        return true;
     }
 
     float LimitFraction() const { return found ? std::min(1.0f, best.distance / length) : 1.0f; }
@@ -119,32 +148,43 @@ struct Cast : btBroadphaseRayCallback {
         } else if (!found || distance < best.distance) {
             best = h;
             found = true;
+            float beyond = distance + kBeyondNearest;
+            Reach(beyond < length ? from + ToBt(dir) * beyond : to);
         }
     }
 
     void Test(PhysicsEntry* e, Collider* c) {
         if (!p->Accept(c, mask, triggers)) return;
-        bool mesh = c->Kind() == ColliderKind::Mesh;
-        if (!mesh) {
-            if (sweep ? StartOverlaps(*p, c, *sweep) : c->Contains(origin)) return;
-        }
-        float limit = all || !found ? length : best.distance;
         btTransform world = p->ColliderWorld(c);
         const btCollisionShape* shape = c->LibraryShape();
-        if (!mesh && (!sweep || sweep->sphere)) {
-            float t;
-            btVector3 point, normal;
-            btVector3 o = world.invXform(from);
-            btVector3 d = world.getBasis().transpose() * ToBt(dir);
-            if (!ShapeSweep(shape, o, d, sweep ? sweep->radius : 0.0f, limit, t, point, normal)) return;
-            Offer(c, world * point, world.getBasis() * normal, t);
+        if (c->Kind() == ColliderKind::Mesh) {
+            if (sweep) {
+                SweepOne(e, c, world);
+            } else {
+                RayOne(e, c, world);
+            }
             return;
         }
-        if (sweep) {
-            SweepOne(e, c, world);
-        } else {
-            RayOne(e, c, world);
+        if (sweep && !sweep->sphere) {
+            if (!StartOverlaps(shape, world, *sweep)) SweepOne(e, c, world);
+            return;
         }
+        // The start, in the collider's frame: inside it, or a sphere already
+        // touching it, is not a hit.
+        btVector3 o = world.invXform(from);
+        bool inside = false;
+        btVector3 closest = ShapeClosestPoint(shape, o, inside);
+        if (inside) return;
+        if (sweep) {
+            Vector3 cp = FromBt(world * closest);
+            if ((cp - sweep->center).SqrMagnitude() <= sweep->radius * sweep->radius) return;
+        }
+        float limit = all || !found ? length : best.distance;
+        float t;
+        btVector3 point, normal;
+        btVector3 d = world.getBasis().transpose() * ToBt(dir);
+        if (!ShapeSweep(shape, o, d, sweep ? sweep->radius : 0.0f, limit, t, point, normal)) return;
+        Offer(c, world * point, world.getBasis() * normal, t);
     }
 
     // The library's ray test on one mesh, front faces only.
@@ -197,12 +237,59 @@ struct Cast : btBroadphaseRayCallback {
                                             0);
     }
 
-    void Run(const btVector3& aabbMin, const btVector3& aabbMax) {
+    void Run() {
         btVector3 d = to - from;
-        for (int i = 0; i < 3; ++i) m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
-        for (int i = 0; i < 3; ++i) m_signs[i] = m_rayDirectionInverse[i] < 0;
-        m_lambda_max = 1;
-        p->broadphase.rayTest(from, to, *this, aabbMin, aabbMax);
+        for (int i = 0; i < 3; ++i) inverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
+        for (int i = 0; i < 3; ++i) signs[i] = inverse[i] < 0;
+        slack = SweptBoxSlack(from, length, shapeHi);
+        Reach(to);
+        for (const btDbvt& tree : p->broadphase.m_sets) Walk(tree.m_root);
+    }
+
+    // Without a branch per side: most nodes are passed over here.
+    bool OffReach(const btDbvtVolume& v) const {
+        const btVector3& lo = v.Mins();
+        const btVector3& hi = v.Maxs();
+        return (lo.x() > reachHi.x()) | (lo.y() > reachHi.y()) | (lo.z() > reachHi.z()) | (hi.x() < reachLo.x()) |
+               (hi.y() < reachLo.y()) | (hi.z() < reachLo.z());
+    }
+
+    // The library's slab test of a leaf, exactly: the leaves it lets through
+    // are the candidates. An inner node needs only the box test: a box
+    // holds its children's, and the slab test, made of steps that keep
+    // order, lets a node through whenever it lets through a leaf below it.
+    bool Crosses(const btDbvtVolume& v) const {
+        btVector3 bounds[2] = {v.Mins() - shapeHi, v.Maxs() - shapeLo};
+        btScalar tmin = 1;
+        return btRayAabb2(from, inverse, signs, bounds, tmin, 0, 1);
+    }
+
+    void Walk(const btDbvtNode* root) {
+        if (!root) return;
+        // A tree is rarely deeper than this; a deeper one spills to the heap.
+        constexpr int kInline = 128;
+        const btDbvtNode* inlineStack[kInline];
+        std::vector<const btDbvtNode*> spill;
+        const btDbvtNode** stack = inlineStack;
+        int capacity = kInline;
+        int depth = 1;
+        stack[0] = root;
+        do {
+            const btDbvtNode* node = stack[--depth];
+            if (OffReach(node->volume)) continue;
+            if (node->isleaf()) {
+                if (Crosses(node->volume)) Candidate(static_cast<const btBroadphaseProxy*>(node->data));
+                continue;
+            }
+            if (depth + 2 > capacity) {
+                if (stack == inlineStack) spill.assign(inlineStack, inlineStack + depth);
+                capacity *= 2;
+                spill.resize(static_cast<size_t>(capacity));
+                stack = spill.data();
+            }
+            stack[depth++] = node->childs[0];
+            stack[depth++] = node->childs[1];
+        } while (depth);
     }
 };
 
@@ -223,9 +310,8 @@ bool RunCast(const Vector3& origin, const CastShape* shape, const Vector3& direc
     cast.to = cast.from + ToBt(dir * maxDistance);
     cast.length = maxDistance;
     cast.all = all;
-    btVector3 lo(0, 0, 0), hi(0, 0, 0);
-    if (shape) shape->shape->getAabb(btTransform(shape->start.getRotation()), lo, hi);
-    cast.Run(lo, hi);
+    if (shape) shape->shape->getAabb(btTransform(shape->start.getRotation()), cast.shapeLo, cast.shapeHi);
+    cast.Run();
     if (hit && cast.found) *hit = cast.best;
     return cast.found;
 }
