@@ -276,6 +276,13 @@ struct Cast {
         stack[0] = root;
         do {
             const btDbvtNode* node = stack[--depth];
+            // The tree is scattered over the heap and mostly out of the
+            // cache by the time of a query: the children are fetched while
+            // this node is tested.
+            if (node->isinternal()) {
+                __builtin_prefetch(node->childs[0]);
+                __builtin_prefetch(node->childs[1]);
+            }
             if (OffReach(node->volume)) continue;
             if (node->isleaf()) {
                 if (Crosses(node->volume)) Candidate(static_cast<const btBroadphaseProxy*>(node->data));

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "physics/PhysicsImpl.h"
+
+using namespace engine;
+
+namespace {
+
+Object* Box(const Vector3& at, const Vector3& size) {
+    Object* o = Object::Create("Box");
+    o->GetTransform().SetPosition(at);
+    o->AddComponent<BoxCollider>()->size = size;
+    return o;
+}
+
+// The colliders the library's own broadphase walk offers to a cast, in the
+// order it offers them.
+std::vector<Collider*> LibraryCandidates(const Vector3& from, const Vector3& to, float radius) {
+    struct Order : btBroadphaseRayCallback {
+        std::vector<Collider*> seen;
+        bool process(const btBroadphaseProxy* proxy) override {
+            PhysicsEntry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            if (e && e->collider) seen.push_back(e->collider);
+            if (e && e->body)
+                for (Collider* c : e->body->Colliders()) seen.push_back(c);
+            return true;
+        }
+    } order;
+    btVector3 a = ToBt(from), b = ToBt(to), d = b - a;
+    for (int i = 0; i < 3; ++i) order.m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
+    for (int i = 0; i < 3; ++i) order.m_signs[i] = order.m_rayDirectionInverse[i] < 0;
+    order.m_lambda_max = 1;
+    btVector3 extent(radius, radius, radius);
+    ActivePhysics()->broadphase.rayTest(a, b, order, -extent, extent);
+    return order.seen;
+}
+
+int Depth(const btDbvtNode* n) { return !n ? 0 : n->isleaf() ? 1 : 1 + std::max(Depth(n->childs[0]), Depth(n->childs[1])); }
+
+}  // namespace
+
+// The nearest hit of a cast is the nearest of all its hits, and of hits at
+// the same distance (a sphere coming down on the seam of two tiles of one
+// floor) the first the library's broadphase walk offers: what a walk of its
+// own would give, for rays and sphere casts, short and long, straight and
+// slanting, over seams, corners and rows of blocks.
+TEST(PhysicsQueries, TheNearestHitIsTheLibrarysFirstOfTheNearest) {
+    Engine e;
+    for (int x = 0; x < 8; ++x)
+        for (int z = 0; z < 8; ++z) Box({float(x) - 3.5f, -0.5f, float(z) - 3.5f}, {1, 1, 1});
+    for (int i = 0; i < 12; ++i) Box({float(i % 4) * 1.5f - 2, 0.4f + float(i / 4) * 0.7f, float(i) * 0.55f - 3}, {0.5f, 0.5f, 0.5f});
+    PhysicsWorld::Get().SyncTransforms();
+
+    struct Case {
+        Vector3 from, way;
+        float length, radius;
+    };
+    const Case cases[] = {
+        {{0, 0.93f, 0}, {0, -1, 0}, 0.532f, 0.399f},      // a seam crossing: four tiles at once
+        {{0.5f, 0.93f, 0}, {0, -1, 0}, 0.532f, 0.399f},     // along one seam
+        {{-1.3f, 0.93f, 2.7f}, {0, -1, 0}, 0.532f, 0.399f}, // one tile
+        {{-3.8f, 0.6f, -3.8f}, {0, -1, 0}, 2, 0.2f},        // the floor's corner
+        {{0, 0.93f, 0}, {0, -1, 0}, 0.532f, 0},
+        {{-3.9f, 0.6f, -3.9f}, {1, 0.02f, 1}, 20, 0},       // slanting over every block's row
+        {{4, 2.5f, 4}, {-1, -0.35f, -1}, 20, 0.2f},
+        {{-4, 0.6f, -3}, {1, 0, 0.55f}, 30, 0.25f},
+        {{0.5f, 3, -3.5f}, {0, -1, 0.1f}, 6, 0.4f},
+    };
+    int ties = 0;
+    for (const Case& c : cases) {
+        std::string what = "cast from " + std::to_string(c.from.x) + "," + std::to_string(c.from.z) + " radius " +
+                           std::to_string(c.radius);
+        Vector3 way = c.way.Normalized();
+        RaycastHit hit;
+        bool found = c.radius > 0 ? Physics::SphereCast(c.from, c.radius, way, hit, c.length)
+                                  : Physics::Raycast(c.from, way, hit, c.length);
+        auto all = c.radius > 0 ? Physics::SphereCastAll(c.from, c.radius, way, c.length)
+                                : Physics::RaycastAll(c.from, way, c.length);
+        ASSERT_EQ(found, !all.empty()) << what;
+        if (!found) continue;
+        std::map<Collider*, float> distance;
+        for (const RaycastHit& h : all) distance[h.collider] = h.distance;
+        Collider* first = nullptr;
+        int nearest = 0;
+        for (Collider* k : LibraryCandidates(c.from, c.from + way * c.length, c.radius)) {
+            auto it = distance.find(k);
+            if (it == distance.end()) continue;
+            nearest += it->second == all.front().distance;
+            if (!first && it->second == all.front().distance) first = k;
+        }
+        ties += nearest > 1;
+        ASSERT_NE(first, nullptr) << what << ": a hit the library's walk does not offer";
+        EXPECT_EQ(hit.collider, first) << what;
+        EXPECT_EQ(hit.distance, all.front().distance) << what;
+    }
+    EXPECT_GE(ties, 2) << "the floor's seams should give hits at equal distances";
+}
+
+// A tree far deeper than a walk keeps at hand (blocks put in one by one
+// along a line, never rebalanced by a step) is still walked to every leaf.
+TEST(PhysicsQueries, CastsWalkADeepBroadphaseTreeToEveryLeaf) {
+    Engine e;
+    constexpr int kBlocks = 400;
+    for (int i = 0; i < kBlocks; ++i) Box({float(i) * 2, 0, 0}, {1, 1, 1});
+    PhysicsWorld::Get().SyncTransforms();
+    PhysicsImpl* p = ActivePhysics();
+    ASSERT_GT(std::max(Depth(p->broadphase.m_sets[0].m_root), Depth(p->broadphase.m_sets[1].m_root)), 300);
+
+    EXPECT_EQ(Physics::RaycastAll({-5, 0, 0}, {1, 0, 0}, 1000).size(), size_t(kBlocks));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::SphereCast({kBlocks * 2.0f + 3, 0, 0}, 0.25f, {-1, 0, 0}, hit, 1000));
+    EXPECT_NEAR(hit.point.x, (kBlocks - 1) * 2.0f + 0.5f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({100.2f, 5, 0}, {0, -1, 0}, hit, 10));
+    EXPECT_NEAR(hit.point.x, 100.2f, 1e-4f);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+}
+
+// A mesh floor (two triangles facing up) meets every cast shape from above
+// at its face, and lets them through from below, where its back faces are.
+TEST(PhysicsQueries, CastsMeetAMeshFloorFromAboveOnly) {
+    Engine e;
+    Object* floor = Object::Create("Floor");
+    floor->GetTransform().SetPosition({0, 1, 0});
+    auto* mesh = floor->AddComponent<MeshCollider>();
+    mesh->vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+    mesh->triangles = {0, 2, 1, 0, 3, 2};
+    Box({0, -3, 0}, {4, 1, 4})->SetName("Below");
+    PhysicsWorld::Get().SyncTransforms();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({1, 3, 1}, {0, -1, 0}, hit, 10));
+    EXPECT_EQ(hit.object, floor);
+    EXPECT_NEAR(hit.distance, 2, 1e-3f);
+    ASSERT_TRUE(Physics::SphereCast({1, 3, 1}, 0.5f, {0, -1, 0}, hit, 10));
+    EXPECT_EQ(hit.object, floor);
+    EXPECT_NEAR(hit.distance, 1.5f, 2e-3f);
+    ASSERT_TRUE(Physics::CapsuleCast({1, 3, 1}, {1, 4, 1}, 0.5f, {0, -1, 0}, hit, 10));
+    EXPECT_EQ(hit.object, floor);
+    EXPECT_NEAR(hit.distance, 1.5f, 2e-3f);
+    // Under the floor: rising casts pass it, and a sphere touching its back
+    // goes on down to the box.
+    EXPECT_FALSE(Physics::SphereCast({1, 0, 1}, 0.5f, {0, 1, 0}, hit, 10));
+    ASSERT_TRUE(Physics::SphereCast({1, 0.8f, 1}, 0.5f, {0, -1, 0}, hit, 10));
+    EXPECT_EQ(hit.object->Name(), "Below");
+    EXPECT_NEAR(hit.distance, 0.8f + 2.5f - 0.5f, 2e-3f);
+    EXPECT_FALSE(Physics::Raycast({1, 0, 1}, {0, 1, 0}, hit, 10));
+}
