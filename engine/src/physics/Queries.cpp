@@ -17,9 +17,77 @@ constexpr float kMaxQueryDistance = 1e6f;
 
 PhysicsImpl* Ready() {
     if (!Engine::Exists()) return nullptr;
-    PhysicsImpl& p = EnsurePhysics();
-    p.Sync();
-    return &p;
+    // The one engine's world, once made, is the active one: a query need
+    // not look the module up by its type.
+    PhysicsImpl* p = ActivePhysics();
+    if (!p) p = &EnsurePhysics();
+    p->Sync();
+    return p;
+}
+
+// Without a branch per side: most nodes of a walk are passed over here.
+bool Apart(const btDbvtVolume& v, const btVector3& lo, const btVector3& hi) {
+    const btVector3& mn = v.Mins();
+    const btVector3& mx = v.Maxs();
+    return (mn.x() > hi.x()) | (mn.y() > hi.y()) | (mn.z() > hi.z()) | (mx.x() < lo.x()) | (mx.y() < lo.y()) |
+           (mx.z() < lo.z());
+}
+
+// The leaves of the broadphase's trees in the order the library's own walks
+// visit them (the moving objects' tree, then the fixed ones'; of a node's
+// children the second first), so that what a query finds comes in its order
+// and equal hits resolve alike. `off` passes over a node and all below it;
+// `leaf` answers whether the walk goes on.
+template <class Off, class Leaf>
+void WalkTrees(const btDbvtBroadphase& broadphase, Off&& off, Leaf&& leaf) {
+    // A tree is rarely deeper than this; a deeper one spills to the heap.
+    constexpr int kInline = 128;
+    const btDbvtNode* inlineStack[kInline];
+    std::vector<const btDbvtNode*> spill;
+    const btDbvtNode** stack = inlineStack;
+    int capacity = kInline;
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        int depth = 1;
+        stack[0] = tree.m_root;
+        do {
+            const btDbvtNode* node = stack[--depth];
+            // The tree is scattered over the heap and mostly out of the
+            // cache by the time of a query: the children are fetched while
+            // this node is tested.
+            if (node->isinternal()) {
+                __builtin_prefetch(node->childs[0]);
+                __builtin_prefetch(node->childs[1]);
+            }
+            if (off(node->volume)) continue;
+            if (node->isleaf()) {
+                if (!leaf(node)) return;
+                continue;
+            }
+            if (depth + 2 > capacity) {
+                if (stack == inlineStack) spill.assign(inlineStack, inlineStack + depth);
+                capacity *= 2;
+                spill.resize(static_cast<size_t>(capacity));
+                stack = spill.data();
+            }
+            stack[depth++] = node->childs[0];
+            stack[depth++] = node->childs[1];
+        } while (depth);
+    }
+}
+
+// Each collider of a broadphase leaf: a collider's own object, or each
+// collider of a body's compound.
+template <class Fn>
+void EachCollider(const btDbvtNode* leaf, Fn&& fn) {
+    auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+    PhysicsEntry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    if (!e) return;
+    if (e->collider) {
+        fn(e, e->collider);
+    } else if (e->body) {
+        for (Collider* c : e->body->Colliders()) fn(e, c);
+    }
 }
 
 bool ValidCast(const Vector3& origin, const Vector3& direction, float& maxDistance, Vector3& dir) {
@@ -91,11 +159,10 @@ float SweptBoxSlack(const btVector3& from, float length, const btVector3& extent
 // little since: the room keeps every collider that could still come nearer.
 constexpr float kBeyondNearest = 0.5f;
 
-// A ray (no cast shape) or a sweep through the world. The broadphase's trees
-// are walked as the library walks them for a ray (the moving objects' tree,
-// then the fixed ones'; each node's second child first), so candidates come
-// in its order and equal distances resolve alike. Each collider of a
-// candidate is checked against the mask and the trigger rule before any
+// A ray (no cast shape) or a sweep through the world: the candidates are the
+// leaves the library's ray walk would offer, in its order, less those that
+// lie past a nearest hit already held. Each collider of a candidate is
+// checked against the mask and the trigger rule before any
 // narrow test, so a body's own compound costs nothing to a cast that
 // excludes its layer. Boxes, spheres and capsules are met by exact tests in
 // their own frame, which keep their precision at any size; meshes and
@@ -127,16 +194,6 @@ struct Cast {
         reachHi = from;
         reachHi.setMax(end);
         reachHi += shapeHi + grow;
-    }
-
-    void Candidate(const btBroadphaseProxy* proxy) {
-        PhysicsEntry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!e) return;
-        if (e->collider) {
-            Test(e, e->collider);
-        } else if (e->body) {
-            for (Collider* c : e->body->Colliders()) Test(e, c);
-        }
     }
 
     float LimitFraction() const { return found ? std::min(1.0f, best.distance / length) : 1.0f; }
@@ -237,23 +294,6 @@ struct Cast {
                                             0);
     }
 
-    void Run() {
-        btVector3 d = to - from;
-        for (int i = 0; i < 3; ++i) inverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
-        for (int i = 0; i < 3; ++i) signs[i] = inverse[i] < 0;
-        slack = SweptBoxSlack(from, length, shapeHi);
-        Reach(to);
-        for (const btDbvt& tree : p->broadphase.m_sets) Walk(tree.m_root);
-    }
-
-    // Without a branch per side: most nodes are passed over here.
-    bool OffReach(const btDbvtVolume& v) const {
-        const btVector3& lo = v.Mins();
-        const btVector3& hi = v.Maxs();
-        return (lo.x() > reachHi.x()) | (lo.y() > reachHi.y()) | (lo.z() > reachHi.z()) | (hi.x() < reachLo.x()) |
-               (hi.y() < reachLo.y()) | (hi.z() < reachLo.z());
-    }
-
     // The library's slab test of a leaf, exactly: the leaves it lets through
     // are the candidates. An inner node needs only the box test: a box
     // holds its children's, and the slab test, made of steps that keep
@@ -264,39 +304,18 @@ struct Cast {
         return btRayAabb2(from, inverse, signs, bounds, tmin, 0, 1);
     }
 
-    void Walk(const btDbvtNode* root) {
-        if (!root) return;
-        // A tree is rarely deeper than this; a deeper one spills to the heap.
-        constexpr int kInline = 128;
-        const btDbvtNode* inlineStack[kInline];
-        std::vector<const btDbvtNode*> spill;
-        const btDbvtNode** stack = inlineStack;
-        int capacity = kInline;
-        int depth = 1;
-        stack[0] = root;
-        do {
-            const btDbvtNode* node = stack[--depth];
-            // The tree is scattered over the heap and mostly out of the
-            // cache by the time of a query: the children are fetched while
-            // this node is tested.
-            if (node->isinternal()) {
-                __builtin_prefetch(node->childs[0]);
-                __builtin_prefetch(node->childs[1]);
-            }
-            if (OffReach(node->volume)) continue;
-            if (node->isleaf()) {
-                if (Crosses(node->volume)) Candidate(static_cast<const btBroadphaseProxy*>(node->data));
-                continue;
-            }
-            if (depth + 2 > capacity) {
-                if (stack == inlineStack) spill.assign(inlineStack, inlineStack + depth);
-                capacity *= 2;
-                spill.resize(static_cast<size_t>(capacity));
-                stack = spill.data();
-            }
-            stack[depth++] = node->childs[0];
-            stack[depth++] = node->childs[1];
-        } while (depth);
+    void Run() {
+        btVector3 d = to - from;
+        for (int i = 0; i < 3; ++i) inverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
+        for (int i = 0; i < 3; ++i) signs[i] = inverse[i] < 0;
+        slack = SweptBoxSlack(from, length, shapeHi);
+        Reach(to);
+        WalkTrees(
+            p->broadphase, [&](const btDbvtVolume& v) { return Apart(v, reachLo, reachHi); },
+            [&](const btDbvtNode* leaf) {
+                if (Crosses(leaf->volume)) EachCollider(leaf, [&](PhysicsEntry* e, Collider* c) { Test(e, c); });
+                return true;
+            });
     }
 };
 
@@ -395,45 +414,22 @@ bool Overlaps(PhysicsImpl& p, const Collider* c, const OverlapQuery& q) {
     return convex && ConvexDistance(q.shape, q.pose, convex, p.ColliderWorld(c)) <= 0;
 }
 
-struct OverlapCollector : btBroadphaseAabbCallback {
-    PhysicsImpl* p;
-    const OverlapQuery* q;
-    uint32_t mask;
-    QueryTriggers triggers;
-    Collider** buffer;
-    int capacity;
-    int count = 0;
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (count >= capacity) return false;
-        PhysicsEntry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!e) return true;
-        auto test = [&](Collider* c) {
-            if (count < capacity && p->Accept(c, mask, triggers) && Overlaps(*p, c, *q)) buffer[count++] = c;
-        };
-        if (e->collider) {
-            test(e->collider);
-        } else if (e->body) {
-            for (Collider* c : e->body->Colliders()) test(c);
-        }
-        return count < capacity;
-    }
-};
-
 int RunOverlap(const OverlapQuery& q, Collider** buffer, int capacity, uint32_t mask, QueryTriggers triggers) {
     if (!buffer || capacity <= 0) return 0;
     PhysicsImpl* p = Ready();
     if (!p) return 0;
     btVector3 lo, hi;
     q.shape->getAabb(q.pose, lo, hi);
-    OverlapCollector cb;
-    cb.p = p;
-    cb.q = &q;
-    cb.mask = mask;
-    cb.triggers = triggers;
-    cb.buffer = buffer;
-    cb.capacity = capacity;
-    p->broadphase.aabbTest(lo, hi, cb);
-    return cb.count;
+    int count = 0;
+    WalkTrees(
+        p->broadphase, [&](const btDbvtVolume& v) { return Apart(v, lo, hi); },
+        [&](const btDbvtNode* leaf) {
+            EachCollider(leaf, [&](PhysicsEntry*, Collider* c) {
+                if (count < capacity && p->Accept(c, mask, triggers) && Overlaps(*p, c, q)) buffer[count++] = c;
+            });
+            return count < capacity;
+        });
+    return count;
 }
 
 }  // namespace

@@ -46,6 +46,20 @@ std::vector<Collider*> LibraryCandidates(const Vector3& from, const Vector3& to,
     return order.seen;
 }
 
+// The colliders the library's own box walk finds, in its order.
+std::vector<Collider*> LibraryOverlaps(const Vector3& lo, const Vector3& hi) {
+    struct Order : btBroadphaseAabbCallback {
+        std::vector<Collider*> seen;
+        bool process(const btBroadphaseProxy* proxy) override {
+            PhysicsEntry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            if (e && e->collider) seen.push_back(e->collider);
+            return true;
+        }
+    } order;
+    ActivePhysics()->broadphase.aabbTest(ToBt(lo), ToBt(hi), order);
+    return order.seen;
+}
+
 int Depth(const btDbvtNode* n) { return !n ? 0 : n->isleaf() ? 1 : 1 + std::max(Depth(n->childs[0]), Depth(n->childs[1])); }
 
 }  // namespace
@@ -212,4 +226,43 @@ TEST(PhysicsQueries, SphereCastsMeetABoxFirstWhereTheyTouchIt) {
     }
     EXPECT_GT(hits, 150);
     EXPECT_GT(edgeOrCorner, 20);
+}
+
+// An overlap lists what it touches in the order the library's box walk finds
+// it, and stops at the buffer's end.
+TEST(PhysicsQueries, OverlapsListInTheLibrarysOrder) {
+    Engine e;
+    for (int i = 0; i < 30; ++i) Box({float(i % 6) - 2.5f, 0, float(i / 6) - 2}, {0.9f, 0.9f, 0.9f});
+    PhysicsWorld::Get().SyncTransforms();
+    // The sphere's box reaches a few blocks past its touch, at its corners.
+    const Vector3 centre{0.3f, 0.2f, -0.1f};
+    const float radius = 1.6f;
+    std::vector<Collider*> expected;
+    for (Collider* c : LibraryOverlaps(centre - Vector3::One() * radius, centre + Vector3::One() * radius))
+        if ((c->ClosestPoint(centre) - centre).Magnitude() <= radius) expected.push_back(c);
+    ASSERT_GE(expected.size(), 6u);
+    Collider* buffer[64] = {};
+    int n = Physics::OverlapSphere(centre, radius, buffer, 64);
+    EXPECT_EQ(std::vector<Collider*>(buffer, buffer + n), expected);
+    Collider* three[4] = {};
+    ASSERT_EQ(Physics::OverlapSphere(centre, radius, three, 3), 3);
+    EXPECT_EQ(std::vector<Collider*>(three, three + 3), std::vector<Collider*>(expected.begin(), expected.begin() + 3));
+    EXPECT_EQ(three[3], nullptr);
+}
+
+// Queries find the world of the engine running now: after one engine has
+// gone, the next one's casts see its own colliders only.
+TEST(PhysicsQueries, QueriesOfANewEngineSeeItsOwnWorld) {
+    {
+        Engine first;
+        Box({0, 0, 5}, {1, 1, 1});
+        PhysicsWorld::Get().SyncTransforms();
+        EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 10.0f));
+    }
+    Engine second;
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 10.0f));
+    Box({0, 0, 3}, {1, 1, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 10));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
 }
