@@ -189,9 +189,11 @@ bool RayBox(const btVector3& o, const btVector3& d, const btVector3& h, float ma
 // grown by the radius, and the path, up to that contact, passes that box by
 // more than the room, on a side across the edge. The room is far past what
 // rounding moves the capsule's test by at these sizes, and only edges that
-// the path crosses at a fair slant are passed over (along an edge, the
-// capsule's test is ill-conditioned): the contact found is the one the
-// test of every edge would have found, to the last bit.
+// the path crosses at a fair slant, or runs exactly along, are passed over
+// (nearly along an edge the test of the capsule's side is ill-conditioned;
+// exactly along it, that test is not made, and its end spheres' are sound):
+// the contact found is the one the test of every edge would have found, to
+// the last bit.
 struct EdgeReach {
     btVector3 lo, hi, d;
     float radius, room;
@@ -206,7 +208,7 @@ struct EdgeReach {
     static float MaxAbs(const btVector3& v) { return std::max({std::fabs(v.x()), std::fabs(v.y()), std::fabs(v.z())}); }
     // Whether the path keeps clear of the edge through `a` across axes j and k.
     bool Clear(const btVector3& a, int j, int k) const {
-        if (d[j] * d[j] + d[k] * d[k] < 0.01f) return false;
+        if (d[j] * d[j] + d[k] * d[k] < 0.01f && (d[j] != 0 || d[k] != 0)) return false;
         float reach = radius + room;
         return lo[j] > a[j] + reach || hi[j] < a[j] - reach || lo[k] > a[k] + reach || hi[k] < a[k] - reach;
     }

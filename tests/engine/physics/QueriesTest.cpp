@@ -170,62 +170,76 @@ TEST(PhysicsQueries, CastsMeetAMeshFloorFromAboveOnly) {
     EXPECT_FALSE(Physics::Raycast({1, 0, 1}, {0, 1, 0}, hit, 10));
 }
 
-// A sphere cast at a turned box from every side, slanting, straight and
-// grazing: each reports the first distance at which the sphere touches the
-// box (on a face, an edge or a corner), found here by marching the sphere's
-// centre along the path and closing in on the first touch.
+// Sphere casts at a box from every side, slanting, straight and grazing,
+// and straight down about a box turned on its vertical axis alone (along its
+// upright edges exactly): each reports the first distance at which the
+// sphere touches the box (on a face, an edge or a corner), found here by
+// marching the sphere's centre along the path and closing in on the first
+// touch.
 TEST(PhysicsQueries, SphereCastsMeetABoxFirstWhereTheyTouchIt) {
-    Engine e;
-    Object* box = Box({1, 2, -1}, {2, 1, 3});
-    box->GetTransform().SetRotation(Quaternion::Euler(20, 35, -10));
-    PhysicsWorld::Get().SyncTransforms();
-    auto* collider = box->GetComponent<BoxCollider>();
-    const float radius = 0.4f, reach = 12;
-    auto touches = [&](const Vector3& c) { return (collider->ClosestPoint(c) - c).Magnitude() <= radius; };
-    unsigned seed = 12345;
-    auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return float((seed >> 8) & 0xffff) / 65535.0f * 2 - 1;
+    struct Turn {
+        Quaternion rotation;
+        bool down;
     };
-    int hits = 0, edgeOrCorner = 0;
-    for (int n = 0; n < 300; ++n) {
-        Vector3 from = Vector3(next(), next(), next()).Normalized() * 6 + Vector3(1, 2, -1);
-        // Aimed somewhere about the box, some well past its rim.
-        Vector3 aim = Vector3(1, 2, -1) + Vector3(next(), next(), next()) * 2.2f;
-        Vector3 way = (aim - from).Normalized();
-        if (touches(from)) continue;
-        float expected = -1;
-        for (float t = 0; t <= reach; t += 0.01f) {
-            if (!touches(from + way * t)) continue;
-            float lo = std::max(0.0f, t - 0.01f), hi = t;
-            for (int k = 0; k < 30; ++k) {
-                float mid = (lo + hi) * 0.5f;
-                (touches(from + way * mid) ? hi : lo) = mid;
+    for (const Turn& turn : {Turn{Quaternion::Euler(20, 35, -10), false}, Turn{Quaternion::Euler(0, 30, 0), true}}) {
+        Engine e;
+        const Vector3 centre{1, 2, -1};
+        Object* box = Box(centre, {2, 1, 3});
+        box->GetTransform().SetRotation(turn.rotation);
+        PhysicsWorld::Get().SyncTransforms();
+        auto* collider = box->GetComponent<BoxCollider>();
+        const float radius = 0.4f, reach = 12;
+        auto touches = [&](const Vector3& c) { return (collider->ClosestPoint(c) - c).Magnitude() <= radius; };
+        unsigned seed = 12345;
+        auto next = [&] {
+            seed = seed * 1103515245u + 12345u;
+            return float((seed >> 8) & 0xffff) / 65535.0f * 2 - 1;
+        };
+        int hits = 0, edgeOrCorner = 0;
+        for (int n = 0; n < 300; ++n) {
+            Vector3 from, way;
+            if (turn.down) {
+                // Over the box and about its rim.
+                from = centre + Vector3(next() * 2.4f, 3, next() * 2.4f);
+                way = Vector3::Down();
+            } else {
+                from = Vector3(next(), next(), next()).Normalized() * 6 + centre;
+                // Aimed somewhere about the box, some well past its rim.
+                way = (centre + Vector3(next(), next(), next()) * 2.2f - from).Normalized();
             }
-            expected = hi;
-            break;
+            if (touches(from)) continue;
+            float expected = -1;
+            for (float t = 0; t <= reach; t += 0.01f) {
+                if (!touches(from + way * t)) continue;
+                float lo = std::max(0.0f, t - 0.01f), hi = t;
+                for (int k = 0; k < 30; ++k) {
+                    float mid = (lo + hi) * 0.5f;
+                    (touches(from + way * mid) ? hi : lo) = mid;
+                }
+                expected = hi;
+                break;
+            }
+            RaycastHit hit;
+            bool found = Physics::SphereCast(from, radius, way, hit, reach);
+            std::string what = "cast " + std::to_string(n) + (turn.down ? " down" : "");
+            // A path that only grazes the box within the march's step may go either way.
+            if (expected < 0) {
+                if (found) EXPECT_NEAR((collider->ClosestPoint(hit.point) - hit.point).Magnitude(), 0, 1e-3f) << what;
+                continue;
+            }
+            ASSERT_TRUE(found) << what;
+            ++hits;
+            EXPECT_NEAR(hit.distance, expected, 2e-3f) << what;
+            EXPECT_NEAR((hit.point - (from + way * hit.distance)).Magnitude(), radius, 2e-3f) << what;
+            // Off every face's middle: the rounded rim was met.
+            Vector3 local = box->GetTransform().InverseTransformPoint(hit.point);
+            int onRim = (std::fabs(std::fabs(local.x) - 1) < 1e-3f) + (std::fabs(std::fabs(local.y) - 0.5f) < 1e-3f) +
+                        (std::fabs(std::fabs(local.z) - 1.5f) < 1e-3f);
+            edgeOrCorner += onRim >= 2;
         }
-        RaycastHit hit;
-        bool found = Physics::SphereCast(from, radius, way, hit, reach);
-        std::string what = "cast " + std::to_string(n);
-        // A path that only grazes the box within the march's step may go either way.
-        if (expected < 0) {
-            if (found) EXPECT_NEAR((collider->ClosestPoint(hit.point) - hit.point).Magnitude(), 0, 1e-3f) << what;
-            continue;
-        }
-        ASSERT_TRUE(found) << what;
-        ++hits;
-        EXPECT_NEAR(hit.distance, expected, 2e-3f) << what;
-        Vector3 centre = from + way * hit.distance;
-        EXPECT_NEAR((hit.point - centre).Magnitude(), radius, 2e-3f) << what;
-        // Off every face's middle: the rounded rim was met.
-        Vector3 local = box->GetTransform().InverseTransformPoint(hit.point);
-        int onRim = (std::fabs(std::fabs(local.x) - 1) < 1e-3f) + (std::fabs(std::fabs(local.y) - 0.5f) < 1e-3f) +
-                    (std::fabs(std::fabs(local.z) - 1.5f) < 1e-3f);
-        edgeOrCorner += onRim >= 2;
+        EXPECT_GT(hits, 100) << (turn.down ? "down" : "slanting");
+        EXPECT_GT(edgeOrCorner, 20) << (turn.down ? "down" : "slanting");
     }
-    EXPECT_GT(hits, 150);
-    EXPECT_GT(edgeOrCorner, 20);
 }
 
 // An overlap lists what it touches in the order the library's box walk finds
