@@ -47,31 +47,44 @@ void WalkTrees(const btDbvtBroadphase& broadphase, Off&& off, Leaf&& leaf) {
     const btDbvtNode** stack = inlineStack;
     int capacity = kInline;
     for (const btDbvt& tree : broadphase.m_sets) {
-        if (!tree.m_root) continue;
+        if (!tree.m_root || off(tree.m_root->volume)) continue;
         int depth = 1;
         stack[0] = tree.m_root;
         do {
+            // Every node on the stack has passed `off`.
             const btDbvtNode* node = stack[--depth];
-            // The tree is scattered over the heap and mostly out of the
-            // cache by the time of a query: the children are fetched while
-            // this node is tested.
-            if (node->isinternal()) {
-                __builtin_prefetch(node->childs[0]);
-                __builtin_prefetch(node->childs[1]);
-            }
-            if (off(node->volume)) continue;
             if (node->isleaf()) {
                 if (!leaf(node)) return;
                 continue;
             }
+            // Both children are tested here, so that the two fetches from
+            // the heap overlap (the tree is mostly out of the cache by the
+            // time of a query), and their children are fetched while the
+            // walk goes on; of the two the second is walked first, as the
+            // library does.
+            const btDbvtNode* first = node->childs[0];
+            const btDbvtNode* second = node->childs[1];
+            bool in0 = !off(first->volume), in1 = !off(second->volume);
             if (depth + 2 > capacity) {
                 if (stack == inlineStack) spill.assign(inlineStack, inlineStack + depth);
                 capacity *= 2;
                 spill.resize(static_cast<size_t>(capacity));
                 stack = spill.data();
             }
-            stack[depth++] = node->childs[0];
-            stack[depth++] = node->childs[1];
+            if (in0) {
+                if (first->isinternal()) {
+                    __builtin_prefetch(first->childs[0]);
+                    __builtin_prefetch(first->childs[1]);
+                }
+                stack[depth++] = first;
+            }
+            if (in1) {
+                if (second->isinternal()) {
+                    __builtin_prefetch(second->childs[0]);
+                    __builtin_prefetch(second->childs[1]);
+                }
+                stack[depth++] = second;
+            }
         } while (depth);
     }
 }
