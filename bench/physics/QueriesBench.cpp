@@ -41,7 +41,8 @@ std::vector<Piece> Layout() {
             btVector3 c(origin + (float(x) + 0.5f) * kTile, -0.5f, origin + (float(z) + 0.5f) * kTile);
             pieces.push_back({Piece::Box, c, btVector3(kTile * 0.5f, 0.5f, kTile * 0.5f)});
             int k = x * kTiles + z;
-            if (k % 3 == 0) pieces.push_back({Piece::Box, c + btVector3(0.6f, 1.5f, 0.6f), btVector3(0.3f, 1.5f, 0.3f)});
+            if (k % 3 == 0)
+                pieces.push_back({Piece::Box, c + btVector3(0.6f, 1.5f, 0.6f), btVector3(0.3f, 1.5f, 0.3f)});
             if (k % 7 == 1) pieces.push_back({Piece::Ball, c + btVector3(-0.5f, 0.5f, 0), btVector3(0.5f, 0, 0)});
             if (k % 11 == 2) pieces.push_back({Piece::Pole, c + btVector3(0, 1, -0.6f), btVector3(0.25f, 0.75f, 0)});
         }

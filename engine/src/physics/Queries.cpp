@@ -175,11 +175,11 @@ constexpr float kBeyondNearest = 0.5f;
 // A ray (no cast shape) or a sweep through the world: the candidates are the
 // leaves the library's ray walk would offer, in its order, less those that
 // lie past a nearest hit already held. Each collider of a candidate is
-// checked against the mask and the trigger rule before any
-// narrow test, so a body's own compound costs nothing to a cast that
-// excludes its layer. Boxes, spheres and capsules are met by exact tests in
-// their own frame, which keep their precision at any size; meshes and
-// capsule casts go through the library's test of that one object.
+// checked against the mask and the trigger rule before any narrow test, so
+// a body's own compound costs nothing to a cast that excludes its layer.
+// Boxes, spheres and capsules are met by exact tests in their own frame,
+// which keep their precision at any size; meshes and capsule casts go
+// through the library's test of that one object.
 struct Cast {
     PhysicsImpl* p = nullptr;
     uint32_t mask = 0;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,7 +59,10 @@ std::vector<Collider*> LibraryOverlaps(const Vector3& lo, const Vector3& hi) {
     return order.seen;
 }
 
-int Depth(const btDbvtNode* n) { return !n ? 0 : n->isleaf() ? 1 : 1 + std::max(Depth(n->childs[0]), Depth(n->childs[1])); }
+int Depth(const btDbvtNode* n) {
+    if (!n) return 0;
+    return n->isleaf() ? 1 : 1 + std::max(Depth(n->childs[0]), Depth(n->childs[1]));
+}
 
 }  // namespace
 
@@ -73,7 +75,8 @@ TEST(PhysicsQueries, TheNearestHitIsTheLibrarysFirstOfTheNearest) {
     Engine e;
     for (int x = 0; x < 8; ++x)
         for (int z = 0; z < 8; ++z) Box({float(x) - 3.5f, -0.5f, float(z) - 3.5f}, {1, 1, 1});
-    for (int i = 0; i < 12; ++i) Box({float(i % 4) * 1.5f - 2, 0.4f + float(i / 4) * 0.7f, float(i) * 0.55f - 3}, {0.5f, 0.5f, 0.5f});
+    for (int i = 0; i < 12; ++i)
+        Box({float(i % 4) * 1.5f - 2, 0.4f + float(i / 4) * 0.7f, float(i) * 0.55f - 3}, {0.5f, 0.5f, 0.5f});
     PhysicsWorld::Get().SyncTransforms();
 
     struct Case {
