@@ -7,6 +7,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -183,6 +184,36 @@ bool RayBox(const btVector3& o, const btVector3& d, const btVector3& h, float ma
     return true;
 }
 
+// Which edges of a box a sphere's path cannot reach before the nearest
+// contact found on its faces: an edge's capsule lies in the box of the edge
+// grown by the radius, and the path, up to that contact, passes that box by
+// more than the room, on a side across the edge. The room is far past what
+// rounding moves the capsule's test by at these sizes, and only edges that
+// the path crosses at a fair slant, or runs exactly along, are passed over
+// (nearly along an edge the test of the capsule's side is ill-conditioned;
+// exactly along it, that test is not made, and its end spheres' are sound):
+// the contact found is the one the test of every edge would have found, to
+// the last bit.
+struct EdgeReach {
+    btVector3 lo, hi, d;
+    float radius, room;
+    EdgeReach(const btVector3& o, const btVector3& dir, const btVector3& h, float r, float maxT)
+        : lo(o), hi(o), d(dir), radius(r) {
+        btVector3 end = o + dir * maxT;
+        lo.setMin(end);
+        hi.setMax(end);
+        float scale = 2 * (MaxAbs(o) + MaxAbs(h)) + r + maxT;
+        room = 1e-2f * (1 + scale);
+    }
+    static float MaxAbs(const btVector3& v) { return std::max({std::fabs(v.x()), std::fabs(v.y()), std::fabs(v.z())}); }
+    // Whether the path keeps clear of the edge through `a` across axes j and k.
+    bool Clear(const btVector3& a, int j, int k) const {
+        if (d[j] * d[j] + d[k] * d[k] < 0.01f && (d[j] != 0 || d[k] != 0)) return false;
+        float reach = radius + room;
+        return lo[j] > a[j] + reach || hi[j] < a[j] - reach || lo[k] > a[k] + reach || hi[k] < a[k] - reach;
+    }
+};
+
 }  // namespace
 
 bool ShapeSweep(const btCollisionShape* shape, const btVector3& o, const btVector3& d, float radius, float maxT,
@@ -219,6 +250,7 @@ bool ShapeSweep(const btCollisionShape* shape, const btVector3& o, const btVecto
                 grown[i] += radius;
                 if (RayBox(o, d, grown, best, ts, axis)) best = ts, found = true;
             }
+            EdgeReach reach(o, d, h, radius, best);
             for (int i = 0; i < 3; ++i) {
                 int j = (i + 1) % 3, k = (i + 2) % 3;
                 for (int s = 0; s < 4; ++s) {
@@ -226,6 +258,7 @@ bool ShapeSweep(const btCollisionShape* shape, const btVector3& o, const btVecto
                     a[i] = h[i];
                     a[j] = s & 1 ? h[j] : -h[j];
                     a[k] = s & 2 ? h[k] : -h[k];
+                    if (reach.Clear(a, j, k)) continue;
                     btVector3 b = a;
                     b[i] = -h[i];
                     if (RayCapsule(o, d, b, a, radius, best, ts)) best = ts, found = true;

@@ -17,9 +17,90 @@ constexpr float kMaxQueryDistance = 1e6f;
 
 PhysicsImpl* Ready() {
     if (!Engine::Exists()) return nullptr;
-    PhysicsImpl& p = EnsurePhysics();
-    p.Sync();
-    return &p;
+    // The one engine's world, once made, is the active one: a query need
+    // not look the module up by its type.
+    PhysicsImpl* p = ActivePhysics();
+    if (!p) p = &EnsurePhysics();
+    p->Sync();
+    return p;
+}
+
+// Without a branch per side: most nodes of a walk are passed over here.
+bool Apart(const btDbvtVolume& v, const btVector3& lo, const btVector3& hi) {
+    const btVector3& mn = v.Mins();
+    const btVector3& mx = v.Maxs();
+    return (mn.x() > hi.x()) | (mn.y() > hi.y()) | (mn.z() > hi.z()) | (mx.x() < lo.x()) | (mx.y() < lo.y()) |
+           (mx.z() < lo.z());
+}
+
+// The leaves of the broadphase's trees in the order the library's own walks
+// visit them (the moving objects' tree, then the fixed ones'; of a node's
+// children the second first), so that what a query finds comes in its order
+// and equal hits resolve alike. `off` passes over a node and all below it;
+// `leaf` answers whether the walk goes on.
+template <class Off, class Leaf>
+void WalkTrees(const btDbvtBroadphase& broadphase, Off&& off, Leaf&& leaf) {
+    // A tree is rarely deeper than this; a deeper one spills to the heap.
+    constexpr int kInline = 128;
+    const btDbvtNode* inlineStack[kInline];
+    std::vector<const btDbvtNode*> spill;
+    const btDbvtNode** stack = inlineStack;
+    int capacity = kInline;
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!tree.m_root || off(tree.m_root->volume)) continue;
+        int depth = 1;
+        stack[0] = tree.m_root;
+        do {
+            // Every node on the stack has passed `off`.
+            const btDbvtNode* node = stack[--depth];
+            if (node->isleaf()) {
+                if (!leaf(node)) return;
+                continue;
+            }
+            // Both children are tested here, so that the two fetches from
+            // the heap overlap (the tree is mostly out of the cache by the
+            // time of a query), and their children are fetched while the
+            // walk goes on; of the two the second is walked first, as the
+            // library does.
+            const btDbvtNode* first = node->childs[0];
+            const btDbvtNode* second = node->childs[1];
+            bool in0 = !off(first->volume), in1 = !off(second->volume);
+            if (depth + 2 > capacity) {
+                if (stack == inlineStack) spill.assign(inlineStack, inlineStack + depth);
+                capacity *= 2;
+                spill.resize(static_cast<size_t>(capacity));
+                stack = spill.data();
+            }
+            if (in0) {
+                if (first->isinternal()) {
+                    __builtin_prefetch(first->childs[0]);
+                    __builtin_prefetch(first->childs[1]);
+                }
+                stack[depth++] = first;
+            }
+            if (in1) {
+                if (second->isinternal()) {
+                    __builtin_prefetch(second->childs[0]);
+                    __builtin_prefetch(second->childs[1]);
+                }
+                stack[depth++] = second;
+            }
+        } while (depth);
+    }
+}
+
+// Each collider of a broadphase leaf: a collider's own object, or each
+// collider of a body's compound.
+template <class Fn>
+void EachCollider(const btDbvtNode* leaf, Fn&& fn) {
+    auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+    PhysicsEntry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    if (!e) return;
+    if (e->collider) {
+        fn(e, e->collider);
+    } else if (e->body) {
+        for (Collider* c : e->body->Colliders()) fn(e, c);
+    }
 }
 
 bool ValidCast(const Vector3& origin, const Vector3& direction, float& maxDistance, Vector3& dir) {
@@ -70,24 +151,36 @@ struct CastShape {
     bool sphere;
 };
 
-bool StartOverlaps(PhysicsImpl& p, const Collider* c, const CastShape& q) {
-    if (q.sphere) {
-        Vector3 cp = c->ClosestPoint(q.center);
-        return (cp - q.center).SqrMagnitude() <= q.radius * q.radius;
-    }
-    auto* convex = dynamic_cast<const btConvexShape*>(c->LibraryShape());
-    if (!convex) return false;
-    return ConvexDistance(q.shape, q.start, convex, p.ColliderWorld(c)) <= 0;
+// Whether a capsule cast at its start already touches the collider at its
+// pose `world`.
+bool StartOverlaps(const btCollisionShape* shape, const btTransform& world, const CastShape& q) {
+    auto* convex = dynamic_cast<const btConvexShape*>(shape);
+    return convex && ConvexDistance(q.shape, q.start, convex, world) <= 0;
 }
 
-// A ray (no cast shape) or a sweep through the world. The broadphase visits
-// the collision objects along the path; each collider of one is checked
-// against the mask and the trigger rule before any narrow test, so a body's
-// own compound costs nothing to a cast that excludes its layer. Boxes,
-// spheres and capsules are met by exact tests in their own frame, which keep
-// their precision at any size; meshes and capsule casts go through the
-// library's test of that one object.
-struct Cast : btBroadphaseRayCallback {
+// Room left around the box a cast sweeps before a broadphase node is passed
+// over without the library's slab test: well past what rounding moves that
+// test by at these coordinates, so no node it would let through is lost.
+float SweptBoxSlack(const btVector3& from, float length, const btVector3& extent) {
+    float far = std::max({std::fabs(from.x()), std::fabs(from.y()), std::fabs(from.z())});
+    float reach = std::max({extent.x(), extent.y(), extent.z()});
+    return 1e-3f + 1e-5f * (far + length + reach);
+}
+
+// Once a nearest hit is held, nodes this far beyond it are passed over too.
+// A body's node follows its pose of the step, which the step may have moved a
+// little since: the room keeps every collider that could still come nearer.
+constexpr float kBeyondNearest = 0.5f;
+
+// A ray (no cast shape) or a sweep through the world: the candidates are the
+// leaves the library's ray walk would offer, in its order, less those that
+// lie past a nearest hit already held. Each collider of a candidate is
+// checked against the mask and the trigger rule before any narrow test, so
+// a body's own compound costs nothing to a cast that excludes its layer.
+// Boxes, spheres and capsules are met by exact tests in their own frame,
+// which keep their precision at any size; meshes and capsule casts go
+// through the library's test of that one object.
+struct Cast {
     PhysicsImpl* p = nullptr;
     uint32_t mask = 0;
     QueryTriggers triggers = QueryTriggers::UseGlobal;
@@ -98,16 +191,22 @@ struct Cast : btBroadphaseRayCallback {
     std::vector<RaycastHit>* all = nullptr;
     RaycastHit best;
     bool found = false;
+    // The cast shape's box about its centre, and the box the cast sweeps
+    // (grown by the slack), cut short once a nearest hit is held.
+    btVector3 shapeLo{0, 0, 0}, shapeHi{0, 0, 0};
+    btVector3 reachLo, reachHi;
+    float slack = 0;
+    btVector3 inverse;
+    unsigned int signs[3] = {0, 0, 0};
 
-    bool process(const btBroadphaseProxy* proxy) override {
-        PhysicsEntry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!e) return true;
-        if (e->collider) {
-            Test(e, e->collider);
-        } else if (e->body) {
-            for (Collider* c : e->body->Colliders()) Test(e, c);
-        }
-        return true;
+    void Reach(const btVector3& end) {
+        btVector3 grow(slack, slack, slack);
+        reachLo = from;
+        reachLo.setMin(end);
+        reachLo += shapeLo - grow;
+        reachHi = from;
+        reachHi.setMax(end);
+        reachHi += shapeHi + grow;
     }
 
     float LimitFraction() const { return found ? std::min(1.0f, best.distance / length) : 1.0f; }
@@ -119,32 +218,43 @@ struct Cast : btBroadphaseRayCallback {
         } else if (!found || distance < best.distance) {
             best = h;
             found = true;
+            float beyond = distance + kBeyondNearest;
+            Reach(beyond < length ? from + ToBt(dir) * beyond : to);
         }
     }
 
     void Test(PhysicsEntry* e, Collider* c) {
         if (!p->Accept(c, mask, triggers)) return;
-        bool mesh = c->Kind() == ColliderKind::Mesh;
-        if (!mesh) {
-            if (sweep ? StartOverlaps(*p, c, *sweep) : c->Contains(origin)) return;
-        }
-        float limit = all || !found ? length : best.distance;
         btTransform world = p->ColliderWorld(c);
         const btCollisionShape* shape = c->LibraryShape();
-        if (!mesh && (!sweep || sweep->sphere)) {
-            float t;
-            btVector3 point, normal;
-            btVector3 o = world.invXform(from);
-            btVector3 d = world.getBasis().transpose() * ToBt(dir);
-            if (!ShapeSweep(shape, o, d, sweep ? sweep->radius : 0.0f, limit, t, point, normal)) return;
-            Offer(c, world * point, world.getBasis() * normal, t);
+        if (c->Kind() == ColliderKind::Mesh) {
+            if (sweep) {
+                SweepOne(e, c, world);
+            } else {
+                RayOne(e, c, world);
+            }
             return;
         }
-        if (sweep) {
-            SweepOne(e, c, world);
-        } else {
-            RayOne(e, c, world);
+        if (sweep && !sweep->sphere) {
+            if (!StartOverlaps(shape, world, *sweep)) SweepOne(e, c, world);
+            return;
         }
+        // The start, in the collider's frame: inside it, or a sphere already
+        // touching it, is not a hit.
+        btVector3 o = world.invXform(from);
+        bool inside = false;
+        btVector3 closest = ShapeClosestPoint(shape, o, inside);
+        if (inside) return;
+        if (sweep) {
+            Vector3 cp = FromBt(world * closest);
+            if ((cp - sweep->center).SqrMagnitude() <= sweep->radius * sweep->radius) return;
+        }
+        float limit = all || !found ? length : best.distance;
+        float t;
+        btVector3 point, normal;
+        btVector3 d = world.getBasis().transpose() * ToBt(dir);
+        if (!ShapeSweep(shape, o, d, sweep ? sweep->radius : 0.0f, limit, t, point, normal)) return;
+        Offer(c, world * point, world.getBasis() * normal, t);
     }
 
     // The library's ray test on one mesh, front faces only.
@@ -197,12 +307,28 @@ struct Cast : btBroadphaseRayCallback {
                                             0);
     }
 
-    void Run(const btVector3& aabbMin, const btVector3& aabbMax) {
+    // The library's slab test of a leaf, exactly: the leaves it lets through
+    // are the candidates. An inner node needs only the box test: a box
+    // holds its children's, and the slab test, made of steps that keep
+    // order, lets a node through whenever it lets through a leaf below it.
+    bool Crosses(const btDbvtVolume& v) const {
+        btVector3 bounds[2] = {v.Mins() - shapeHi, v.Maxs() - shapeLo};
+        btScalar tmin = 1;
+        return btRayAabb2(from, inverse, signs, bounds, tmin, 0, 1);
+    }
+
+    void Run() {
         btVector3 d = to - from;
-        for (int i = 0; i < 3; ++i) m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
-        for (int i = 0; i < 3; ++i) m_signs[i] = m_rayDirectionInverse[i] < 0;
-        m_lambda_max = 1;
-        p->broadphase.rayTest(from, to, *this, aabbMin, aabbMax);
+        for (int i = 0; i < 3; ++i) inverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
+        for (int i = 0; i < 3; ++i) signs[i] = inverse[i] < 0;
+        slack = SweptBoxSlack(from, length, shapeHi);
+        Reach(to);
+        WalkTrees(
+            p->broadphase, [&](const btDbvtVolume& v) { return Apart(v, reachLo, reachHi); },
+            [&](const btDbvtNode* leaf) {
+                if (Crosses(leaf->volume)) EachCollider(leaf, [&](PhysicsEntry* e, Collider* c) { Test(e, c); });
+                return true;
+            });
     }
 };
 
@@ -223,9 +349,8 @@ bool RunCast(const Vector3& origin, const CastShape* shape, const Vector3& direc
     cast.to = cast.from + ToBt(dir * maxDistance);
     cast.length = maxDistance;
     cast.all = all;
-    btVector3 lo(0, 0, 0), hi(0, 0, 0);
-    if (shape) shape->shape->getAabb(btTransform(shape->start.getRotation()), lo, hi);
-    cast.Run(lo, hi);
+    if (shape) shape->shape->getAabb(btTransform(shape->start.getRotation()), cast.shapeLo, cast.shapeHi);
+    cast.Run();
     if (hit && cast.found) *hit = cast.best;
     return cast.found;
 }
@@ -302,45 +427,22 @@ bool Overlaps(PhysicsImpl& p, const Collider* c, const OverlapQuery& q) {
     return convex && ConvexDistance(q.shape, q.pose, convex, p.ColliderWorld(c)) <= 0;
 }
 
-struct OverlapCollector : btBroadphaseAabbCallback {
-    PhysicsImpl* p;
-    const OverlapQuery* q;
-    uint32_t mask;
-    QueryTriggers triggers;
-    Collider** buffer;
-    int capacity;
-    int count = 0;
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (count >= capacity) return false;
-        PhysicsEntry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!e) return true;
-        auto test = [&](Collider* c) {
-            if (count < capacity && p->Accept(c, mask, triggers) && Overlaps(*p, c, *q)) buffer[count++] = c;
-        };
-        if (e->collider) {
-            test(e->collider);
-        } else if (e->body) {
-            for (Collider* c : e->body->Colliders()) test(c);
-        }
-        return count < capacity;
-    }
-};
-
 int RunOverlap(const OverlapQuery& q, Collider** buffer, int capacity, uint32_t mask, QueryTriggers triggers) {
     if (!buffer || capacity <= 0) return 0;
     PhysicsImpl* p = Ready();
     if (!p) return 0;
     btVector3 lo, hi;
     q.shape->getAabb(q.pose, lo, hi);
-    OverlapCollector cb;
-    cb.p = p;
-    cb.q = &q;
-    cb.mask = mask;
-    cb.triggers = triggers;
-    cb.buffer = buffer;
-    cb.capacity = capacity;
-    p->broadphase.aabbTest(lo, hi, cb);
-    return cb.count;
+    int count = 0;
+    WalkTrees(
+        p->broadphase, [&](const btDbvtVolume& v) { return Apart(v, lo, hi); },
+        [&](const btDbvtNode* leaf) {
+            EachCollider(leaf, [&](PhysicsEntry*, Collider* c) {
+                if (count < capacity && p->Accept(c, mask, triggers) && Overlaps(*p, c, q)) buffer[count++] = c;
+            });
+            return count < capacity;
+        });
+    return count;
 }
 
 }  // namespace
