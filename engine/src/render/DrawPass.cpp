@@ -394,8 +394,12 @@ void DrawPass::AddOverlay(FrameLists& out) {
     top.order = 1 << 30;
     for (const OverlayLabel& label : Overlay::Labels()) {
         float px = label.fontSize > 0 ? static_cast<float>(label.fontSize) : 24.0f;
-        AddText(label.text, px, label.rect, static_cast<int>(TextAnchor::MiddleCenter), false, Color(1, 1, 0.3f, 1), top,
-                0, out);
+        // Immediate-mode rectangles count down from the top edge; the frame
+        // counts up from the bottom.
+        Rect rect(label.rect.x, static_cast<float>(out.height) - label.rect.y - label.rect.height, label.rect.width,
+                  label.rect.height);
+        AddText(label.text, px, rect, static_cast<int>(TextAnchor::MiddleCenter), false, Color(1, 1, 0.3f, 1), top, 0,
+                out);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/render/FrameRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "engine/render/Overlay.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/TempFolder.h"
 #include "engine/ui/Canvas.h"
@@ -173,6 +174,33 @@ TEST(FrameRenderer, UiElementsCoverWhatLiesUnderThem) {
     panel->GetComponent<Image>()->color.a = 0.2f;
     s.Draw();
     EXPECT_EQ(s.renderer->PixelsOf(button), 60 * 40);
+}
+
+// An overlay label's rectangle counts from the top left, as immediate-mode
+// layouts do: one placed a label's height above the bottom edge is drawn in
+// the bottom rows, and nothing of it in the top rows.
+TEST(FrameRenderer, AnOverlayLabelIsDrawnWhereItsRectangleSaysFromTheTop) {
+    struct Corner : Component {
+        void OnOverlay() override {
+            Overlay::Label(Rect(DrawScene::kW - 100, DrawScene::kH - 32, 100, 32), "60 FPS", 28);
+        }
+    };
+    DrawScene s;
+    ASSERT_TRUE(s.renderer) << s.error;
+    Object::Create("Counter")->AddComponent<Corner>();
+    s.Draw();
+    // The label's yellow (no red-green gap, little blue) in a band of rows.
+    auto yellowIn = [&](int y0, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = DrawScene::kW - 100; x < DrawScene::kW; ++x) {
+                std::vector<uint8_t> c = s.At(x, y);
+                if (c[0] > 200 && c[1] > 200 && c[2] < 150) ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(yellowIn(0, 32), 30);
+    EXPECT_EQ(yellowIn(DrawScene::kH - 32, DrawScene::kH), 0);
 }
 
 // A line renderer shows along its segments; a 3D text shows at its place.
