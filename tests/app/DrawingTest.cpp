@@ -143,3 +143,36 @@ TEST(Drawing, CaptionsInEveryScriptDrawGlyphsFromAFont) {
         EXPECT_EQ(r.log.find("no font has"), std::string::npos) << lang << "\n" << r.log;
     }
 }
+
+// The customising stand parks the bear before its camera to be dressed: the
+// bear is seen there, neither behind the booth's back wall nor under the
+// item buttons, and the hat it tries on is seen on it.
+TEST(Drawing, AtTheCustomisingStandTheBearAndTheHatItTriesOnAreSeen) {
+    TempFolder pictures;
+    const std::string hat = "Player/bear/head/cosmetic";
+    RunResult r = RunGame({"--set", "tutorial=2", "--seconds", "8.5", "--size", "960x540", "--screenshot",
+                           pictures.File("stand.png"), "--watch", "Player", "--watch", hat},
+                          "1.6 ad close\n3.0 joystick -0.9 -0.35 for 4.5\n"
+                          "8.0 tap GameManager/Canvas/Studio UI/Scroll View/Hats/crown\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    ASSERT_EQ(r.report["watch"][hat]["mesh"], "hat_crown") << "the bear was not dressed at the stand";
+    EXPECT_GT(r.report["watch"]["Player"].value("pixels", 0), 6000);
+    EXPECT_GT(r.report["watch"][hat].value("pixels", 0), 300);
+}
+
+// The level timer counts a level's run; in the hub there is nothing to time,
+// and its clock is not on the screen, however long the bear walks there.
+TEST(Drawing, TheLevelTimerIsOnTheScreenInALevelAndNotInTheHub) {
+    const std::string timer = "GameManager/Canvas/Player UI/Timer/Text";
+    auto timerPixels = [&](const std::string& scene, const std::string& walk) {
+        TempFolder pictures;
+        RunResult r = RunGame({"--scene", scene, "--set", "tutorial=2", "--set", "intro_level_1=1", "--seconds", "6",
+                               "--size", "960x540", "--screenshot", pictures.File("timer.png"), "--watch", timer},
+                              walk);
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_NE(r.report["watch"][timer].value("text", ""), "00:00") << scene << ": the timer never ran";
+        return r.report["watch"][timer].value("pixels", -1);
+    };
+    EXPECT_EQ(timerPixels("hub", "1.6 ad close\n3.0 joystick 0 -1 for 1.5\n"), 0);
+    EXPECT_GT(timerPixels("level_1", "1.6 ad close\n2.0 joystick 0 1 for 2\n"), 20);
+}
