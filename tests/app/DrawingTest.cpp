@@ -176,3 +176,20 @@ TEST(Drawing, TheLevelTimerIsOnTheScreenInALevelAndNotInTheHub) {
     EXPECT_EQ(timerPixels("hub", "1.6 ad close\n3.0 joystick 0 -1 for 1.5\n"), 0);
     EXPECT_GT(timerPixels("level_1", "1.6 ad close\n2.0 joystick 0 1 for 2\n"), 20);
 }
+
+// Walked back against a wall, the bear pulls the camera in towards it; the
+// camera never ends up looking out of the bear's own body: the bear stays
+// on the screen (here backed into the hub's south barrier, behind the
+// camera), seen from over its head.
+TEST(Drawing, BackedAgainstAWallTheBearIsStillSeen) {
+    TempFolder pictures;
+    RunResult r = RunGame({"--set", "tutorial=2", "--seconds", "7", "--size", "960x540", "--screenshot",
+                           pictures.File("backed.png"), "--watch", "Player", "--watch", "Main Camera"},
+                          "1.6 ad close\n3.0 joystick 0 -1 for 1.5\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    const nlohmann::json& bear = r.report["watch"]["Player"];
+    const nlohmann::json& camera = r.report["watch"]["Main Camera"];
+    ASSERT_LT(bear["position"][2].get<float>(), -10.5f) << "the bear did not reach the barrier";
+    EXPECT_GT(bear.value("pixels", 0), 5000);
+    EXPECT_GT(camera["position"][1].get<float>(), bear["position"][1].get<float>() + 2);
+}
