@@ -41,7 +41,7 @@ bool ParseShape(const std::string& s, UiShape& out) {
         {"cross", UiShape::Cross},       {"tick", UiShape::Tick},     {"arrow_left", UiShape::ArrowLeft},
         {"arrow_right", UiShape::ArrowRight}, {"lock", UiShape::Lock}, {"ring", UiShape::Ring},
         {"pause", UiShape::Pause}, {"plus", UiShape::Plus}, {"arrow_up", UiShape::ArrowUp},
-        {"arrow_down", UiShape::ArrowDown}};
+        {"arrow_down", UiShape::ArrowDown}, {"stars", UiShape::Stars}};
     for (auto& [name, shape] : kShapes)
         if (s == name) {
             out = shape;

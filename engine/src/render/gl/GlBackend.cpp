@@ -195,6 +195,18 @@ void main() {
     } else if (vShape == 12) {
         float d = min(max(abs(p.x) - 0.32, abs(p.y) - 0.08), max(abs(p.x) - 0.08, abs(p.y) - 0.32));
         cover = edge(d, px);
+    } else if (vShape == 15) {
+        // A row of five five-pointed stars, one per short side, centred.
+        // Folded into half of one point's slice, a star is the side of the
+        // edge from the point's tip to the notch beside it that holds the
+        // centre.
+        vec2 q = p - vec2(clamp(floor(p.x + 0.5), -2.0, 2.0), 0.0);
+        float slice = 6.2831853 / 5.0;
+        float a = abs(mod(atan(q.x, q.y) + slice * 0.5, slice) - slice * 0.5);
+        vec2 w = length(q) * vec2(sin(a), cos(a));
+        vec2 tip = vec2(0.0, 0.47), notch = 0.19 * vec2(sin(slice * 0.5), cos(slice * 0.5));
+        vec2 along = notch - tip;
+        cover = edge(dot(w - tip, normalize(vec2(-along.y, along.x))), px);
     }
     float a = vColor.a * cover;
     if (uIdPass != 0 && a < 0.5) discard;
