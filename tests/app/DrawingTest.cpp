@@ -146,18 +146,21 @@ TEST(Drawing, CaptionsInEveryScriptDrawGlyphsFromAFont) {
 
 // The customising stand parks the bear before its camera to be dressed: the
 // bear is seen there, neither behind the booth's back wall nor under the
-// item buttons, and the hat it tries on is seen on it.
+// item buttons, the hat it tries on is seen on it, and each item button
+// shows its item's model.
 TEST(Drawing, AtTheCustomisingStandTheBearAndTheHatItTriesOnAreSeen) {
     TempFolder pictures;
     const std::string hat = "Player/bear/head/cosmetic";
+    const std::string onButton = "GameManager/Canvas/Studio UI/Scroll View/Hats/viking/Model";
     RunResult r = RunGame({"--set", "tutorial=2", "--seconds", "8.5", "--size", "960x540", "--screenshot",
-                           pictures.File("stand.png"), "--watch", "Player", "--watch", hat},
+                           pictures.File("stand.png"), "--watch", "Player", "--watch", hat, "--watch", onButton},
                           "1.6 ad close\n3.0 joystick -0.9 -0.35 for 4.5\n"
                           "8.0 tap GameManager/Canvas/Studio UI/Scroll View/Hats/crown\n");
     ASSERT_EQ(r.status, 0) << r.log;
     ASSERT_EQ(r.report["watch"][hat]["mesh"], "hat_crown") << "the bear was not dressed at the stand";
     EXPECT_GT(r.report["watch"]["Player"].value("pixels", 0), 6000);
     EXPECT_GT(r.report["watch"][hat].value("pixels", 0), 300);
+    EXPECT_GT(r.report["watch"][onButton].value("pixels", 0), 500);
 }
 
 // The level timer counts a level's run; in the hub there is nothing to time,
