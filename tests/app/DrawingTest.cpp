@@ -196,3 +196,17 @@ TEST(Drawing, BackedAgainstAWallTheBearIsStillSeen) {
     EXPECT_GT(bear.value("pixels", 0), 5000);
     EXPECT_GT(camera["position"][1].get<float>(), bear["position"][1].get<float>() + 2);
 }
+
+// The studio's hat viewer: the hat picked sits on its stand big enough to
+// look at, and its name above is large enough to read.
+TEST(Drawing, TheStudiosHatAndItsNameAreLargeEnoughToSee) {
+    TempFolder pictures;
+    RunResult r = RunGame({"--scene", "Studio", "--seconds", "2", "--size", "960x540", "--screenshot",
+                           pictures.File("studio.png"), "--watch", "Canvas/Name", "--watch", "Cosmetic Display"},
+                          "1.0 tap Canvas/Next\n1.5 tap Canvas/Next\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    const nlohmann::json& watched = r.report["watch"];
+    ASSERT_EQ(watched["Canvas/Name"].value("text", ""), "Crown");
+    EXPECT_GT(watched["Canvas/Name"].value("pixels", 0), 250);
+    EXPECT_GT(watched["Cosmetic Display"].value("pixels", 0), 4000);
+}
