@@ -144,18 +144,29 @@ TEST(Drawing, CaptionsInEveryScriptDrawGlyphsFromAFont) {
     }
 }
 
+namespace {
+
+// A run that ends drawn at 960x540, with what it watches in its report.
+RunResult DrawnRun(std::vector<std::string> args, const std::string& seconds, const std::vector<std::string>& watch,
+                   const std::string& timeline) {
+    TempFolder pictures;
+    args.insert(args.end(), {"--seconds", seconds, "--size", "960x540", "--screenshot", pictures.File("last.png")});
+    for (const std::string& name : watch) args.insert(args.end(), {"--watch", name});
+    return RunGame(args, timeline);
+}
+
+}  // namespace
+
 // The customising stand parks the bear before its camera to be dressed: the
 // bear is seen there, neither behind the booth's back wall nor under the
 // item buttons, the hat it tries on is seen on it, and each item button
 // shows its item's model.
 TEST(Drawing, AtTheCustomisingStandTheBearAndTheHatItTriesOnAreSeen) {
-    TempFolder pictures;
     const std::string hat = "Player/bear/head/cosmetic";
     const std::string onButton = "GameManager/Canvas/Studio UI/Scroll View/Hats/viking/Model";
-    RunResult r = RunGame({"--set", "tutorial=2", "--seconds", "8.5", "--size", "960x540", "--screenshot",
-                           pictures.File("stand.png"), "--watch", "Player", "--watch", hat, "--watch", onButton},
-                          "1.6 ad close\n3.0 joystick -0.9 -0.35 for 4.5\n"
-                          "8.0 tap GameManager/Canvas/Studio UI/Scroll View/Hats/crown\n");
+    RunResult r = DrawnRun({"--set", "tutorial=2"}, "8.5", {"Player", hat, onButton},
+                           "1.6 ad close\n3.0 joystick -0.9 -0.35 for 4.5\n"
+                           "8.0 tap GameManager/Canvas/Studio UI/Scroll View/Hats/crown\n");
     ASSERT_EQ(r.status, 0) << r.log;
     ASSERT_EQ(r.report["watch"][hat]["mesh"], "hat_crown") << "the bear was not dressed at the stand";
     EXPECT_GT(r.report["watch"]["Player"].value("pixels", 0), 6000);
@@ -168,10 +179,7 @@ TEST(Drawing, AtTheCustomisingStandTheBearAndTheHatItTriesOnAreSeen) {
 TEST(Drawing, TheLevelTimerIsOnTheScreenInALevelAndNotInTheHub) {
     const std::string timer = "GameManager/Canvas/Player UI/Timer/Text";
     auto timerPixels = [&](const std::string& scene, const std::string& walk) {
-        TempFolder pictures;
-        RunResult r = RunGame({"--scene", scene, "--set", "tutorial=2", "--set", "intro_level_1=1", "--seconds", "6",
-                               "--size", "960x540", "--screenshot", pictures.File("timer.png"), "--watch", timer},
-                              walk);
+        RunResult r = DrawnRun({"--scene", scene, "--set", "tutorial=2", "--set", "intro_level_1=1"}, "6", {timer}, walk);
         EXPECT_EQ(r.status, 0) << r.log;
         EXPECT_NE(r.report["watch"][timer].value("text", ""), "00:00") << scene << ": the timer never ran";
         return r.report["watch"][timer].value("pixels", -1);
@@ -185,10 +193,8 @@ TEST(Drawing, TheLevelTimerIsOnTheScreenInALevelAndNotInTheHub) {
 // on the screen (here backed into the hub's south barrier, behind the
 // camera), seen from over its head.
 TEST(Drawing, BackedAgainstAWallTheBearIsStillSeen) {
-    TempFolder pictures;
-    RunResult r = RunGame({"--set", "tutorial=2", "--seconds", "7", "--size", "960x540", "--screenshot",
-                           pictures.File("backed.png"), "--watch", "Player", "--watch", "Main Camera"},
-                          "1.6 ad close\n3.0 joystick 0 -1 for 1.5\n");
+    RunResult r = DrawnRun({"--set", "tutorial=2"}, "7", {"Player", "Main Camera"},
+                           "1.6 ad close\n3.0 joystick 0 -1 for 1.5\n");
     ASSERT_EQ(r.status, 0) << r.log;
     const nlohmann::json& bear = r.report["watch"]["Player"];
     const nlohmann::json& camera = r.report["watch"]["Main Camera"];
@@ -200,10 +206,8 @@ TEST(Drawing, BackedAgainstAWallTheBearIsStillSeen) {
 // The studio's hat viewer: the hat picked sits on its stand big enough to
 // look at, and its name above is large enough to read.
 TEST(Drawing, TheStudiosHatAndItsNameAreLargeEnoughToSee) {
-    TempFolder pictures;
-    RunResult r = RunGame({"--scene", "Studio", "--seconds", "2", "--size", "960x540", "--screenshot",
-                           pictures.File("studio.png"), "--watch", "Canvas/Name", "--watch", "Cosmetic Display"},
-                          "1.0 tap Canvas/Next\n1.5 tap Canvas/Next\n");
+    RunResult r = DrawnRun({"--scene", "Studio"}, "2", {"Canvas/Name", "Cosmetic Display"},
+                           "1.0 tap Canvas/Next\n1.5 tap Canvas/Next\n");
     ASSERT_EQ(r.status, 0) << r.log;
     const nlohmann::json& watched = r.report["watch"];
     ASSERT_EQ(watched["Canvas/Name"].value("text", ""), "Crown");
