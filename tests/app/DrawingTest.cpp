@@ -214,3 +214,14 @@ TEST(Drawing, TheStudiosHatAndItsNameAreLargeEnoughToSee) {
     EXPECT_GT(watched["Canvas/Name"].value("pixels", 0), 250);
     EXPECT_GT(watched["Cosmetic Display"].value("pixels", 0), 4000);
 }
+
+// The options' language box names the language in play, in its own name.
+TEST(Drawing, TheOptionsLanguageBoxShowsTheLanguageInPlay) {
+    const std::string caption = "GameManager/Canvas/Player UI/Pause Menu/Options/Panel/Content/Language/DropBox/Caption";
+    const std::string pause = "GameManager/Canvas/Player UI/Pause Button";
+    RunResult r = DrawnRun({"--set", "tutorial=2", "--set", "lang=germany"}, "6", {caption},
+                           "1.6 ad close\n3 tap " + pause + "\n4 tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Options\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.report["watch"][caption].value("text", ""), "Deutsch");
+    EXPECT_GT(r.report["watch"][caption].value("pixels", 0), 100);
+}
