@@ -225,3 +225,18 @@ TEST(Drawing, TheOptionsLanguageBoxShowsTheLanguageInPlay) {
     EXPECT_EQ(r.report["watch"][caption].value("text", ""), "Deutsch");
     EXPECT_GT(r.report["watch"][caption].value("pixels", 0), 100);
 }
+
+// The hub's boards are seen from the spawn, each bear of a level still caged
+// a sticker on its board: a level whose bears are all free leaves its board
+// bare, and the others keep theirs.
+TEST(Drawing, TheHubsBoardsShowTheBearsStillCaged) {
+    std::vector<std::string> args = {"--set", "tutorial=2"};
+    for (int bear = 0; bear < 8; ++bear) args.insert(args.end(), {"--set", "bear" + std::to_string(bear) + "1=1"});
+    RunResult r = DrawnRun(args, "4", {"Board 1", "Board 1 Frame", "Board 2", "Board 3"}, "# nothing\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    const nlohmann::json& watched = r.report["watch"];
+    EXPECT_EQ(watched["Board 1"].value("pixels", -1), 0);
+    EXPECT_GT(watched["Board 1 Frame"].value("pixels", 0), 100);
+    EXPECT_GT(watched["Board 2"].value("pixels", 0), 200);
+    EXPECT_GT(watched["Board 3"].value("pixels", 0), 200);
+}
