@@ -118,7 +118,7 @@ void DrawPass::Build(int width, int height, FrameLists& out) {
     out.fogColor = RenderSettings::FogColor();
     out.fogStart = RenderSettings::FogStart();
     out.fogEnd = RenderSettings::FogEnd();
-    if (Camera* cam = Camera::Main()) {
+    if (Camera* cam = Camera::Seeing()) {
         const Transform& t = cam->GetTransform();
         out.hasCamera = true;
         out.cameraPosition = t.Position();
@@ -350,7 +350,7 @@ void DrawPass::AddShadow(const Object& o, FrameLists& out) {
 
 void DrawPass::AddWorldText(const Object& o, FrameLists& out) {
     TextMesh* tm = Enabled<TextMesh>(o);
-    Camera* cam = tm && !tm->text.empty() ? Camera::Main() : nullptr;
+    Camera* cam = tm && !tm->text.empty() ? Camera::Seeing() : nullptr;
     if (!cam) return;
     // A line one character size high in the world, facing the screen,
     // under every canvas.
