@@ -1,5 +1,6 @@
 #include "Scripts/CameraController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Scripts/GameManager.h"
@@ -21,6 +22,8 @@ using engine::Vector3;
 namespace {
 // Within this flat distance of its target the focus mode keeps its facing.
 constexpr float kFocusHoldRadius = 4;
+// Nearer to the bear than this, the orbiting camera sits in the bear's body.
+constexpr float kClearView = 3.5f;
 }  // namespace
 
 void CameraController::Fields(engine::FieldVisitor& v) {
@@ -73,7 +76,7 @@ void CameraController::HandleFreeCamera() {
         Vector3 blended = Vector3::Slerp(fromBear, bear.Forward(), 0.5f);
         desired = bearPos + blended * (minDistance + 0.5f);
     }
-    Vector3 allowed = WallCheck(desired);
+    Vector3 allowed = RiseOverTheBear(WallCheck(desired), bearPos);
     engine::Transform& t = GetTransform();
     float k = math::Clamp(1.0f - std::exp(-smoothSpeed * dt), 0.0f, 1.0f);
     t.SetPosition(Vector3::LerpUnclamped(t.Position(), allowed, k));
@@ -220,6 +223,21 @@ void CameraController::ApplyShake() {
 }
 
 void CameraController::SmoothLookAt(const Vector3& target) { GetTransform().LookAt(target); }
+
+// A wall close behind the bear pulls the orbit in so far that the camera
+// would look out of the bear's own body and show nothing of it: pulled that
+// near, it rises over the bear, as far as the room above allows, and looks
+// down on it. Only the height changes, so the stick keeps its meaning.
+Vector3 CameraController::RiseOverTheBear(Vector3 allowed, const Vector3& bearPos) const {
+    float rise = kClearView - Vector3::Distance(allowed, bearPos);
+    if (rise <= 0) return allowed;
+    engine::RaycastHit hit;
+    if (engine::Physics::SphereCast(allowed, 0.2f, Vector3(0, 1, 0), hit, rise, static_cast<uint32_t>(wallCheckLayers),
+                                    engine::QueryTriggers::Ignore))
+        rise = std::max(hit.distance - 0.15f, 0.0f);
+    allowed.y += rise;
+    return allowed;
+}
 
 Vector3 CameraController::WallCheck(const Vector3& desiredPos, bool atOnce) {
     Object* p = player.Get();

@@ -46,6 +46,7 @@ private:
     void ApplyShake();
     void SmoothLookAt(const engine::Vector3& target);
     engine::Vector3 WallCheck(const engine::Vector3& desiredPos, bool atOnce = false);
+    engine::Vector3 RiseOverTheBear(engine::Vector3 allowed, const engine::Vector3& bearPos) const;
 
     float maxDistance = 7;
     float minDistance = 4;

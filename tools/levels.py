@@ -694,8 +694,10 @@ def start_lane(L):
     L.add(obj("Return Pad", L.at(-14, 28), [
         box([3, 2, 3], trigger=True), {"type": "ReturnHub"}, legacy([("pad_throw", 4.5)], "pad_throw"),
     ], [
-        obj("Ring"), obj("Light"), obj("Sound", None, [sound("pad_throw")]),
-        obj("Pad Camera", L.at(-14, 20, 6), [{"type": "Camera", "enabled": False}], rot=[0, L.yaw, 0]),
+        obj("Ring", None, [{"type": "MeshHolder", "mesh": "launch_pad"}, {"type": "Renderer"}]),
+        obj("Light"), obj("Sound", None, [sound("pad_throw")]),
+        # Behind the pad and above it, looking down onto the bear on it.
+        obj("Pad Camera", L.at(-14, 20, 6), [{"type": "Camera", "enabled": False}], rot=[32, L.yaw, 0]),
     ]))
     # Decorative spinning coins by the lane: they count too.
     spin = []

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "PlayerTestScene.h"
 #include "Scripts/AutoDestroy.h"
@@ -158,6 +159,33 @@ TEST(CameraController, WallPullsInFastHoldsThenBacksOutSlowly) {
     prev = cam->CurrentDistance();
     s.Frames(1);
     EXPECT_NEAR(cam->CurrentDistance() - prev, 5 * dt, 1e-4f);
+}
+
+// Pulled in by a wall right behind the bear, the camera rises over it, but
+// never through a ceiling above: it stops below one, however low.
+TEST(CameraController, PulledInCloseItRisesOverTheBearUpToTheCeiling) {
+    struct Case {
+        const char* name;
+        float ceiling;  // the underside's height, 0 for none
+        float lowest, highest;
+    };
+    for (const Case& c : {Case{"open sky", 0, 3.5f, 4.6f}, Case{"a ceiling at 2.6", 2.6f, 1.5f, 2.45f}}) {
+        SCOPED_TRACE(c.name);
+        PlayerTestScene s(1.0f / 60.0f);
+        std::string ceiling;
+        if (c.ceiling > 0)
+            ceiling = R"(,{"name": "Ceiling", "position": [0, )" + std::to_string(c.ceiling + 0.1f) +
+                      R"(, -0.5], "components": [{"type": "BoxCollider", "size": [20, 0.2, 2]}]})";
+        s.Load(R"({"name": "Bear", "position": [0, 1, 0]},
+                  {"name": "Cam", "position": [0, 1, 0], "components": [{"type": "CameraController", "player": "Bear", "wallCheckLayers": 1}]},
+                  {"name": "Wall", "position": [0, 1, -0.8], "components": [{"type": "BoxCollider", "size": [20, 20, 0.2]}]})" +
+               ceiling);
+        s.Frames(120);
+        const engine::Vector3 at = Object::Find("Cam")->GetTransform().Position();
+        EXPECT_GT(at.y, c.lowest);
+        EXPECT_LT(at.y, c.highest);
+        EXPECT_GT(at.z, -0.7f) << "in front of the wall";
+    }
 }
 
 // The focus mode places the camera behind the bear, facing the target; close

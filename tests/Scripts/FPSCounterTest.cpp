@@ -62,7 +62,7 @@ TEST(FPSCounter, StartsAtThirtyAndHalvesTheGapEveryQuarterSecond) {
     EXPECT_EQ(counter->fps, counter->lastFps);
 }
 
-TEST(FPSCounter, DrawsTheShownRateInTheTopRightCorner) {
+TEST(FPSCounter, DrawsTheShownRateInTheBottomRightCorner) {
     engine::Engine e;
     engine::Platform::SetScreenSize(1280, 720);
     Object::Create("FPS")->AddComponent<FPSCounter>();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "DrawnShippedScene.h"
 #include "Scripts/PanelRate.h"
 #include "engine/core/Object.h"
 #include "engine/platform/ReviewFlow.h"
@@ -45,4 +48,35 @@ TEST(PanelRate, EitherAnswerStoresTheRatingAndOnlyFiveStarsAskForAReview) {
             EXPECT_TRUE(Log::Contains(c.line)) << c.line;
         }
     }
+}
+
+// The shipped prompt asks for stars and shows them: across the middle of its
+// star row five separate stars, not one bar of colour.
+TEST(PanelRate, TheHubsPromptShowsFiveStarsInItsStarRow) {
+    DrawnShippedScene shipped("hub", 960, 540, [] { engine::Settings::SetInt("tutorial", 2); });
+    ASSERT_TRUE(shipped.Ready()) << shipped.error;
+    // The prompt opens in the build list's hub; here it is opened as shipped.
+    engine::Object* prompt = engine::Object::Find("GameManager")->FindChild("Canvas/PopupPanelRate");
+    ASSERT_NE(prompt, nullptr);
+    prompt->SetActive(true);
+    shipped.run->RunFrames(2);
+    shipped.Draw();
+    engine::Object* stars = prompt->FindChild("Stars");
+    ASSERT_NE(stars, nullptr);
+    engine::Rect row;
+    ASSERT_TRUE(shipped.renderer->DrawnRect(stars, row));
+    const std::vector<uint8_t>& rgba = shipped.renderer->ReadColor();
+    // Rows of the picture run from its top; the drawn rectangle from the bottom.
+    const int y = shipped.height - 1 - static_cast<int>(row.Center().y);
+    int runs = 0, lit = 0;
+    bool inside = false;
+    for (int x = static_cast<int>(row.XMin()); x < static_cast<int>(row.XMax()); ++x) {
+        const uint8_t* c = &rgba[(static_cast<size_t>(y) * shipped.width + x) * 4];
+        bool star = c[0] > 200 && c[1] > 150 && c[2] < 120;
+        if (star && !inside) ++runs;
+        lit += star;
+        inside = star;
+    }
+    EXPECT_EQ(runs, 5);
+    EXPECT_LT(lit, row.width * 0.7f);
 }

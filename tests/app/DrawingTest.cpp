@@ -143,3 +143,113 @@ TEST(Drawing, CaptionsInEveryScriptDrawGlyphsFromAFont) {
         EXPECT_EQ(r.log.find("no font has"), std::string::npos) << lang << "\n" << r.log;
     }
 }
+
+namespace {
+
+// A run that ends drawn at 960x540, with what it watches in its report.
+RunResult DrawnRun(std::vector<std::string> args, const std::string& seconds, const std::vector<std::string>& watch,
+                   const std::string& timeline) {
+    TempFolder pictures;
+    args.insert(args.end(), {"--seconds", seconds, "--size", "960x540", "--screenshot", pictures.File("last.png")});
+    for (const std::string& name : watch) args.insert(args.end(), {"--watch", name});
+    return RunGame(args, timeline);
+}
+
+}  // namespace
+
+// The customising stand parks the bear before its camera to be dressed: the
+// bear is seen there, neither behind the booth's back wall nor under the
+// item buttons, the hat it tries on is seen on it, and each item button
+// shows its item's model.
+TEST(Drawing, AtTheCustomisingStandTheBearAndTheHatItTriesOnAreSeen) {
+    const std::string hat = "Player/bear/head/cosmetic";
+    const std::string onButton = "GameManager/Canvas/Studio UI/Scroll View/Hats/viking/Model";
+    RunResult r = DrawnRun({"--set", "tutorial=2"}, "8.5", {"Player", hat, onButton},
+                           "1.6 ad close\n3.0 joystick -0.9 -0.35 for 4.5\n"
+                           "8.0 tap GameManager/Canvas/Studio UI/Scroll View/Hats/crown\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    ASSERT_EQ(r.report["watch"][hat]["mesh"], "hat_crown") << "the bear was not dressed at the stand";
+    EXPECT_GT(r.report["watch"]["Player"].value("pixels", 0), 6000);
+    EXPECT_GT(r.report["watch"][hat].value("pixels", 0), 300);
+    EXPECT_GT(r.report["watch"][onButton].value("pixels", 0), 500);
+}
+
+// The level timer counts a level's run; in the hub there is nothing to time,
+// and its clock is not on the screen, however long the bear walks there.
+TEST(Drawing, TheLevelTimerIsOnTheScreenInALevelAndNotInTheHub) {
+    const std::string timer = "GameManager/Canvas/Player UI/Timer/Text";
+    auto timerPixels = [&](const std::string& scene, const std::string& walk) {
+        RunResult r = DrawnRun({"--scene", scene, "--set", "tutorial=2", "--set", "intro_level_1=1"}, "6", {timer}, walk);
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_NE(r.report["watch"][timer].value("text", ""), "00:00") << scene << ": the timer never ran";
+        return r.report["watch"][timer].value("pixels", -1);
+    };
+    EXPECT_EQ(timerPixels("hub", "1.6 ad close\n3.0 joystick 0 -1 for 1.5\n"), 0);
+    EXPECT_GT(timerPixels("level_1", "1.6 ad close\n2.0 joystick 0 1 for 2\n"), 20);
+}
+
+// Walked back against a wall, the bear pulls the camera in towards it; the
+// camera never ends up looking out of the bear's own body: the bear stays
+// on the screen (here backed into the hub's south barrier, behind the
+// camera), seen from over its head.
+TEST(Drawing, BackedAgainstAWallTheBearIsStillSeen) {
+    RunResult r = DrawnRun({"--set", "tutorial=2"}, "7", {"Player", "Main Camera"},
+                           "1.6 ad close\n3.0 joystick 0 -1 for 1.5\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    const nlohmann::json& bear = r.report["watch"]["Player"];
+    const nlohmann::json& camera = r.report["watch"]["Main Camera"];
+    ASSERT_LT(bear["position"][2].get<float>(), -10.5f) << "the bear did not reach the barrier";
+    EXPECT_GT(bear.value("pixels", 0), 5000);
+    EXPECT_GT(camera["position"][1].get<float>(), bear["position"][1].get<float>() + 2);
+}
+
+// The studio's hat viewer: the hat picked sits on its stand big enough to
+// look at, and its name above is large enough to read.
+TEST(Drawing, TheStudiosHatAndItsNameAreLargeEnoughToSee) {
+    RunResult r = DrawnRun({"--scene", "Studio"}, "2", {"Canvas/Name", "Cosmetic Display"},
+                           "1.0 tap Canvas/Next\n1.5 tap Canvas/Next\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    const nlohmann::json& watched = r.report["watch"];
+    ASSERT_EQ(watched["Canvas/Name"].value("text", ""), "Crown");
+    EXPECT_GT(watched["Canvas/Name"].value("pixels", 0), 250);
+    EXPECT_GT(watched["Cosmetic Display"].value("pixels", 0), 4000);
+}
+
+// The options' language box names the language in play, in its own name.
+TEST(Drawing, TheOptionsLanguageBoxShowsTheLanguageInPlay) {
+    const std::string caption = "GameManager/Canvas/Player UI/Pause Menu/Options/Panel/Content/Language/DropBox/Caption";
+    const std::string pause = "GameManager/Canvas/Player UI/Pause Button";
+    RunResult r = DrawnRun({"--set", "tutorial=2", "--set", "lang=germany"}, "6", {caption},
+                           "1.6 ad close\n3 tap " + pause + "\n4 tap GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Options\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.report["watch"][caption].value("text", ""), "Deutsch");
+    EXPECT_GT(r.report["watch"][caption].value("pixels", 0), 100);
+}
+
+// The hub's boards are seen from the spawn, each bear of a level still caged
+// a sticker on its board: a level whose bears are all free leaves its board
+// bare, and the others keep theirs.
+TEST(Drawing, TheHubsBoardsShowTheBearsStillCaged) {
+    std::vector<std::string> args = {"--set", "tutorial=2"};
+    for (int bear = 0; bear < 8; ++bear) args.insert(args.end(), {"--set", "bear" + std::to_string(bear) + "1=1"});
+    RunResult r = DrawnRun(args, "4", {"Board 1", "Board 1 Frame", "Board 2", "Board 3"}, "# nothing\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    const nlohmann::json& watched = r.report["watch"];
+    EXPECT_EQ(watched["Board 1"].value("pixels", -1), 0);
+    EXPECT_GT(watched["Board 1 Frame"].value("pixels", 0), 100);
+    EXPECT_GT(watched["Board 2"].value("pixels", 0), 200);
+    EXPECT_GT(watched["Board 3"].value("pixels", 0), 200);
+}
+
+// A launch pad is seen where the bear steps onto it, and its launch is seen
+// through the pad's own camera (the main one is off meanwhile): the bear on
+// the pad, not a black screen.
+TEST(Drawing, ALaunchPadIsSeenAndItsLaunchShowsTheBearOnIt) {
+    RunResult start = DrawnRun({"--set", "tutorial=2"}, "4", {"Launch Pad 1/Ring"}, "# nothing\n");
+    ASSERT_EQ(start.status, 0) << start.log;
+    EXPECT_GT(start.report["watch"]["Launch Pad 1/Ring"].value("pixels", 0), 1000);
+    RunResult launch = DrawnRun({"--set", "tutorial=2"}, "6", {"Player"},
+                                "1.6 ad close\n3.0 joystick 0 1 for 0.6\n4.5 tap Hub UI/Start Level/Bottom/GO\n");
+    ASSERT_EQ(launch.status, 0) << launch.log;
+    EXPECT_GT(launch.report["watch"]["Player"].value("pixels", 0), 300);
+}

@@ -168,13 +168,13 @@ TEST(HubRun, ATapOnTheStandsSecondHatPicksTheCrownAndATapOnTheFirstSpotPicksTheC
     const std::string hat = "Player/bear/head/cosmetic";
     const std::string toTheStand = std::string(kCloseOpenAd) + "3.0 joystick -0.9 -0.35 for 4.5\n";
     Played crown = phone.Play({"--set", "tutorial=2", "--seconds", "11", "--watch", hat},
-                              toTheStand + "8.0 tap 960 730\n8.5 ad reward\n9.0 tap 1780 980\n");
+                              toTheStand + "8.0 tap 1380 730\n8.5 ad reward\n9.0 tap 1780 980\n");
     ASSERT_EQ(crown.status, 0) << crown.log;
     EXPECT_EQ(crown.Watched(hat)["mesh"], "hat_crown");
     EXPECT_EQ(phone.SaveFile("cosmeticData.json")["headCosmetic"][1]["isUnlock"], true);
     EXPECT_EQ(phone.SaveFile("playercosmeticData.json")["headCosmeticName"], "crown");
 
-    Played cap = phone.Play({"--seconds", "11", "--watch", hat}, toTheStand + "8.0 tap 740 730\n9.0 tap 1780 980\n");
+    Played cap = phone.Play({"--seconds", "11", "--watch", hat}, toTheStand + "8.0 tap 1160 730\n9.0 tap 1780 980\n");
     ASSERT_EQ(cap.status, 0) << cap.log;
     EXPECT_TRUE(cap.Watched(hat)["active"]);
     EXPECT_EQ(cap.Watched(hat)["mesh"], "hat_cap");

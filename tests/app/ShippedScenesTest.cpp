@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -164,6 +165,30 @@ TEST_P(ShippedScene, HoldsEveryObjectItsPartsLookUpWithItsComponent) {
         if (!o) continue;
         for (const std::string& type : l.types) EXPECT_TRUE(Carries(o, type)) << scene << ": '" << l.path << "' has no " << type;
     }
+}
+
+// A model is drawn only by a renderer beside its mesh holder: a key, a
+// companion or a sticker without one is never seen, in any scene or copy.
+TEST(ShippedScenes, EveryModelInTheScenesAndTemplatesIsDrawn) {
+    std::vector<std::string> unseen;
+    std::function<void(const json&, const std::string&)> walk = [&](const json& o, const std::string& path) {
+        const std::string here = path + "/" + o.value("name", o.value("template", std::string("?")));
+        bool mesh = false, renderer = false;
+        for (const json& c : o.value("components", json::array())) {
+            mesh |= c.value("type", "") == "MeshHolder";
+            renderer |= c.value("type", "") == "Renderer";
+        }
+        if (mesh && !renderer) unseen.push_back(here);
+        for (const json& child : o.value("children", json::array())) walk(child, here);
+    };
+    for (const char* folder : {"scenes", "templates"})
+        for (const auto& entry : fs::directory_iterator(fs::path(BEARWORLD_CONTENT_DIR) / folder)) {
+            if (entry.path().extension() != ".json") continue;
+            const json file = json::parse(std::ifstream(entry.path()));
+            const json roots = file.contains("objects") ? file["objects"] : json::array({file});
+            for (const json& o : roots) walk(o, entry.path().filename().string());
+        }
+    EXPECT_TRUE(unseen.empty()) << ::testing::PrintToString(unseen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedScene,

@@ -25,11 +25,12 @@ std::vector<Camera*>& Cameras() {
     return cameras;
 }
 
-bool IsMain(const Camera* c) {
+bool IsOn(const Camera* c) {
     const Object* o = c->GetObject();
-    return o && !o->IsDestroyed() && !c->IsDestroyed() && o->ActiveInHierarchy() && c->Enabled() &&
-           o->CompareTag("MainCamera");
+    return o && !o->IsDestroyed() && !c->IsDestroyed() && o->ActiveInHierarchy() && c->Enabled();
 }
+
+bool IsMain(const Camera* c) { return IsOn(c) && c->GetObject()->CompareTag("MainCamera"); }
 }  // namespace
 
 Camera::Camera() { Cameras().push_back(this); }
@@ -47,6 +48,13 @@ Camera* Camera::Main() {
     if (count <= 1) return found;
     for (Camera* c : Object::FindAll<Camera>())
         if (c->GetObject()->CompareTag("MainCamera")) return c;
+    return nullptr;
+}
+
+Camera* Camera::Seeing() {
+    if (Camera* main = Main()) return main;
+    for (Camera* c : Cameras())
+        if (IsOn(c)) return c;
     return nullptr;
 }
 

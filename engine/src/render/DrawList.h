@@ -34,7 +34,7 @@ struct LightItem {
 // small icon drawn by the shader inside the quad.
 enum class UiShape : int {
     Solid = 0, Glyph, MissingGlyph, Circle, Rounded, Cross, Tick, ArrowLeft, ArrowRight, Lock, Ring,
-    Pause, Plus, ArrowUp, ArrowDown
+    Pause, Plus, ArrowUp, ArrowDown, Stars
 };
 
 struct UiQuad {
@@ -46,6 +46,17 @@ struct UiQuad {
     uint32_t id = 0;
     int order = 0;                // the canvas's sort order
     uint32_t sequence = 0;        // drawing order within one sort order
+};
+
+// A model shown on a screen canvas (an item on its button): drawn into its
+// holder's rectangle, evenly lit, between the UI quads, before the quad at
+// `before` in the sorted list.
+struct UiMesh {
+    MeshItem item;  // placed in screen pixels, z towards the viewer
+    Rect clip;
+    int order = 0;
+    uint32_t sequence = 0;
+    size_t before = 0;
 };
 
 struct FrameLists {
@@ -62,6 +73,7 @@ struct FrameLists {
     std::vector<LightItem> lights;
     std::vector<MeshItem> opaque, translucent;
     std::vector<UiQuad> ui;
+    std::vector<UiMesh> uiMeshes;
 
     void Clear() {
         hasCamera = false;
@@ -69,6 +81,7 @@ struct FrameLists {
         opaque.clear();
         translucent.clear();
         ui.clear();
+        uiMeshes.clear();
     }
 };
 

@@ -35,13 +35,24 @@ T* Enabled(const Object& o) {
     return c && c->Enabled() ? c : nullptr;
 }
 
+// A model under a screen canvas lives in the canvas's pixels, not in the
+// world: the UI draws it.
+bool OnScreenCanvas(const Object& o) {
+    for (const Object* up = o.Parent(); up; up = up->Parent())
+        if (const Canvas* canvas = up->GetComponent<Canvas>()) return canvas->renderMode != CanvasRenderMode::World;
+    return false;
+}
+
+// The UI's models turn a little, so that they read as solid things.
+const Quaternion kUiModelTurn = Quaternion::Euler(18, 35, 0);
+
 bool ParseShape(const std::string& s, UiShape& out) {
     static const std::pair<const char*, UiShape> kShapes[] = {
         {"solid", UiShape::Solid},       {"circle", UiShape::Circle}, {"rounded", UiShape::Rounded},
         {"cross", UiShape::Cross},       {"tick", UiShape::Tick},     {"arrow_left", UiShape::ArrowLeft},
         {"arrow_right", UiShape::ArrowRight}, {"lock", UiShape::Lock}, {"ring", UiShape::Ring},
         {"pause", UiShape::Pause}, {"plus", UiShape::Plus}, {"arrow_up", UiShape::ArrowUp},
-        {"arrow_down", UiShape::ArrowDown}};
+        {"arrow_down", UiShape::ArrowDown}, {"stars", UiShape::Stars}};
     for (auto& [name, shape] : kShapes)
         if (s == name) {
             out = shape;
@@ -107,7 +118,7 @@ void DrawPass::Build(int width, int height, FrameLists& out) {
     out.fogColor = RenderSettings::FogColor();
     out.fogStart = RenderSettings::FogStart();
     out.fogEnd = RenderSettings::FogEnd();
-    if (Camera* cam = Camera::Main()) {
+    if (Camera* cam = Camera::Seeing()) {
         const Transform& t = cam->GetTransform();
         out.hasCamera = true;
         out.cameraPosition = t.Position();
@@ -138,6 +149,16 @@ void DrawPass::Build(int width, int height, FrameLists& out) {
     std::sort(out.ui.begin(), out.ui.end(), [](const UiQuad& a, const UiQuad& b) {
         return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
     });
+    // A model goes in among the quads where the walk met it.
+    for (UiMesh& m : out.uiMeshes)
+        m.before = static_cast<size_t>(
+            std::lower_bound(out.ui.begin(), out.ui.end(), m,
+                             [](const UiQuad& q, const UiMesh& at) {
+                                 return q.order != at.order ? q.order < at.order : q.sequence < at.sequence;
+                             }) -
+            out.ui.begin());
+    std::stable_sort(out.uiMeshes.begin(), out.uiMeshes.end(),
+                     [](const UiMesh& a, const UiMesh& b) { return a.before < b.before; });
     // Near things first, so that what they hide is never shaded.
     std::sort(out.opaque.begin(), out.opaque.end(), [](const MeshItem& a, const MeshItem& b) { return a.depth < b.depth; });
     std::sort(out.translucent.begin(), out.translucent.end(),
@@ -204,20 +225,54 @@ void DrawPass::Push(FrameLists& out, const MeshItem& item) {
     else out.opaque.push_back(placed);
 }
 
+Color DrawPass::ColorOf(const Renderer& renderer) {
+    std::shared_ptr<Material> shared = renderer.SharedMaterial();
+    Color base = shared && !shared->name.empty() ? materials_.FindOrMissing(shared->name) : Color(0.8f, 0.8f, 0.8f, 1);
+    std::shared_ptr<Material> active = renderer.ActiveMaterial();
+    return active ? Mul(base, active->color) : base;
+}
+
 void DrawPass::AddMesh(const Object& o, FrameLists& out) {
     MeshHolder* holder = Enabled<MeshHolder>(o);
     Renderer* renderer = holder ? Enabled<Renderer>(o) : nullptr;
-    if (!renderer || holder->mesh.empty()) return;
+    if (!renderer || holder->mesh.empty() || OnScreenCanvas(o)) return;
     const Transform& t = o.GetTransform();
     MeshItem item;
     item.mesh = &meshes_.FindOrMissing(holder->mesh);
     item.model = TRS(t.Position(), t.Rotation(), t.LossyScale()) * TRS(holder->center, Quaternion::Identity(), holder->size);
-    std::shared_ptr<Material> shared = renderer->SharedMaterial();
-    Color base = shared && !shared->name.empty() ? materials_.FindOrMissing(shared->name) : Color(0.8f, 0.8f, 0.8f, 1);
-    std::shared_ptr<Material> active = renderer->ActiveMaterial();
-    item.color = active ? Mul(base, active->color) : base;
+    item.color = ColorOf(*renderer);
     item.id = IdOf(&o);
     Push(out, item);
+}
+
+// A model on a canvas fills most of its parent element's rectangle, whatever
+// its size in the world, centred there.
+void DrawPass::AddUiMesh(const Object& o, const UiContext& ctx, FrameLists& out) {
+    MeshHolder* holder = Enabled<MeshHolder>(o);
+    Renderer* renderer = holder ? Enabled<Renderer>(o) : nullptr;
+    const Object* parent = o.Parent();
+    RectTransform* frame = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    if (!renderer || holder->mesh.empty() || !frame) return;
+    const Rect rect = frame->ScreenRect();
+    if (rect.width == 0 || rect.height == 0 || !rect.Overlaps(ctx.clip)) return;
+    UiMesh ui;
+    ui.item.mesh = &meshes_.FindOrMissing(holder->mesh);
+    const Bounds& b = ui.item.mesh->bounds;
+    const Vector3 extents(b.extents.x * std::fabs(holder->size.x), b.extents.y * std::fabs(holder->size.y),
+                          b.extents.z * std::fabs(holder->size.z));
+    const float across = std::max(2 * extents.Magnitude(), 1e-4f);
+    const float scale = 0.85f * std::min(std::fabs(rect.width), std::fabs(rect.height)) / across;
+    const Vector3 middle(b.center.x * holder->size.x, b.center.y * holder->size.y, b.center.z * holder->size.z);
+    ui.item.model = TRS(Vector3(rect.Center().x, rect.Center().y, 0), kUiModelTurn, Vector3(scale, scale, scale)) *
+                    TRS(-middle, Quaternion::Identity(), holder->size);
+    ui.item.color = ColorOf(*renderer);
+    ui.item.color.a *= ctx.alpha;
+    if (ui.item.color.a <= 0.001f) return;
+    ui.item.id = IdOf(&o);
+    ui.clip = ctx.clip;
+    ui.order = ctx.order;
+    ui.sequence = static_cast<uint32_t>(out.ui.size());
+    out.uiMeshes.push_back(ui);
 }
 
 void DrawPass::AddLines(const Object& o, FrameLists& out) {
@@ -295,7 +350,7 @@ void DrawPass::AddShadow(const Object& o, FrameLists& out) {
 
 void DrawPass::AddWorldText(const Object& o, FrameLists& out) {
     TextMesh* tm = Enabled<TextMesh>(o);
-    Camera* cam = tm && !tm->text.empty() ? Camera::Main() : nullptr;
+    Camera* cam = tm && !tm->text.empty() ? Camera::Seeing() : nullptr;
     if (!cam) return;
     // A line one character size high in the world, facing the screen,
     // under every canvas.
@@ -384,6 +439,8 @@ void DrawPass::WalkUi(const Object& o, UiContext ctx, FrameLists& out) {
             AddText(text->text, px, rect, static_cast<int>(text->alignment), text->wrap, c, ctx, id, out);
         }
         if (Enabled<ScrollRect>(o)) ctx.clip = Intersect(ctx.clip, rect);
+    } else if (ctx.onCanvas && !rt && ctx.alpha > 0.001f) {
+        AddUiMesh(o, ctx, out);
     }
     for (const Object* child : o.Children()) WalkUi(*child, ctx, out);
 }
@@ -394,8 +451,12 @@ void DrawPass::AddOverlay(FrameLists& out) {
     top.order = 1 << 30;
     for (const OverlayLabel& label : Overlay::Labels()) {
         float px = label.fontSize > 0 ? static_cast<float>(label.fontSize) : 24.0f;
-        AddText(label.text, px, label.rect, static_cast<int>(TextAnchor::MiddleCenter), false, Color(1, 1, 0.3f, 1), top,
-                0, out);
+        // Immediate-mode rectangles count down from the top edge; the frame
+        // counts up from the bottom.
+        Rect rect(label.rect.x, static_cast<float>(out.height) - label.rect.y - label.rect.height, label.rect.width,
+                  label.rect.height);
+        AddText(label.text, px, rect, static_cast<int>(TextAnchor::MiddleCenter), false, Color(1, 1, 0.3f, 1), top, 0,
+                out);
     }
 }
 

@@ -15,6 +15,7 @@
 
 namespace engine {
 class Object;
+class Renderer;
 }
 
 namespace engine::render {
@@ -45,6 +46,8 @@ private:
     };
     void BuildScene(FrameLists& out);
     void AddMesh(const Object& o, FrameLists& out);
+    void AddUiMesh(const Object& o, const UiContext& ctx, FrameLists& out);
+    Color ColorOf(const Renderer& renderer);
     void AddLines(const Object& o, FrameLists& out);
     void AddParticles(const Object& o, FrameLists& out);
     void AddShadow(const Object& o, FrameLists& out);

@@ -14,6 +14,7 @@
 #include "engine/render/FrameRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "engine/render/Overlay.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/TempFolder.h"
 #include "engine/ui/Canvas.h"
@@ -173,6 +174,66 @@ TEST(FrameRenderer, UiElementsCoverWhatLiesUnderThem) {
     panel->GetComponent<Image>()->color.a = 0.2f;
     s.Draw();
     EXPECT_EQ(s.renderer->PixelsOf(button), 60 * 40);
+}
+
+// A model on a screen canvas (an item on its button) is drawn into its
+// parent element's rectangle, whatever its size in the world; an element
+// drawn after it covers it.
+TEST(FrameRenderer, AModelOnACanvasIsDrawnInsideItsElementAndCoveredByLaterOnes) {
+    DrawScene s;
+    ASSERT_TRUE(s.renderer) << s.error;
+    Object* canvas = Object::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    Object* slot = Object::Create("Slot", canvas);
+    slot->GetTransform().SetPosition({100, 90, 0});
+    slot->AddComponent<RectTransform>()->size = {80, 80};
+    slot->AddComponent<Image>()->color = Color(0.2f, 0.2f, 0.3f, 1);
+    Object* model = Object::Create("Model", slot);
+    auto* mesh = model->AddComponent<MeshHolder>();
+    mesh->mesh = "box";
+    mesh->size = {0.01f, 0.01f, 0.01f};
+    model->AddComponent<Renderer>()->SetSharedMaterial("stone");
+    s.Draw();
+    const int64_t shown = s.renderer->PixelsOf(model);
+    EXPECT_GT(shown, 80 * 80 / 5);
+    EXPECT_LT(shown, 80 * 80);
+    // The slot's own colour at its corner, the model's in its middle.
+    EXPECT_EQ(s.At(62, 52), (std::vector<uint8_t>{51, 51, 76}));
+    EXPECT_NE(s.At(100, 90), (std::vector<uint8_t>{51, 51, 76}));
+
+    Object* cover = Object::Create("Cover", canvas);
+    cover->GetTransform().SetPosition({100, 90, 0});
+    cover->AddComponent<RectTransform>()->size = {100, 100};
+    cover->AddComponent<Image>()->color = Color(0.9f, 0.2f, 0.2f, 1);
+    s.Draw();
+    EXPECT_EQ(s.renderer->PixelsOf(model), 0);
+}
+
+// An overlay label's rectangle counts from the top left, as immediate-mode
+// layouts do: one placed a label's height above the bottom edge is drawn in
+// the bottom rows, and nothing of it in the top rows.
+TEST(FrameRenderer, AnOverlayLabelIsDrawnWhereItsRectangleSaysFromTheTop) {
+    struct Corner : Component {
+        void OnOverlay() override {
+            Overlay::Label(Rect(DrawScene::kW - 100, DrawScene::kH - 32, 100, 32), "60 FPS", 28);
+        }
+    };
+    DrawScene s;
+    ASSERT_TRUE(s.renderer) << s.error;
+    Object::Create("Counter")->AddComponent<Corner>();
+    s.Draw();
+    // The label's yellow (no red-green gap, little blue) in a band of rows.
+    auto yellowIn = [&](int y0, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = DrawScene::kW - 100; x < DrawScene::kW; ++x) {
+                std::vector<uint8_t> c = s.At(x, y);
+                if (c[0] > 200 && c[1] > 200 && c[2] < 150) ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(yellowIn(0, 32), 30);
+    EXPECT_EQ(yellowIn(DrawScene::kH - 32, DrawScene::kH), 0);
 }
 
 // A line renderer shows along its segments; a 3D text shows at its place.

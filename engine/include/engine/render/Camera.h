@@ -25,6 +25,10 @@ public:
     // Looks only at the cameras that exist and allocates nothing, unless
     // several qualify and scene order must decide.
     static Camera* Main();
+    // The camera a frame is drawn from: the main one, else, while that is
+    // off (a launch pad's own view), the first enabled camera on an active
+    // object.
+    static Camera* Seeing();
 
     // Screen pixels (origin bottom left) and, in z, the depth in front of the
     // camera; a point behind the camera has z <= 0 and its x, y mean nothing.

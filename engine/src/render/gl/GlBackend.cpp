@@ -195,6 +195,18 @@ void main() {
     } else if (vShape == 12) {
         float d = min(max(abs(p.x) - 0.32, abs(p.y) - 0.08), max(abs(p.x) - 0.08, abs(p.y) - 0.32));
         cover = edge(d, px);
+    } else if (vShape == 15) {
+        // A row of five five-pointed stars, one per short side, centred.
+        // Folded into half of one point's slice, a star is the side of the
+        // edge from the point's tip to the notch beside it that holds the
+        // centre.
+        vec2 q = p - vec2(clamp(floor(p.x + 0.5), -2.0, 2.0), 0.0);
+        float slice = 6.2831853 / 5.0;
+        float a = abs(mod(atan(q.x, q.y) + slice * 0.5, slice) - slice * 0.5);
+        vec2 w = length(q) * vec2(sin(a), cos(a));
+        vec2 tip = vec2(0.0, 0.47), notch = 0.19 * vec2(sin(slice * 0.5), cos(slice * 0.5));
+        vec2 along = notch - tip;
+        cover = edge(dot(w - tip, normalize(vec2(-along.y, along.x))), px);
     }
     float a = vColor.a * cover;
     if (uIdPass != 0 && a < 0.5) discard;
@@ -478,7 +490,7 @@ void GlBackend::UploadAtlas() {
 }
 
 void GlBackend::DrawUi(const FrameLists& lists) {
-    if (lists.ui.empty()) return;
+    if (lists.ui.empty() && lists.uiMeshes.empty()) return;
     uiVertices_.clear();
     for (const UiQuad& q : lists.ui) {
         const float x0 = q.rect.XMin(), y0 = q.rect.YMin(), x1 = q.rect.XMax(), y1 = q.rect.YMax();
@@ -510,19 +522,75 @@ void GlBackend::DrawUi(const FrameLists& lists) {
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     Stream(uiVbo_, uiCapacity_, uiVertices_);
     glDisable(GL_DEPTH_TEST);
-    const GLsizei count = static_cast<GLsizei>(uiVertices_.size() / kUiFloats);
+    // The quads in runs, each model of a canvas drawn where its run ends.
+    size_t drawn = 0;
+    for (size_t m = 0;;) {
+        const size_t upto = m < lists.uiMeshes.size() ? lists.uiMeshes[m].before : lists.ui.size();
+        DrawUiQuads(lists, drawn, upto);
+        drawn = upto;
+        if (m == lists.uiMeshes.size()) break;
+        size_t end = m;
+        while (end < lists.uiMeshes.size() && lists.uiMeshes[end].before == upto) ++end;
+        DrawUiModels(lists, m, end);
+        m = end;
+        glUseProgram(uiProgram_);
+        glBindVertexArray(uiVao_);
+        glDisable(GL_DEPTH_TEST);
+    }
+    glBindVertexArray(0);
+}
+
+void GlBackend::DrawUiQuads(const FrameLists& lists, size_t first, size_t end) {
+    if (end <= first) return;
+    const GLint start = static_cast<GLint>(first * 6);
+    const GLsizei count = static_cast<GLsizei>((end - first) * 6);
     // Colour first, blended; then the ids of what covers at least half.
     glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glUniform1i(uIdPass_, 0);
-    glDrawArrays(GL_TRIANGLES, 0, count);
+    glDrawArrays(GL_TRIANGLES, start, count);
     glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (lists.keepIds) {
         glColorMaski(0, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glUniform1i(uIdPass_, 1);
-        glDrawArrays(GL_TRIANGLES, 0, count);
+        glDrawArrays(GL_TRIANGLES, start, count);
         glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
-    glBindVertexArray(0);
+}
+
+// The canvas's models, in screen pixels seen straight on, under an even
+// light of their own (the scene's lights and fog belong to its world), each
+// inside its clip, in front of every quad drawn before them.
+void GlBackend::DrawUiModels(const FrameLists& lists, size_t first, size_t end) {
+    glUseProgram(meshProgram_);
+    Mat4 screen;
+    screen.At(0, 0) = 2.0f / static_cast<float>(lists.width);
+    screen.At(0, 3) = -1;
+    screen.At(1, 1) = 2.0f / static_cast<float>(lists.height);
+    screen.At(1, 3) = -1;
+    screen.At(2, 2) = -1.0f / 4096.0f;
+    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, screen.m);
+    glUniform3f(uCamera_, lists.width * 0.5f, lists.height * 0.5f, 1e5f);
+    glUniform3f(uSky_, 0.95f, 0.95f, 0.95f);
+    glUniform3f(uEquator_, 0.8f, 0.8f, 0.8f);
+    glUniform3f(uGround_, 0.6f, 0.6f, 0.6f);
+    glUniform1i(uFog_, 0);
+    const int kind = 0;
+    const float from[3] = {0.35f, -0.55f, -0.76f}, white[3] = {1, 1, 1};
+    glUniform1i(uLightCount_, 1);
+    glUniform1iv(uLightKind_, 1, &kind);
+    glUniform3fv(uLightDir_, 1, from);
+    glUniform3fv(uLightColor_, 1, white);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    for (size_t i = first; i < end; ++i) {
+        const UiMesh& m = lists.uiMeshes[i];
+        glScissor(static_cast<GLint>(m.clip.XMin()), static_cast<GLint>(m.clip.YMin()),
+                  static_cast<GLsizei>(m.clip.width), static_cast<GLsizei>(m.clip.height));
+        uiModel_.assign(1, m.item);
+        DrawMeshes(lists, uiModel_, true);
+    }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlBackend::Draw(const FrameLists& lists) {

@@ -39,6 +39,8 @@ private:
     void BindInstances(size_t first);
     void Stream(unsigned buffer, size_t& capacity, const std::vector<float>& data);
     void DrawUi(const FrameLists& lists);
+    void DrawUiQuads(const FrameLists& lists, size_t first, size_t end);
+    void DrawUiModels(const FrameLists& lists, size_t first, size_t end);
     void UploadAtlas();
 
     unsigned fbo_ = 0, colorTex_ = 0, idTex_ = 0, depthRb_ = 0;
@@ -59,6 +61,7 @@ private:
         float nearest;
     };
     std::vector<Group> groups_;
+    std::vector<MeshItem> uiModel_;
     // Uniform locations of the mesh program.
     int uViewProj_ = -1, uCamera_ = -1;
     int uSky_ = -1, uEquator_ = -1, uGround_ = -1, uFog_ = -1, uFogColor_ = -1, uFogRange_ = -1;
