@@ -227,7 +227,9 @@ TEST(PhysicsQueries, SphereCastsMeetABoxFirstWhereTheyTouchIt) {
             std::string what = "cast " + std::to_string(n) + (turn.down ? " down" : "");
             // A path that only grazes the box within the march's step may go either way.
             if (expected < 0) {
-                if (found) EXPECT_NEAR((collider->ClosestPoint(hit.point) - hit.point).Magnitude(), 0, 1e-3f) << what;
+                if (found) {
+                    EXPECT_NEAR((collider->ClosestPoint(hit.point) - hit.point).Magnitude(), 0, 1e-3f) << what;
+                }
                 continue;
             }
             ASSERT_TRUE(found) << what;
