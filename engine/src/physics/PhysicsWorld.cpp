@@ -791,11 +791,16 @@ void PhysicsImpl::PlaceOwn(Collider* c) {
     const Vector3 centre = c->LocalCenter();
     // A collider centred on its object sits at the object's position,
     // which the transform keeps.
-    Vector3 p = centre == Vector3::Zero() ? t.Position() : t.TransformPoint(centre);
-    Quaternion q = t.Rotation();
+    const bool centred = centre == Vector3::Zero();
+    Vector3 p = centred ? t.Position() : t.TransformPoint(centre);
     // A new scale in place is a new shape, moved or not.
     if (t.LossyScale() != c->builtScale_) structureDirty = true;
-    if (SamePose(p, c->lastPos_) && q == c->lastRot_) return;
+    const bool samePlace = SamePose(p, c->lastPos_);
+    // A trigger sphere turned about its centre covers the same space (every
+    // coin and heart turns all the time): the library keeps its old turn.
+    if (samePlace && centred && c->isTrigger && c->Kind() == ColliderKind::Sphere) return;
+    Quaternion q = t.Rotation();
+    if (samePlace && q == c->lastRot_) return;
     if (!p.IsFinite() || !q.IsFinite()) return;
     btTransform pose(ToBt(q), ToBt(p));
     e->co->setWorldTransform(pose);
