@@ -367,7 +367,7 @@ void PhysicsImpl::RemoveBody(Body* b) {
 Body* PhysicsImpl::FindBody(Collider* c) const {
     for (Object* o = c->GetObject(); o; o = o->Parent())
         for (auto& comp : o->Components())
-            if (auto* b = dynamic_cast<Body*>(comp.get()); b && b->registered_) return b;
+            if (auto* b = detail::As<Body>(comp.get()); b && b->registered_) return b;
     return nullptr;
 }
 
@@ -415,9 +415,16 @@ void PhysicsImpl::Reshaped(Collider* c) {
         // What it left or reached wakes, as when it moves.
         btCollisionObject* co = c->own_->co;
         Moved(c->own_);
+        const btBroadphaseProxy* proxy = co->getBroadphaseHandle();
+        const btVector3 oldLo = proxy ? proxy->m_aabbMin : btVector3(), oldHi = proxy ? proxy->m_aabbMax : btVector3();
         WakeAround(co);
         world.updateSingleAabb(co);
-        WakeAround(co);
+        // A shape shrunk inside its old bounds (a pick-up flying off) has
+        // woken all it could reach already.
+        const bool inside = proxy && oldLo.x() <= proxy->m_aabbMin.x() && oldLo.y() <= proxy->m_aabbMin.y() &&
+                            oldLo.z() <= proxy->m_aabbMin.z() && proxy->m_aabbMax.x() <= oldHi.x() &&
+                            proxy->m_aabbMax.y() <= oldHi.y() && proxy->m_aabbMax.z() <= oldHi.z();
+        if (!inside) WakeAround(co);
     } else if (c->body_) {
         c->body_->dirty_ = true;
         structureDirty = true;
