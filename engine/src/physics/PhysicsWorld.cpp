@@ -8,6 +8,7 @@
 #include "engine/log/Log.h"
 #include "engine/math/TextUtil.h"
 #include "engine/scene/SceneManager.h"
+#include "physics/BroadphaseWalk.h"
 #include "physics/PhysicsImpl.h"
 
 namespace engine {
@@ -97,13 +98,6 @@ void LibraryBounds(const btCollisionObject* co, btVector3& lo, btVector3& hi) {
     hi += margin;
 }
 
-struct WakeCallback : btBroadphaseAabbCallback {
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (PhysicsEntry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject)))
-            PhysicsImpl::Wake(e->body ? e->body : e->owner);
-        return true;
-    }
-};
 
 // Drag as v / (1 + drag dt) per step, in the library's damping form.
 float Damping(float drag, float dt) {
@@ -242,8 +236,14 @@ void PhysicsImpl::Wake(Body* b) {
 }
 
 void PhysicsImpl::WakeAround(const btVector3& lo, const btVector3& hi) {
-    WakeCallback cb;
-    broadphase.aabbTest(lo, hi, cb);
+    WalkTrees(
+        broadphase, [&](const btDbvtVolume& v) { return Apart(v, lo, hi); },
+        [](const btDbvtNode* leaf) {
+            auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+            if (PhysicsEntry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject)))
+                Wake(e->body ? e->body : e->owner);
+            return true;
+        });
 }
 
 void PhysicsImpl::WakeAround(const btCollisionObject* co) {
