@@ -123,6 +123,9 @@ struct PhysicsImpl {
     // Object::LayerChanges() when the entries' layers were last brought up
     // to date.
     uint64_t layersSeen = 0;
+    // Colliders of their own whose scale changed where they stand: all the
+    // structure sync has to look at when nothing else changed.
+    std::vector<Collider*> rescaled;
     std::vector<PairRecord> pairs;  // touching after the last step, by key
     // The pairs' keys, to find a pair by: a record is large, and a search
     // through the records would miss the cache at every probe.
@@ -211,6 +214,8 @@ struct PhysicsImpl {
 
     // Structure and poses.
     void Sync();
+    // Attaches, detaches or reshapes one collider as its place now asks.
+    void SyncCollider(Collider* c);
     void CheckChanges();
     void SyncPoses();
     void SyncOwnPoses(bool followersOnly);

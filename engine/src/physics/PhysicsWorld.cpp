@@ -302,6 +302,10 @@ void PhysicsImpl::RemoveCollider(Collider* c) {
     });
     c->registered_ = false;
     std::erase(colliders, c);
+    if (c->rescaleQueued_) {
+        c->rescaleQueued_ = false;
+        std::erase(rescaled, c);
+    }
     Detach(c);
     structureDirty = true;
     Deliver(gone);
@@ -702,27 +706,43 @@ void PhysicsImpl::RebuildBody(Body* b) {
     if (b->hasMoveTarget_ || b->hasRotTarget_) b->poseWatch_.Queue();
 }
 
+void PhysicsImpl::SyncCollider(Collider* c) {
+    if (!c->registered_) return;
+    Body* want = FindBody(c);
+    bool own = !want || c->isTrigger || c->Kind() == ColliderKind::Mesh;
+    bool attached = c->own_ || c->body_;
+    bool sameKind = own == (c->own_ != nullptr);
+    bool samePlace = attached && want == c->body_ && sameKind && c->builtTrigger_ == c->isTrigger;
+    bool sameKey = c->shape_ && c->builtKey_ == c->ShapeKey();
+    // A new scale alone is taken where the shape is.
+    if (samePlace && sameKey && EnsureShape(c)) return;
+    LeaveWorld(c);
+    if (c->registered_) Attach(c, want, own);
+}
+
 void PhysicsImpl::Sync() {
-    if (!structureDirty) return;
-    structureDirty = false;
+    if (!structureDirty && rescaled.empty()) return;
     // A copy: exits delivered on the way may change the registry. The
     // copies' storage is kept from one sync to the next (a sync started by
     // a handler on the way makes its own).
     std::vector<Collider*> list = std::move(syncColliders);
-    list.assign(colliders.begin(), colliders.end());
-    for (Collider* c : list) {
-        if (!c->registered_) continue;
-        Body* want = FindBody(c);
-        bool own = !want || c->isTrigger || c->Kind() == ColliderKind::Mesh;
-        bool attached = c->own_ || c->body_;
-        bool sameKind = own == (c->own_ != nullptr);
-        bool samePlace = attached && want == c->body_ && sameKind && c->builtTrigger_ == c->isTrigger;
-        bool sameKey = c->shape_ && c->builtKey_ == c->ShapeKey();
-        // A new scale alone is taken where the shape is.
-        if (samePlace && sameKey && EnsureShape(c)) continue;
-        LeaveWorld(c);
-        if (c->registered_) Attach(c, want, own);
+    if (!structureDirty) {
+        // Only colliders of their own scaled where they stand (a pick-up
+        // shrinking as it flies): nothing else can have changed, so only
+        // they are looked at, in the order a walk over all would meet them.
+        list.assign(rescaled.begin(), rescaled.end());
+        rescaled.clear();
+        std::sort(list.begin(), list.end(), [](const Collider* a, const Collider* b) { return a->order_ < b->order_; });
+        for (Collider* c : list) c->rescaleQueued_ = false;
+        for (Collider* c : list) SyncCollider(c);
+        syncColliders = std::move(list);
+        return;
     }
+    structureDirty = false;
+    for (Collider* c : rescaled) c->rescaleQueued_ = false;
+    rescaled.clear();
+    list.assign(colliders.begin(), colliders.end());
+    for (Collider* c : list) SyncCollider(c);
     std::vector<Body*> blist = std::move(syncBodies);
     blist.assign(bodies.begin(), bodies.end());
     for (Body* b : blist)
@@ -801,7 +821,10 @@ void PhysicsImpl::PlaceOwn(Collider* c) {
     const bool centred = centre == Vector3::Zero();
     Vector3 p = centred ? t.Position() : t.TransformPoint(centre);
     // A new scale in place is a new shape, moved or not.
-    if (t.LossyScale() != c->builtScale_) structureDirty = true;
+    if (t.LossyScale() != c->builtScale_ && !c->rescaleQueued_) {
+        c->rescaleQueued_ = true;
+        rescaled.push_back(c);
+    }
     const bool samePlace = SamePose(p, c->lastPos_);
     // A trigger sphere turned about its centre covers the same space (every
     // coin and heart turns all the time): the library keeps its old turn.

@@ -111,6 +111,7 @@ private:
     bool registered_ = false;
     bool builtTrigger_ = false;
     bool shapeFailed_ = false;
+    bool rescaleQueued_ = false;  // on the world's list of rescaled colliders
     Vector3 lastPos_;
     Quaternion lastRot_;
     // With an object of its own: queues it for placing when its transform
