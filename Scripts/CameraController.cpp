@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Scripts/BearCage.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/TouchButton.h"
@@ -24,6 +25,22 @@ namespace {
 constexpr float kFocusHoldRadius = 4;
 // Nearer to the bear than this, the orbiting camera sits in the bear's body.
 constexpr float kClearView = 3.5f;
+
+// The nearest thing a sphere swept from `origin` meets that hides what lies
+// behind it. A cage's bars show the bear through them: a cage behind the bear
+// would pull the camera right onto it and show nothing but the bear.
+bool SightBlocked(const Vector3& origin, const Vector3& direction, float length, int layers,
+                  engine::RaycastHit& hit) {
+    bool any = false;
+    for (const engine::RaycastHit& h : engine::Physics::SphereCastAll(origin, 0.2f, direction, length,
+                                                                      static_cast<uint32_t>(layers),
+                                                                      engine::QueryTriggers::Ignore)) {
+        if (h.object && h.object->GetComponentInParent<BearCage>()) continue;
+        if (!any || h.distance < hit.distance) hit = h;
+        any = true;
+    }
+    return any;
+}
 }  // namespace
 
 void CameraController::Fields(engine::FieldVisitor& v) {
@@ -44,6 +61,7 @@ void CameraController::OnStart() {
 }
 
 void CameraController::OnUpdate() {
+    if (mode != CameraMode::Free) _followed = false;
     switch (mode) {
         case CameraMode::Free: HandleFreeCamera(); break;
         case CameraMode::Fixed: HandleFixedCamera(); break;
@@ -69,6 +87,14 @@ void CameraController::HandleFreeCamera() {
 
     const engine::Transform& bear = p->GetTransform();
     Vector3 bearPos = bear.Position();
+    // Another mode (a fight's focus, a shot) left the aim where the bear was
+    // when it began: the orbit takes up the bear where it stands now, or a
+    // paused frame after a shot looks back at that old spot.
+    if (!_followed) {
+        _smoothedAim = bearPos;
+        _aimVel = Vector3();
+        _followed = true;
+    }
     _smoothedAim = Vector3::SmoothDamp(_smoothedAim, bearPos, _aimVel, 0.05f, dt);
     Vector3 desired = _smoothedAim + (Quaternion::Euler(pitch, yaw, 0) * Vector3(0, 0, -1)) * distance;
     if (Vector3::Distance(desired, bearPos) < minDistance + 0.1f) {
@@ -79,7 +105,8 @@ void CameraController::HandleFreeCamera() {
     Vector3 allowed = RiseOverTheBear(WallCheck(desired), bearPos);
     engine::Transform& t = GetTransform();
     float k = math::Clamp(1.0f - std::exp(-smoothSpeed * dt), 0.0f, 1.0f);
-    t.SetPosition(Vector3::LerpUnclamped(t.Position(), allowed, k));
+    Vector3 eased = KeepInSight(Vector3::LerpUnclamped(t.Position(), allowed, k), bearPos);
+    t.SetPosition(RiseOverTheBear(eased, bearPos));
     SmoothLookAt(_smoothedAim);
 }
 
@@ -229,14 +256,31 @@ void CameraController::SmoothLookAt(const Vector3& target) { GetTransform().Look
 // near, it rises over the bear, as far as the room above allows, and looks
 // down on it. Only the height changes, so the stick keeps its meaning.
 Vector3 CameraController::RiseOverTheBear(Vector3 allowed, const Vector3& bearPos) const {
-    float rise = kClearView - Vector3::Distance(allowed, bearPos);
+    const Vector3 off = allowed - bearPos;
+    if (off.Magnitude() >= kClearView) return allowed;
+    // The height that puts the camera kClearView from the bear: the root of
+    // rise² + 2·rise·off.y + |off|² = kClearView².
+    float rise = -off.y + std::sqrt(std::max(off.y * off.y - off.SqrMagnitude() + kClearView * kClearView, 0.0f));
     if (rise <= 0) return allowed;
     engine::RaycastHit hit;
-    if (engine::Physics::SphereCast(allowed, 0.2f, Vector3(0, 1, 0), hit, rise, static_cast<uint32_t>(wallCheckLayers),
-                                    engine::QueryTriggers::Ignore))
+    if (SightBlocked(allowed, Vector3(0, 1, 0), rise, wallCheckLayers, hit))
         rise = std::max(hit.distance - 0.15f, 0.0f);
     allowed.y += rise;
     return allowed;
+}
+
+// The eased place may still stand behind something the bear has just passed
+// (the wall probe looks along the wanted place, not the one the camera is
+// easing through): a wall between the bear and that place brings the camera
+// in front of it this frame, along its own line, so the direction the camera
+// looks from (and the stick's meaning) only changes by the ease.
+Vector3 CameraController::KeepInSight(const Vector3& place, const Vector3& bearPos) const {
+    Vector3 offset = place - bearPos;
+    float length = offset.Magnitude();
+    engine::RaycastHit hit;
+    if (length < 1e-4f || !SightBlocked(bearPos, offset / length, length, wallCheckLayers, hit))
+        return place;
+    return bearPos + offset / length * std::max(hit.distance - 0.15f, 0.2f);
 }
 
 Vector3 CameraController::WallCheck(const Vector3& desiredPos, bool atOnce) {
@@ -249,8 +293,7 @@ Vector3 CameraController::WallCheck(const Vector3& desiredPos, bool atOnce) {
     Vector3 direction = offset.Normalized();
     float wanted;
     engine::RaycastHit hit;
-    if (full > 0 && engine::Physics::SphereCast(bearPos, 0.2f, direction, hit, full,
-                                                static_cast<uint32_t>(wallCheckLayers), engine::QueryTriggers::Ignore)) {
+    if (full > 0 && SightBlocked(bearPos, direction, full, wallCheckLayers, hit)) {
         _unoccludeTimer = 0.15f;
         wanted = std::max(hit.distance - 0.15f, 0.2f);
         _tgtDist = wanted;
@@ -263,8 +306,9 @@ Vector3 CameraController::WallCheck(const Vector3& desiredPos, bool atOnce) {
             wanted = _tgtDist;
         }
     }
-    float maxStep = (wanted < _currDist ? 20.0f : 5.0f) * dt;
-    _currDist = atOnce ? wanted : math::MoveTowards(_currDist, wanted, maxStep);
+    // A wall that comes between is taken at once (eased in, the camera would
+    // stand behind it for a moment); the way back out is eased.
+    _currDist = atOnce || wanted < _currDist ? wanted : math::MoveTowards(_currDist, wanted, 5.0f * dt);
     Vector3 allowed = bearPos + direction * _currDist;
     if (allowed.y < bearPos.y) allowed.y = bearPos.y;
     return allowed;

@@ -46,6 +46,7 @@ private:
     void ApplyShake();
     void SmoothLookAt(const engine::Vector3& target);
     engine::Vector3 WallCheck(const engine::Vector3& desiredPos, bool atOnce = false);
+    engine::Vector3 KeepInSight(const engine::Vector3& place, const engine::Vector3& bearPos) const;
     engine::Vector3 RiseOverTheBear(engine::Vector3 allowed, const engine::Vector3& bearPos) const;
 
     float maxDistance = 7;
@@ -69,6 +70,8 @@ private:
     float _currDist = 0;
     float _tgtDist = 0;
     float _unoccludeTimer = 0;
+    // Whether the last frame was the orbit's: false after any other mode.
+    bool _followed = false;
     // The last facing of the focus mode that the bear's own spot decided.
     engine::Vector3 _focusFacing;
 };

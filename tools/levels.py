@@ -581,7 +581,8 @@ class Level:
             localize(o, [0.0, 0.0, 0.0])
         return {
             "fixedStep": 0.02,
-            "physics": {"gravity": [0, -9.81, 0]},
+            "physics": {"gravity": [0, -9.81, 0],
+                        "layerCollisions": [[SIGHT_LAYER, other, False] for other in range(32)]},
             "navigation": {"baked": "level_%d.navmesh" % self.n, "settings": NAV_SETTINGS, "boxes": self.nav},
             "objects": objects,
         }
@@ -589,6 +590,11 @@ class Level:
 
 # ---------------------------------------------------------------------------
 # Shared parts of every level
+
+# Solids that only stop the camera (the beaten turtle's shell, which the bear
+# walks into for the key): the camera's wall probe sees this layer, nothing
+# collides with it.
+SIGHT_LAYER = 12
 
 
 MUSIC = {

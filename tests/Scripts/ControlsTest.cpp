@@ -129,7 +129,7 @@ TEST(AutoDestroy, PitchRangeExcludesMaxAndLifetimeIsGameTime) {
     EXPECT_EQ(Object::Find("Blip"), nullptr);
 }
 
-TEST(CameraController, WallPullsInFastHoldsThenBacksOutSlowly) {
+TEST(CameraController, WallPullsInAtOnceHoldsThenBacksOutSlowly) {
     PlayerTestScene s(1.0f / 60.0f);
     s.Load(R"({"name": "Bear", "position": [0, 1, 0]},
               {"name": "Cam", "position": [0, 1, 0], "components": [{"type": "CameraController", "player": "Bear", "wallCheckLayers": 1}]},
@@ -145,13 +145,14 @@ TEST(CameraController, WallPullsInFastHoldsThenBacksOutSlowly) {
     s.Frames(120);
     ASSERT_NEAR(cam->CurrentDistance(), 7, 0.05f);
     wall->SetActive(true);
-    prev = cam->CurrentDistance();
     s.Frames(1);
-    EXPECT_NEAR(prev - cam->CurrentDistance(), 20 * dt, 1e-3f);
-    s.Frames(60);
-    // 0.15 short of the wall, the sphere's radius 0.2 in front of it.
+    // In the very frame the wall comes between, the camera stands in front
+    // of it: 0.15 short of it, the sphere's radius 0.2 in front of it.
     float held = cam->CurrentDistance();
     EXPECT_NEAR(held, 2.9f - 0.2f - 0.15f, 0.05f);
+    EXPECT_GT(Object::Find("Cam")->GetTransform().Position().z, -2.9f + 0.2f);
+    s.Frames(60);
+    EXPECT_FLOAT_EQ(cam->CurrentDistance(), held);
     wall->SetActive(false);
     s.Frames(8);  // 0.133 s: still held
     EXPECT_FLOAT_EQ(cam->CurrentDistance(), held);

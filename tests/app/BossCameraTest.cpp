@@ -6,15 +6,12 @@
 #include <vector>
 
 #include "CameraSight.h"
-#include "Runner.h"
+#include "RunGame.h"
 #include "Scripts/CinematicManager.h"
 #include "Scripts/GuardianBoss.h"
 #include "Scripts/TurtleBoss.h"
 #include "Scripts/YetiBoss.h"
-#include "engine/resource/Resources.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/store/FileSystem.h"
-#include "engine/store/TempFolder.h"
 
 using engine::Object;
 
@@ -77,13 +74,7 @@ TEST(BossCamera, EveryBossIsInViewAndUnhiddenForItsWholeFightOnTheDefaultRoad) {
             fight.unseen.push_back(std::to_string(now) + (falling ? " (its fall)" : "") + ": " + subject->Path() +
                                    " " + why + ", the bear at " + At(bear));
     };
-    TempFolder folder;
-    std::vector<std::string> args = {"bearworld", "--quiet", "--data", folder.Path()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    ASSERT_EQ(bearworld::RunMain(static_cast<int>(argv.size()), argv.data(), look), 0);
-    engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
-    engine::DataFolder::SetPath("");
+    ASSERT_EQ(PlayTheDefaultRoad(look), 0);
 
     for (const auto& [scene, fight] : fights) {
         // Every fight lasts a second or more: a boss never sampled never

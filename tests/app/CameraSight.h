@@ -6,8 +6,8 @@
 // from the camera to that middle point.
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/math/Bounds.h"
@@ -42,9 +42,9 @@ inline engine::Vector3 Middle(engine::Object* subject) {
 
 // "" when `camera` shows `subject`; else what hides it.
 // `ignored` are not in the way: the bear the camera follows, a shield the
-// subject wears.
+// subject wears, the see-through bars of a cage.
 inline std::string Unseen(const engine::Camera* camera, engine::Object* subject,
-                          std::initializer_list<engine::Object*> ignored = {}) {
+                          const std::vector<engine::Object*>& ignored = {}) {
     if (!camera) return "no main camera";
     const float width = static_cast<float>(engine::Platform::ScreenWidth());
     const float height = static_cast<float>(engine::Platform::ScreenHeight());

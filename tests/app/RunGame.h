@@ -91,6 +91,19 @@ inline RunResult RunGame(std::vector<std::string> args, const std::string& timel
     return r;
 }
 
+// The runner's default road (its bundled demo) on a data folder of its own,
+// `look` called before each frame; the run's exit status.
+inline int PlayTheDefaultRoad(const bearworld::FrameHook& look) {
+    TempFolder folder;
+    std::vector<std::string> args = {"bearworld", "--quiet", "--data", folder.Path()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    const int status = bearworld::RunMain(static_cast<int>(argv.size()), argv.data(), look);
+    engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
+    engine::DataFolder::SetPath("");
+    return status;
+}
+
 inline std::string Names(const std::vector<nlohmann::json>& events) {
     std::string out;
     for (const nlohmann::json& e : events) out += e["event"].get<std::string>() + " ";
