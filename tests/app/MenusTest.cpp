@@ -15,6 +15,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Graphics.h"
+#include "engine/ui/UI.h"
 #include "tests/Scripts/DrawnShippedScene.h"
 #include "tests/app/RunGame.h"
 
@@ -216,4 +217,30 @@ TEST(Menus, ThePandaSkinHasDarkPawsAndALightBody) {
         EXPECT_EQ(brightnessOf("hand_l") * 2 < body, panda);
         EXPECT_EQ(brightnessOf("foot_l") * 2 < body, panda);
     }
+}
+
+// At the stand the skin buttons tell the panda from the polar bear: the
+// panda's head on its button has dark ears and eye patches.
+TEST(Menus, TheStandsPandaButtonShowsAPandaNotAPolarBear) {
+    DrawnShippedScene s("hub", 960, 540, [] { engine::Settings::SetInt("tutorial", 2); });
+    ASSERT_TRUE(s.Ready()) << s.error;
+    Object* studio = Object::Find("GameManager")->FindChild("Canvas/Studio UI");
+    ASSERT_NE(studio, nullptr);
+    s.run->RunFrames(150);
+    // Into the stand, as a walk there ends, and onto its skins tab.
+    Object::Find("Player")->GetTransform().SetPosition({-29, 1.5f, -14});
+    s.run->RunFrames(5);
+    ASSERT_TRUE(studio->ActiveSelf()) << "the stand did not open";
+    engine::UI::Click(studio->FindChild("Tabs/Tab 2"));
+    s.run->RunFrames(2);
+    s.Draw();
+    auto darkPixels = [&](const char* skin) {
+        engine::Rect rect;
+        EXPECT_TRUE(s.renderer->DrawnRect(studio->FindChild(std::string("Scroll View/Skins/") + skin), rect)) << skin;
+        int dark = 0;
+        for (int x = static_cast<int>(rect.XMin()); x < static_cast<int>(rect.XMax()); ++x)
+            for (int y = static_cast<int>(rect.YMin()); y < static_cast<int>(rect.YMax()); ++y) dark += Brightness(ColorAt(s, x, y)) < 120;
+        return dark;
+    };
+    EXPECT_GT(darkPixels("panda"), 2 * darkPixels("polar") + 50);
 }
