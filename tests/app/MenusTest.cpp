@@ -51,17 +51,21 @@ TEST(Menus, ThePauseMenuHidesTheRewardButtonsUntilItCloses) {
     struct Case {
         const char* name;
         std::string timeline;
-        bool detectorBought, buttonsBack;
+        bool detectorBought, detectButtonShown, upgradeShown;
     };
+    const std::string pause = "tap " + pauseButton + "\n";
     const Case cases[] = {
-        {"not paused", tapOnDetector, true, false},
-        {"paused", "2 tap " + pauseButton + "\n" + tapOnDetector, false, false},
-        {"paused, then closed", "2 tap " + pauseButton + "\n" + tapOnDetector + "4 tap " + pauseButton + "\n", false, true},
+        {"not paused", tapOnDetector, true, false, true},
+        {"paused", "2 " + pause + tapOnDetector, false, false, false},
+        {"paused, then closed", "2 " + pause + tapOnDetector + "4 " + pause, false, true, true},
+        // A button used up before the menu opened is not brought back by its
+        // closing (once the rewarded ad is off the screen).
+        {"bought, then paused and closed", tapOnDetector + "9 " + pause + "10 " + pause, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder pictures;
-        RunResult r = RunGame({"--set", "tutorial=2", "--set", "intro_level_1=1", "--seconds", "14", "--size", "960x540",
+        RunResult r = RunGame({"--set", "tutorial=2", "--set", "intro_level_1=1", "--seconds", "20", "--size", "960x540",
                                "--screenshot", pictures.File("last.png"), "--watch", detectButton, "--watch", upgrade,
                                "--watch", detector},
                               intoLevel1 + c.timeline);
@@ -69,11 +73,9 @@ TEST(Menus, ThePauseMenuHidesTheRewardButtonsUntilItCloses) {
         ASSERT_EQ(r.report["scene"], "level_1");
         ExpectEveryTapReached(r.log);
         EXPECT_EQ(r.Watched(detector), c.detectorBought);
-        if (c.detectorBought) continue;
-        const bool shown = c.buttonsBack;
-        EXPECT_EQ(r.Watched(detectButton, "activeSelf"), shown);
-        EXPECT_EQ(r.report["watch"][detectButton].value("pixels", -1) > 0, shown);
-        EXPECT_EQ(r.report["watch"][upgrade].value("pixels", -1) > 0, shown);
+        EXPECT_EQ(r.Watched(detectButton, "activeSelf"), c.detectButtonShown);
+        EXPECT_EQ(r.report["watch"][detectButton].value("pixels", -1) > 0, c.detectButtonShown);
+        EXPECT_EQ(r.report["watch"][upgrade].value("pixels", -1) > 0, c.upgradeShown);
     }
 }
 
