@@ -246,3 +246,24 @@ TEST(Menus, TheStandsPandaButtonShowsAPandaNotAPolarBear) {
     };
     EXPECT_GT(darkPixels("panda"), 2 * darkPixels("polar") + 50);
 }
+
+// Each item of the hub's ticket shop shows an icon on its button, and a tap
+// on the button, icon and all, spends a ticket.
+TEST(Menus, TheShopsItemsShowIconsAndATapOnOneSpendsATicket) {
+    const std::string items = "GameManager/Canvas/BrannocShop/BG/Middle/ItemList/Viewport/Content/";
+    const std::string openShop = "1.6 ad close\n3.0 joystick -0.85 -0.45 for 1.1\n"
+                                 "5.0 button press GameManager/Canvas/Player UI/Inputs/Attack\n"
+                                 "5.1 button release GameManager/Canvas/Player UI/Inputs/Attack\n";
+    for (const char* item : {"Life", "Coin", "100Coin"}) {
+        SCOPED_TRACE(item);
+        TempFolder pictures;
+        const std::string icon = items + item + "/Icon";
+        RunResult r = RunGame({"--scene", "hub", "--set", "tutorial=2", "--set", "Ticket=3", "--seconds", "13", "--size",
+                               "960x540", "--screenshot", pictures.File("shop.png"), "--watch", icon},
+                              openShop + "12 tap " + items + item + "\n");
+        ASSERT_EQ(r.status, 0) << r.log;
+        ExpectEveryTapReached(r.log);
+        EXPECT_EQ(r.report["settings"].value("Ticket", -1), 2);
+        EXPECT_GT(r.report["watch"][icon].value("pixels", 0), 150);
+    }
+}
