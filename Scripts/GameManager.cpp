@@ -298,12 +298,31 @@ void GameManager::Pause() {
         }
     }
     Show(inputs.Get(), !pause);
+    HideRewardButtons(pause);
     if (!pause) {
         // Closed from the options page: the next opening starts on the main
         // page, and the pause button the options hid is back.
         Show(GetObject()->FindChild("Canvas/Player UI/Pause Menu/Options"), false);
         Show(GetObject()->FindChild("Canvas/Player UI/Pause Button"), true);
     }
+}
+
+// The health-upgrade and coin-detector buttons lie beside the menu, not
+// under "Inputs": left up, they would stay over the open menu and start a
+// rewarded ad from behind it. Only the ones shown when it opened come back,
+// so a button used up or not offered here stays hidden.
+void GameManager::HideRewardButtons(bool hide) {
+    if (hide) {
+        for (const char* path : {"Canvas/Player UI/UpgradeHealth", "Canvas/Player UI/DetectCoin"}) {
+            Object* button = GetObject()->FindChild(path);
+            if (!button || !button->ActiveSelf()) continue;
+            button->SetActive(false);
+            hiddenByPause.emplace_back(button);
+        }
+        return;
+    }
+    for (engine::ObjectRef& button : hiddenByPause) Show(button.Get(), true);
+    hiddenByPause.clear();
 }
 
 void GameManager::RaiseBestCoin() {

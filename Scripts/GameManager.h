@@ -32,6 +32,8 @@ public:
     engine::ObjectRef waterFilter;
     engine::ObjectRef fpsCameraDrag;
     engine::ObjectRef qualityLabel;
+    // The reward buttons the open pause menu hid; shown again when it closes.
+    std::vector<engine::ObjectRef> hiddenByPause;
     engine::Ref<engine::Text> timerDisplay;
     engine::Ref<engine::Text> coinUI;
     // Mixer snapshot names.
@@ -55,6 +57,7 @@ public:
     // "MM:SS"; minutes are not limited to two digits.
     static std::string SecondToTime(int seconds);
     void Pause();
+    void HideRewardButtons(bool hide);
 
     // Canvas handlers.
     void RestartLevel();

@@ -147,6 +147,20 @@ def mesh(name, material=None):
     return out
 
 
+def clock(L, at):
+    """A wall clock: its face stands at the yaw of 30 degrees the hands are
+    turned at, out from the wall far enough that its turned rim stays in
+    front of it; the hands lie one above the other in front of the face."""
+    # The only turned parent in a level: its children's offsets are given
+    # unturned (straight out of the face), and the clock turns them with it.
+    def hand(name, depth):
+        return obj(name, [at[0], at[1], at[2] - depth], mesh("clock_" + name.lower()))
+
+    L.add(obj("Clock", at, [{"type": "Clock", "hour": "Clock/Hour", "minute": "Clock/Minute", "second": "Clock/Second"}]
+              + mesh("clock_face"),
+              [hand("Hour", 0.1), hand("Minute", 0.12), hand("Second", 0.14)], rot=[0, 30, 0]))
+
+
 def shown(size, material, model="box", center=None):
     """A model drawing a collider of this size: the mesh stretched over it."""
     holder = {"type": "MeshHolder", "mesh": model, "size": r(list(size))}
@@ -847,9 +861,7 @@ def level_1():
     # throw the bear to the hub.
     sign(L, "Sign", [-9, 1, 30], "sign_meadow")
     L.block("Hall", [-22, 2.5, 45], [8, 5, 8], material="wood")
-    L.add(obj("Clock", [-22, 4, 40.9], [{"type": "Clock", "hour": "Clock/Hour", "minute": "Clock/Minute",
-                                          "second": "Clock/Second"}],
-              [obj("Hour", [-22, 4, 40.8]), obj("Minute", [-22, 4, 40.8]), obj("Second", [-22, 4, 40.8])]))
+    clock(L, [-22, 4, 40.4])
     L.add(obj("Windmill", [-32, 0, 50], [box([2, 8, 2], [0, 4, 0]),
                                          legacy([("windmill_turn", 4, True)], "windmill_turn", play=True),
                                          {"type": "AnimationOffset", "startTime": 1.5, "speed": 0.8}] + mesh("windmill"),

@@ -34,7 +34,7 @@ struct LightItem {
 // small icon drawn by the shader inside the quad.
 enum class UiShape : int {
     Solid = 0, Glyph, MissingGlyph, Circle, Rounded, Cross, Tick, ArrowLeft, ArrowRight, Lock, Ring,
-    Pause, Plus, ArrowUp, ArrowDown, Stars
+    Pause, Plus, ArrowUp, ArrowDown, Stars, Landscape
 };
 
 struct UiQuad {

@@ -52,7 +52,8 @@ bool ParseShape(const std::string& s, UiShape& out) {
         {"cross", UiShape::Cross},       {"tick", UiShape::Tick},     {"arrow_left", UiShape::ArrowLeft},
         {"arrow_right", UiShape::ArrowRight}, {"lock", UiShape::Lock}, {"ring", UiShape::Ring},
         {"pause", UiShape::Pause}, {"plus", UiShape::Plus}, {"arrow_up", UiShape::ArrowUp},
-        {"arrow_down", UiShape::ArrowDown}, {"stars", UiShape::Stars}};
+        {"arrow_down", UiShape::ArrowDown}, {"stars", UiShape::Stars},
+        {"landscape", UiShape::Landscape}};
     for (auto& [name, shape] : kShapes)
         if (s == name) {
             out = shape;
@@ -225,9 +226,10 @@ void DrawPass::Push(FrameLists& out, const MeshItem& item) {
     else out.opaque.push_back(placed);
 }
 
-Color DrawPass::ColorOf(const Renderer& renderer) {
+Color DrawPass::ColorOf(const Renderer& renderer, const std::string& mesh) {
     std::shared_ptr<Material> shared = renderer.SharedMaterial();
-    Color base = shared && !shared->name.empty() ? materials_.FindOrMissing(shared->name) : Color(0.8f, 0.8f, 0.8f, 1);
+    Color base =
+        shared && !shared->name.empty() ? materials_.FindOrMissing(shared->name, mesh) : Color(0.8f, 0.8f, 0.8f, 1);
     std::shared_ptr<Material> active = renderer.ActiveMaterial();
     return active ? Mul(base, active->color) : base;
 }
@@ -240,7 +242,7 @@ void DrawPass::AddMesh(const Object& o, FrameLists& out) {
     MeshItem item;
     item.mesh = &meshes_.FindOrMissing(holder->mesh);
     item.model = TRS(t.Position(), t.Rotation(), t.LossyScale()) * TRS(holder->center, Quaternion::Identity(), holder->size);
-    item.color = ColorOf(*renderer);
+    item.color = ColorOf(*renderer, holder->mesh);
     item.id = IdOf(&o);
     Push(out, item);
 }
@@ -265,7 +267,7 @@ void DrawPass::AddUiMesh(const Object& o, const UiContext& ctx, FrameLists& out)
     const Vector3 middle(b.center.x * holder->size.x, b.center.y * holder->size.y, b.center.z * holder->size.z);
     ui.item.model = TRS(Vector3(rect.Center().x, rect.Center().y, 0), kUiModelTurn, Vector3(scale, scale, scale)) *
                     TRS(-middle, Quaternion::Identity(), holder->size);
-    ui.item.color = ColorOf(*renderer);
+    ui.item.color = ColorOf(*renderer, holder->mesh);
     ui.item.color.a *= ctx.alpha;
     if (ui.item.color.a <= 0.001f) return;
     ui.item.id = IdOf(&o);

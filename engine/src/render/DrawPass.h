@@ -47,7 +47,7 @@ private:
     void BuildScene(FrameLists& out);
     void AddMesh(const Object& o, FrameLists& out);
     void AddUiMesh(const Object& o, const UiContext& ctx, FrameLists& out);
-    Color ColorOf(const Renderer& renderer);
+    Color ColorOf(const Renderer& renderer, const std::string& mesh);
     void AddLines(const Object& o, FrameLists& out);
     void AddParticles(const Object& o, FrameLists& out);
     void AddShadow(const Object& o, FrameLists& out);

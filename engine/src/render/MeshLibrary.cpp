@@ -391,7 +391,8 @@ std::vector<std::string> MeshLibrary::Names() const { return KeysOf(meshes_); }
 // -- the material table -------------------------------------------------------
 
 bool MaterialTable::Load(const std::string& path) {
-    return LoadEntries(path, "materials", "Material table", "Material", colors_,
+    onMesh_.clear();
+    bool read = LoadEntries(path, "materials", "Material table", "Material", colors_,
                        [](const std::string&, const nlohmann::json& entry, std::string& why) -> std::optional<Color> {
         float c[4] = {1, 1, 1, 1};
         if (!entry.is_object() || !entry.contains("color")) {
@@ -406,6 +407,17 @@ bool MaterialTable::Load(const std::string& path) {
         if (!why.empty()) return std::nullopt;
         return Color(c[0], c[1], c[2], c[3]);
     });
+    for (const auto& [name, color] : colors_)
+        if (size_t slash = name.find('/'); slash != std::string::npos && slash > 0 && slash + 1 < name.size())
+            onMesh_[name.substr(0, slash)].emplace_back(name.substr(slash + 1), color);
+    return read;
+}
+
+Color MaterialTable::FindOrMissing(std::string_view name, std::string_view mesh) {
+    if (auto it = onMesh_.find(name); it != onMesh_.end())
+        for (const auto& [on, color] : it->second)
+            if (on == mesh) return color;
+    return FindOrMissing(name);
 }
 
 const Color* MaterialTable::Find(std::string_view name) const {

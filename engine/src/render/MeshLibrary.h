@@ -110,11 +110,17 @@ public:
     // in the material table; drawn magenta" once per name. An empty name is a
     // renderer without a material: white, so the mesh shows its own tints.
     Color FindOrMissing(std::string_view name);
+    // A material's colour on one mesh: an entry named "<material>/<mesh>"
+    // (a skin whose hands are darker than its body) wins over the
+    // material's own on that mesh. The material's colour otherwise.
+    Color FindOrMissing(std::string_view name, std::string_view mesh);
 
     std::vector<std::string> Names() const;
 
 private:
     std::map<std::string, Color, std::less<>> colors_;
+    // Per material, its entries for single meshes.
+    std::map<std::string, std::vector<std::pair<std::string, Color>>, std::less<>> onMesh_;
     std::set<std::string, std::less<>> reported_;
 };
 

@@ -149,6 +149,12 @@ float segment(vec2 p, vec2 a, vec2 b) {
     return length(pa - ba * h);
 }
 float edge(float d, float px) { return clamp(0.5 - d / px, 0.0, 1.0); }
+float rounded(vec2 local, vec2 size, float m) {
+    float r = min(0.2 * m, 24.0);
+    vec2 q = abs((local - 0.5) * size) - (size * 0.5 - vec2(r));
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    return clamp(0.5 - d, 0.0, 1.0);
+}
 void main() {
     vec2 f = gl_FragCoord.xy;
     if (f.x < vClip.x || f.y < vClip.y || f.x >= vClip.z || f.y >= vClip.w) discard;
@@ -157,6 +163,7 @@ void main() {
     // Square local coordinates centred on the quad, in units of its short side.
     vec2 p = (vLocal - 0.5) * vSize / m;
     float cover = 1.0;
+    vec3 rgb = vColor.rgb;
     if (vShape == 1) {
         cover = texture(uAtlas, vUv).r;
     } else if (vShape == 2) {
@@ -166,11 +173,15 @@ void main() {
     } else if (vShape == 3) {
         cover = edge(length(p) - 0.5, px);
     } else if (vShape == 4) {
-        vec2 halfSize = vSize * 0.5;
-        float r = min(0.2 * m, 24.0);
-        vec2 q = abs((vLocal - 0.5) * vSize) - (halfSize - vec2(r));
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        cover = clamp(0.5 - d, 0.0, 1.0);
+        cover = rounded(vLocal, vSize, m);
+    } else if (vShape == 16) {
+        // A level's picture: near and far hills in the quad's colour under a
+        // sky with a sun, in a rounded frame.
+        cover = rounded(vLocal, vSize, m);
+        rgb = mix(vec3(0.66, 0.83, 0.97), vec3(0.38, 0.62, 0.92), vLocal.y);
+        if (length(p - vec2(0.22, 0.26)) < 0.09) rgb = vec3(1.0, 0.9, 0.45);
+        if (vLocal.y < 0.52 + 0.07 * sin(vLocal.x * 9.0 + 1.0) + 0.04 * sin(vLocal.x * 23.0)) rgb = vColor.rgb * 0.7;
+        if (vLocal.y < 0.3 + 0.09 * sin(vLocal.x * 5.0 + 2.5)) rgb = vColor.rgb;
     } else if (vShape == 5) {
         float d = min(segment(p, vec2(-0.32, -0.32), vec2(0.32, 0.32)), segment(p, vec2(-0.32, 0.32), vec2(0.32, -0.32)));
         cover = edge(d - 0.08, px);
@@ -211,7 +222,7 @@ void main() {
     float a = vColor.a * cover;
     if (uIdPass != 0 && a < 0.5) discard;
     if (uIdPass == 0 && a <= 0.0) discard;
-    oColor = vec4(vColor.rgb, a);
+    oColor = vec4(rgb, a);
     oId = vId;
 }
 )";

@@ -1,0 +1,269 @@
+// What a player sees and taps in the menus and popups of the shipped
+// scenes: played through the runner where a tap decides, drawn where only
+// the picture tells.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Scripts/CosmeticPlayer.h"
+#include "Scripts/LaunchPlateform.h"
+#include "engine/core/Object.h"
+#include "engine/math/Bounds.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/UI.h"
+#include "tests/Scripts/DrawnShippedScene.h"
+#include "tests/app/RunGame.h"
+
+using engine::Object;
+
+namespace {
+
+const std::string kPlayerUI = "GameManager/Canvas/Player UI";
+
+// The colour drawn at a screen point (origin bottom left).
+std::array<int, 3> ColorAt(DrawnShippedScene& s, int x, int y) {
+    const std::vector<uint8_t>& rgba = s.renderer->ReadColor();
+    const size_t i = (static_cast<size_t>(s.height - 1 - y) * s.width + static_cast<size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+}
+
+int Brightness(const std::array<int, 3>& c) { return c[0] + c[1] + c[2]; }
+
+}  // namespace
+
+// The open pause menu leaves no reward button beside it: the health upgrade
+// and the coin detector are off the screen while it is open, a tap where the
+// detector's button was buys nothing, and both are back once it closes.
+TEST(Menus, ThePauseMenuHidesTheRewardButtonsUntilItCloses) {
+    const std::string detectButton = kPlayerUI + "/DetectCoin", upgrade = kPlayerUI + "/UpgradeHealth";
+    const std::string detector = "GameManager/Coin Detector", pauseButton = kPlayerUI + "/Pause Button";
+    // The detector button's centre on the 1920 x 1080 screen the taps are
+    // given on (from its bottom left), and the road into level 1, whose
+    // loading scene readies the rewarded ad.
+    const std::string tapOnDetector = "2.5 tap 1800 900\n3 ad reward\n";
+    const std::string intoLevel1 =
+        "1.6 ad close\n3.0 joystick 0 1 for 0.6\n4.5 tap Hub UI/Start Level/Bottom/GO\nscene level_1\n";
+    struct Case {
+        const char* name;
+        std::string timeline;
+        bool detectorBought, detectButtonShown, upgradeShown;
+    };
+    const std::string pause = "tap " + pauseButton + "\n";
+    const Case cases[] = {
+        {"not paused", tapOnDetector, true, false, true},
+        {"paused", "2 " + pause + tapOnDetector, false, false, false},
+        {"paused, then closed", "2 " + pause + tapOnDetector + "4 " + pause, false, true, true},
+        // A button used up before the menu opened is not brought back by its
+        // closing (once the rewarded ad is off the screen).
+        {"bought, then paused and closed", tapOnDetector + "9 " + pause + "10 " + pause, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder pictures;
+        RunResult r = RunGame({"--set", "tutorial=2", "--set", "intro_level_1=1", "--seconds", "20", "--size", "960x540",
+                               "--screenshot", pictures.File("last.png"), "--watch", detectButton, "--watch", upgrade,
+                               "--watch", detector},
+                              intoLevel1 + c.timeline);
+        ASSERT_EQ(r.status, 0) << r.log;
+        ASSERT_EQ(r.report["scene"], "level_1");
+        ExpectEveryTapReached(r.log);
+        EXPECT_EQ(r.Watched(detector), c.detectorBought);
+        EXPECT_EQ(r.Watched(detectButton, "activeSelf"), c.detectButtonShown);
+        EXPECT_EQ(r.report["watch"][detectButton].value("pixels", -1) > 0, c.detectButtonShown);
+        EXPECT_EQ(r.report["watch"][upgrade].value("pixels", -1) > 0, c.upgradeShown);
+    }
+}
+
+namespace {
+
+// The hub with the launch popup of level 1 open, drawn.
+struct LaunchPopup : DrawnShippedScene {
+    explicit LaunchPopup(const char* lang = "english")
+        : DrawnShippedScene("hub", 960, 540, [lang] {
+              engine::Settings::SetInt("tutorial", 2);
+              engine::Settings::SetString("lang", lang);
+          }) {
+        if (!Ready()) return;
+        // Past the scene's fade in.
+        run->RunFrames(150);
+        Object* pad = Object::Find("Launch Pad 1");
+        if (auto* launch = pad ? pad->GetComponent<LaunchPlateform>() : nullptr) launch->EnablePopup();
+        run->RunFrames(3);
+        Draw();
+    }
+};
+
+}  // namespace
+
+// The level's preview is a picture, not a square of one colour: sky above,
+// the level's ground below, a sun.
+TEST(Menus, TheLaunchPopupsPreviewIsAPictureOfTheLevel) {
+    LaunchPopup s;
+    ASSERT_TRUE(s.Ready()) << s.error;
+    Object* preview = Object::Find("Hub UI/Start Level/Middle/Preview");
+    engine::Rect rect;
+    ASSERT_TRUE(preview && s.renderer->DrawnRect(preview, rect));
+    std::set<std::array<int, 3>> colours;
+    for (int i = 1; i < 10; ++i)
+        for (int j = 1; j < 10; ++j)
+            colours.insert(ColorAt(s, static_cast<int>(rect.XMin() + rect.width * i / 10),
+                                   static_cast<int>(rect.YMin() + rect.height * j / 10)));
+    EXPECT_GE(colours.size(), 3u);
+    // Sky on top, ground below: blue leads at the top and not at the bottom.
+    const auto top = ColorAt(s, static_cast<int>(rect.Center().x), static_cast<int>(rect.YMax() - rect.height * 0.1f));
+    const auto bottom = ColorAt(s, static_cast<int>(rect.Center().x), static_cast<int>(rect.YMin() + rect.height * 0.1f));
+    EXPECT_GT(top[2], top[1]);
+    EXPECT_LT(bottom[2], bottom[1]);
+}
+
+// Each column of the bear table has its heading above its rows, in the
+// player's language, within the popup and clear of the progress bar above.
+TEST(Menus, TheLaunchPopupsBearTableHasColumnHeadings) {
+    struct Case {
+        const char* lang;
+        std::array<const char*, 3> texts;
+    };
+    const Case cases[] = {{"english", {"Bear", "Best time", "Gold time"}}, {"germany", {"Bär", "Bestzeit", "Goldzeit"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        LaunchPopup s(c.lang);
+        ASSERT_TRUE(s.Ready()) << s.error;
+        Object* content = Object::Find("Hub UI/Start Level/Middle/BearInfo Table/Viewport/Content");
+        Object* bar = Object::Find("Hub UI/Start Level/Header/Process");
+        ASSERT_TRUE(content && bar);
+        engine::Rect barRect, popupRect;
+        ASSERT_TRUE(s.renderer->DrawnRect(bar, barRect));
+        ASSERT_TRUE(s.renderer->DrawnRect(Object::Find("Hub UI/Start Level"), popupRect));
+        Object* firstRow = content->Child(1);  // the first one made from the template
+        ASSERT_NE(firstRow, nullptr);
+        const char* columns[] = {"Name", "Best", "Gold"};
+        for (int i = 0; i < 3; ++i) {
+            Object* heading = Object::Find(std::string("Hub UI/Start Level/Middle/Headings/") + columns[i]);
+            ASSERT_NE(heading, nullptr) << columns[i];
+            EXPECT_EQ(heading->GetComponent<engine::Text>()->text, c.texts[i]);
+            EXPECT_GT(s.renderer->PixelsOf(heading), 40) << columns[i];
+            engine::Rect rect, cell;
+            ASSERT_TRUE(s.renderer->DrawnRect(heading, rect));
+            ASSERT_TRUE(s.renderer->DrawnRect(firstRow->FindChild(columns[i]), cell));
+            EXPECT_NEAR(rect.Center().x, cell.Center().x, 1) << columns[i] << " stands over its column";
+            EXPECT_GE(rect.YMin(), cell.YMax() - 1) << columns[i];
+            EXPECT_LE(rect.YMax(), barRect.YMin() + 1) << columns[i];
+            EXPECT_LE(rect.XMax(), popupRect.XMax()) << columns[i];
+        }
+    }
+}
+
+namespace {
+
+// A point of the world is drawn at this pixel when the main camera looks at
+// `target` from `from`.
+void LookFrom(const engine::Vector3& from, const engine::Vector3& target) {
+    Object* camera = engine::Camera::Main()->GetObject();
+    camera->GetTransform().SetPosition(from);
+    camera->GetTransform().LookAt(target);
+}
+
+}  // namespace
+
+// Level 1's hall clock shows a face with its three hands over it.
+TEST(Menus, TheHallClockHasAFaceAndHands) {
+    DrawnShippedScene s("level_1", 640, 360, [] {
+        engine::Settings::SetInt("tutorial", 2);
+        engine::Settings::SetInt("intro_level_1", 1);
+    });
+    ASSERT_TRUE(s.Ready()) << s.error;
+    s.run->RunFrames(150);
+    Object* clock = Object::Find("Clock");
+    ASSERT_NE(clock, nullptr);
+    const engine::Vector3 face = clock->GetTransform().Position();
+    LookFrom(face + engine::Vector3(-1.5f, 0, -3), face);
+    s.Draw();
+    int64_t hands = 0;
+    for (const char* hand : {"Hour", "Minute", "Second"}) {
+        const int64_t drawn = s.renderer->PixelsOf(clock->FindChild(hand));
+        EXPECT_GT(drawn, 20) << hand;
+        hands += drawn;
+    }
+    EXPECT_GT(s.renderer->PixelsOf(clock) - hands, 2000) << "the face round the hands";
+}
+
+// The panda skin is not the polar one: its hands and feet are dark, its
+// body light; the polar bear is light all over.
+TEST(Menus, ThePandaSkinHasDarkPawsAndALightBody) {
+    DrawnShippedScene s("hub", 640, 360, [] { engine::Settings::SetInt("tutorial", 2); });
+    ASSERT_TRUE(s.Ready()) << s.error;
+    s.run->RunFrames(150);
+    CosmeticPlayer* dresser = CosmeticPlayer::Instance();
+    Object* bear = Object::Find("Player/bear");
+    ASSERT_TRUE(dresser && bear);
+    auto brightnessOf = [&](const char* part) {
+        const engine::Vector3 at = bear->FindChild(part)->GetTransform().Position();
+        const engine::Vector3 p = engine::Camera::Main()->WorldToScreenPoint(at);
+        return Brightness(ColorAt(s, static_cast<int>(p.x), static_cast<int>(p.y)));
+    };
+    const engine::Vector3 body = bear->FindChild("body")->GetTransform().Position();
+    // From the bear's front left, low, so that a hand and a foot lie clear of the body.
+    LookFrom(body + bear->GetTransform().Forward() * 3.5f - bear->GetTransform().Right() * 1.2f, body);
+    for (const char* skin : {"bear_polar", "bear_panda"}) {
+        SCOPED_TRACE(skin);
+        dresser->ChangeModel(CosmeticType::Skin, {}, skin);
+        s.Draw();
+        const bool panda = std::string(skin) == "bear_panda";
+        const int body = brightnessOf("body");
+        EXPECT_GT(body, 150);
+        EXPECT_EQ(brightnessOf("hand_l") * 2 < body, panda);
+        EXPECT_EQ(brightnessOf("foot_l") * 2 < body, panda);
+    }
+}
+
+// At the stand the skin buttons tell the panda from the polar bear: the
+// panda's head on its button has dark ears and eye patches.
+TEST(Menus, TheStandsPandaButtonShowsAPandaNotAPolarBear) {
+    DrawnShippedScene s("hub", 960, 540, [] { engine::Settings::SetInt("tutorial", 2); });
+    ASSERT_TRUE(s.Ready()) << s.error;
+    Object* studio = Object::Find("GameManager")->FindChild("Canvas/Studio UI");
+    ASSERT_NE(studio, nullptr);
+    s.run->RunFrames(150);
+    // Into the stand, as a walk there ends, and onto its skins tab.
+    Object::Find("Player")->GetTransform().SetPosition({-29, 1.5f, -14});
+    s.run->RunFrames(5);
+    ASSERT_TRUE(studio->ActiveSelf()) << "the stand did not open";
+    engine::UI::Click(studio->FindChild("Tabs/Tab 2"));
+    s.run->RunFrames(2);
+    s.Draw();
+    auto darkPixels = [&](const char* skin) {
+        engine::Rect rect;
+        EXPECT_TRUE(s.renderer->DrawnRect(studio->FindChild(std::string("Scroll View/Skins/") + skin), rect)) << skin;
+        int dark = 0;
+        for (int x = static_cast<int>(rect.XMin()); x < static_cast<int>(rect.XMax()); ++x)
+            for (int y = static_cast<int>(rect.YMin()); y < static_cast<int>(rect.YMax()); ++y) dark += Brightness(ColorAt(s, x, y)) < 120;
+        return dark;
+    };
+    EXPECT_GT(darkPixels("panda"), 2 * darkPixels("polar") + 50);
+}
+
+// Each item of the hub's ticket shop shows an icon on its button, and a tap
+// on the button, icon and all, spends a ticket.
+TEST(Menus, TheShopsItemsShowIconsAndATapOnOneSpendsATicket) {
+    const std::string items = "GameManager/Canvas/BrannocShop/BG/Middle/ItemList/Viewport/Content/";
+    const std::string openShop = "1.6 ad close\n3.0 joystick -0.85 -0.45 for 1.1\n"
+                                 "5.0 button press GameManager/Canvas/Player UI/Inputs/Attack\n"
+                                 "5.1 button release GameManager/Canvas/Player UI/Inputs/Attack\n";
+    for (const char* item : {"Life", "Coin", "100Coin"}) {
+        SCOPED_TRACE(item);
+        TempFolder pictures;
+        const std::string icon = items + item + "/Icon";
+        RunResult r = RunGame({"--scene", "hub", "--set", "tutorial=2", "--set", "Ticket=3", "--seconds", "13", "--size",
+                               "960x540", "--screenshot", pictures.File("shop.png"), "--watch", icon},
+                              openShop + "12 tap " + items + item + "\n");
+        ASSERT_EQ(r.status, 0) << r.log;
+        ExpectEveryTapReached(r.log);
+        EXPECT_EQ(r.report["settings"].value("Ticket", -1), 2);
+        EXPECT_GT(r.report["watch"][icon].value("pixels", 0), 150);
+    }
+}
