@@ -106,6 +106,7 @@ private:
     void ApplyParams(Agent& a);
     bool Request(Agent& a);
     bool Grow();
+    void RestSettled(float step);
     static dtCrowd* MakeLibraryCrowd(NavMesh& mesh, const NavCrowdSettings& settings, int capacity);
 
     NavMesh* mesh_ = nullptr;
@@ -115,7 +116,9 @@ private:
     };
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
     std::vector<Agent> agents_;
-    std::vector<NavAgentId> live_;
+    // Scratch for RestSettled, kept to spare the allocations.
+    std::vector<NavAgentId> resting_;
+    std::vector<NavAgentId> moving_;
 };
 
 }  // namespace engine
