@@ -246,7 +246,9 @@ NavAgentId NavCrowd::AddAgent(const Vector3& position, const NavAgentParams& par
     }
     ApplyParams(a);
     *slot = a;
-    return static_cast<NavAgentId>(slot - agents_.begin());
+    const auto id = static_cast<NavAgentId>(slot - agents_.begin());
+    live_.insert(std::lower_bound(live_.begin(), live_.end(), id), id);
+    return id;
 }
 
 void NavCrowd::RemoveAgent(NavAgentId id) {
@@ -254,6 +256,7 @@ void NavCrowd::RemoveAgent(NavAgentId id) {
     if (!a) return;
     crowd_->removeAgent(a->index);
     *a = Agent{};
+    live_.erase(std::lower_bound(live_.begin(), live_.end(), id));
 }
 
 int NavCrowd::Capacity() const { return static_cast<int>(agents_.size()); }
@@ -261,7 +264,7 @@ int NavCrowd::Capacity() const { return static_cast<int>(agents_.size()); }
 bool NavCrowd::HasAgent(NavAgentId id) const { return Find(id) != nullptr; }
 
 int NavCrowd::AgentCount() const {
-    return static_cast<int>(std::count_if(agents_.begin(), agents_.end(), [](const Agent& a) { return a.live; }));
+    return static_cast<int>(live_.size());
 }
 
 bool NavCrowd::Request(Agent& a) {
@@ -434,9 +437,8 @@ void NavCrowd::RestSettled(float step) {
     resting_.clear();
     moving_.clear();
     float largest = 0.0f;
-    for (NavAgentId id = 0; id < Capacity(); ++id) {
+    for (NavAgentId id : live_) {
         Agent& a = agents_[id];
-        if (!a.live) continue;
         const dtCrowdAgent& ag = *crowd_->getAgent(a.index);
         // An off-mesh hop jumps further than any reach worked out below.
         if (ag.state == DT_CROWDAGENT_STATE_OFFMESH) {
@@ -469,8 +471,9 @@ void NavCrowd::Update(float dt) {
     if (!(dt > 0.0f)) return;
     const float step = std::min(dt, settings_.maxStep);
     RestSettled(step);
-    for (Agent& a : agents_) {
-        if (!a.live || a.resting) continue;
+    for (NavAgentId id : live_) {
+        Agent& a = agents_[id];
+        if (a.resting) continue;
         const dtCrowdAgent& ag = *crowd_->getAgent(a.index);
         dtVcopy(a.lastPos, ag.npos);
         std::memcpy(a.lastCorners, ag.cornerVerts, sizeof a.lastCorners);
@@ -479,8 +482,8 @@ void NavCrowd::Update(float dt) {
     crowd_->update(step, nullptr);
     for (NavAgentId id : resting_)
         crowd_->getEditableAgent(agents_[id].index)->state = DT_CROWDAGENT_STATE_WALKING;
-    for (Agent& a : agents_) {
-        if (!a.live) continue;
+    for (NavAgentId id : live_) {
+        Agent& a = agents_[id];
         const dtCrowdAgent& ag = *crowd_->getAgent(a.index);
         if (!a.resting)
             a.settled = AtRest(ag, a.appliedSpeed) && std::memcmp(a.lastPos, ag.npos, sizeof a.lastPos) == 0 &&

@@ -116,6 +116,9 @@ private:
     };
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
     std::vector<Agent> agents_;
+    // The ids in use, in order: the crowd has room for many more agents than
+    // a scene has.
+    std::vector<NavAgentId> live_;
     // Scratch for RestSettled, kept to spare the allocations.
     std::vector<NavAgentId> resting_;
     std::vector<NavAgentId> moving_;
