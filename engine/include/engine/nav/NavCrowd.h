@@ -19,8 +19,10 @@ class NavMesh;
 
 struct NavCrowdSettings {
     // The room made at first; a full crowd doubles it (up to kMaxAgents),
-    // keeping every agent's place, path and velocity.
-    int maxAgents = 128;
+    // keeping every agent's place, path and velocity. The library walks
+    // every slot of its room several times an update, taken or not, and a
+    // scene has a dozen or two agents.
+    int maxAgents = 32;
     // The radius of the largest agent; 0 takes the mesh's agent radius. The
     // crowd's neighbour grid is sized from it.
     float maxAgentRadius = 0.0f;
