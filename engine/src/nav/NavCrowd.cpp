@@ -44,12 +44,13 @@ bool Pending(const dtCrowdAgent& ag) {
            ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
 
-// Braked to a standstill on a path it has reached the end of (or on none):
-// the library would only work out the same corners and pose again.
+// Standing still with nowhere to go, or braked to a standstill on a path
+// it has reached the end of: the library would only work out the same
+// corners and pose again.
 bool AtRest(const dtCrowdAgent& ag, float appliedSpeed) {
-    if (appliedSpeed != 0.0f || ag.state != DT_CROWDAGENT_STATE_WALKING) return false;
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING) return false;
     const bool done = ag.targetState == DT_CROWDAGENT_TARGET_NONE ||
-                      (ag.targetState == DT_CROWDAGENT_TARGET_VALID && !ag.partial &&
+                      (appliedSpeed == 0.0f && ag.targetState == DT_CROWDAGENT_TARGET_VALID && !ag.partial &&
                        ag.corridor.getLastPoly() == ag.targetRef);
     return done && dtVlenSqr(ag.vel) == 0.0f && dtVlenSqr(ag.nvel) == 0.0f && dtVlenSqr(ag.dvel) == 0.0f;
 }
@@ -453,8 +454,12 @@ void NavCrowd::RestSettled(float step) {
         for (NavAgentId other : moving_) {
             const dtCrowdAgent& m = *crowd_->getAgent(agents_[other].index);
             const float speed = std::max(m.params.maxSpeed, dtVlen(m.vel));
-            const float reach = ag.params.radius + m.params.radius + speed * step +
-                                kCollisionPushes * (m.params.radius + largest) + 0.01f;
+            float reach = ag.params.radius + m.params.radius + speed * step +
+                          kCollisionPushes * (m.params.radius + largest) + 0.01f;
+            // Free to move (not held), it steps aside for whatever comes
+            // within its neighbour range.
+            if (ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)
+                reach = std::max(reach, ag.params.collisionQueryRange + 0.01f);
             if (dtVdist2DSqr(ag.npos, m.npos) <= reach * reach) return true;
         }
         return false;

@@ -292,18 +292,20 @@ TEST(NavCrowd, WalkersStepAsideForEachOtherOnlyWithAvoidance) {
     }
 }
 
-// An agent held still long enough is passed over by the library's update
-// until another comes near: a walker without avoidance that runs into it
-// must still shove it aside, and one with avoidance steer round it, however
-// long it stood; once released it walks as any other.
+// An agent standing still long enough (held, or free with nowhere to go) is
+// passed over by the library's update until another comes near: a walker
+// without avoidance that runs into it must still move it aside, and one with
+// avoidance steer round it, however long it stood; once sent off it walks as
+// any other.
 TEST(NavCrowd, AnAgentLongAtRestIsStillPushedAndSteeredRound) {
+    for (bool held : {true, false})
     for (bool avoidance : {false, true}) {
-        SCOPED_TRACE(avoidance ? "walker steers" : "walker shoves");
+        SCOPED_TRACE(testing::Message() << (held ? "held" : "free") << (avoidance ? ", walker steers" : ", walker shoves"));
         CrowdFixture f(navtest::OpenFloor());
         ASSERT_TRUE(f.crowd);
         const Vector3 spot{10, 0, 10};
         NavAgentId idle = f.crowd->AddAgent(spot);
-        f.crowd->SetStopped(idle, true);
+        f.crowd->SetStopped(idle, held);
         NavAgentParams p;
         p.avoidance = avoidance;
         NavAgentId walker = f.crowd->AddAgent({2, 0, 10}, p);
