@@ -93,10 +93,11 @@ struct NavCrowd::Agent {
     bool settled = false;
     // Left out of the library's update now running.
     bool resting = false;
-    // The pose and corners before the update now running.
+    // The pose and corners before the update now running, taken when the
+    // agent stood at rest then (-1 corners: not taken).
     float lastPos[3] = {};
     float lastCorners[DT_CROWDAGENT_MAX_CORNERS * 3] = {};
-    int lastCornerCount = 0;
+    int lastCornerCount = -1;
 };
 
 void NavCrowd::CrowdDeleter::operator()(dtCrowd* c) const { dtFreeCrowd(c); }
@@ -480,6 +481,10 @@ void NavCrowd::Update(float dt) {
         Agent& a = agents_[id];
         if (a.resting) continue;
         const dtCrowdAgent& ag = *crowd_->getAgent(a.index);
+        // A walker cannot come through this update unchanged: it settles
+        // the update after it stopped, not on the one it stops in.
+        a.lastCornerCount = -1;
+        if (!AtRest(ag, a.appliedSpeed)) continue;
         dtVcopy(a.lastPos, ag.npos);
         std::memcpy(a.lastCorners, ag.cornerVerts, sizeof a.lastCorners);
         a.lastCornerCount = ag.ncorners;
