@@ -44,6 +44,21 @@ bool Pending(const dtCrowdAgent& ag) {
            ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
 
+// Standing still with nowhere to go, or braked to a standstill on a path
+// it has reached the end of: the library would only work out the same
+// corners and pose again.
+bool AtRest(const dtCrowdAgent& ag, float appliedSpeed) {
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING) return false;
+    const bool done = ag.targetState == DT_CROWDAGENT_TARGET_NONE ||
+                      (appliedSpeed == 0.0f && ag.targetState == DT_CROWDAGENT_TARGET_VALID && !ag.partial &&
+                       ag.corridor.getLastPoly() == ag.targetRef);
+    return done && dtVlenSqr(ag.vel) == 0.0f && dtVlenSqr(ag.nvel) == 0.0f && dtVlenSqr(ag.dvel) == 0.0f;
+}
+
+// The library's collisions move an agent up to this share of the two radii
+// in each of its four passes.
+constexpr float kCollisionPushes = 4 * 0.35f;
+
 bool ValidParams(const NavAgentParams& p) {
     auto ok = [](float v) { return std::isfinite(v) && v >= 0.0f && v <= 1e5f; };
     return ok(p.radius) && ok(p.height) && p.height > 0.0f && ok(p.speed) && ok(p.acceleration) &&
@@ -73,6 +88,16 @@ struct NavCrowd::Agent {
     bool arrived = false;
     float remaining = 0.0f;
     float appliedSpeed = -1.0f;
+    // Held at rest through a whole update with nothing about it changing:
+    // the next update would give it the same pose, corners and velocity.
+    bool settled = false;
+    // Left out of the library's update now running.
+    bool resting = false;
+    // The pose and corners before the update now running, taken when the
+    // agent stood at rest then (-1 corners: not taken).
+    float lastPos[3] = {};
+    float lastCorners[DT_CROWDAGENT_MAX_CORNERS * 3] = {};
+    int lastCornerCount = -1;
 };
 
 void NavCrowd::CrowdDeleter::operator()(dtCrowd* c) const { dtFreeCrowd(c); }
@@ -147,6 +172,7 @@ bool NavCrowd::Grow() {
                              : from.targetState;
         to.targetPathqRef = DT_PATHQ_INVALID;
         a.index = index;
+        a.settled = false;
     }
     crowd_ = std::move(next);
     agents_.resize(static_cast<size_t>(capacity));
@@ -187,6 +213,7 @@ void NavCrowd::ApplyParams(Agent& a) {
     p.queryFilterType = 0;
     if (a.index >= 0) crowd_->updateAgentParameters(a.index, &p);
     a.appliedSpeed = speed;
+    a.settled = false;
 }
 
 NavAgentId NavCrowd::AddAgent(const Vector3& position, const NavAgentParams& params) {
@@ -221,7 +248,9 @@ NavAgentId NavCrowd::AddAgent(const Vector3& position, const NavAgentParams& par
     }
     ApplyParams(a);
     *slot = a;
-    return static_cast<NavAgentId>(slot - agents_.begin());
+    const auto id = static_cast<NavAgentId>(slot - agents_.begin());
+    live_.insert(std::lower_bound(live_.begin(), live_.end(), id), id);
+    return id;
 }
 
 void NavCrowd::RemoveAgent(NavAgentId id) {
@@ -229,6 +258,7 @@ void NavCrowd::RemoveAgent(NavAgentId id) {
     if (!a) return;
     crowd_->removeAgent(a->index);
     *a = Agent{};
+    live_.erase(std::lower_bound(live_.begin(), live_.end(), id));
 }
 
 int NavCrowd::Capacity() const { return static_cast<int>(agents_.size()); }
@@ -236,11 +266,12 @@ int NavCrowd::Capacity() const { return static_cast<int>(agents_.size()); }
 bool NavCrowd::HasAgent(NavAgentId id) const { return Find(id) != nullptr; }
 
 int NavCrowd::AgentCount() const {
-    return static_cast<int>(std::count_if(agents_.begin(), agents_.end(), [](const Agent& a) { return a.live; }));
+    return static_cast<int>(live_.size());
 }
 
 bool NavCrowd::Request(Agent& a) {
     a.arrived = false;
+    a.settled = false;
     if (a.appliedSpeed != (a.stopped ? 0.0f : a.params.speed)) ApplyParams(a);
     return crowd_->requestMoveTarget(a.index, a.destinationRef, &a.destination.x);
 }
@@ -288,6 +319,7 @@ void NavCrowd::ResetPath(NavAgentId id) {
     Agent* a = Find(id);
     if (!a) return;
     crowd_->resetMoveTarget(a->index);
+    a->settled = false;
     a->hasDestination = false;
     a->arrived = false;
     a->remaining = 0.0f;
@@ -396,12 +428,79 @@ bool NavCrowd::IsOnMesh(NavAgentId id) const {
     return a && crowd_->getAgent(a->index)->state != DT_CROWDAGENT_STATE_INVALID;
 }
 
+// An agent held at rest costs the library as much as a walking one: its
+// corners, a visibility ray, a move along the mesh and a neighbour search,
+// every frame, for the same pose (most enemies stand idle most of the time).
+// One that stayed the same through a whole update is left out of the next
+// while no other agent could reach it: it stays in the neighbour grid, so
+// the others still steer round it, and the first agent that comes near
+// enough to push it brings it back.
+void NavCrowd::RestSettled(float step) {
+    resting_.clear();
+    moving_.clear();
+    float largest = 0.0f;
+    for (NavAgentId id : live_) {
+        Agent& a = agents_[id];
+        const dtCrowdAgent& ag = *crowd_->getAgent(a.index);
+        // An off-mesh hop jumps further than any reach worked out below.
+        if (ag.state == DT_CROWDAGENT_STATE_OFFMESH) {
+            resting_.clear();
+            return;
+        }
+        largest = std::max(largest, ag.params.radius);
+        (a.settled && AtRest(ag, a.appliedSpeed) ? resting_ : moving_).push_back(id);
+    }
+    auto out = std::remove_if(resting_.begin(), resting_.end(), [&](NavAgentId id) {
+        const dtCrowdAgent& ag = *crowd_->getAgent(agents_[id].index);
+        for (NavAgentId other : moving_) {
+            const dtCrowdAgent& m = *crowd_->getAgent(agents_[other].index);
+            const float speed = std::max(m.params.maxSpeed, dtVlen(m.vel));
+            float reach = ag.params.radius + m.params.radius + speed * step +
+                          kCollisionPushes * (m.params.radius + largest) + 0.01f;
+            // Free to move (not held), it steps aside for whatever comes
+            // within its neighbour range.
+            if (ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)
+                reach = std::max(reach, ag.params.collisionQueryRange + 0.01f);
+            if (dtVdist2DSqr(ag.npos, m.npos) <= reach * reach) return true;
+        }
+        return false;
+    });
+    resting_.erase(out, resting_.end());
+    for (NavAgentId id : resting_) {
+        agents_[id].resting = true;
+        // Not walking, the library passes it over but for the grid.
+        crowd_->getEditableAgent(agents_[id].index)->state = DT_CROWDAGENT_STATE_INVALID;
+    }
+}
+
 void NavCrowd::Update(float dt) {
     if (!(dt > 0.0f)) return;
-    crowd_->update(std::min(dt, settings_.maxStep), nullptr);
-    for (Agent& a : agents_) {
-        if (!a.live || !a.hasDestination) continue;
+    const float step = std::min(dt, settings_.maxStep);
+    RestSettled(step);
+    for (NavAgentId id : live_) {
+        Agent& a = agents_[id];
+        if (a.resting) continue;
         const dtCrowdAgent& ag = *crowd_->getAgent(a.index);
+        // A walker cannot come through this update unchanged: it settles
+        // the update after it stopped, not on the one it stops in.
+        a.lastCornerCount = -1;
+        if (!AtRest(ag, a.appliedSpeed)) continue;
+        dtVcopy(a.lastPos, ag.npos);
+        std::memcpy(a.lastCorners, ag.cornerVerts, sizeof a.lastCorners);
+        a.lastCornerCount = ag.ncorners;
+    }
+    crowd_->update(step, nullptr);
+    for (NavAgentId id : resting_)
+        crowd_->getEditableAgent(agents_[id].index)->state = DT_CROWDAGENT_STATE_WALKING;
+    for (NavAgentId id : live_) {
+        Agent& a = agents_[id];
+        const dtCrowdAgent& ag = *crowd_->getAgent(a.index);
+        if (!a.resting)
+            a.settled = AtRest(ag, a.appliedSpeed) && std::memcmp(a.lastPos, ag.npos, sizeof a.lastPos) == 0 &&
+                        a.lastCornerCount == ag.ncorners &&
+                        std::memcmp(a.lastCorners, ag.cornerVerts, sizeof(float) * 3 * ag.ncorners) == 0;
+        a.resting = false;
+        if (!a.hasDestination) continue;
         if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) {
             a.remaining = 0.0f;
             continue;

@@ -291,3 +291,50 @@ TEST(NavCrowd, WalkersStepAsideForEachOtherOnlyWithAvoidance) {
         EXPECT_EQ(passedCleanly, c.avoidance) << "frames " << frames << ", closest " << closest;
     }
 }
+
+// An agent standing still long enough (held, or free with nowhere to go) is
+// passed over by the library's update until another comes near: a walker
+// without avoidance that runs into it must still move it aside, and one with
+// avoidance steer round it, however long it stood; once sent off it walks as
+// any other.
+TEST(NavCrowd, AnAgentLongAtRestIsStillPushedAndSteeredRound) {
+    for (bool held : {true, false})
+    for (bool avoidance : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (held ? "held" : "free") << (avoidance ? ", walker steers" : ", walker shoves"));
+        CrowdFixture f(navtest::OpenFloor());
+        ASSERT_TRUE(f.crowd);
+        const Vector3 spot{10, 0, 10};
+        NavAgentId idle = f.crowd->AddAgent(spot);
+        f.crowd->SetStopped(idle, held);
+        NavAgentParams p;
+        p.avoidance = avoidance;
+        NavAgentId walker = f.crowd->AddAgent({2, 0, 10}, p);
+        f.crowd->SetStopped(walker, true);
+        f.Run(120);
+        const Vector3 held = f.crowd->Position(idle);
+        ASSERT_LT(Flat(held, spot), 0.05f);
+
+        f.crowd->SetStopped(walker, false);
+        ASSERT_TRUE(f.crowd->SetDestination(walker, {18, 0, 10}));
+        float shoved = 0.0f, closest = 1e9f;
+        f.RunUntil([&] {
+            shoved = std::max(shoved, Flat(f.crowd->Position(idle), held));
+            closest = std::min(closest, Flat(f.crowd->Position(idle), f.crowd->Position(walker)));
+            return false;
+        }, 600);
+        if (avoidance) {
+            EXPECT_GT(closest, 0.9f) << "the walker went round";
+        } else {
+            EXPECT_GT(shoved, 0.2f) << "the idle agent gave way";
+            EXPECT_GT(closest, 0.3f) << "neither walked through the other";
+        }
+        EXPECT_LT(Flat(f.crowd->Position(walker), {18, 0, 10}), 1.0f);
+
+        // Released, it walks off from wherever it was left.
+        f.crowd->SetStopped(idle, false);
+        ASSERT_TRUE(f.crowd->SetDestination(idle, {10, 0, 2}));
+        EXPECT_GT(f.RunUntil([&] { return !f.crowd->PathPending(idle) && f.crowd->RemainingDistance(idle) <= 0.0f; }),
+                  0);
+        EXPECT_LT(Flat(f.crowd->Position(idle), {10, 0, 2}), 0.2f);
+    }
+}

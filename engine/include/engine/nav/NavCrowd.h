@@ -19,8 +19,10 @@ class NavMesh;
 
 struct NavCrowdSettings {
     // The room made at first; a full crowd doubles it (up to kMaxAgents),
-    // keeping every agent's place, path and velocity.
-    int maxAgents = 128;
+    // keeping every agent's place, path and velocity. The library walks
+    // every slot of its room several times an update, taken or not, and a
+    // scene has a dozen or two agents.
+    int maxAgents = 32;
     // The radius of the largest agent; 0 takes the mesh's agent radius. The
     // crowd's neighbour grid is sized from it.
     float maxAgentRadius = 0.0f;
@@ -106,6 +108,7 @@ private:
     void ApplyParams(Agent& a);
     bool Request(Agent& a);
     bool Grow();
+    void RestSettled(float step);
     static dtCrowd* MakeLibraryCrowd(NavMesh& mesh, const NavCrowdSettings& settings, int capacity);
 
     NavMesh* mesh_ = nullptr;
@@ -115,7 +118,12 @@ private:
     };
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
     std::vector<Agent> agents_;
+    // The ids in use, in order: the crowd has room for many more agents than
+    // a scene has.
     std::vector<NavAgentId> live_;
+    // Scratch for RestSettled, kept to spare the allocations.
+    std::vector<NavAgentId> resting_;
+    std::vector<NavAgentId> moving_;
 };
 
 }  // namespace engine
