@@ -66,7 +66,9 @@ private:
     float yaw = 0, pitch = 0;
     engine::Vector3 _smoothedAim;
     engine::Vector3 _aimVel;
-    float _distVel = 0;
+    // A smoothing velocity of the distance that nothing reads any more (the
+    // wall probe moves `_currDist` at its own rates); kept with the rest.
+    [[maybe_unused]] float _distVel = 0;
     float _currDist = 0;
     float _tgtDist = 0;
     float _unoccludeTimer = 0;

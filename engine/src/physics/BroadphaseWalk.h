@@ -8,12 +8,14 @@
 
 namespace engine {
 
-// Without a branch per side: most nodes of a walk are passed over here.
+// Without a branch per side (the six tests are summed as integers): most
+// nodes of a walk are passed over here.
 inline bool Apart(const btDbvtVolume& v, const btVector3& lo, const btVector3& hi) {
     const btVector3& mn = v.Mins();
     const btVector3& mx = v.Maxs();
-    return (mn.x() > hi.x()) | (mn.y() > hi.y()) | (mn.z() > hi.z()) | (mx.x() < lo.x()) | (mx.y() < lo.y()) |
-           (mx.z() < lo.z());
+    const int outside = int(mn.x() > hi.x()) + int(mn.y() > hi.y()) + int(mn.z() > hi.z()) +
+                        int(mx.x() < lo.x()) + int(mx.y() < lo.y()) + int(mx.z() < lo.z());
+    return outside != 0;
 }
 
 // The leaves of the broadphase's trees in the order the library's own walks

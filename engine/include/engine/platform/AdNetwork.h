@@ -148,6 +148,8 @@ public:
     bool IsDestroyed() const { return destroyed_; }
     const std::string& UnitId() const { return unitId_; }
     AdFormat Format() const { return mrec_ ? AdFormat::MediumRectangle : AdFormat::Banner; }
+    // Where on the screen the game asked for it.
+    AdPosition Position() const { return position_; }
     const ResponseInfo& GetResponseInfo() const { return info_; }
 
     Event<> loaded;
