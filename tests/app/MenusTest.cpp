@@ -267,3 +267,16 @@ TEST(Menus, TheShopsItemsShowIconsAndATapOnOneSpendsATicket) {
         EXPECT_GT(r.report["watch"][icon].value("pixels", 0), 150);
     }
 }
+
+// The coin detector's button in a level shows what it looks for (a coin's
+// rim), not a plain yellow disc.
+TEST(Menus, TheCoinDetectorsButtonShowsACoin) {
+    const std::string icon = kPlayerUI + "/DetectCoin/Icon";
+    TempFolder pictures;
+    RunResult r = RunGame({"--set", "tutorial=2", "--set", "intro_level_1=1", "--seconds", "14", "--size", "960x540",
+                           "--screenshot", pictures.File("level.png"), "--watch", icon},
+                          "1.6 ad close\n3.0 joystick 0 1 for 0.6\n4.5 tap Hub UI/Start Level/Bottom/GO\nscene level_1\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    ASSERT_EQ(r.report["scene"], "level_1");
+    EXPECT_GT(r.report["watch"][icon].value("pixels", 0), 150);
+}
