@@ -170,6 +170,9 @@ struct PhysicsImpl {
     void WatchOwn(Collider* c);
     // Off its transform and off the queues.
     void Unwatch(PoseWatch& w);
+    // Sorts a queue of watches (owners of type T) in joining order.
+    template <class T>
+    static void SortInJoinOrder(std::vector<PoseWatch*>& list);
     void Moved(PhysicsEntry* e) const { e->moved = steps; }
     // Colliders' own objects out of the world, ready for reuse.
     struct SpareEntry {

@@ -772,6 +772,16 @@ void PhysicsImpl::CheckChanges() {
     });
 }
 
+// Watched things are placed in the order they came into the world: the
+// broadphase's tree, and so the order of its pairs, depends on the order of
+// its updates.
+template <class T>
+void PhysicsImpl::SortInJoinOrder(std::vector<PoseWatch*>& list) {
+    std::sort(list.begin(), list.end(), [](const PoseWatch* a, const PoseWatch* b) {
+        return static_cast<const T*>(a->owner)->order_ < static_cast<const T*>(b->owner)->order_;
+    });
+}
+
 void PhysicsImpl::WatchOwn(Collider* c) {
     c->poseWatch_.owner = c;
     c->poseWatch_.queue = &movedOwn;
@@ -790,13 +800,8 @@ void PhysicsImpl::Unwatch(PoseWatch& w) {
 
 void PhysicsImpl::SyncOwnPoses(bool followersOnly) {
     if (movedOwn.empty()) return;
-    // Placed in the order the colliders came into the world: the
-    // broadphase's tree, and so the order of its pairs, depends on the order
-    // of its updates.
     placing.swap(movedOwn);
-    std::sort(placing.begin(), placing.end(), [](const PoseWatch* a, const PoseWatch* b) {
-        return static_cast<const Collider*>(a->owner)->order_ < static_cast<const Collider*>(b->owner)->order_;
-    });
+    SortInJoinOrder<Collider>(placing);
     for (size_t i = 0; i < placing.size(); ++i) {
         PoseWatch* w = placing[i];
         Collider* c = static_cast<Collider*>(w->owner);
@@ -857,11 +862,8 @@ void PhysicsImpl::PlaceOwn(Collider* c) {
 
 void PhysicsImpl::SyncPoses() {
     if (!movedBodies.empty()) {
-        // In the order the bodies came into the world, as for colliders.
         placing.swap(movedBodies);
-        std::sort(placing.begin(), placing.end(), [](const PoseWatch* a, const PoseWatch* b) {
-            return static_cast<const Body*>(a->owner)->order_ < static_cast<const Body*>(b->owner)->order_;
-        });
+        SortInJoinOrder<Body>(placing);
         for (PoseWatch* w : placing) {
             w->Taken();
             PlaceBody(static_cast<Body*>(w->owner));
