@@ -85,6 +85,8 @@ std::string ComponentRegistry::Demangle(const char* name) {
 // ---- slots -----------------------------------------------------------------
 
 World::World() {
+    const uint32_t kinds[] = {kCallsUpdate, kCallsPhysicsStep, kCallsLateUpdate, kCallsPreRender, kCallsOverlay};
+    for (size_t i = 0; i < std::size(lists_); ++i) lists_[i].kind = kinds[i];
     objects_.emplace_back();     // slot 0 is never used
     components_.emplace_back();
     surviveScene_ = CreateScene("SurviveLoads", -1);
@@ -291,11 +293,8 @@ Component* World::AddComponent(Object* o, const ComponentType& type, bool runCre
     c->creationSeq_ = NextSeq();
     Register(c);
     o->components_.push_back(std::move(owned));
-    if (c->callbacks_ & kCallsUpdate) Insert(updates_, c);
-    if (c->callbacks_ & kCallsPhysicsStep) Insert(physics_, c);
-    if (c->callbacks_ & kCallsLateUpdate) Insert(late_, c);
-    if (c->callbacks_ & kCallsPreRender) Insert(preRender_, c);
-    if (c->callbacks_ & kCallsOverlay) Insert(overlay_, c);
+    for (UpdateList& list : lists_)
+        if (c->callbacks_ & list.kind) Insert(list, c);
     if (runCreation && o->activeInHierarchy_ && !o->destroyed_) {
         c->created_ = true;
         c->OnCreate();
@@ -304,38 +303,43 @@ Component* World::AddComponent(Object* o, const ComponentType& type, bool runCre
     return c;
 }
 
-void World::Insert(std::vector<UpdateEntry>& list, Component* c) {
+void World::Insert(UpdateList& list, Component* c) {
     if (iterating_ > 0) {
-        uint32_t kind = &list == &updates_ ? kCallsUpdate
-                        : &list == &physics_ ? kCallsPhysicsStep
-                        : &list == &late_ ? kCallsLateUpdate
-                        : &list == &preRender_ ? kCallsPreRender
-                                               : kCallsOverlay;
-        pendingInserts_.push_back({kind, c});
+        pendingInserts_.push_back({list.kind, c});
         return;
     }
     UpdateEntry e{c->executionOrder_, Runs(c), c->creationSeq_, c};
-    auto it = std::upper_bound(list.begin(), list.end(), e, [](const UpdateEntry& a, const UpdateEntry& b) {
-        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-    });
-    list.insert(it, e);
+    auto it = std::upper_bound(list.entries.begin(), list.entries.end(), e,
+                               [](const UpdateEntry& a, const UpdateEntry& b) {
+                                   return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+                               });
+    list.entries.insert(it, e);
+    list.runningKnown = false;
 }
 
-std::vector<World::UpdateEntry>& World::ListFor(uint32_t kind) {
+World::UpdateList& World::ListFor(uint32_t kind) {
     switch (kind) {
-        case kCallsUpdate: return updates_;
-        case kCallsPhysicsStep: return physics_;
-        case kCallsLateUpdate: return late_;
-        case kCallsPreRender: return preRender_;
-        default: return overlay_;
+        case kCallsUpdate: return lists_[0];
+        case kCallsPhysicsStep: return lists_[1];
+        case kCallsLateUpdate: return lists_[2];
+        case kCallsPreRender: return lists_[3];
+        default: return lists_[4];
     }
 }
 
+void World::GatherRunning(UpdateList& list) {
+    list.running.clear();
+    for (size_t i = 0; i < list.entries.size(); ++i)
+        if (list.entries[i].runs) list.running.push_back(static_cast<uint32_t>(i));
+    list.runningKnown = true;
+}
+
 void World::RemoveFromLists(Component* c) {
-    for (auto* list : {&updates_, &physics_, &late_, &preRender_, &overlay_})
-        if (UpdateEntry* e = EntryOf(*list, c)) {
+    for (UpdateList& list : lists_)
+        if (UpdateEntry* e = EntryOf(list, c)) {
             e->component = nullptr;
             e->runs = false;
+            list.runningKnown = false;
         }
     for (auto& p : pendingInserts_)
         if (p.second == c) p.second = nullptr;
@@ -344,20 +348,24 @@ void World::RemoveFromLists(Component* c) {
     listsDirty_ = true;
 }
 
-World::UpdateEntry* World::EntryOf(std::vector<UpdateEntry>& list, const Component* c) {
+World::UpdateEntry* World::EntryOf(UpdateList& list, const Component* c) {
     // Lists are sorted by (order, creation): a binary search finds the entry.
     const UpdateEntry key{c->executionOrder_, false, c->creationSeq_, nullptr};
-    auto it = std::lower_bound(list.begin(), list.end(), key, [](const UpdateEntry& a, const UpdateEntry& b) {
-        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-    });
-    return it != list.end() && it->component == c ? &*it : nullptr;
+    auto it = std::lower_bound(list.entries.begin(), list.entries.end(), key,
+                               [](const UpdateEntry& a, const UpdateEntry& b) {
+                                   return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+                               });
+    return it != list.entries.end() && it->component == c ? &*it : nullptr;
 }
 
 void World::MirrorRuns(Component* c) {
     const bool runs = Runs(c);
-    for (uint32_t kind : {kCallsUpdate, kCallsPhysicsStep, kCallsLateUpdate, kCallsPreRender, kCallsOverlay})
-        if (c->callbacks_ & kind)
-            if (UpdateEntry* e = EntryOf(ListFor(kind), c)) e->runs = runs;
+    for (UpdateList& list : lists_)
+        if (c->callbacks_ & list.kind)
+            if (UpdateEntry* e = EntryOf(list, c); e && e->runs != runs) {
+                e->runs = runs;
+                list.runningKnown = false;
+            }
 }
 
 void World::EnableComponent(Component* c) {
@@ -534,8 +542,10 @@ void World::FlushDestroyed() {
         }
     }
     if (listsDirty_ && iterating_ == 0) {
-        for (auto* list : {&updates_, &physics_, &late_, &preRender_, &overlay_})
-            std::erase_if(*list, [](const UpdateEntry& e) { return e.component == nullptr; });
+        for (UpdateList& list : lists_) {
+            std::erase_if(list.entries, [](const UpdateEntry& e) { return e.component == nullptr; });
+            list.runningKnown = false;
+        }
         listsDirty_ = false;
     }
 }
@@ -563,27 +573,44 @@ void World::RunStarts() {
     startQueue_.clear();
 }
 
+namespace {
+void Call(Component* c, uint32_t kind) {
+    switch (kind) {
+        case kCallsUpdate: c->OnUpdate(); break;
+        case kCallsPhysicsStep: c->OnPhysicsStep(); break;
+        case kCallsLateUpdate: c->OnLateUpdate(); break;
+        case kCallsPreRender: c->OnPreRender(); break;
+        default: c->OnOverlay(); break;
+    }
+}
+}  // namespace
+
 void World::RunUpdates(uint32_t kind) {
-    std::vector<UpdateEntry>& list = ListFor(kind);
+    UpdateList& list = ListFor(kind);
+    // Gathered only outside a walk: one of this list may be going on.
+    if (!list.runningKnown && iterating_ == 0) GatherRunning(list);
     ++iterating_;
-    size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        // Most entries belong to components that do not run (inactive
-        // objects, disabled components): skipped without a look at them.
+    // While iterating, entries are only marked (insertions wait, removals
+    // leave a null entry), so positions hold. A callback that changes which
+    // entries run makes the gathered positions stale: the walk goes on over
+    // every entry after the one just called, as if it had looked at each.
+    const std::vector<UpdateEntry>& entries = list.entries;
+    const std::vector<uint32_t>& running = list.running;
+    const size_t n = list.runningKnown ? running.size() : 0;
+    size_t next = list.runningKnown ? entries.size() : 0;
+    for (size_t k = 0; k < n; ++k) {
         // Components lie scattered over the heap and each call starts by
         // reading its own: asked for a few entries ahead, it has arrived by
         // its turn.
-        if (i + 4 < n) __builtin_prefetch(list[i + 4].component);
-        if (!list[i].runs) continue;
-        Component* c = list[i].component;
-        switch (kind) {
-            case kCallsUpdate: c->OnUpdate(); break;
-            case kCallsPhysicsStep: c->OnPhysicsStep(); break;
-            case kCallsLateUpdate: c->OnLateUpdate(); break;
-            case kCallsPreRender: c->OnPreRender(); break;
-            default: c->OnOverlay(); break;
+        if (k + 4 < n) __builtin_prefetch(entries[running[k + 4]].component);
+        Call(entries[running[k]].component, kind);
+        if (!list.runningKnown) {
+            next = running[k] + 1;
+            break;
         }
     }
+    for (size_t i = next; i < entries.size(); ++i)
+        if (entries[i].runs) Call(entries[i].component, kind);
     --iterating_;
     if (iterating_ == 0 && !pendingInserts_.empty()) {
         auto pending = std::move(pendingInserts_);

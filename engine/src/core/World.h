@@ -114,15 +114,26 @@ private:
         uint64_t seq;
         Component* component;
     };
+    // One callback's list, by (execution order, creation), and where in it
+    // the entries that run lie: most entries are of components that do not
+    // run, and a frame walks the lists several times, so the walk goes over
+    // those positions only, gathered again after any change of the entries.
+    struct UpdateList {
+        uint32_t kind = 0;
+        std::vector<UpdateEntry> entries;
+        std::vector<uint32_t> running;
+        bool runningKnown = false;
+    };
     static bool Runs(const Component* c) { return !c->destroyed_ && c->enabledCalled_ && c->started_; }
-    UpdateEntry* EntryOf(std::vector<UpdateEntry>& list, const Component* c);
+    UpdateEntry* EntryOf(UpdateList& list, const Component* c);
     void MirrorRuns(Component* c);
-    void Insert(std::vector<UpdateEntry>& list, Component* c);
+    void Insert(UpdateList& list, Component* c);
+    void GatherRunning(UpdateList& list);
     void RemoveFromLists(Component* c);
     void FreeObject(Object* o);
     void CreateAndEnable(Object* o);
     void DisableTree(Object* o);
-    std::vector<UpdateEntry>& ListFor(uint32_t kind);
+    UpdateList& ListFor(uint32_t kind);
     void DestroyNow(Object* o);
     void DestroyComponentNow(Component* c);
 
@@ -135,7 +146,7 @@ private:
     SceneHandle activeScene_ = 0;
     SceneHandle surviveScene_ = 0;
 
-    std::vector<UpdateEntry> updates_, physics_, late_, preRender_, overlay_;
+    UpdateList lists_[5];
     std::vector<Component*> startQueue_;
     std::vector<Object*> destroyObjects_;
     std::vector<Component*> destroyComponents_;

@@ -311,6 +311,48 @@ TEST(Objects, AnUpdateSeesWhatEarlierUpdatesOfTheSameFrameChanged) {
     }
 }
 
+TEST(Objects, AnUpdateThatStartsOrStopsOthersMidWalkLeavesEachLaterOneCalledOnceAsItNowStands) {
+    struct Tally : Component {
+        std::vector<std::string>* log = nullptr;
+        std::string id;
+        std::function<void()> change;
+        void OnUpdate() override {
+            log->push_back(id);
+            if (change) change();
+            change = nullptr;
+        }
+    };
+    std::vector<std::string> log;
+    Engine e;
+    std::vector<Tally*> t;
+    for (const char* id : {"a", "b", "c", "d", "e"}) {
+        t.push_back(Object::Create(id)->AddComponent<Tally>());
+        t.back()->log = &log;
+        t.back()->id = id;
+    }
+    e.Frame();
+    log.clear();
+    t[3]->SetEnabled(false);
+    e.Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "e"}));
+    log.clear();
+    // "b" brings "d" back and stops "e"; "a" before it and "c" after it are
+    // unchanged.
+    t[1]->change = [&] {
+        t[3]->SetEnabled(true);
+        t[4]->SetEnabled(false);
+    };
+    e.Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "d"}));
+    log.clear();
+    t[0]->change = [&] { t[4]->SetEnabled(true); };
+    e.Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    log.clear();
+    e.Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+}
+
 TEST(Objects, ExecutionOrderThenCreationOrder) {
     ComponentRegistry::Register<Order>("OrderLate", 10);
     ComponentRegistry::Register<EarlyOrder>("OrderEarly", -10);
