@@ -33,7 +33,18 @@ void Collectible::OnCreate() {
     RegisterRoutine("CollectAnimation", [this] { return CollectAnimation(); });
 }
 
-void Collectible::OnStart() { StartRoutine(IdleTurn()); }
+// The first step is made at the start, the next one a frame later.
+void Collectible::OnStart() {
+    turnedFrame_ = engine::Time::FrameCount();
+    IdleTurn();
+}
+
+void Collectible::OnUpdate() {
+    const uint64_t frame = engine::Time::FrameCount();
+    if (frame == turnedFrame_) return;
+    turnedFrame_ = frame;
+    IdleTurn();
+}
 
 void Collectible::Collect() {
     if (collecting_) return;
@@ -60,15 +71,9 @@ bool YawOf(const Quaternion& q, float& degrees) {
     degrees = 2.0f * std::atan2(q.y, q.w) * engine::math::Rad2Deg;
     return true;
 }
+}  // namespace
 
-// How a turn about the vertical axis reaches the coin's own rotation.
-enum class Under : uint8_t {
-    Nothing,   // a root: the world rotation is its own
-    Unturned,  // a parent with exactly no rotation in the world
-    Turned,    // anything else: through the parent's inverse
-};
-
-Under WhatIsAbove(const engine::Transform& t) {
+Collectible::Under Collectible::WhatIsAbove(const engine::Transform& t) {
     const engine::Transform* parent = t.Parent();
     if (!parent) return Under::Nothing;
     const Quaternion r = parent->Rotation();
@@ -83,75 +88,86 @@ Under WhatIsAbove(const engine::Transform& t) {
 // it, bit for bit, without going through the parent's inverse when that
 // changes nothing: under an unturned parent it only turns a negative zero
 // into a positive one, which adding a zero does too.
-void SetYaw(engine::Transform& t, const Quaternion& yaw, Under above) {
+void Collectible::SetYaw(engine::Transform& t, const Quaternion& yaw, Under above) {
     switch (above) {
         case Under::Nothing: t.SetLocalRotation(yaw); break;
         case Under::Unturned: t.SetLocalRotation({0, yaw.y + 0.0f, 0, yaw.w + 0.0f}); break;
         case Under::Turned: t.SetRotation(yaw); break;
     }
 }
-}  // namespace
 
 // Every coin of a level turns all the time, so a frame's turn costs no
 // trigonometry: a whole step is the same rotation frame after frame, made
 // again only when the frame time or the way round changes, and the coin's
 // own pose and what lies above it are read back only when something else
-// wrote to it or above it.
-engine::Routine Collectible::IdleTurn() {
+// wrote to it or above it. It is one update a frame, not a routine, which
+// would cost more to resume than the step itself.
+void Collectible::IdleTurn() {
     engine::Transform& t = GetTransform();
-    for (;;) {
-        const float yaw = euler + 90;
-        const Quaternion target = Yaw(yaw);
-        float current;
-        if (YawOf(t.Rotation(), current)) {
-            // The shorter way round, at 50 degrees a second, as far as the
-            // last tenth of a degree.
-            float left = std::remainder(yaw - current, 360.0f);
-            Quaternion at = Yaw(current);
-            Under above = WhatIsAbove(t);
-            float stepMade = 0;
-            Quaternion stepTurn = Quaternion::Identity();
-            while (std::fabs(left) > 0.1f) {
-                const float full = std::copysign(50 * engine::Time::DeltaTime(), left);
-                Quaternion next;
-                if (std::fabs(left) > std::fabs(full)) {
-                    if (full != stepMade) {
-                        stepMade = full;
-                        stepTurn = Yaw(full);
-                    }
-                    current += full;
-                    left -= full;
-                    next = ThenYaw(at, stepTurn);
-                } else {
-                    current += left;
-                    left = 0;
-                    next = Yaw(current);
-                }
-                SetYaw(t, next, above);
-                at = next;
-                // A write takes the newest stamp of all, so right after it
-                // this transform's own stamp is its chain's.
-                const uint64_t written = t.Version();
-                co_await engine::NextFrame();
-                if (t.ChainVersion() != written) {
-                    // Turned or moved by someone else meanwhile: carry on
-                    // from where it is now.
-                    if (!YawOf(t.Rotation(), current)) break;
-                    left = std::remainder(yaw - current, 360.0f);
-                    at = Yaw(current);
-                    above = WhatIsAbove(t);
+    bool yawing = false;
+    switch (turnAt_) {
+        case TurnAt::NewTurn:
+            yaw_ = euler + 90;
+            target_ = Yaw(yaw_);
+            yawing = YawOf(t.Rotation(), current_);
+            if (yawing) {
+                // The shorter way round, at 50 degrees a second, as far as
+                // the last tenth of a degree.
+                left_ = std::remainder(yaw_ - current_, 360.0f);
+                at_ = Yaw(current_);
+                above_ = WhatIsAbove(t);
+                stepMade_ = 0;
+                stepTurn_ = Quaternion::Identity();
+            }
+            break;
+        case TurnAt::Yawing:
+            yawing = true;
+            if (t.ChainVersion() != written_) {
+                // Turned or moved by someone else meanwhile: carry on from
+                // where it is now.
+                yawing = YawOf(t.Rotation(), current_);
+                if (yawing) {
+                    left_ = std::remainder(yaw_ - current_, 360.0f);
+                    at_ = Yaw(current_);
+                    above_ = WhatIsAbove(t);
                 }
             }
-        }
-        // Tilted off the vertical axis: the general turn.
-        while (Quaternion::Angle(t.Rotation(), target) > 0.1f) {
-            t.SetRotation(Quaternion::RotateTowards(t.Rotation(), target, 50 * engine::Time::DeltaTime()));
-            co_await engine::NextFrame();
-        }
-        t.SetRotation(target);
-        euler = yaw;
-        co_await Wait::For(0);
+            break;
+        case TurnAt::Tilted: break;
     }
+    if (yawing && std::fabs(left_) > 0.1f) {
+        const float full = std::copysign(50 * engine::Time::DeltaTime(), left_);
+        Quaternion next;
+        if (std::fabs(left_) > std::fabs(full)) {
+            if (full != stepMade_) {
+                stepMade_ = full;
+                stepTurn_ = Yaw(full);
+            }
+            current_ += full;
+            left_ -= full;
+            next = ThenYaw(at_, stepTurn_);
+        } else {
+            current_ += left_;
+            left_ = 0;
+            next = Yaw(current_);
+        }
+        SetYaw(t, next, above_);
+        at_ = next;
+        // A write takes the newest stamp of all, so right after it this
+        // transform's own stamp is its chain's.
+        written_ = t.Version();
+        turnAt_ = TurnAt::Yawing;
+        return;
+    }
+    // Tilted off the vertical axis: the general turn.
+    if (Quaternion::Angle(t.Rotation(), target_) > 0.1f) {
+        t.SetRotation(Quaternion::RotateTowards(t.Rotation(), target_, 50 * engine::Time::DeltaTime()));
+        turnAt_ = TurnAt::Tilted;
+        return;
+    }
+    t.SetRotation(target_);
+    euler = yaw_;
+    turnAt_ = TurnAt::NewTurn;
 }
 
 engine::Routine Collectible::CollectAnimation() {

@@ -162,6 +162,28 @@ TEST(Collectible, UprightCoinTurnsInTheWorldWhateverItsParent) {
     }
 }
 
+// Hidden, a coin stands still; shown again, by itself or with its group, it
+// turns on from where it stood.
+TEST(Collectible, ACoinShownAgainTurnsOnFromWhereItStood) {
+    for (const char* hidden : {"Coins", "Coins/Coin"}) {
+        SCOPED_TRACE(hidden);
+        PlayerTestScene s(0.02f);
+        s.Load(R"({"name": "Coins", "children": [{"name": "Coin", "components": [{"type": "Collectible"}]}]})");
+        Object* coin = Object::Find("Coins/Coin");
+        Object* toggled = Object::Find(hidden);
+        auto yaw = [&] { return coin->GetTransform().EulerAngles().y; };
+        s.Frames(10);
+        const float before = yaw();
+        EXPECT_NEAR(before, 11.0f, 0.01f) << "a degree at the start and one a frame";
+        toggled->SetActive(false);
+        s.Frames(10);
+        EXPECT_EQ(yaw(), before);
+        toggled->SetActive(true);
+        s.Frames(10);
+        EXPECT_NEAR(yaw(), before + 10.0f, 0.01f);
+    }
+}
+
 namespace {
 std::string Door(const std::string& name, const std::string& type = "CoinDoor", int condition = 80) {
     return R"(, {"name": ")" + name + R"(", "components": [{"type": "BoxCollider", "isTrigger": true},
