@@ -573,20 +573,20 @@ void World::RunStarts() {
     startQueue_.clear();
 }
 
-namespace {
-void Call(Component* c, uint32_t kind) {
+void World::RunUpdates(uint32_t kind) {
+    // One walk per callback, so that each call is made straight, with no
+    // choice of callback per entry.
     switch (kind) {
-        case kCallsUpdate: c->OnUpdate(); break;
-        case kCallsPhysicsStep: c->OnPhysicsStep(); break;
-        case kCallsLateUpdate: c->OnLateUpdate(); break;
-        case kCallsPreRender: c->OnPreRender(); break;
-        default: c->OnOverlay(); break;
+        case kCallsUpdate: Walk<&Component::OnUpdate>(ListFor(kind)); break;
+        case kCallsPhysicsStep: Walk<&Component::OnPhysicsStep>(ListFor(kind)); break;
+        case kCallsLateUpdate: Walk<&Component::OnLateUpdate>(ListFor(kind)); break;
+        case kCallsPreRender: Walk<&Component::OnPreRender>(ListFor(kind)); break;
+        default: Walk<&Component::OnOverlay>(ListFor(kind)); break;
     }
 }
-}  // namespace
 
-void World::RunUpdates(uint32_t kind) {
-    UpdateList& list = ListFor(kind);
+template <void (Component::*Callback)()>
+void World::Walk(UpdateList& list) {
     // Gathered only outside a walk: one of this list may be going on.
     if (!list.runningKnown && iterating_ == 0) GatherRunning(list);
     ++iterating_;
@@ -603,14 +603,14 @@ void World::RunUpdates(uint32_t kind) {
         // reading its own: asked for a few entries ahead, it has arrived by
         // its turn.
         if (k + 4 < n) __builtin_prefetch(entries[running[k + 4]].component);
-        Call(entries[running[k]].component, kind);
+        (entries[running[k]].component->*Callback)();
         if (!list.runningKnown) {
             next = running[k] + 1;
             break;
         }
     }
     for (size_t i = next; i < entries.size(); ++i)
-        if (entries[i].runs) Call(entries[i].component, kind);
+        if (entries[i].runs) (entries[i].component->*Callback)();
     --iterating_;
     if (iterating_ == 0 && !pendingInserts_.empty()) {
         auto pending = std::move(pendingInserts_);

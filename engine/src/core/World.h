@@ -129,6 +129,8 @@ private:
     void MirrorRuns(Component* c);
     void Insert(UpdateList& list, Component* c);
     void GatherRunning(UpdateList& list);
+    template <void (Component::*Callback)()>
+    void Walk(UpdateList& list);
     void RemoveFromLists(Component* c);
     void FreeObject(Object* o);
     void CreateAndEnable(Object* o);
