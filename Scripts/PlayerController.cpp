@@ -1,6 +1,8 @@
 #include "Scripts/PlayerController.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "Scripts/AutoDestroy.h"
 #include "Scripts/EngineLifetime.h"
@@ -36,6 +38,13 @@ struct StateRow {
 constexpr StateRow kRows[] = {{9, 10, 25}, {5, 10, 0}, {5, 4, 5}, {4, 10, 0}};
 // Fall speed that hurts on reaching the ground, and the gravity clamp.
 constexpr float kFatalFallSpeed = -40.0f;
+
+// Every component a positive zero, to the bit: laid along any slope (minus
+// a multiple of a finite normal) it stays exactly this.
+bool StandsStill(const Vector3& v) {
+    return std::bit_cast<uint32_t>(v.x) == 0 && std::bit_cast<uint32_t>(v.y) == 0 &&
+           std::bit_cast<uint32_t>(v.z) == 0;
+}
 }  // namespace
 
 void PlayerController::Fields(engine::FieldVisitor& v) {
@@ -314,9 +323,13 @@ void PlayerController::OnPhysicsStep() {
         dir = Quaternion::Euler(0, yaw, 0) * Vector3(input.x * static_cast<float>(speed), setDown ? 0 : yVelocity,
                                                      input.y * static_cast<float>(speed));
         if (playerState == PlayerState::Normal && isGrounded) {
-            Vector3 n = GetGroundAngle();
-            if ((n - Vector3::Up()).SqrMagnitude() >= 1e-10f && n.SqrMagnitude() >= 1e-10f)
-                dir = dir - n * (Vector3::Dot(dir, n) / Vector3::Dot(n, n));
+            // Standing on the ground, the bear asks nothing of the slope
+            // below: the ray for it would change no bit of the move.
+            if (!StandsStill(dir)) {
+                Vector3 n = GetGroundAngle();
+                if ((n - Vector3::Up()).SqrMagnitude() >= 1e-10f && n.SqrMagnitude() >= 1e-10f)
+                    dir = dir - n * (Vector3::Dot(dir, n) / Vector3::Dot(n, n));
+            }
             if (setDown && groundGap_ > 0) dir.y -= groundGap_ / dt;
         }
     }
