@@ -329,8 +329,12 @@ World::UpdateList& World::ListFor(uint32_t kind) {
 
 void World::GatherRunning(UpdateList& list) {
     list.running.clear();
+    list.runningAt.clear();
     for (size_t i = 0; i < list.entries.size(); ++i)
-        if (list.entries[i].runs) list.running.push_back(static_cast<uint32_t>(i));
+        if (list.entries[i].runs) {
+            list.running.push_back(list.entries[i].component);
+            list.runningAt.push_back(static_cast<uint32_t>(i));
+        }
     list.runningKnown = true;
 }
 
@@ -595,17 +599,17 @@ void World::Walk(UpdateList& list) {
     // entries run makes the gathered positions stale: the walk goes on over
     // every entry after the one just called, as if it had looked at each.
     const std::vector<UpdateEntry>& entries = list.entries;
-    const std::vector<uint32_t>& running = list.running;
-    const size_t n = list.runningKnown ? running.size() : 0;
+    Component* const* running = list.running.data();
+    const size_t n = list.runningKnown ? list.running.size() : 0;
     size_t next = list.runningKnown ? entries.size() : 0;
     for (size_t k = 0; k < n; ++k) {
         // Components lie scattered over the heap and each call starts by
         // reading its own: asked for a few entries ahead, it has arrived by
         // its turn.
-        if (k + 4 < n) __builtin_prefetch(entries[running[k + 4]].component);
-        (entries[running[k]].component->*Callback)();
+        if (k + 4 < n) __builtin_prefetch(running[k + 4]);
+        (running[k]->*Callback)();
         if (!list.runningKnown) {
-            next = running[k] + 1;
+            next = list.runningAt[k] + 1;
             break;
         }
     }

@@ -121,7 +121,9 @@ private:
     struct UpdateList {
         uint32_t kind = 0;
         std::vector<UpdateEntry> entries;
-        std::vector<uint32_t> running;
+        // The components that run, in order, and their entries' positions.
+        std::vector<Component*> running;
+        std::vector<uint32_t> runningAt;
         bool runningKnown = false;
     };
     static bool Runs(const Component* c) { return !c->destroyed_ && c->enabledCalled_ && c->started_; }
