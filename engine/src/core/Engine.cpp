@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "World.h"
@@ -40,7 +41,7 @@ Engine::~Engine() {
     order_.clear();
     joining_.clear();
     modules_.clear();
-    moduleIndex_.clear();
+    moduleSlots_.clear();
     world_.reset();
     scheduler_.reset();
     SceneLoading::Reset();
@@ -57,9 +58,15 @@ bool Engine::Exists() { return g_current != nullptr; }
 
 uint64_t Engine::FrameCount() const { return clock_->frameCount; }
 
-void Engine::AddModule(std::type_index type, std::unique_ptr<EngineModule> module) {
+size_t Engine::NextModuleSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void Engine::AddModule(size_t slot, std::unique_ptr<EngineModule> module) {
     EngineModule* raw = module.get();
-    moduleIndex_[type] = raw;
+    if (slot >= moduleSlots_.size()) moduleSlots_.resize(slot + 1, nullptr);
+    moduleSlots_[slot] = raw;
     modules_.push_back(std::move(module));
     if (runningModules_ > 0) {
         joining_.push_back(raw);

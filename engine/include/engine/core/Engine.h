@@ -6,8 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -89,17 +87,18 @@ public:
 
     template <class M>
     M& Module() {
-        auto it = moduleIndex_.find(typeid(M));
-        if (it != moduleIndex_.end()) return *static_cast<M*>(it->second);
+        if (M* found = FindModule<M>()) return *found;
         auto owned = std::make_unique<M>();
         M* raw = owned.get();
-        AddModule(typeid(M), std::move(owned));
+        AddModule(ModuleSlot<M>(), std::move(owned));
         return *raw;
     }
+    // Looked up many times a frame (every physics query, every tween):
+    // by a number each module type draws once, not by hashing its name.
     template <class M>
     M* FindModule() {
-        auto it = moduleIndex_.find(typeid(M));
-        return it == moduleIndex_.end() ? nullptr : static_cast<M*>(it->second);
+        const size_t slot = ModuleSlot<M>();
+        return slot < moduleSlots_.size() ? static_cast<M*>(moduleSlots_[slot]) : nullptr;
     }
 
     World& GetWorld() { return *world_; }
@@ -110,7 +109,13 @@ public:
     void RunPhysicsSteps();
 
 private:
-    void AddModule(std::type_index type, std::unique_ptr<EngineModule> module);
+    void AddModule(size_t slot, std::unique_ptr<EngineModule> module);
+    template <class M>
+    static size_t ModuleSlot() {
+        static const size_t slot = NextModuleSlot();
+        return slot;
+    }
+    static size_t NextModuleSlot();
     void DrainQueue();
 
     EngineConfig config_;
@@ -125,7 +130,8 @@ private:
     int runningModules_ = 0;
     template <class Fn>
     void EachModule(Fn&& fn);
-    std::unordered_map<std::type_index, EngineModule*> moduleIndex_;
+    // By module type's slot; null where that type has no module here.
+    std::vector<EngineModule*> moduleSlots_;
     std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;
     std::vector<std::function<void()>> draining_;
