@@ -296,7 +296,10 @@ void PlayerController::OnPhysicsStep() {
     engine::Vector2 input = Joystick::input;
     const bool stickAtRest = input.SqrMagnitude() < 1e-10f;
 
-    t.SetLocalScale({1, 1, 1});
+    // Written only when something changed it: a write of the same scale
+    // would still have everything under the bear composed again and its
+    // colliders looked at again by physics, every step.
+    if (t.LocalScale() != Vector3(1, 1, 1)) t.SetLocalScale({1, 1, 1});
     GroundCheck();
 
     switch (playerState) {

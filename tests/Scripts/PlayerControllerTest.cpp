@@ -82,6 +82,19 @@ TEST(PlayerLocomotion, StandingStillSettlesWithoutVerticalSpeed) {
     Joystick::input = engine::Vector2();
 }
 
+// Whatever scaled the bear, the next physics step has it at full size again.
+TEST(PlayerLocomotion, TheBearIsBackAtFullSizeByTheNextStep) {
+    PlayerTestScene s;
+    PlayerController* p = Standing(s);
+    engine::Transform& t = p->GetTransform();
+    t.SetLocalScale({0.5f, 2, 0.5f});
+    p->OnPhysicsStep();
+    EXPECT_EQ(t.LocalScale(), Vector3(1, 1, 1));
+    s.Frames(10);
+    EXPECT_EQ(t.LossyScale(), Vector3(1, 1, 1));
+    EXPECT_TRUE(p->isGrounded);
+}
+
 // The model leans into a sideways push and straightens with the stick.
 TEST(PlayerLocomotion, TheModelLeansTenDegreesPerFullSidewaysPush) {
     PlayerTestScene s;
