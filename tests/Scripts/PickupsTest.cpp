@@ -101,7 +101,12 @@ TEST(Collectible, AHeartHealsThenIsAwayTenSecondsWhereItsFlightEnded) {
 TEST(Collectible, IdleTurnIsFiftyDegreesASecondUpright) {
     PlayerTestScene s(0.02f);
     s.Load(R"({"name": "Coin", "rotation": [30, 0, 0], "components": [{"type": "Collectible"}]})");
-    s.Frames(49);
+    // Tilted, it turns upright gradually, not at once.
+    s.Frames(4);
+    const float tilt = engine::math::DeltaAngle(0, Object::Find("Coin")->GetTransform().EulerAngles().x);
+    EXPECT_GT(tilt, 20.0f);
+    EXPECT_LT(tilt, 30.0f);
+    s.Frames(45);
     // One second at 50 degrees a second, from yaw 0 towards 90 (tilt dropped).
     const float yaw = Object::Find("Coin")->GetTransform().EulerAngles().y;
     EXPECT_NEAR(yaw, 50.0f, 4.0f);
