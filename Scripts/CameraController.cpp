@@ -102,12 +102,26 @@ void CameraController::HandleFreeCamera() {
         Vector3 blended = Vector3::Slerp(fromBear, bear.Forward(), 0.5f);
         desired = bearPos + blended * (minDistance + 0.5f);
     }
-    Vector3 allowed = RiseOverTheBear(WallCheck(desired), bearPos);
+    Vector3 allowed = RiseOverTheBear(WallCheck(desired, _placeAtOnce), bearPos);
     engine::Transform& t = GetTransform();
-    float k = math::Clamp(1.0f - std::exp(-smoothSpeed * dt), 0.0f, 1.0f);
+    float k = _placeAtOnce ? 1.0f : math::Clamp(1.0f - std::exp(-smoothSpeed * dt), 0.0f, 1.0f);
+    _placeAtOnce = false;
     Vector3 eased = KeepInSight(Vector3::LerpUnclamped(t.Position(), allowed, k), bearPos);
     t.SetPosition(RiseOverTheBear(eased, bearPos));
     SmoothLookAt(_smoothedAim);
+}
+
+void CameraController::TakeUpPlacedView() {
+    Object* p = player.Get();
+    if (!p) return;
+    Vector3 off = GetTransform().Position() - p->GetTransform().Position();
+    off.y = 0;
+    // The orbit's place lies along (0, 0, -1) turned by the yaw.
+    if (off.SqrMagnitude() > 1e-6f) yaw = std::atan2(-off.x, -off.z) * math::Rad2Deg;
+    // The bear was somewhere else a moment ago: the aim and the wall probe
+    // start afresh instead of sweeping across from there.
+    _followed = false;
+    _placeAtOnce = true;
 }
 
 void CameraController::HandleFixedCamera() {

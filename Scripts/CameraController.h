@@ -27,6 +27,10 @@ public:
     // Straight to the focus mode's place and view, with no sweep from
     // wherever the camera stood (a fight that starts behind a wall).
     void PlaceAtFocus();
+    // The orbit goes on from where something else (a doorway) has just put
+    // the camera: it turns to look the way the camera was set down, and the
+    // next frame stands it straight at its place behind the bear.
+    void TakeUpPlacedView();
 
     // Read-outs for tests and the runner's report.
     float CurrentDistance() const { return _currDist; }
@@ -74,6 +78,8 @@ private:
     float _unoccludeTimer = 0;
     // Whether the last frame was the orbit's: false after any other mode.
     bool _followed = false;
+    // The next orbit frame places the camera without easing.
+    bool _placeAtOnce = false;
     // The last facing of the focus mode that the bear's own spot decided.
     engine::Vector3 _focusFacing;
 };

@@ -53,6 +53,8 @@ void CosmeticPlayer::OnCreate() {
     find("bear/foot_r", foot_r);
     find("bear/hand_l", hand_l);
     find("bear/hand_r", hand_r);
+    for (auto [path, part] : {std::pair{"bear/head/ear_l", &ear_l}, std::pair{"bear/head/ear_r", &ear_r}})
+        if (GetObject()->FindChild(path)) find(path, *part);
     if (engine::Renderer* renderer = body.renderer.Get())
         if (std::shared_ptr<engine::Material> skin = renderer->SharedMaterial()) defaultSkin_ = skin->name;
 }
@@ -77,7 +79,7 @@ void CosmeticPlayer::ChangeModel(CosmeticType part, const std::string& mesh, con
             SetMaterial(body_cosmetic, material);
             break;
         case CosmeticType::Skin:
-            for (Part* p : {&head, &body, &hand_l, &hand_r, &foot_l, &foot_r}) SetMaterial(*p, material);
+            for (Part* p : {&head, &ear_l, &ear_r, &body, &hand_l, &hand_r, &foot_l, &foot_r}) SetMaterial(*p, material);
             break;
         case CosmeticType::Head_Cosmetic:
             SetMesh(head_cosmetic, mesh);

@@ -30,6 +30,9 @@ public:
     std::shared_ptr<PlayerCosmeticDataSO> cosmeticPlayerData;
 
     Part head, head_cosmetic, body, body_cosmetic, foot_l, foot_r, hand_l, hand_r;
+    // The ears are pieces of their own, so that a skin can colour them apart
+    // from the head (the panda's are dark); a model may have none.
+    Part ear_l, ear_r;
 
     void Fields(engine::FieldVisitor& v) override;
     void OnCreate() override;

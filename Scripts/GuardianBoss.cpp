@@ -135,6 +135,9 @@ void GuardianBoss::StartBoss() {
     if (CameraController* cam = MainCameraController()) {
         cam->mode = CameraController::CameraMode::Focus;
         cam->focusTarget = GetObject();
+        // Cut from the wake's last shot straight to the fight's view: eased
+        // from wherever the orbit stood, it sweeps through the bear.
+        cam->PlaceAtFocus();
     }
     activated = true;
     canAttack = true;

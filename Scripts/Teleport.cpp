@@ -128,7 +128,12 @@ void Teleport::Arrive() {
     // the mode.
     CameraController* camera =
         CameraController::Exists() ? CameraController::Instance() : Object::FindFirst<CameraController>();
-    if (camera) camera->mode = newCameraMode;
+    if (camera) {
+        camera->mode = newCameraMode;
+        // Set down behind the bear, the orbit looks on that way: kept on the
+        // heading the bear came with, it would swing round as the screen clears.
+        if (newCameraMode == CameraController::CameraMode::Free) camera->TakeUpPlacedView();
+    }
 
     if (Object* light = LivingChild(player, "TorchLight")) {
         Object::Destroy(light);

@@ -148,7 +148,7 @@ def segments(before=None):
                   (8.0, "tap GameManager/Canvas/Studio UI/Scroll View/Hats/crown"),
                   (8.5, "ad reward"),
                   (9.0, "tap GameManager/Canvas/Studio UI/Exit"),
-                  (10.0, "joystick 0 1 for 0.7"),
+                  (10.0, "joystick -0.4 1 for 1.0"),
                   (11.0, "joystick 1 0 for 7")] + press(18.5, ATTACK) +
                  [(19.5, "button press " + ACCEL),
                   # Put out by the pond, the bear's driver lifts the finger.

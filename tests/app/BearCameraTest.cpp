@@ -3,6 +3,8 @@
 // fills the picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "Scripts/BearCage.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/CinematicManager.h"
+#include "Scripts/Teleport.h"
 #include "engine/scene/SceneManager.h"
 
 using engine::Object;
@@ -67,6 +70,9 @@ TEST(BearCamera, TheBearIsSeenInTheTightPlacesOfTheDefaultRoad) {
         {.scene = "level_1", .object = "Tree House", .radius = 8},
         {.scene = "level_2", .object = "GuardianArena", .radius = 26},
         {.scene = "level_4", .object = "TurtleArena/Dead Turtle", .radius = 20},
+        // A ledge the bear passes close by, on its own layer apart from the walls.
+        {.scene = "level_2", .object = "Ledge", .radius = 10},
+        {.scene = "level_4", .object = "Ledge", .radius = 10},
     };
     double next = 0;
     auto look = [&](double now) {
@@ -100,5 +106,67 @@ TEST(BearCamera, TheBearIsSeenInTheTightPlacesOfTheDefaultRoad) {
         EXPECT_TRUE(place.faults.empty()) << "by " << place.object << " in " << place.scene << " the bear was unseen in "
                                           << place.faults.size() << " of " << place.samples << " looks:\n"
                                           << list;
+    }
+}
+
+namespace {
+
+// The camera's heading on the ground, in degrees.
+float Heading(const engine::Transform& t) {
+    const Vector3 f = t.Forward();
+    return std::atan2(f.x, f.z) * 180.0f / 3.14159265f;
+}
+
+float Turn(float from, float to) {
+    const float d = std::fmod(std::fabs(to - from), 360.0f);
+    return std::min(d, 360.0f - d);
+}
+
+}  // namespace
+
+// A doorway sets down the bear and the camera elsewhere while the screen is
+// black: as it clears, the camera stands where it will stay, looking the way
+// the doorway turned it, with the bear in sight, and does not swing round
+// after the bear's old heading nor look back across the level at where the
+// bear was.
+TEST(BearCamera, AfterEveryDoorwayTheCameraLooksOnFromWhereTheDoorwaySetIt) {
+    struct Arrival {
+        std::string where;
+        double at;
+        float heading;
+        float widest = 0;
+        std::string unseen{};
+    };
+    std::vector<Arrival> arrivals;
+    Vector3 last;
+    auto look = [&](double now) {
+        CameraController* cam = CameraController::Instance();
+        Object* bear = Object::Find("Player");
+        if (!cam || !bear) return;
+        const Vector3 at = bear->GetTransform().Position();
+        const engine::Transform& view = cam->GetTransform();
+        const bool jumped = FlatDistance(at, last) > 5;
+        last = at;
+        if (jumped && cam->mode == CameraController::CameraMode::Free)
+            for (Teleport* door : Object::FindAll<Teleport>())
+                if (FlatDistance(door->playerPos, at) < 0.5f) {
+                    const Vector3 d = door->GetTransform().Position();
+                    arrivals.push_back({engine::SceneManager::ActiveScene().name + " door at (" + std::to_string(d.x) +
+                                            ", " + std::to_string(d.z) + ")",
+                                        now, Heading(view)});
+                }
+        if (arrivals.empty() || now > arrivals.back().at + 1.0) return;
+        Arrival& a = arrivals.back();
+        a.widest = std::max(a.widest, Turn(a.heading, Heading(view)));
+        // The bear's colliders follow it to its new place with the coming steps.
+        if (a.unseen.empty() && now > a.at + 0.1) a.unseen = sight::Unseen(engine::Camera::Main(), bear, Cages());
+    };
+    ASSERT_EQ(PlayTheDefaultRoad(look), 0);
+
+    // Into and out of the caves of levels 2 and 4.
+    EXPECT_GE(arrivals.size(), 4u);
+    for (const Arrival& a : arrivals) {
+        EXPECT_LT(a.widest, 10.0f) << "after the " << a.where << " the camera swung round";
+        EXPECT_EQ(a.unseen, "") << "after the " << a.where;
     }
 }

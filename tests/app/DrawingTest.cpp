@@ -174,6 +174,20 @@ TEST(Drawing, AtTheCustomisingStandTheBearAndTheHatItTriesOnAreSeen) {
     EXPECT_GT(r.report["watch"][onButton].value("pixels", 0), 500);
 }
 
+// The stand's booth is solid: a bear that leaves it straight at its back
+// wall is stopped there, not let through to stand hidden behind it while
+// the camera comes round after it.
+TEST(Drawing, LeavingTheCustomisingStandTheBearIsNotHiddenByItsBackWall) {
+    for (const char* seconds : {"10.5", "11.5", "12"}) {
+        RunResult r = DrawnRun({"--set", "tutorial=2"}, seconds, {"Player"},
+                               "1.6 ad close\n3.0 joystick -0.9 -0.35 for 4.5\n"
+                               "9.0 tap GameManager/Canvas/Studio UI/Exit\n10.0 joystick 0 1 for 0.7\n"
+                               "11.0 joystick 1 0 for 7\n");
+        ASSERT_EQ(r.status, 0) << r.log;
+        EXPECT_GT(r.report["watch"]["Player"].value("pixels", 0), 3000) << "at " << seconds << " s";
+    }
+}
+
 // The level timer counts a level's run; in the hub there is nothing to time,
 // and its clock is not on the screen, however long the bear walks there.
 TEST(Drawing, TheLevelTimerIsOnTheScreenInALevelAndNotInTheHub) {

@@ -192,20 +192,22 @@ TEST(Menus, TheHallClockHasAFaceAndHands) {
     EXPECT_GT(s.renderer->PixelsOf(clock) - hands, 2000) << "the face round the hands";
 }
 
-// The panda skin is not the polar one: its hands and feet are dark, its
-// body light; the polar bear is light all over.
-TEST(Menus, ThePandaSkinHasDarkPawsAndALightBody) {
+// The panda skin is not the polar one: its hands, feet and ears are dark,
+// its body light; the polar bear is light all over.
+TEST(Menus, ThePandaSkinHasDarkPawsAndEarsAndALightBody) {
     DrawnShippedScene s("hub", 640, 360, [] { engine::Settings::SetInt("tutorial", 2); });
     ASSERT_TRUE(s.Ready()) << s.error;
     s.run->RunFrames(150);
     CosmeticPlayer* dresser = CosmeticPlayer::Instance();
     Object* bear = Object::Find("Player/bear");
     ASSERT_TRUE(dresser && bear);
-    auto brightnessOf = [&](const char* part) {
-        const engine::Vector3 at = bear->FindChild(part)->GetTransform().Position();
+    auto brightnessAt = [&](const engine::Vector3& at) {
         const engine::Vector3 p = engine::Camera::Main()->WorldToScreenPoint(at);
         return Brightness(ColorAt(s, static_cast<int>(p.x), static_cast<int>(p.y)));
     };
+    auto brightnessOf = [&](const char* part) { return brightnessAt(bear->FindChild(part)->GetTransform().Position()); };
+    // The left ear, in the head's own frame.
+    auto leftEar = [&] { return bear->FindChild("head")->GetTransform().TransformPoint({-0.25f, 0.28f, 0}); };
     const engine::Vector3 body = bear->FindChild("body")->GetTransform().Position();
     // From the bear's front left, low, so that a hand and a foot lie clear of the body.
     LookFrom(body + bear->GetTransform().Forward() * 3.5f - bear->GetTransform().Right() * 1.2f, body);
@@ -218,6 +220,7 @@ TEST(Menus, ThePandaSkinHasDarkPawsAndALightBody) {
         EXPECT_GT(body, 150);
         EXPECT_EQ(brightnessOf("hand_l") * 2 < body, panda);
         EXPECT_EQ(brightnessOf("foot_l") * 2 < body, panda);
+        EXPECT_EQ(brightnessAt(leftEar()) * 2 < body, panda);
     }
 }
 

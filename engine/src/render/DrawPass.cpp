@@ -329,10 +329,19 @@ void DrawPass::AddParticles(const Object& o, FrameLists& out) {
         Vector3 p{origin.x + std::cos(angle) * spread, origin.y + 0.8f * phase, origin.z + std::sin(angle) * spread};
         float size = 0.15f * (1.0f - 0.5f * phase);
         item.model = TRS(p, Quaternion::Identity(), {size, size, size});
-        item.color = Color(ps->color.r, ps->color.g, ps->color.b, ps->color.a * (1.0f - phase));
+        item.color = Color(ps->color.r, ps->color.g, ps->color.b, ps->color.a * (1.0f - phase) * LensFade(p, out));
         item.id = IdOf(&o);
         Push(out, item);
     }
+}
+
+// A puff the camera passes through (the sparkles a run of coins leaves
+// hanging over the bear's path) would cover the screen: it fades out as the
+// camera comes near.
+float DrawPass::LensFade(const Vector3& at, const FrameLists& out) {
+    if (!out.hasCamera) return 1;
+    constexpr float kGone = 0.5f, kWhole = 2.0f;
+    return std::clamp((Vector3::Distance(at, out.cameraPosition) - kGone) / (kWhole - kGone), 0.0f, 1.0f);
 }
 
 void DrawPass::AddShadow(const Object& o, FrameLists& out) {

@@ -50,6 +50,7 @@ private:
     Color ColorOf(const Renderer& renderer, const std::string& mesh);
     void AddLines(const Object& o, FrameLists& out);
     void AddParticles(const Object& o, FrameLists& out);
+    static float LensFade(const Vector3& at, const FrameLists& out);
     void AddShadow(const Object& o, FrameLists& out);
     void AddWorldText(const Object& o, FrameLists& out);
     void WalkUi(const Object& o, UiContext ctx, FrameLists& out);

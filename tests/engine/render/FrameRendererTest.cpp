@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -276,6 +277,35 @@ TEST(FrameRenderer, ATranslucentSphereShowsAnEvenFace) {
         for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(int(a[k]) - int(b[k])));
     }
     EXPECT_LE(worst, 6);
+}
+
+// An effect the camera stands in (the sparkles left in the air over a run
+// of coins, which the following camera passes through) does not cover the
+// picture; seen from a step away it is drawn as ever.
+TEST(FrameRenderer, ParticleEffectsAtTheLensFadeOut) {
+    DrawScene s;
+    ASSERT_TRUE(s.renderer) << s.error;
+    s.Draw();
+    const std::vector<uint8_t> empty = s.renderer->ReadColor();
+    const Vector3 lens = Camera::Main()->GetTransform().Position();
+    const Vector3 ahead = Camera::Main()->GetTransform().Forward();
+    auto changedWith = [&](const Vector3& at) {
+        Object* o = Object::Create("Puffs");
+        o->GetTransform().SetPosition(at);
+        o->AddComponent<ParticleSystem>()->color = Color(1, 0.1f, 0.1f, 0.9f);
+        s.Draw();
+        const std::vector<uint8_t>& now = s.renderer->ReadColor();
+        // Pixels the puffs plainly tint, not those they leave a shade off.
+        int n = 0;
+        for (size_t i = 0; i + 3 < now.size(); i += 4)
+            n += std::abs(now[i] - empty[i]) + std::abs(now[i + 1] - empty[i + 1]) + std::abs(now[i + 2] - empty[i + 2]) > 60;
+        Object::Destroy(o);
+        return n;
+    };
+    const int atTheLens = changedWith(lens + ahead * 0.6f - Vector3(0, 0.4f, 0));
+    const int stepAway = changedWith(lens + ahead * 3.0f - Vector3(0, 0.4f, 0));
+    EXPECT_GT(stepAway, 100);
+    EXPECT_LT(atTheLens, static_cast<int>(empty.size() / 4) / 50) << "a puff at the lens covered the picture";
 }
 
 // Effects started together at one spot (a stack of coins taken at once) do
