@@ -12,9 +12,11 @@
 #include "Scripts/CosmeticPlayer.h"
 #include "Scripts/LaunchPlateform.h"
 #include "engine/core/Object.h"
+#include "engine/input/Input.h"
 #include "engine/math/Bounds.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Graphics.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
 #include "tests/Scripts/DrawnShippedScene.h"
 #include "tests/app/RunGame.h"
@@ -279,4 +281,44 @@ TEST(Menus, TheCoinDetectorsButtonShowsACoin) {
     ASSERT_EQ(r.status, 0) << r.log;
     ASSERT_EQ(r.report["scene"], "level_1");
     EXPECT_GT(r.report["watch"][icon].value("pixels", 0), 150);
+}
+
+// The language picked in the intro's list is marked on its row (the rows
+// look alike otherwise), and only there; a second tap takes the mark away.
+TEST(Menus, TheLanguagePickedInTheIntroIsMarkedOnItsRow) {
+    DrawnShippedScene s("intro", 960, 540);
+    ASSERT_TRUE(s.Ready()) << s.error;
+    const std::string rows = "Canvas/LanguageSelect/Viewport/Content/";
+    auto rectOf = [&](const char* row) {
+        auto* rt = Object::Find(rows + row)->GetComponent<engine::RectTransform>();
+        return rt->ScreenRect();
+    };
+    // Green mark pixels in the right end of a row, clear of its label.
+    auto markPixels = [&](const char* row) {
+        s.Draw();
+        const engine::Rect r = rectOf(row);
+        int n = 0;
+        for (int x = static_cast<int>(r.XMax() - r.width * 0.2f); x < static_cast<int>(r.XMax()); ++x)
+            for (int y = static_cast<int>(r.YMin()); y < static_cast<int>(r.YMax()); ++y) {
+                const auto c = ColorAt(s, x, y);
+                n += c[1] > 150 && c[1] > c[0] + 60 && c[1] > c[2] + 60;
+            }
+        return n;
+    };
+    auto tap = [&](const char* row) {
+        engine::Input::BeginTouch(1, rectOf(row).Center());
+        s.run->RunFrames(1);
+        engine::Input::EndTouch(1);
+        s.run->RunFrames(2);
+    };
+    s.run->RunFrames(60);
+    EXPECT_EQ(markPixels("German"), 0);
+    tap("German");
+    EXPECT_GT(markPixels("German"), 40);
+    EXPECT_EQ(markPixels("English"), 0);
+    tap("English");
+    EXPECT_GT(markPixels("English"), 40);
+    EXPECT_EQ(markPixels("German"), 0);
+    tap("English");
+    EXPECT_EQ(markPixels("English"), 0);
 }

@@ -434,6 +434,13 @@ void DrawPass::WalkUi(const Object& o, UiContext ctx, FrameLists& out) {
             quad(Rect(rect.XMax() - s * 1.5f, rect.Center().y - s * 0.5f, s, s), Color(1, 1, 1, 0.9f),
                  UiShape::ArrowDown);
         }
+        // A toggle that is on says so with a tick at its end: a row picked in
+        // a list would otherwise look like the rows left unpicked.
+        if (Toggle* toggle = Enabled<Toggle>(o); toggle && toggle->IsOn()) {
+            float s = rect.height * 0.6f;
+            quad(Rect(rect.XMax() - s * 1.4f, rect.Center().y - s * 0.5f, s, s), Color(0.45f, 0.9f, 0.45f, 1),
+                 UiShape::Tick);
+        }
         if (Text* text = Enabled<Text>(o)) {
             Color c = text->color;
             c.a *= ctx.alpha;
