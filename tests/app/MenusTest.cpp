@@ -322,3 +322,38 @@ TEST(Menus, TheLanguagePickedInTheIntroIsMarkedOnItsRow) {
     tap("English");
     EXPECT_EQ(markPixels("English"), 0);
 }
+
+// The options' language box opens its list where it is tapped; the language
+// picked there is stored and read at once on the open panels, and a tap
+// beside the open list closes it and changes nothing.
+TEST(Menus, TheOptionsLanguageListOpensAndWhatIsPickedIsReadAtOnce) {
+    const std::string menu = kPlayerUI + "/Pause Menu", box = menu + "/Options/Panel/Content/Language/DropBox";
+    const std::string title = menu + "/Options/Panel/Title/Text", resume = menu + "/Main/Buttons/Resume/Text";
+    const std::string scene = menu + "/Main/Top/SceneName";
+    const std::string openOptions = "1.0 key down Escape\n1.2 key up Escape\n2.0 tap " + menu +
+                                    "/Main/Buttons/Options\n2.5 tap " + box + "\n";
+    struct Case {
+        const char* name;
+        std::string then;
+        const char *lang, *title, *resume, *scene;
+    };
+    const Case cases[] = {
+        {"German picked", "3.0 tap " + box + "/Dropdown List/Item 4\n3.5 tap " + menu + "/Options/Panel/Title/Close\n",
+         "germany", "Optionen", "Weiter", "Bärendorf"},
+        {"a tap beside the list", "3.0 tap 200 900\n3.5 tap " + menu + "/Options/Panel/Title/Close\n", "english",
+         "Options", "Resume", "Bear Village"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = RunGame({"--scene", "hub", "--set", "tutorial=2", "--set", "lang=english", "--seconds", "4.5",
+                               "--watch", title, "--watch", resume, "--watch", scene, "--watch", box + "/Dropdown List"},
+                              openOptions + c.then);
+        ASSERT_EQ(r.status, 0) << r.log;
+        ExpectEveryTapReached(r.log);
+        EXPECT_EQ(r.report["settings"].value("lang", ""), c.lang);
+        EXPECT_EQ(r.report["watch"][title].value("text", ""), c.title);
+        EXPECT_EQ(r.report["watch"][resume].value("text", ""), c.resume);
+        EXPECT_EQ(r.report["watch"][scene].value("text", ""), c.scene);
+        EXPECT_FALSE(r.Watched(box + "/Dropdown List")) << "the list closes";
+    }
+}
