@@ -33,8 +33,9 @@ struct Screen {
     std::string Arg() const { return std::to_string(width) + "x" + std::to_string(height); }
 };
 const Screen kScreens[] = {{1920, 1080}, {1280, 720}, {2400, 1080}};
-// German's texts are the longest; each panel is seen in it too.
-const char* const kLanguages[] = {"", "germany"};
+// German's texts are the longest, Japanese's are in another script; each
+// panel is seen in them too.
+const char* const kLanguages[] = {"", "germany", "japanese", "vietnamese", "chinese"};
 
 const std::string kCloseOpenAd = "1.6 ad close\n";
 const std::string kPlayerUI = "GameManager/Canvas/Player UI";
