@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Scripts/CosmeticPlayer.h"
@@ -355,5 +357,48 @@ TEST(Menus, TheOptionsLanguageListOpensAndWhatIsPickedIsReadAtOnce) {
         EXPECT_EQ(r.report["watch"][resume].value("text", ""), c.resume);
         EXPECT_EQ(r.report["watch"][scene].value("text", ""), c.scene);
         EXPECT_FALSE(r.Watched(box + "/Dropdown List")) << "the list closes";
+    }
+}
+
+// On a wide phone, a tall one and the reference screen the play controls
+// keep to the screen's corners and edges (not to a 16:9 frame in its
+// middle), the stick drawn there runs the bear as it does on the reference,
+// and the loader's backdrop covers the whole screen.
+TEST(Menus, OnScreensOfAnyShapeTheControlsHoldTheCornersAndBackdropsCoverTheScreen) {
+    const std::string pause = kPlayerUI + "/Pause Button", stick = kPlayerUI + "/Inputs/Joystick",
+                      jump = kPlayerUI + "/Inputs/Jump", timer = kPlayerUI + "/Timer/Text";
+    float reach = 0;  // how far the stick takes the bear on the reference screen
+    for (auto [w, h] : {std::pair{1920, 1080}, {2400, 1080}, {720, 1560}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        RunResult r = RunGame({"--scene", "hub", "--set", "tutorial=2", "--seconds", "3", "--size", size, "--watch",
+                               pause, "--watch", stick, "--watch", jump, "--watch", "Player"},
+                              "1.0 joystick 0 1 for 1.5\n");
+        ASSERT_EQ(r.status, 0) << r.log;
+        auto rect = [&](const std::string& path) {
+            const nlohmann::json& j = r.report["watch"][path]["screenRect"];
+            return j.is_array() ? engine::Rect(j[0], j[1], float(j[2]) - float(j[0]), float(j[3]) - float(j[1]))
+                                : engine::Rect();
+        };
+        // Within a sixth of the screen's shorter side of the corner.
+        const float near = std::min(w, h) * 0.16f;
+        EXPECT_LT(rect(pause).XMin(), near);
+        EXPECT_GT(rect(pause).YMax(), h - near);
+        EXPECT_LT(rect(stick).XMin(), near);
+        EXPECT_LT(rect(stick).YMin(), near);
+        EXPECT_GT(rect(jump).XMax(), w - 2 * near);
+        EXPECT_LT(rect(jump).YMin(), 2 * near);
+        const nlohmann::json& at = r.report["watch"]["Player"]["position"];
+        ASSERT_TRUE(at.is_array());
+        // Pushed to the rim of its drawn ring, the stick runs the bear as
+        // far on every screen.
+        const float moved = std::hypot(float(at[0]), float(at[2]));
+        if (reach == 0) reach = moved;
+        EXPECT_GT(moved, 2.0f);
+        EXPECT_NEAR(moved, reach, reach * 0.05f);
+
+        RunResult loader = RunGame({"--seconds", "0.5", "--size", size, "--watch", "Canvas/Background"}, "# nothing\n");
+        ASSERT_EQ(loader.status, 0) << loader.log;
+        EXPECT_EQ(loader.report["watch"]["Canvas/Background"]["screenRect"], nlohmann::json::array({0, 0, w, h}));
     }
 }
