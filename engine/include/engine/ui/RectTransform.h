@@ -46,6 +46,8 @@ public:
     // Moves and sizes the element for `extra` canvas units of room beyond
     // the reference on each axis, undoing what an earlier room gave it.
     void FitExtraRoom(Vector2 extra);
+    // The move that fitting gave the element, in its parent's units.
+    Vector2 FittedShift() const { return appliedShift_; }
 
 private:
     Vector2 appliedShift_{0, 0};
