@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "engine/input/Input.h"
 #include "engine/math/Bounds.h"
 #include "engine/render/Camera.h"
+#include "engine/render/TextLayout.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
@@ -401,4 +403,27 @@ TEST(Menus, OnScreensOfAnyShapeTheControlsHoldTheCornersAndBackdropsCoverTheScre
         ASSERT_EQ(loader.status, 0) << loader.log;
         EXPECT_EQ(loader.report["watch"]["Canvas/Background"]["screenRect"], nlohmann::json::array({0, 0, w, h}));
     }
+}
+
+// Every tip the companion speaks fits its bubble in every language, at the
+// size the reference screen draws it.
+TEST(Menus, EveryTooltipFitsTheCompanionsBubbleInEveryLanguage) {
+    DrawnShippedScene s("hub", 1920, 1080);
+    ASSERT_TRUE(s.Ready()) << s.error;
+    Object* bubble = Object::Find("GameManager/Canvas/Dodora Tooltip");
+    ASSERT_TRUE(bubble);
+    const engine::Vector2 box = bubble->GetComponent<engine::RectTransform>()->size;
+    const float px = static_cast<float>(bubble->GetComponent<engine::Text>()->fontSize);
+    int tips = 0;
+    for (const char* lang : {"english", "german", "vietnamese", "chinese", "japanese"}) {
+        std::ifstream file(std::string(BEARWORLD_CONTENT_DIR) + "/languages/" + lang + ".txt");
+        for (std::string line; std::getline(file, line);) {
+            if (line.rfind("tooltip_", 0) != 0) continue;
+            const std::string text = line.substr(line.find(';') + 1);
+            ++tips;
+            EXPECT_TRUE(engine::TextLayout::Fits(text, px, engine::Rect(0, 0, box.x, box.y), true))
+                << lang << ": '" << text << "' at " << px << " px in " << box.x << " x " << box.y;
+        }
+    }
+    EXPECT_GE(tips, 5 * 7);
 }
