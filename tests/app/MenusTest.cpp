@@ -23,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
 #include "tests/Scripts/DrawnShippedScene.h"
+#include "tests/app/PlayContent.h"
 #include "tests/app/RunGame.h"
 
 using engine::Object;
@@ -426,4 +427,27 @@ TEST(Menus, EveryTooltipFitsTheCompanionsBubbleInEveryLanguage) {
         }
     }
     EXPECT_GE(tips, 5 * 7);
+}
+
+// The popup that says no rewarded video is ready speaks the player's
+// language, like every other panel, though it lives across scenes from the
+// loader on.
+TEST(Menus, TheNoRewardPopupSpeaksThePlayersLanguage) {
+    const std::string message = "NoReward/Popup/Message", ok = "NoReward/Popup/OK/Text";
+    struct Case {
+        const char *lang, *message, *ok;
+    };
+    for (const Case& c : {Case{"english", "No video available. Try again later.", "OK"},
+                          Case{"germany", "Kein Video verfügbar. Versuche es später noch einmal.", "OK"},
+                          Case{"chinese", "暂时没有可观看的视频，请稍后再试。", "确定"}}) {
+        SCOPED_TRACE(c.lang);
+        PlayContent content;
+        RunResult r = RunGame(content.Args({"--ads", "nofill", "--set", std::string("lang=") + c.lang, "--seconds", "9",
+                                            "--watch", message, "--watch", ok}),
+                              "3 joystick 0 1 for 1.5\n7 tap GameManager/Canvas/Game Over/Button_revive/Revive\n");
+        ASSERT_EQ(r.status, 0) << r.log;
+        ASSERT_TRUE(r.Watched(message)) << "the popup is open";
+        EXPECT_EQ(r.report["watch"][message].value("text", ""), c.message);
+        EXPECT_EQ(r.report["watch"][ok].value("text", ""), c.ok);
+    }
 }
