@@ -19,6 +19,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextLayout.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
@@ -450,4 +451,37 @@ TEST(Menus, TheNoRewardPopupSpeaksThePlayersLanguage) {
         EXPECT_EQ(r.report["watch"][message].value("text", ""), c.message);
         EXPECT_EQ(r.report["watch"][ok].value("text", ""), c.ok);
     }
+}
+
+// A bar that only shows progress (the launch popup's freed bears) is drawn
+// without the knob a slider the player drags has (the options' music), so
+// it does not invite a drag that does nothing.
+TEST(Menus, AProgressBarHasNoKnobToDrag) {
+    // The knob is a light disc as tall as the bar, centred on the fill's
+    // end (at 0 of 8, the bar's left end).
+    auto knobPixels = [](DrawnShippedScene& s, const std::string& path) {
+        Object* bar = Object::Find(path);
+        if (!bar) return -1;
+        const engine::Rect r = bar->GetComponent<engine::RectTransform>()->ScreenRect();
+        const float x = r.XMin() + r.width * bar->GetComponent<engine::Slider>()->NormalizedValue();
+        int n = 0;
+        for (int dx = -3; dx <= 3; ++dx)
+            for (int y = static_cast<int>(r.YMin()); y < static_cast<int>(r.YMax()); ++y)
+                n += Brightness(ColorAt(s, static_cast<int>(x) + dx, y)) > 600;
+        return n;
+    };
+    {
+        LaunchPopup s;
+        ASSERT_TRUE(s.Ready()) << s.error;
+        EXPECT_EQ(knobPixels(s, "Hub UI/Start Level/Header/Process"), 0);
+    }
+    DrawnShippedScene s("hub", 960, 540, [] { engine::Settings::SetInt("tutorial", 2); });
+    ASSERT_TRUE(s.Ready()) << s.error;
+    s.run->RunFrames(150);
+    ASSERT_TRUE(engine::UI::Click(Object::Find(kPlayerUI + "/Pause Button")));
+    s.run->RunFrames(70);
+    ASSERT_TRUE(engine::UI::Click(Object::Find(kPlayerUI + "/Pause Menu/Main/Buttons/Options")));
+    s.run->RunFrames(70);
+    s.Draw();
+    EXPECT_GT(knobPixels(s, kPlayerUI + "/Pause Menu/Options/Panel/Content/Music/Slider"), 20);
 }

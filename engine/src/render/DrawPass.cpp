@@ -425,9 +425,13 @@ void DrawPass::WalkUi(const Object& o, UiContext ctx, FrameLists& out) {
             Rect track(rect.XMin(), rect.Center().y - rect.height * 0.25f, rect.width, rect.height * 0.5f);
             quad(track, Color(0.15f, 0.15f, 0.2f, 0.85f), UiShape::Rounded);
             quad(Rect(track.x, track.y, track.width * t, track.height), Color(0.35f, 0.8f, 0.35f, 1), UiShape::Rounded);
-            float knob = rect.height;
-            quad(Rect(rect.XMin() + rect.width * t - knob * 0.5f, rect.Center().y - knob * 0.5f, knob, knob),
-                 Color(0.95f, 0.95f, 0.95f, 1), UiShape::Circle);
+            // A bar that only shows progress has no knob to invite a drag
+            // that would do nothing.
+            if (slider->interactable) {
+                float knob = rect.height;
+                quad(Rect(rect.XMin() + rect.width * t - knob * 0.5f, rect.Center().y - knob * 0.5f, knob, knob),
+                     Color(0.95f, 0.95f, 0.95f, 1), UiShape::Circle);
+            }
         }
         if (Enabled<Dropdown>(o)) {
             float s = rect.height * 0.5f;
