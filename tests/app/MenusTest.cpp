@@ -370,14 +370,14 @@ TEST(Menus, TheOptionsLanguageListOpensAndWhatIsPickedIsReadAtOnce) {
 // and the loader's backdrop covers the whole screen.
 TEST(Menus, OnScreensOfAnyShapeTheControlsHoldTheCornersAndBackdropsCoverTheScreen) {
     const std::string pause = kPlayerUI + "/Pause Button", stick = kPlayerUI + "/Inputs/Joystick",
-                      jump = kPlayerUI + "/Inputs/Jump", timer = kPlayerUI + "/Timer/Text";
+                      jump = kPlayerUI + "/Inputs/Jump";
     float reach = 0;  // how far the stick takes the bear on the reference screen
     for (auto [w, h] : {std::pair{1920, 1080}, {2400, 1080}, {720, 1560}}) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         SCOPED_TRACE(size);
         RunResult r = RunGame({"--scene", "hub", "--set", "tutorial=2", "--seconds", "3", "--size", size, "--watch",
                                pause, "--watch", stick, "--watch", jump, "--watch", "Player"},
-                              "1.0 joystick 0 1 for 1.5\n");
+                              "1.0 joystick 0 1 for 0.4\n");
         ASSERT_EQ(r.status, 0) << r.log;
         auto rect = [&](const std::string& path) {
             const nlohmann::json& j = r.report["watch"][path]["screenRect"];
@@ -395,7 +395,7 @@ TEST(Menus, OnScreensOfAnyShapeTheControlsHoldTheCornersAndBackdropsCoverTheScre
         const nlohmann::json& at = r.report["watch"]["Player"]["position"];
         ASSERT_TRUE(at.is_array());
         // Pushed to the rim of its drawn ring, the stick runs the bear as
-        // far on every screen.
+        // far on every screen (short of the launch pad ahead).
         const float moved = std::hypot(float(at[0]), float(at[2]));
         if (reach == 0) reach = moved;
         EXPECT_GT(moved, 2.0f);

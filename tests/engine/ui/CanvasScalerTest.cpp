@@ -130,4 +130,11 @@ TEST(CanvasScaler, AnchoredElementsHoldTheirCornerAndStretchedOnesCoverTheScreen
     EXPECT_EQ(screenRect(backdrop), (R{0, 0, 1920, 1080}));
     EXPECT_EQ(backdrop->size, Vector2(1920, 1080));
     EXPECT_EQ(screenRect(late), (R{1770, 50, 1870, 150}));
+
+    // A reference of no area fits nothing, and gives no room to fill.
+    Platform::SetScreenSize(2400, 1080);
+    canvas->GetComponent<CanvasScaler>()->referenceResolution = {0, 1080};
+    e.Frame();
+    EXPECT_EQ(screenRect(corner), (R{50, 930, 150, 1030}));
+    EXPECT_EQ(backdrop->size, Vector2(1920, 1080));
 }

@@ -214,4 +214,16 @@ TEST(Dropdown, ATapOpensItsListAndALiftOnAnOptionPicksIt) {
     EXPECT_FALSE(dropdown->IsExpanded());
     tap({300, 150}, {300, 150});
     EXPECT_EQ(underClicks, 1);
+
+    // One that takes no input, or has nothing to offer, opens nothing that
+    // would swallow the next tap.
+    dropdown->interactable = false;
+    tap({300, 100}, {300, 100});
+    EXPECT_FALSE(dropdown->IsExpanded());
+    dropdown->interactable = true;
+    dropdown->ClearOptions();
+    tap({300, 100}, {300, 100});
+    EXPECT_FALSE(dropdown->IsExpanded());
+    tap({300, 150}, {300, 150});
+    EXPECT_EQ(underClicks, 2);
 }
