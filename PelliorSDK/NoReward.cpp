@@ -1,9 +1,13 @@
 #include "PelliorSDK/NoReward.h"
 
+#include <string>
+
+#include "Scripts/LanguageManager.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/Graphics.h"
 
 BW_REGISTER_COMPONENT(NoReward);
 
@@ -26,6 +30,18 @@ void NoReward::OnDestroy() {
     popupTween.Kill();
 }
 
+namespace {
+
+// The scene's own words stay where no language is loaded (or it has none).
+void TranslateText(engine::Object* o, const std::string& key) {
+    auto* text = o ? o->GetComponent<engine::Text>() : nullptr;
+    if (!text) return;
+    const std::string translated = LanguageManager::Translate(key);
+    if (translated != key) text->text = translated;
+}
+
+}  // namespace
+
 void NoReward::ShowPopup() {
     engine::Log::Info("ShowPopup called");
     engine::Object* p = popupPanel.Get();
@@ -33,6 +49,9 @@ void NoReward::ShowPopup() {
         engine::Log::Warning("NoReward: no popup panel in the scene; nothing shown.");
         return;
     }
+    // It lives across scenes; each opening speaks the language in play now.
+    TranslateText(p->FindChild("Message"), "no_reward_message");
+    if (engine::Button* b = okButton.Get()) TranslateText(b->GetObject()->FindChild("Text"), "no_reward_ok");
     p->SetActive(true);
     p->GetTransform().SetLocalScale({0, 0, 0});
     // Not completed: a hide in progress must not deactivate the panel now.

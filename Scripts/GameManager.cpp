@@ -11,6 +11,7 @@
 #include "Scripts/LanguageManager.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/TouchButton.h"
+#include "Scripts/UIManager.h"
 #include "Scripts/Wait.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Object.h"
@@ -275,8 +276,7 @@ void GameManager::Pause() {
     Show(panel, pause);
     if (panel) {
         std::string scene = engine::SceneManager::ActiveScene().name;
-        if (Object* title = panel->FindChild("Top/SceneName"))
-            if (auto* text = title->GetComponent<engine::Text>()) text->text = LanguageManager::Translate(scene);
+        TranslateSceneName();
         if (Object* process = panel->FindChild("Top/process")) {
             if (scene == "hub") {
                 process->SetActive(false);
@@ -446,6 +446,19 @@ void GameManager::ChangeLanguage(int id) {
         return;
     }
     LanguageManager::instance->SetLanguage(kLanguages[id]);
+    // The panels translate their texts when they start; the options are
+    // open over them now, and a player who picked a language expects to
+    // read it at once, not in the next scene.
+    for (UIManager* panel : Object::FindAll<UIManager>(true)) panel->TranslateTexts();
+    TranslateSceneName();
+}
+
+void GameManager::TranslateSceneName() {
+    Object* menu = pauseMenu.Get();
+    Object* panel = menu ? menu->Child(0) : nullptr;
+    if (Object* title = panel ? panel->FindChild("Top/SceneName") : nullptr)
+        if (auto* text = title->GetComponent<engine::Text>())
+            text->text = LanguageManager::Translate(engine::SceneManager::ActiveScene().name);
 }
 
 void GameManager::ShowTimer(bool show) {

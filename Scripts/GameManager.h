@@ -75,6 +75,8 @@ public:
     static void ResetStatics();
 
 private:
+    // The pause panel's title: the active scene's name in the current language.
+    void TranslateSceneName();
     void ShowTime();
     engine::Routine MusicTransition();
     void RaiseBestCoin();

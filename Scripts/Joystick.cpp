@@ -26,11 +26,22 @@ void Joystick::OnCreate() { EngineLifetime::AtShutdown(&input, &Joystick::ResetS
 void Joystick::OnStart() {
     engine::Object* knob = GetObject()->Child(0);
     rect = knob ? knob->GetComponent<engine::RectTransform>() : nullptr;
-    if (auto* own = GetObject()->GetComponent<engine::RectTransform>())
-        stickPos = own->Position();
-    else
+    if (!GetObject()->GetComponent<engine::RectTransform>())
         stickPos = Vector2(GetTransform().Position().x, GetTransform().Position().y);
+    Measure();
+}
+
+void Joystick::Measure() {
     stickSize = static_cast<int16_t>(static_cast<float>(engine::Platform::ScreenHeight()) / 5.625f);
+    auto* own = GetObject()->GetComponent<engine::RectTransform>();
+    if (!own) return;
+    // Where the stick is drawn now: the layout puts it in the screen's
+    // corner, and on a screen taller than wide it is drawn smaller than a
+    // fifth of the height, so its reach keeps to the ring a player sees
+    // (on a wide screen the two agree).
+    stickPos = own->Position();
+    const float drawn = own->ScaledSize().y * 0.5f;
+    if (drawn >= 1 && drawn + 1 < stickSize) stickSize = static_cast<int16_t>(drawn);
 }
 
 void Joystick::PlaceKnob(Vector2 p) {
@@ -38,6 +49,7 @@ void Joystick::PlaceKnob(Vector2 p) {
 }
 
 void Joystick::OnPointerDown(const engine::PointerEvent& e) {
+    Measure();
     PlaceKnob(e.position);
     // A tap takes the direction only; the radius and the dead zones wait for
     // the first drag.

@@ -18,7 +18,8 @@ public:
     static inline engine::Vector2 stickPos;
     static inline engine::Vector2 input;
 
-    // Radius in pixels; replaced from the screen height when play starts.
+    // Radius in pixels; replaced from the screen height (or the drawn ring,
+    // where that is smaller) when play starts and at each press.
     int16_t stickSize = 128;
     engine::Vector2 rawInput;
 
@@ -34,4 +35,6 @@ public:
 
 private:
     void PlaceKnob(engine::Vector2 p);
+    // The centre and reach of the stick as drawn now.
+    void Measure();
 };

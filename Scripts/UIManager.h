@@ -27,6 +27,7 @@ public:
     // overshooting before it settles, then runs call (when set).
     virtual void OpenPopup(engine::Object* target, std::function<void()> call = {});
 
-protected:
+    // Shows each listed text in the current language (again, after the
+    // player picked another).
     void TranslateTexts();
 };

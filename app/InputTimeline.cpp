@@ -331,7 +331,7 @@ void InputTimeline::Run(const InputEvent& e, double now) {
             engine::Input::SetKey(engine::KeyCodeFromName(e.target), e.kind == K::KeyDown);
             break;
         case K::Tap:
-            engine::Input::BeginTouch(kTapTouchId, engine::CanvasScaler::FromReference(e.vector));
+            engine::Input::BeginTouch(kTapTouchId, engine::UI::FromReferenceLayout(e.vector));
             pendingEnds_.push_back({now + 1e-6, kTapTouchId});
             break;
         case K::TapElement: {
@@ -346,9 +346,21 @@ void InputTimeline::Run(const InputEvent& e, double now) {
             pendingEnds_.push_back({now + 1e-6, kTapTouchId});
             break;
         }
-        case K::TouchDown: engine::Input::BeginTouch(e.id, engine::CanvasScaler::FromReference(e.vector)); break;
-        case K::TouchMove: engine::Input::MoveTouch(e.id, engine::CanvasScaler::FromReference(e.vector)); break;
-        case K::TouchUp: engine::Input::EndTouch(e.id); break;
+        // A finger put down on a control that keeps to a corner of this
+        // screen moves with that control until it lifts.
+        case K::TouchDown: {
+            const Vector2 at = engine::UI::FromReferenceLayout(e.vector);
+            touchShifts_[e.id] = at - engine::CanvasScaler::FromReference(e.vector);
+            engine::Input::BeginTouch(e.id, at);
+            break;
+        }
+        case K::TouchMove:
+            engine::Input::MoveTouch(e.id, engine::CanvasScaler::FromReference(e.vector) + touchShifts_[e.id]);
+            break;
+        case K::TouchUp:
+            touchShifts_.erase(e.id);
+            engine::Input::EndTouch(e.id);
+            break;
         case K::Click: {
             engine::Object* target = engine::Object::Find(e.target);
             if (!target) {

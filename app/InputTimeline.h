@@ -18,8 +18,9 @@
 //   3.0  touch down 3 100 200    touch down|move <id> <x> <y>, touch up <id>
 //                                (screen points, here and for `tap X Y`, are given on a
 //                                1920x1080 screen and land where the scaled canvases put
-//                                that point on the run's screen, so a timeline plays the
-//                                same at any --size)
+//                                that point on the run's screen, moved with a control
+//                                that keeps to a corner of a wide or tall screen, so a
+//                                timeline plays the same at any --size)
 //   4.0  network offline         network online|offline
 //   4.5  focus off               focus on|off
 //   5.0  background              background | foreground: the app leaves the screen as on a
@@ -32,6 +33,7 @@
 //                                previous such line waited for)
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/math/Vector2.h"
@@ -111,6 +113,8 @@ private:
 
     std::string text_;
     std::vector<InputEvent> events_;
+    // Per finger down: how far the layout moved the control it went down on.
+    std::unordered_map<int, engine::Vector2> touchShifts_;
     std::vector<Segment> segments_{Segment{{}, 0, true, 0}};
     std::vector<Activation> activations_;
     size_t usedActivations_ = 0;

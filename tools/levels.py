@@ -632,8 +632,11 @@ def tooltip_bubble():
     # Hidden until its clip grows it, holds it and shrinks it away.
     show = legacy([("tooltip_show", 3)], "tooltip_show")
     show["clips"][0]["scales"] = TOOLTIP_SCALES
-    return obj("Dodora Tooltip", [300, 900, 0], [
-        {"type": "RectTransform", "size": [500, 120]},
+    # Below the coins and health in the top left corner, and kept to that
+    # corner on a screen of another shape; room for three lines of the
+    # longest tip.
+    return obj("Dodora Tooltip", [360, 860, 0], [
+        {"type": "RectTransform", "size": [600, 150], "anchor": [0, 1]},
         {"type": "Image", "sprite": "bubble"},
         {"type": "Text", "fontSize": 36},
         show,

@@ -4,19 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Scripts/CosmeticPlayer.h"
 #include "Scripts/LaunchPlateform.h"
 #include "engine/core/Object.h"
+#include "engine/input/Input.h"
 #include "engine/math/Bounds.h"
 #include "engine/render/Camera.h"
+#include "engine/render/TextLayout.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
 #include "tests/Scripts/DrawnShippedScene.h"
+#include "tests/app/PlayContent.h"
 #include "tests/app/RunGame.h"
 
 using engine::Object;
@@ -282,4 +290,201 @@ TEST(Menus, TheCoinDetectorsButtonShowsACoin) {
     ASSERT_EQ(r.status, 0) << r.log;
     ASSERT_EQ(r.report["scene"], "level_1");
     EXPECT_GT(r.report["watch"][icon].value("pixels", 0), 150);
+}
+
+// The language picked in the intro's list is marked on its row (the rows
+// look alike otherwise), and only there; a second tap takes the mark away.
+TEST(Menus, TheLanguagePickedInTheIntroIsMarkedOnItsRow) {
+    DrawnShippedScene s("intro", 960, 540);
+    ASSERT_TRUE(s.Ready()) << s.error;
+    const std::string rows = "Canvas/LanguageSelect/Viewport/Content/";
+    auto rectOf = [&](const char* row) {
+        auto* rt = Object::Find(rows + row)->GetComponent<engine::RectTransform>();
+        return rt->ScreenRect();
+    };
+    // Green mark pixels in the right end of a row, clear of its label.
+    auto markPixels = [&](const char* row) {
+        s.Draw();
+        const engine::Rect r = rectOf(row);
+        int n = 0;
+        for (int x = static_cast<int>(r.XMax() - r.width * 0.2f); x < static_cast<int>(r.XMax()); ++x)
+            for (int y = static_cast<int>(r.YMin()); y < static_cast<int>(r.YMax()); ++y) {
+                const auto c = ColorAt(s, x, y);
+                n += c[1] > 150 && c[1] > c[0] + 60 && c[1] > c[2] + 60;
+            }
+        return n;
+    };
+    auto tap = [&](const char* row) {
+        engine::Input::BeginTouch(1, rectOf(row).Center());
+        s.run->RunFrames(1);
+        engine::Input::EndTouch(1);
+        s.run->RunFrames(2);
+    };
+    s.run->RunFrames(60);
+    EXPECT_EQ(markPixels("German"), 0);
+    tap("German");
+    EXPECT_GT(markPixels("German"), 40);
+    EXPECT_EQ(markPixels("English"), 0);
+    tap("English");
+    EXPECT_GT(markPixels("English"), 40);
+    EXPECT_EQ(markPixels("German"), 0);
+    tap("English");
+    EXPECT_EQ(markPixels("English"), 0);
+}
+
+// The options' language box opens its list where it is tapped; the language
+// picked there is stored and read at once on the open panels, and a tap
+// beside the open list closes it and changes nothing.
+TEST(Menus, TheOptionsLanguageListOpensAndWhatIsPickedIsReadAtOnce) {
+    const std::string menu = kPlayerUI + "/Pause Menu", box = menu + "/Options/Panel/Content/Language/DropBox";
+    const std::string title = menu + "/Options/Panel/Title/Text", resume = menu + "/Main/Buttons/Resume/Text";
+    const std::string scene = menu + "/Main/Top/SceneName";
+    const std::string openOptions = "1.0 key down Escape\n1.2 key up Escape\n2.0 tap " + menu +
+                                    "/Main/Buttons/Options\n2.5 tap " + box + "\n";
+    struct Case {
+        const char* name;
+        std::string then;
+        const char *lang, *title, *resume, *scene;
+    };
+    const Case cases[] = {
+        {"German picked", "3.0 tap " + box + "/Dropdown List/Item 4\n3.5 tap " + menu + "/Options/Panel/Title/Close\n",
+         "germany", "Optionen", "Weiter", "Bärendorf"},
+        {"a tap beside the list", "3.0 tap 200 900\n3.5 tap " + menu + "/Options/Panel/Title/Close\n", "english",
+         "Options", "Resume", "Bear Village"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = RunGame({"--scene", "hub", "--set", "tutorial=2", "--set", "lang=english", "--seconds", "4.5",
+                               "--watch", title, "--watch", resume, "--watch", scene, "--watch", box + "/Dropdown List"},
+                              openOptions + c.then);
+        ASSERT_EQ(r.status, 0) << r.log;
+        ExpectEveryTapReached(r.log);
+        EXPECT_EQ(r.report["settings"].value("lang", ""), c.lang);
+        EXPECT_EQ(r.report["watch"][title].value("text", ""), c.title);
+        EXPECT_EQ(r.report["watch"][resume].value("text", ""), c.resume);
+        EXPECT_EQ(r.report["watch"][scene].value("text", ""), c.scene);
+        EXPECT_FALSE(r.Watched(box + "/Dropdown List")) << "the list closes";
+    }
+}
+
+// On a wide phone, a tall one and the reference screen the play controls
+// keep to the screen's corners and edges (not to a 16:9 frame in its
+// middle), the stick drawn there runs the bear as it does on the reference,
+// and the loader's backdrop covers the whole screen.
+TEST(Menus, OnScreensOfAnyShapeTheControlsHoldTheCornersAndBackdropsCoverTheScreen) {
+    const std::string pause = kPlayerUI + "/Pause Button", stick = kPlayerUI + "/Inputs/Joystick",
+                      jump = kPlayerUI + "/Inputs/Jump";
+    float reach = 0;  // how far the stick takes the bear on the reference screen
+    for (auto [w, h] : {std::pair{1920, 1080}, {2400, 1080}, {720, 1560}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        RunResult r = RunGame({"--scene", "hub", "--set", "tutorial=2", "--seconds", "3", "--size", size, "--watch",
+                               pause, "--watch", stick, "--watch", jump, "--watch", "Player"},
+                              "1.0 joystick 0 1 for 0.4\n");
+        ASSERT_EQ(r.status, 0) << r.log;
+        auto rect = [&](const std::string& path) {
+            const nlohmann::json& j = r.report["watch"][path]["screenRect"];
+            return j.is_array() ? engine::Rect(j[0], j[1], float(j[2]) - float(j[0]), float(j[3]) - float(j[1]))
+                                : engine::Rect();
+        };
+        // Within a sixth of the screen's shorter side of the corner.
+        const float near = std::min(w, h) * 0.16f;
+        EXPECT_LT(rect(pause).XMin(), near);
+        EXPECT_GT(rect(pause).YMax(), h - near);
+        EXPECT_LT(rect(stick).XMin(), near);
+        EXPECT_LT(rect(stick).YMin(), near);
+        EXPECT_GT(rect(jump).XMax(), w - 2 * near);
+        EXPECT_LT(rect(jump).YMin(), 2 * near);
+        const nlohmann::json& at = r.report["watch"]["Player"]["position"];
+        ASSERT_TRUE(at.is_array());
+        // Pushed to the rim of its drawn ring, the stick runs the bear as
+        // far on every screen (short of the launch pad ahead).
+        const float moved = std::hypot(float(at[0]), float(at[2]));
+        if (reach == 0) reach = moved;
+        EXPECT_GT(moved, 2.0f);
+        EXPECT_NEAR(moved, reach, reach * 0.05f);
+
+        RunResult loader = RunGame({"--seconds", "0.5", "--size", size, "--watch", "Canvas/Background"}, "# nothing\n");
+        ASSERT_EQ(loader.status, 0) << loader.log;
+        EXPECT_EQ(loader.report["watch"]["Canvas/Background"]["screenRect"], nlohmann::json::array({0, 0, w, h}));
+    }
+}
+
+// Every tip the companion speaks fits its bubble in every language, at the
+// size the reference screen draws it.
+TEST(Menus, EveryTooltipFitsTheCompanionsBubbleInEveryLanguage) {
+    DrawnShippedScene s("hub", 1920, 1080);
+    ASSERT_TRUE(s.Ready()) << s.error;
+    Object* bubble = Object::Find("GameManager/Canvas/Dodora Tooltip");
+    ASSERT_TRUE(bubble);
+    const engine::Vector2 box = bubble->GetComponent<engine::RectTransform>()->size;
+    const float px = static_cast<float>(bubble->GetComponent<engine::Text>()->fontSize);
+    int tips = 0;
+    for (const char* lang : {"english", "german", "vietnamese", "chinese", "japanese"}) {
+        std::ifstream file(std::string(BEARWORLD_CONTENT_DIR) + "/languages/" + lang + ".txt");
+        for (std::string line; std::getline(file, line);) {
+            if (line.rfind("tooltip_", 0) != 0) continue;
+            const std::string text = line.substr(line.find(';') + 1);
+            ++tips;
+            EXPECT_TRUE(engine::TextLayout::Fits(text, px, engine::Rect(0, 0, box.x, box.y), true))
+                << lang << ": '" << text << "' at " << px << " px in " << box.x << " x " << box.y;
+        }
+    }
+    EXPECT_GE(tips, 5 * 7);
+}
+
+// The popup that says no rewarded video is ready speaks the player's
+// language, like every other panel, though it lives across scenes from the
+// loader on.
+TEST(Menus, TheNoRewardPopupSpeaksThePlayersLanguage) {
+    const std::string message = "NoReward/Popup/Message", ok = "NoReward/Popup/OK/Text";
+    struct Case {
+        const char *lang, *message, *ok;
+    };
+    for (const Case& c : {Case{"english", "No video available. Try again later.", "OK"},
+                          Case{"germany", "Kein Video verfügbar. Versuche es später noch einmal.", "OK"},
+                          Case{"chinese", "暂时没有可观看的视频，请稍后再试。", "确定"}}) {
+        SCOPED_TRACE(c.lang);
+        PlayContent content;
+        RunResult r = RunGame(content.Args({"--ads", "nofill", "--set", std::string("lang=") + c.lang, "--seconds", "9",
+                                            "--watch", message, "--watch", ok}),
+                              "3 joystick 0 1 for 1.5\n7 tap GameManager/Canvas/Game Over/Button_revive/Revive\n");
+        ASSERT_EQ(r.status, 0) << r.log;
+        ASSERT_TRUE(r.Watched(message)) << "the popup is open";
+        EXPECT_EQ(r.report["watch"][message].value("text", ""), c.message);
+        EXPECT_EQ(r.report["watch"][ok].value("text", ""), c.ok);
+    }
+}
+
+// A bar that only shows progress (the launch popup's freed bears) is drawn
+// without the knob a slider the player drags has (the options' music), so
+// it does not invite a drag that does nothing.
+TEST(Menus, AProgressBarHasNoKnobToDrag) {
+    // The knob is a light disc as tall as the bar, centred on the fill's
+    // end (at 0 of 8, the bar's left end).
+    auto knobPixels = [](DrawnShippedScene& s, const std::string& path) {
+        Object* bar = Object::Find(path);
+        if (!bar) return -1;
+        const engine::Rect r = bar->GetComponent<engine::RectTransform>()->ScreenRect();
+        const float x = r.XMin() + r.width * bar->GetComponent<engine::Slider>()->NormalizedValue();
+        int n = 0;
+        for (int dx = -3; dx <= 3; ++dx)
+            for (int y = static_cast<int>(r.YMin()); y < static_cast<int>(r.YMax()); ++y)
+                n += Brightness(ColorAt(s, static_cast<int>(x) + dx, y)) > 600;
+        return n;
+    };
+    {
+        LaunchPopup s;
+        ASSERT_TRUE(s.Ready()) << s.error;
+        EXPECT_EQ(knobPixels(s, "Hub UI/Start Level/Header/Process"), 0);
+    }
+    DrawnShippedScene s("hub", 960, 540, [] { engine::Settings::SetInt("tutorial", 2); });
+    ASSERT_TRUE(s.Ready()) << s.error;
+    s.run->RunFrames(150);
+    ASSERT_TRUE(engine::UI::Click(Object::Find(kPlayerUI + "/Pause Button")));
+    s.run->RunFrames(70);
+    ASSERT_TRUE(engine::UI::Click(Object::Find(kPlayerUI + "/Pause Menu/Main/Buttons/Options")));
+    s.run->RunFrames(70);
+    s.Draw();
+    EXPECT_GT(knobPixels(s, kPlayerUI + "/Pause Menu/Options/Panel/Content/Music/Slider"), 20);
 }

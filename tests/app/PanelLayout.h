@@ -5,6 +5,7 @@
 // box shows here as one line naming the object and what is wrong.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Scripts/TouchButton.h"
@@ -112,6 +113,34 @@ inline void Look(const Object* o, const Rect& screen, std::vector<std::string>& 
         if (child->ActiveInHierarchy()) Look(child, screen, problems);
 }
 
+// Where each shown text's letters are drawn, with its object.
+inline void Inks(const Object* o, std::vector<std::pair<const Object*, Rect>>& out) {
+    if (const engine::Text* text = ShownText(o))
+        if (auto* rect = o->GetComponent<engine::RectTransform>()) {
+            engine::TextLines lines;
+            engine::TextLayout::Layout(text->text, PixelSize(*text), rect->ScreenRect(), text->alignment, text->wrap,
+                                       lines);
+            if (lines.bounds.width > 0 && lines.bounds.height > 0) out.emplace_back(o, lines.bounds);
+        }
+    for (const Object* child : o->Children())
+        if (child->ActiveInHierarchy()) Inks(child, out);
+}
+
+// Two texts whose letters run into each other read as neither, though each
+// may fit its own box (boxes wider than the room between their elements).
+inline void LookForTextsRunningTogether(const Object* panel, std::vector<std::string>& problems) {
+    std::vector<std::pair<const Object*, Rect>> inks;
+    Inks(panel, inks);
+    for (size_t i = 0; i < inks.size(); ++i)
+        for (size_t j = i + 1; j < inks.size(); ++j) {
+            const Rect &a = inks[i].second, &b = inks[j].second;
+            if (!Related(inks[i].first, inks[j].first) && a.XMin() < b.XMax() && b.XMin() < a.XMax() &&
+                a.YMin() < b.YMax() && b.YMin() < a.YMax())
+                problems.push_back(inks[i].first->Path() + ": its text " + Describe(a) + " runs into that of '" +
+                                   inks[j].first->Path() + "' " + Describe(b));
+        }
+}
+
 // Every fault of the open panel under `panel`; one line each. A panel still
 // growing or shrinking (a scale other than 1 below its canvas) is one.
 inline std::vector<std::string> Problems(const Object* panel) {
@@ -122,6 +151,7 @@ inline std::vector<std::string> Problems(const Object* panel) {
         if (engine::Vector3 s = o->GetTransform().LocalScale(); s.x != 1 || s.y != 1)
             problems.push_back(o->Path() + ": scaled by " + engine::TextUtil::FormatNumber(s.x) + ", still opening");
     Look(panel, screen, problems);
+    LookForTextsRunningTogether(panel, problems);
     return problems;
 }
 

@@ -1,6 +1,6 @@
-// Every shipped panel as a player sees it on three screens (the reference
-// 1920x1080, a smaller 1280x720 and a phone's wide 2400x1080), in the
-// default language and in German, whose texts are the longest: opened the
+// Every shipped panel as a player sees it on four screens (the reference
+// 1920x1080, a smaller 1280x720, a phone's wide 2400x1080 and a phone held
+// upright, 720x1560), in every language: opened the
 // way the game opens it, after its opening animation, then looked at in the
 // live scene (tests/app/PanelLayout.h). Taps by path reach what is drawn: a
 // first run through the language list by taps alone, and the launch popup's
@@ -32,9 +32,10 @@ struct Screen {
     int width, height;
     std::string Arg() const { return std::to_string(width) + "x" + std::to_string(height); }
 };
-const Screen kScreens[] = {{1920, 1080}, {1280, 720}, {2400, 1080}};
-// German's texts are the longest; each panel is seen in it too.
-const char* const kLanguages[] = {"", "germany"};
+const Screen kScreens[] = {{1920, 1080}, {1280, 720}, {2400, 1080}, {720, 1560}};
+// German's texts are the longest, Japanese's are in another script; each
+// panel is seen in them too.
+const char* const kLanguages[] = {"", "germany", "japanese", "vietnamese", "chinese"};
 
 const std::string kCloseOpenAd = "1.6 ad close\n";
 const std::string kPlayerUI = "GameManager/Canvas/Player UI";

@@ -591,3 +591,22 @@ TEST(Runner, TheDefaultRoadEmptiesTheDefaultDataFolderButNotOneGivenWithData) {
     EXPECT_TRUE(fs::exists(home / "whole-game-events.jsonl"));
     EXPECT_TRUE(fs::exists(mine / "whole-game-report.json"));
 }
+
+// A timeline's touches are written for the 1920 x 1080 screen; on a wide
+// phone, where the controls keep to the screen's corners, a touch written
+// on a control still reaches it, so a level's demo frees the same bears at
+// the same moments.
+TEST(Runner, ADemoPlaysTheSameOnAWidePhone) {
+    TempDir dir;
+    auto events = [&](const std::string& size) {
+        fs::path data = dir.path / size;
+        fs::create_directories(data);
+        EXPECT_EQ(RunBearworld({"--demo", "level_1", "--data", data.string(), "--size", size}), 0);
+        std::stringstream all;
+        all << std::ifstream(data / "level_1-events.jsonl").rdbuf();
+        return all.str();
+    };
+    const std::string reference = events("1920x1080");
+    EXPECT_NE(reference.find("bear_freed"), std::string::npos);
+    EXPECT_EQ(events("2400x1080"), reference);
+}

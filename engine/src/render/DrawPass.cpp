@@ -434,14 +434,25 @@ void DrawPass::WalkUi(const Object& o, UiContext ctx, FrameLists& out) {
             Rect track(rect.XMin(), rect.Center().y - rect.height * 0.25f, rect.width, rect.height * 0.5f);
             quad(track, Color(0.15f, 0.15f, 0.2f, 0.85f), UiShape::Rounded);
             quad(Rect(track.x, track.y, track.width * t, track.height), Color(0.35f, 0.8f, 0.35f, 1), UiShape::Rounded);
-            float knob = rect.height;
-            quad(Rect(rect.XMin() + rect.width * t - knob * 0.5f, rect.Center().y - knob * 0.5f, knob, knob),
-                 Color(0.95f, 0.95f, 0.95f, 1), UiShape::Circle);
+            // A bar that only shows progress has no knob to invite a drag
+            // that would do nothing.
+            if (slider->interactable) {
+                float knob = rect.height;
+                quad(Rect(rect.XMin() + rect.width * t - knob * 0.5f, rect.Center().y - knob * 0.5f, knob, knob),
+                     Color(0.95f, 0.95f, 0.95f, 1), UiShape::Circle);
+            }
         }
         if (Enabled<Dropdown>(o)) {
             float s = rect.height * 0.5f;
             quad(Rect(rect.XMax() - s * 1.5f, rect.Center().y - s * 0.5f, s, s), Color(1, 1, 1, 0.9f),
                  UiShape::ArrowDown);
+        }
+        // A toggle that is on says so with a tick at its end: a row picked in
+        // a list would otherwise look like the rows left unpicked.
+        if (Toggle* toggle = Enabled<Toggle>(o); toggle && toggle->IsOn()) {
+            float s = rect.height * 0.6f;
+            quad(Rect(rect.XMax() - s * 1.4f, rect.Center().y - s * 0.5f, s, s), Color(0.45f, 0.9f, 0.45f, 1),
+                 UiShape::Tick);
         }
         if (Text* text = Enabled<Text>(o)) {
             Color c = text->color;

@@ -5,6 +5,7 @@
 #include "engine/core/Object.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -42,18 +43,39 @@ Vector2 CanvasScaler::FromReference(Vector2 point, Vector2 reference) {
     return {offset.x + point.x * s, offset.y + point.y * s};
 }
 
+namespace {
+
+// Elements made after the screen last changed (a popup's rows, a spawned
+// template) are fitted too, so the walk runs each time; it writes only
+// what differs.
+void FitSubtree(Object& o, Vector2 extra) {
+    if (auto* rect = o.GetComponent<RectTransform>()) rect->FitExtraRoom(extra);
+    for (Object* child : o.Children())
+        if (!child->IsDestroyed()) FitSubtree(*child, extra);
+}
+
+}  // namespace
+
+Vector2 CanvasScaler::ExtraRoom() const {
+    float s = ScaleFactor();
+    if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0) || !(s > 0)) return {0, 0};
+    Vector2 screen = Screen();
+    return {std::max(0.0f, screen.x / s - referenceResolution.x), std::max(0.0f, screen.y / s - referenceResolution.y)};
+}
+
 void CanvasScaler::Apply() {
     Vector2 screen = Screen();
-    if (screen.x == appliedScreen_.x && screen.y == appliedScreen_.y && referenceResolution.x == appliedReference_.x &&
-        referenceResolution.y == appliedReference_.y)
-        return;
-    appliedScreen_ = screen;
-    appliedReference_ = referenceResolution;
-    float s = ScaleFactor();
-    Vector2 offset = Offset();
-    Transform& t = GetTransform();
-    t.SetLocalPosition({offset.x, offset.y, t.LocalPosition().z});
-    t.SetLocalScale({s, s, 1});
+    if (screen.x != appliedScreen_.x || screen.y != appliedScreen_.y || referenceResolution.x != appliedReference_.x ||
+        referenceResolution.y != appliedReference_.y) {
+        appliedScreen_ = screen;
+        appliedReference_ = referenceResolution;
+        float s = ScaleFactor();
+        Vector2 offset = Offset();
+        Transform& t = GetTransform();
+        t.SetLocalPosition({offset.x, offset.y, t.LocalPosition().z});
+        t.SetLocalScale({s, s, 1});
+    }
+    FitSubtree(*GetObject(), ExtraRoom());
 }
 
 void Canvas::Fields(FieldVisitor& v) {

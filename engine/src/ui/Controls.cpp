@@ -1,10 +1,12 @@
 #include "engine/ui/Controls.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Object.h"
 #include "engine/math/MathUtil.h"
 #include "engine/math/TextUtil.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
 
@@ -15,6 +17,7 @@ BW_REGISTER_COMPONENT(Slider);
 BW_REGISTER_COMPONENT(Toggle);
 BW_REGISTER_COMPONENT(ToggleGroup);
 BW_REGISTER_COMPONENT(Dropdown);
+BW_REGISTER_COMPONENT(DropdownItem);
 BW_REGISTER_COMPONENT(ScrollRect);
 
 // ---- Button ------------------------------------------------------------------
@@ -202,6 +205,82 @@ void Dropdown::AddOptions(const std::vector<std::string>& more) {
 void Dropdown::RefreshCaption() {
     if (Text* t = captionText.Get())
         t->text = value_ < static_cast<int>(options.size()) ? options[static_cast<size_t>(value_)] : std::string();
+}
+
+namespace {
+
+// Above every canvas the game has, so the open list is drawn and hit first.
+constexpr int kDropdownListOrder = 1 << 20;
+
+Object* AddRect(const std::string& name, Object* parent, Vector2 at, Vector2 size) {
+    Object* o = Object::Create(name, parent);
+    o->GetTransform().SetLocalPosition({at.x, at.y, 0});
+    o->AddComponent<RectTransform>()->size = size;
+    return o;
+}
+
+}  // namespace
+
+void Dropdown::OnPointerUp(const PointerEvent& e) {
+    if (!interactable || !IsActiveAndEnabled() || !UI::GroupsInteractable(GetObject())) return;
+    auto* rect = GetObject()->GetComponent<RectTransform>();
+    if (rect && !rect->Contains(e.position)) return;
+    if (IsExpanded())
+        Hide();
+    else
+        Show();
+}
+
+void Dropdown::Show() {
+    if (IsExpanded() || options.empty() || !IsActiveAndEnabled()) return;
+    auto* rect = GetObject()->GetComponent<RectTransform>();
+    const Vector2 size = rect ? rect->size : Vector2{300, 60};
+    const int fontSize = captionText.Get() ? captionText.Get()->fontSize : 30;
+    Object* list = Object::Create("Dropdown List", GetObject());
+    list->AddComponent<Canvas>()->sortOrder = kDropdownListOrder;
+    list_ = ObjectRef(list);
+
+    // Transparent, so the game stays in sight, yet it takes the touches
+    // that miss the list, as a player expects of an open list.
+    Object* blocker = AddRect("Blocker", list, {0, 0}, {1e6f, 1e6f});
+    blocker->AddComponent<Image>()->color = Color(0, 0, 0, 0);
+    auto* closer = blocker->AddComponent<DropdownItem>();
+    closer->dropdown = ObjectRef(GetObject());
+
+    // Below the box, or above it where the screen has no room below.
+    const int n = static_cast<int>(options.size());
+    const float scale = rect ? rect->ScaledSize().y / std::max(size.y, 1e-6f) : 1;
+    const bool below = !rect || rect->ScreenRect().YMin() - n * size.y * scale >= 0;
+    for (int i = 0; i < n; ++i) {
+        const float y = below ? -(i + 1) * size.y : (n - i) * size.y;
+        Object* row = AddRect("Item " + std::to_string(i), list, {0, y}, size);
+        auto* look = row->AddComponent<Image>();
+        look->sprite = "button";
+        look->color = i == value_ ? Color(0.45f, 0.56f, 0.76f, 1) : Color(0.22f, 0.28f, 0.4f, 1);
+        auto* item = row->AddComponent<DropdownItem>();
+        item->dropdown = ObjectRef(GetObject());
+        item->index = i;
+        Object* label = AddRect("Label", row, {0, 0}, size);
+        auto* text = label->AddComponent<Text>();
+        text->text = options[static_cast<size_t>(i)];
+        text->fontSize = fontSize;
+    }
+}
+
+void Dropdown::Hide() {
+    if (Object* list = list_.Get()) Object::Destroy(list);
+    list_ = ObjectRef();
+}
+
+void DropdownItem::OnPointerUp(const PointerEvent& e) {
+    Object* owner = dropdown.Get();
+    auto* box = owner ? owner->GetComponent<Dropdown>() : nullptr;
+    if (!box) return;
+    // A finger that slid off the row before lifting picks nothing.
+    auto* rect = GetObject()->GetComponent<RectTransform>();
+    const bool picked = index >= 0 && rect && rect->Contains(e.position);
+    box->Hide();
+    if (picked) box->SetValue(index);
 }
 
 // ---- ScrollRect --------------------------------------------------------------

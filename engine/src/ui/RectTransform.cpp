@@ -9,6 +9,25 @@ BW_REGISTER_COMPONENT(RectTransform);
 void RectTransform::Fields(FieldVisitor& v) {
     v.Field("size", size);
     v.Field("pivot", pivot);
+    v.Field("anchor", anchor);
+    v.Field("stretch", stretch);
+}
+
+void RectTransform::FitExtraRoom(Vector2 extra) {
+    const Vector2 growth{stretch.x * extra.x, stretch.y * extra.y};
+    // The growth is shared by both edges, whatever point the pivot is.
+    const Vector2 shift{(anchor.x - 0.5f) * extra.x + (pivot.x - 0.5f) * growth.x,
+                        (anchor.y - 0.5f) * extra.y + (pivot.y - 0.5f) * growth.y};
+    if (shift != appliedShift_) {
+        Transform& t = GetTransform();
+        const Vector3 p = t.LocalPosition();
+        t.SetLocalPosition({p.x + shift.x - appliedShift_.x, p.y + shift.y - appliedShift_.y, p.z});
+        appliedShift_ = shift;
+    }
+    if (growth != appliedGrowth_) {
+        size = size + growth - appliedGrowth_;
+        appliedGrowth_ = growth;
+    }
 }
 
 Vector2 RectTransform::Position() const {

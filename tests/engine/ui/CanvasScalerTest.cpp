@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "UiTestScene.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -83,4 +85,56 @@ TEST(CanvasScaler, FollowsTheScreenWhenItsSizeChanges) {
         canvas->GetComponent<CanvasScaler>()->referenceResolution = {1920, 1080};
         e.Frame();
     }
+}
+
+// On a screen of another shape an anchored element keeps its distance to
+// its corner and a stretched backdrop (its pivot at a corner, as some are)
+// covers the screen; an element made later is fitted too, and a screen of
+// the reference's shape gives everything back as laid out.
+TEST(CanvasScaler, AnchoredElementsHoldTheirCornerAndStretchedOnesCoverTheScreen) {
+    Engine e;
+    Object* canvas = MakeCanvas();
+    canvas->AddComponent<CanvasScaler>();
+    auto* corner = MakeImage("Corner", canvas, {100, 980}, {100, 100})->GetComponent<RectTransform>();
+    corner->anchor = {0, 1};
+    auto* backdrop = MakeImage("Backdrop", canvas, {0, 0}, {1920, 1080})->GetComponent<RectTransform>();
+    backdrop->pivot = {0, 0};
+    backdrop->stretch = {1, 1};
+    auto* middle = MakeImage("Middle", canvas, {960, 540}, {200, 200})->GetComponent<RectTransform>();
+    auto screenRect = [](RectTransform* r) {
+        Rect s = r->ScreenRect();
+        return std::array<float, 4>{s.XMin(), s.YMin(), s.XMax(), s.YMax()};
+    };
+    using R = std::array<float, 4>;
+
+    Platform::SetScreenSize(2400, 1080);
+    e.Frame();
+    EXPECT_EQ(screenRect(corner), (R{50, 930, 150, 1030}));
+    EXPECT_EQ(screenRect(backdrop), (R{0, 0, 2400, 1080}));
+    EXPECT_EQ(screenRect(middle), (R{1100, 440, 1300, 640}));
+
+    // Tall: half scale, 1080 canvas units of room above and below.
+    Platform::SetScreenSize(960, 1080);
+    e.Frame();
+    EXPECT_EQ(screenRect(corner), (R{25, 1055 - 50, 75, 1055}));
+    EXPECT_EQ(screenRect(backdrop), (R{0, 0, 960, 1080}));
+    auto* late = MakeImage("Late", canvas, {0, 0}, {100, 100})->GetComponent<RectTransform>();
+    late->GetTransform().SetLocalPosition({1820, 100, 0});
+    late->anchor = {1, 0};
+    e.Frame();
+    EXPECT_EQ(screenRect(late), (R{960 - 75, 25, 960 - 25, 75}));
+
+    Platform::SetScreenSize(1920, 1080);
+    e.Frame();
+    EXPECT_EQ(screenRect(corner), (R{50, 930, 150, 1030}));
+    EXPECT_EQ(screenRect(backdrop), (R{0, 0, 1920, 1080}));
+    EXPECT_EQ(backdrop->size, Vector2(1920, 1080));
+    EXPECT_EQ(screenRect(late), (R{1770, 50, 1870, 150}));
+
+    // A reference of no area fits nothing, and gives no room to fill.
+    Platform::SetScreenSize(2400, 1080);
+    canvas->GetComponent<CanvasScaler>()->referenceResolution = {0, 1080};
+    e.Frame();
+    EXPECT_EQ(screenRect(corner), (R{50, 930, 150, 1030}));
+    EXPECT_EQ(backdrop->size, Vector2(1920, 1080));
 }

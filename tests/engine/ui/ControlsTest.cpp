@@ -159,3 +159,71 @@ TEST(UiScene, ControlsFromSceneDataCallMethodsByName) {
     EXPECT_EQ(Object::Find("GameManager/Canvas/Caption")->GetComponent<Text>()->text, "german");
     EXPECT_TRUE(Log::Contains("Missing")) << "an unknown method is logged, the others still run";
 }
+
+// The open list lies over a button beside the box, opens upwards where the
+// screen has no room below, picks the option a finger is lifted on and
+// nothing when the finger slid off it or was lifted beside the list.
+TEST(Dropdown, ATapOpensItsListAndALiftOnAnOptionPicksIt) {
+    Engine e;
+    Object* canvas = MakeCanvas();
+    Object* box = MakeImage("Box", canvas, {300, 100}, {200, 50});
+    auto* dropdown = box->AddComponent<Dropdown>();
+    dropdown->options = {"a", "b", "c"};
+    // Drawn later, so without the list's own canvas it would take the taps
+    // meant for the first option above the box.
+    Button* under = MakeButton(canvas, {300, 150});
+    int underClicks = 0;
+    under->onClick.Add([&] { ++underClicks; });
+    std::vector<int> picked;
+    dropdown->onValueChanged.Add([&](int v) { picked.push_back(v); });
+    auto tap = [&](Vector2 at, Vector2 liftAt) {
+        Input::BeginTouch(0, at);
+        e.Frame();
+        Input::MoveTouch(0, liftAt);
+        Input::EndTouch(0);
+        e.RunFrames(2);
+    };
+    auto row = [&](int i) {
+        Object* o = box->FindChild("Dropdown List/Item " + std::to_string(i));
+        return o ? o->GetComponent<RectTransform>()->Center() : Vector2{-1, -1};
+    };
+
+    tap({300, 100}, {300, 100});
+    ASSERT_TRUE(dropdown->IsExpanded());
+    EXPECT_EQ(row(0).y, 250) << "three rows above the box, the first on top";
+    EXPECT_EQ(row(2).y, 150);
+    tap(row(2), row(2));
+    EXPECT_FALSE(dropdown->IsExpanded());
+    EXPECT_EQ(dropdown->Value(), 2);
+    EXPECT_EQ(underClicks, 0);
+
+    tap({300, 100}, {300, 100});
+    tap({600, 400}, {600, 400});
+    EXPECT_FALSE(dropdown->IsExpanded()) << "a tap beside the list closes it";
+    tap({300, 100}, {300, 100});
+    tap(row(1), {600, 400});
+    EXPECT_FALSE(dropdown->IsExpanded());
+    EXPECT_EQ(picked, std::vector<int>{2});
+    EXPECT_EQ(underClicks, 0);
+
+    // Hidden with its panel, it comes back closed.
+    tap({300, 100}, {300, 100});
+    box->SetActive(false);
+    e.Frame();
+    box->SetActive(true);
+    EXPECT_FALSE(dropdown->IsExpanded());
+    tap({300, 150}, {300, 150});
+    EXPECT_EQ(underClicks, 1);
+
+    // One that takes no input, or has nothing to offer, opens nothing that
+    // would swallow the next tap.
+    dropdown->interactable = false;
+    tap({300, 100}, {300, 100});
+    EXPECT_FALSE(dropdown->IsExpanded());
+    dropdown->interactable = true;
+    dropdown->ClearOptions();
+    tap({300, 100}, {300, 100});
+    EXPECT_FALSE(dropdown->IsExpanded());
+    tap({300, 150}, {300, 150});
+    EXPECT_EQ(underClicks, 2);
+}

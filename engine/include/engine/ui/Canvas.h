@@ -42,8 +42,12 @@ public:
     // Where a point given on the reference screen lands on the screen, as a
     // scaled canvas places it (for input written against the reference).
     static Vector2 FromReference(Vector2 point, Vector2 reference = {1920, 1080});
+    // The canvas units the screen shows beyond the reference on each axis
+    // (one of them is 0): where anchored and stretched elements go.
+    Vector2 ExtraRoom() const;
     // Sets the transform when the screen or the reference changed since the
-    // last time (a transform nobody changes is never written).
+    // last time (a transform nobody changes is never written), and fits the
+    // canvas's anchored and stretched elements to the room the screen gives.
     void Apply();
 
 private:

@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Handle.h"
 #include "engine/math/Vector2.h"
 #include "engine/ui/UI.h"
 
@@ -111,7 +112,9 @@ private:
     void TurnOthersOff(Toggle* keep, bool notify);
 };
 
-class Dropdown : public Component {
+// A tap on the box opens its list of options on top of everything; a tap
+// on an option picks it, a tap anywhere else closes the list unchanged.
+class Dropdown : public Component, public PointerHandler {
 public:
     bool interactable = true;
     std::vector<std::string> options;
@@ -129,10 +132,27 @@ public:
     void ClearOptions();
     void AddOptions(const std::vector<std::string>& more);
 
+    bool IsExpanded() const { return list_.Get() != nullptr; }
+    void Show();
+    void Hide();
+    void OnPointerUp(const PointerEvent& e) override;
+    void OnDisable() override { Hide(); }
+
 private:
     void Set(int v, bool notify);
     void RefreshCaption();
     int value_ = 0;
+    ObjectRef list_;
+};
+
+// One row of an open dropdown's list (its option's index), or the screen
+// around the list (-1), which closes it.
+class DropdownItem : public Component, public PointerHandler {
+public:
+    ObjectRef dropdown;
+    int index = -1;
+
+    void OnPointerUp(const PointerEvent& e) override;
 };
 
 // A scroll view; 0 is the bottom (or left) end, 1 the top (or right).

@@ -16,6 +16,17 @@ class RectTransform : public Component {
 public:
     Vector2 size{100, 100};
     Vector2 pivot{0.5f, 0.5f};
+    // On a screen whose shape is not the canvas's reference (a wide phone,
+    // a tall one), the screen shows more canvas on one axis than was laid
+    // out. `anchor` says which point of the screen the element keeps its
+    // distance to: (0, 0) the bottom left corner, (1, 1) the top right, the
+    // default (0.5, 0.5) the middle, as laid out. `stretch` says, per axis
+    // from 0 to 1, how much of that extra room the element's size takes (1
+    // for a backdrop that covers the screen). Both are applied by the
+    // canvas's scaler, to elements whose parents up to the canvas are not
+    // scaled.
+    Vector2 anchor{0.5f, 0.5f};
+    Vector2 stretch{0, 0};
 
     void Fields(FieldVisitor& v) override;
 
@@ -31,6 +42,16 @@ public:
     // Bottom left, top left, top right, bottom right.
     std::array<Vector3, 4> WorldCorners() const;
     bool Contains(Vector2 screenPoint) const;
+
+    // Moves and sizes the element for `extra` canvas units of room beyond
+    // the reference on each axis, undoing what an earlier room gave it.
+    void FitExtraRoom(Vector2 extra);
+    // The move that fitting gave the element, in its parent's units.
+    Vector2 FittedShift() const { return appliedShift_; }
+
+private:
+    Vector2 appliedShift_{0, 0};
+    Vector2 appliedGrowth_{0, 0};
 };
 
 }  // namespace engine

@@ -52,6 +52,11 @@ class UI {
 public:
     // The topmost hittable element under a screen point, or null.
     static Object* Raycast(Vector2 screenPoint);
+    // Where a point given on the 1920 x 1080 reference screen lands: as the
+    // scaled canvas places it, and moved with the element laid out there
+    // when that element keeps to a corner of a screen of another shape (so
+    // a touch written for the reference reaches the same control).
+    static Vector2 FromReferenceLayout(Vector2 referencePoint);
     // Delivers pointer down and up at the element's centre to the handlers
     // of the element (or its nearest ancestor that has some): a click for the
     // runner, by path. False when the element is inactive or nothing took it.
