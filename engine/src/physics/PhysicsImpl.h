@@ -112,8 +112,13 @@ struct PhysicsImpl {
     btDiscreteDynamicsWorld world;
     FilterCallback filter;
 
-    std::vector<Collider*> colliders;  // registration order
-    std::vector<Body*> bodies;         // registration order
+    // Registration order. One leaving leaves a hole (null) that the next
+    // look before a step closes: a scene torn down one object at a time
+    // would otherwise move the whole list for each.
+    std::vector<Collider*> colliders;
+    std::vector<Body*> bodies;
+    size_t colliderHoles = 0, bodyHoles = 0;
+    void CloseHoles();
     std::vector<ConfigurableJoint*> joints;
     std::vector<SpringJoint*> springs;
     uint32_t masks[32];
@@ -260,7 +265,8 @@ private:
     void ApplyProps(Body* b);
     void EnsureRigid(Body* b);
     void StepJoints(float dt);
-    void LendCarrierVelocity(float dt);
+    // Called for each body in the world, in order, before the step.
+    void LendCarrierVelocity(Body* b, float dt);
     void ReturnCarrierVelocity(float dt);
     void BuildJoint(ConfigurableJoint* j);
     void ComputeEvents();
@@ -280,10 +286,11 @@ private:
     friend class ConfigurableJoint;
 };
 
-// Each body or collider of a list, in its order.
+// Each body or collider of a list, in its order, past the holes.
 template <class T, class Fn>
 void PhysicsImpl::Walk(const std::vector<T*>& list, Fn&& fn) {
-    for (T* x : list) fn(x);
+    for (T* x : list)
+        if (x) fn(x);
 }
 
 PhysicsImpl* ActivePhysics();

@@ -140,10 +140,10 @@ PhysicsImpl::PhysicsImpl() : dispatcher(&config), world(&dispatcher, &broadphase
 }
 
 PhysicsImpl::~PhysicsImpl() {
-    for (Collider* c : std::vector<Collider*>(colliders)) {
+    Walk(std::vector<Collider*>(colliders), [&](Collider* c) {
         Detach(c);
         c->registered_ = false;
-    }
+    });
     for (ConfigurableJoint* j : joints) {
         if (j->constraint_) {
             world.removeConstraint(j->constraint_);
@@ -153,14 +153,14 @@ PhysicsImpl::~PhysicsImpl() {
         j->registered_ = false;
     }
     for (SpringJoint* s : springs) s->registered_ = false;
-    for (Body* b : bodies) {
+    Walk(bodies, [&](Body* b) {
         if (b->inBullet_) world.removeRigidBody(b->rb_);
         b->inBullet_ = false;
         b->registered_ = false;
         Transform::Unwatch(b->poseWatch_);
         b->poseWatch_.queue = nullptr;
         b->poseWatch_.queued = false;
-    }
+    });
     if (g_active == this) g_active = nullptr;
 }
 
@@ -258,11 +258,11 @@ const std::vector<Collider*>& PhysicsImpl::OwnColliders() {
     if (!ownCollidersValid) {
         ownColliders.clear();
         followers.clear();
-        for (Collider* c : colliders) {
-            if (!c->own_) continue;
+        Walk(colliders, [&](Collider* c) {
+            if (!c->own_) return;
             ownColliders.push_back(c);
             if (c->own_->owner) followers.push_back(c);
-        }
+        });
         ownCollidersValid = true;
     }
     return ownColliders;
@@ -273,6 +273,7 @@ void PhysicsImpl::AddCollider(Collider* c) {
     if (c->serial_ == 0) c->serial_ = ++nextSerial;
     c->registered_ = true;
     c->order_ = ++nextOrder;
+    c->slot_ = colliders.size();
     colliders.push_back(c);
     structureDirty = true;
 }
@@ -301,7 +302,8 @@ void PhysicsImpl::RemoveCollider(Collider* c) {
         return r.ca == c || r.cb == c || (own && (r.a == own || r.b == own));
     });
     c->registered_ = false;
-    std::erase(colliders, c);
+    colliders[c->slot_] = nullptr;
+    ++colliderHoles;
     if (c->rescaleQueued_) {
         c->rescaleQueued_ = false;
         std::erase(rescaled, c);
@@ -335,6 +337,7 @@ void PhysicsImpl::AddBody(Body* b) {
     b->registered_ = true;
     b->order_ = ++nextOrder;
     b->dirty_ = true;
+    b->slot_ = bodies.size();
     bodies.push_back(b);
     b->poseWatch_.owner = b;
     b->poseWatch_.queue = &movedBodies;
@@ -347,7 +350,8 @@ void PhysicsImpl::RemoveBody(Body* b) {
     PhysicsEntry* e = b->entry_;
     auto gone = TakePairs([&](const PairRecord& r) { return r.a == e || r.b == e; });
     b->registered_ = false;
-    std::erase(bodies, b);
+    bodies[b->slot_] = nullptr;
+    ++bodyHoles;
     Unwatch(b->poseWatch_);
     DropJointsOf(b);
     // What rested on it falls.
@@ -742,11 +746,12 @@ void PhysicsImpl::Sync() {
     for (Collider* c : rescaled) c->rescaleQueued_ = false;
     rescaled.clear();
     list.assign(colliders.begin(), colliders.end());
-    for (Collider* c : list) SyncCollider(c);
+    Walk(list, [&](Collider* c) { SyncCollider(c); });
     std::vector<Body*> blist = std::move(syncBodies);
     blist.assign(bodies.begin(), bodies.end());
-    for (Body* b : blist)
+    Walk(blist, [&](Body* b) {
         if (b->registered_ && b->dirty_) RebuildBody(b);
+    });
     structureDirty = false;
     syncColliders = std::move(list);
     syncBodies = std::move(blist);
@@ -922,10 +927,23 @@ void PhysicsImpl::PlaceBody(Body* b) {
     }
 }
 
+void PhysicsImpl::CloseHoles() {
+    // In order, the slots kept true.
+    auto close = [](auto& list, size_t& holes) {
+        if (holes == 0) return;
+        std::erase(list, nullptr);
+        for (size_t i = 0; i < list.size(); ++i) list[i]->slot_ = i;
+        holes = 0;
+    };
+    close(colliders, colliderHoles);
+    close(bodies, bodyHoles);
+}
+
 void PhysicsImpl::Prepare() {
+    CloseHoles();
     if (wakeAll) {
         wakeAll = false;
-        for (Body* b : bodies) Wake(b);
+        Walk(bodies, Wake);
     }
     CheckChanges();
     Sync();
@@ -940,7 +958,18 @@ void PhysicsImpl::Step(float dt) {
     lastStep = dt;
     Prepare();
     StepJoints(dt);
+    // Colliders of their own that follow a body sleep and wake with it.
+    OwnColliders();
+    for (Collider* c : followers) {
+        PhysicsEntry* e = c->own_;
+        if (!e || !e->owner || !e->owner->rb_) continue;
+        int state = e->owner->rb_->isActive() ? ACTIVE_TAG : ISLAND_SLEEPING;
+        if (e->co->getActivationState() != state) e->co->forceActivationState(state);
+    }
+    // One walk over the bodies before the step.
+    carriedBodies.clear();
     Walk(bodies, [&](Body* b) {
+        b->isCarried_ = false;
         if (!b->inBullet_) return;
         btRigidBody* rb = b->rb_;
         b->asleepBefore_ = rb->getActivationState() == ISLAND_SLEEPING;
@@ -957,16 +986,8 @@ void PhysicsImpl::Step(float dt) {
             b->dampedAngular_ = b->angularDrag;
             b->dampedStep_ = dt;
         }
+        LendCarrierVelocity(b, dt);
     });
-    // Colliders of their own that follow a body sleep and wake with it.
-    OwnColliders();
-    for (Collider* c : followers) {
-        PhysicsEntry* e = c->own_;
-        if (!e || !e->owner || !e->owner->rb_) continue;
-        int state = e->owner->rb_->isActive() ? ACTIVE_TAG : ISLAND_SLEEPING;
-        if (e->co->getActivationState() != state) e->co->forceActivationState(state);
-    }
-    LendCarrierVelocity(dt);
     world.stepSimulation(dt, 0);
     ReturnCarrierVelocity(dt);
     ++steps;
@@ -1032,40 +1053,36 @@ Body* KinematicCarrier(const Body* b) {
 }
 }  // namespace
 
-void PhysicsImpl::LendCarrierVelocity(float dt) {
-    carriedBodies.clear();
-    Walk(bodies, [&](Body* b) {
-        b->isCarried_ = false;
-        if (!b->inBullet_ || b->isKinematic || !b->rb_->isActive()) return;
-        Body* k = KinematicCarrier(b);
-        if (!k || !k->inBullet_) return;
-        // The carrier's move over the step, and the velocities the library
-        // works out from it.
-        const btTransform& from = k->rb_->getInterpolationWorldTransform();
-        const btTransform& to = k->rb_->getWorldTransform();
-        btVector3 lin, ang;
-        btTransformUtil::calculateVelocity(from, to, dt, lin, ang);
-        if (lin.isZero() && ang.isZero()) return;
-        btRigidBody* rb = b->rb_;
-        // A move target carries the children only after the step; a pose
-        // written by code has carried them already.
-        btTransform shift = btTransform::getIdentity();
-        if (k->hasMoveTarget_ || k->hasRotTarget_) {
-            shift = to * from.inverse();
-            rb->setCenterOfMassTransform(shift * rb->getWorldTransform());
-        }
-        btVector3 v = lin + ang.cross(rb->getCenterOfMassPosition() - to.getOrigin());
-        b->carried_ = FromBt(v);
-        b->carriedSpin_ = FromBt(ang);
-        b->carryShift_ = FromBt(shift.getOrigin());
-        b->carryShiftRot_ = FromBt(shift.getRotation());
-        b->isCarried_ = true;
-        carriedBodies.push_back(b);
-        // Lent ahead of the body's drag, so that the step moves it by exactly
-        // the carrier's share.
-        rb->setLinearVelocity(rb->getLinearVelocity() + v * (1 + b->drag * dt));
-        rb->setAngularVelocity(rb->getAngularVelocity() + ang * (1 + b->angularDrag * dt));
-    });
+void PhysicsImpl::LendCarrierVelocity(Body* b, float dt) {
+    if (b->isKinematic || !b->rb_->isActive()) return;
+    Body* k = KinematicCarrier(b);
+    if (!k || !k->inBullet_) return;
+    // The carrier's move over the step, and the velocities the library
+    // works out from it.
+    const btTransform& from = k->rb_->getInterpolationWorldTransform();
+    const btTransform& to = k->rb_->getWorldTransform();
+    btVector3 lin, ang;
+    btTransformUtil::calculateVelocity(from, to, dt, lin, ang);
+    if (lin.isZero() && ang.isZero()) return;
+    btRigidBody* rb = b->rb_;
+    // A move target carries the children only after the step; a pose
+    // written by code has carried them already.
+    btTransform shift = btTransform::getIdentity();
+    if (k->hasMoveTarget_ || k->hasRotTarget_) {
+        shift = to * from.inverse();
+        rb->setCenterOfMassTransform(shift * rb->getWorldTransform());
+    }
+    btVector3 v = lin + ang.cross(rb->getCenterOfMassPosition() - to.getOrigin());
+    b->carried_ = FromBt(v);
+    b->carriedSpin_ = FromBt(ang);
+    b->carryShift_ = FromBt(shift.getOrigin());
+    b->carryShiftRot_ = FromBt(shift.getRotation());
+    b->isCarried_ = true;
+    carriedBodies.push_back(b);
+    // Lent ahead of the body's drag, so that the step moves it by exactly
+    // the carrier's share.
+    rb->setLinearVelocity(rb->getLinearVelocity() + v * (1 + b->drag * dt));
+    rb->setAngularVelocity(rb->getAngularVelocity() + ang * (1 + b->angularDrag * dt));
 }
 
 void PhysicsImpl::ReturnCarrierVelocity(float dt) {
@@ -1320,8 +1337,9 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
     }
     impl_->world.setGravity(ToBt(g));
     impl_->WakeAll();
-    for (Body* b : impl_->bodies)
+    PhysicsImpl::Walk(impl_->bodies, [&](Body* b) {
         if (b->useGravity && b->rb_) b->rb_->setGravity(ToBt(g));
+    });
 }
 
 static bool ValidLayer(int l) { return l >= 0 && l < 32; }
@@ -1408,8 +1426,8 @@ uint64_t PhysicsWorld::StateHash() const {
             h *= 1099511628211ull;
         }
     };
-    for (Body* b : impl_->bodies) {
-        if (!b->inBullet_) continue;
+    PhysicsImpl::Walk(impl_->bodies, [&](Body* b) {
+        if (!b->inBullet_) return;
         const btTransform& t = b->rb_->getWorldTransform();
         btScalar v[13];
         v[0] = t.getOrigin().x(), v[1] = t.getOrigin().y(), v[2] = t.getOrigin().z();
@@ -1419,17 +1437,17 @@ uint64_t PhysicsWorld::StateHash() const {
         v[9] = b->rb_->getLinearVelocity().z(), v[10] = b->rb_->getAngularVelocity().x();
         v[11] = b->rb_->getAngularVelocity().y(), v[12] = b->rb_->getAngularVelocity().z();
         mix(v, sizeof v);
-    }
+    });
     return h;
 }
 
-int PhysicsWorld::BodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsWorld::BodyCount() const { return static_cast<int>(impl_->bodies.size() - impl_->bodyHoles); }
 uint64_t PhysicsWorld::StepCount() const { return impl_->steps; }
 uint64_t PhysicsWorld::QueryCount() const { return impl_->queries; }
 
 int PhysicsWorld::SleepingCount() const {
     int n = 0;
-    for (Body* b : impl_->bodies) n += b->IsSleeping();
+    PhysicsImpl::Walk(impl_->bodies, [&](Body* b) { n += b->IsSleeping(); });
     return n;
 }
 

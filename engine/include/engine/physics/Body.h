@@ -140,6 +140,8 @@ private:
     uint32_t serial_ = 0;
     // Rises with each registration: the order the world walks its bodies in.
     uint64_t order_ = 0;
+    // Where it stands in the world's list of bodies.
+    size_t slot_ = 0;
     // Queues it for placing when its transform (or one above it) changes,
     // or a move is asked for.
     PoseWatch poseWatch_;

@@ -106,6 +106,8 @@ private:
     uint32_t serial_ = 0;
     // Rises with each registration: a body's parts go in registration order.
     uint64_t order_ = 0;
+    // Where it stands in the world's list of colliders.
+    size_t slot_ = 0;
     int childIndex_ = -1;  // index in the body's compound
     int ignoreCount_ = 0;
     bool registered_ = false;
