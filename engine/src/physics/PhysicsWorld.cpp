@@ -406,6 +406,7 @@ bool PhysicsImpl::EnsureShape(Collider* c) {
     delete c->shape_;
     c->shape_ = nullptr;
     c->builtKey_ = key;
+    c->NoteShapeFields();
     c->builtScale_ = scale;
     c->shapeFailed_ = false;
     if (!scale.IsFinite()) {
@@ -771,7 +772,7 @@ void PhysicsImpl::CheckChanges() {
     });
     Walk(colliders, [&](Collider* c) {
         if (relayer && c->own_) c->own_->layer = c->GetObject()->Layer();
-        if (c->isTrigger != c->builtTrigger_ || c->ShapeKey() != c->builtKey_ ||
+        if (c->isTrigger != c->builtTrigger_ || c->ShapeKeyChanged() ||
             (c->shapeFailed_ && c->GetTransform().LossyScale() != c->builtScale_))
             structureDirty = true;
     });
@@ -788,6 +789,10 @@ void PhysicsImpl::SortInJoinOrder(std::vector<PoseWatch*>& list) {
 }
 
 void PhysicsImpl::WatchOwn(Collider* c) {
+    // A trigger sphere on its object's origin turned where it stands covers
+    // the same space (see PlaceOwn): every coin and heart turns all the time.
+    c->poseWatch_.blindToOwnTurn =
+        c->isTrigger && c->Kind() == ColliderKind::Sphere && c->LocalCenter() == Vector3::Zero();
     c->poseWatch_.owner = c;
     c->poseWatch_.queue = &movedOwn;
     c->GetTransform().Watch(c->poseWatch_);

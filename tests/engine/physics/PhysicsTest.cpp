@@ -976,3 +976,96 @@ TEST(PhysicsStatics, AColliderGoesWhereverItsTransformsPutIt) {
     e.RunFrames(2);
     EXPECT_LT(StruckAt("Box"), 0.0f);
 }
+
+// A trigger's designer fields written after its shape was made take hold at
+// the next step: each change here makes a trigger at the origin reach a
+// crate standing off to +x, and undoing it lets the crate go.
+TEST(PhysicsTriggers, ShapeFieldsWrittenLaterReshapeTheTrigger) {
+    struct Case {
+        const char* what;
+        std::function<Collider*(Object*)> make;
+        std::function<void(Collider*, bool reach)> write;
+    };
+    const Case cases[] = {
+        {"box size", [](Object* o) { return o->AddComponent<BoxCollider>(); },
+         [](Collider* c, bool reach) { static_cast<BoxCollider*>(c)->size.x = reach ? 5 : 1; }},
+        {"box centre", [](Object* o) { return o->AddComponent<BoxCollider>(); },
+         [](Collider* c, bool reach) { static_cast<BoxCollider*>(c)->center.x = reach ? 2 : 0; }},
+        {"sphere radius", [](Object* o) { return o->AddComponent<SphereCollider>(); },
+         [](Collider* c, bool reach) { static_cast<SphereCollider*>(c)->radius = reach ? 2.5f : 0.5f; }},
+        {"capsule direction",
+         [](Object* o) {
+             auto* cap = o->AddComponent<CapsuleCollider>();
+             cap->height = 5;
+             return cap;
+         },
+         [](Collider* c, bool reach) { static_cast<CapsuleCollider*>(c)->direction = reach ? 0 : 1; }},
+    };
+    for (const Case& c : cases) {
+        Engine e(StepPerFrame());
+        Object* zone = Object::Create("Zone");
+        Collider* trigger = c.make(zone);
+        trigger->isTrigger = true;
+        Object* crate = MakeBox("Crate", {2.4f, 0, 0}, {0.5f, 0.5f, 0.5f}, true);
+        crate->GetComponent<Body>()->useGravity = false;
+        auto* seen = crate->AddComponent<ContactRecorder>();
+        e.RunFrames(3);
+        EXPECT_EQ(seen->triggerEnter, 0) << c.what;
+        c.write(trigger, true);
+        e.RunFrames(2);
+        EXPECT_EQ(seen->triggerEnter, 1) << c.what;
+        // Written and put back before a step: nothing to see.
+        c.write(trigger, false);
+        c.write(trigger, true);
+        e.RunFrames(2);
+        EXPECT_EQ(seen->triggerEnter, 1) << c.what;
+        EXPECT_EQ(seen->triggerExit, 0) << c.what;
+        c.write(trigger, false);
+        e.RunFrames(2);
+        EXPECT_EQ(seen->triggerExit, 1) << c.what;
+    }
+}
+
+// A trigger sphere turned about its own centre stays where it is; turned
+// about anything else it moves, and meets what it reaches.
+TEST(PhysicsTriggers, ATurnMovesATriggerSphereOnlyOffItsCentre) {
+    struct Case {
+        const char* what;
+        Vector3 centre;  // the sphere's, on its object
+        bool underPivot;  // the object hangs 2 m out from a pivot that turns
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"centred, turned", {0, 0, 0}, false, false},
+        {"off centre, turned", {0, 0, 2}, false, true},
+        {"centred, under a turning pivot", {0, 0, 0}, true, true},
+    };
+    for (const Case& c : cases) {
+        Engine e(StepPerFrame());
+        Object* pivot = Object::Create("Pivot");
+        Object* coin = Object::Create("Coin");
+        auto* sphere = coin->AddComponent<SphereCollider>();
+        sphere->isTrigger = true;
+        sphere->center = c.centre;
+        if (c.underPivot) {
+            coin->SetParent(pivot, false);
+            coin->GetTransform().SetLocalPosition({0, 0, 2});
+        }
+        // Where the sphere ends up after a half turn, if it moves.
+        Object* crate = MakeBox("Crate", {0, 0, -2}, {0.5f, 0.5f, 0.5f}, true);
+        crate->GetComponent<Body>()->useGravity = false;
+        auto* seen = crate->AddComponent<ContactRecorder>();
+        e.RunFrames(3);
+        ASSERT_EQ(seen->triggerEnter, 0) << c.what;
+        Transform& turned = c.underPivot ? pivot->GetTransform() : coin->GetTransform();
+        for (int i = 0; i < 10; ++i) {
+            turned.Rotate({0, 18, 0});
+            e.RunFrames(1);
+        }
+        EXPECT_EQ(seen->triggerEnter, c.reaches ? 1 : 0) << c.what;
+        // Still watched after all those turns: a move is met.
+        coin->GetTransform().SetPosition({0, 0, -2});
+        e.RunFrames(2);
+        EXPECT_EQ(seen->triggerEnter, 1) << c.what;
+    }
+}

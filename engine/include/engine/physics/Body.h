@@ -110,7 +110,22 @@ private:
         Vector3 com;
         bool operator==(const Applied&) const = default;
     };
-    Applied Snapshot() const;
+    // Inline: the look before every step takes one of each body.
+    Applied Snapshot() const {
+        Applied a{};
+        a.mass = mass;
+        a.drag = drag;
+        a.angularDrag = angularDrag;
+        a.useGravity = useGravity;
+        a.isKinematic = isKinematic;
+        a.custom = useCustomCenterOfMass;
+        a.ccd = continuousCollision;
+        const bool f[6] = {freezePositionX, freezePositionY, freezePositionZ,
+                           freezeRotationX, freezeRotationY, freezeRotationZ};
+        for (int i = 0; i < 6; ++i) a.freeze[i] = f[i];
+        a.com = useCustomCenterOfMass ? centerOfMass : Vector3{};
+        return a;
+    }
 
     btRigidBody* rb_ = nullptr;
     btCompoundShape* compound_ = nullptr;

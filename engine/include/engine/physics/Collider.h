@@ -93,10 +93,21 @@ protected:
     // Leaves the world and drops the shape (derived destructors whose data
     // the shape refers to).
     void ReleaseShape();
+    // The designer fields the shape is made of, when they lie together in the
+    // collider, from `from` up to `to`: the look before every step compares
+    // their bytes with the ones the shape was made of, and works the key out
+    // only when they differ.
+    void ShapeFieldsSpan(const void* from, const void* to);
 
 private:
     friend struct PhysicsImpl;
     friend class PhysicsWorld;
+
+    // The key of the shape as the fields stand now differs from the one it
+    // was made with.
+    bool ShapeKeyChanged();
+    // The fields' bytes, as the key was last seen for.
+    void NoteShapeFields();
 
     Body* body_ = nullptr;
     PhysicsEntry* own_ = nullptr;  // a collision object of its own (static or trigger)
@@ -116,6 +127,10 @@ private:
     bool rescaleQueued_ = false;  // on the world's list of rescaled colliders
     Vector3 lastPos_;
     Quaternion lastRot_;
+    uint16_t shapeFieldsAt_ = 0;   // from `this`
+    uint8_t shapeFieldsBytes_ = 0;  // 0: the key alone tells
+    bool shapeFieldsNoted_ = false;
+    unsigned char shapeFields_[24] = {};
     // With an object of its own: queues it for placing when its transform
     // (or one above it) changes.
     PoseWatch poseWatch_;
@@ -123,6 +138,7 @@ private:
 
 class BoxCollider : public Collider {
 public:
+    BoxCollider() { ShapeFieldsSpan(&center, &size + 1); }
     Vector3 center;
     Vector3 size{1, 1, 1};
     ColliderKind Kind() const override { return ColliderKind::Box; }
@@ -137,6 +153,7 @@ protected:
 
 class SphereCollider : public Collider {
 public:
+    SphereCollider() { ShapeFieldsSpan(&center, &radius + 1); }
     Vector3 center;
     float radius = 0.5f;
     ColliderKind Kind() const override { return ColliderKind::Sphere; }
@@ -151,6 +168,7 @@ protected:
 
 class CapsuleCollider : public Collider {
 public:
+    CapsuleCollider() { ShapeFieldsSpan(&center, &direction + 1); }
     Vector3 center;
     float radius = 0.5f;
     float height = 2.0f;  // end to end, caps included
