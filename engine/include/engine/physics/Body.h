@@ -112,19 +112,9 @@ private:
     };
     // Inline: the look before every step takes one of each body.
     Applied Snapshot() const {
-        Applied a{};
-        a.mass = mass;
-        a.drag = drag;
-        a.angularDrag = angularDrag;
-        a.useGravity = useGravity;
-        a.isKinematic = isKinematic;
-        a.custom = useCustomCenterOfMass;
-        a.ccd = continuousCollision;
-        const bool f[6] = {freezePositionX, freezePositionY, freezePositionZ,
-                           freezeRotationX, freezeRotationY, freezeRotationZ};
-        for (int i = 0; i < 6; ++i) a.freeze[i] = f[i];
-        a.com = useCustomCenterOfMass ? centerOfMass : Vector3{};
-        return a;
+        return {mass, drag, angularDrag, useGravity, isKinematic, useCustomCenterOfMass, continuousCollision,
+                {freezePositionX, freezePositionY, freezePositionZ, freezeRotationX, freezeRotationY, freezeRotationZ},
+                useCustomCenterOfMass ? centerOfMass : Vector3{}};
     }
 
     btRigidBody* rb_ = nullptr;
