@@ -38,6 +38,9 @@ struct PhysicsEntry {
     bool trigger = false;
     bool dynamic = false;
     bool hasBody = false;
+    // A trigger that follows a body moved without waking what it covers:
+    // its body was awake, and so it was too (see PhysicsImpl::PlaceOwn).
+    bool unwoken = false;
     // The first step whose collision detection sees the object's present
     // pose and shape.
     uint64_t moved = 0;
@@ -101,6 +104,19 @@ struct FilterCallback : btOverlapFilterCallback {
     mutable bool overLimitSaid = false;
 };
 
+// The library's world, less two costs. Before each step it brings up to date
+// only the bounds of what the step itself moves, the simulated bodies: the
+// physics world places a kinematic body or a collider's own object itself,
+// once, when it moves. And a body with no shape of its own (its colliders
+// all have objects of their own, or it has none) stays out of the
+// broadphase: it meets nothing, and would be one more leaf to place and to
+// walk past at every move.
+struct StepWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addCollisionObject(btCollisionObject* co, int group, int mask) override;
+    void updateAabbs() override;
+};
+
 struct PhysicsImpl {
     PhysicsImpl();
     ~PhysicsImpl();
@@ -109,7 +125,7 @@ struct PhysicsImpl {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    StepWorld world;
     FilterCallback filter;
 
     // Registration order. One leaving leaves a hole (null) that the next

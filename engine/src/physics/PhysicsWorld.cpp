@@ -107,6 +107,24 @@ float Damping(float drag, float dt) {
 
 }  // namespace
 
+void StepWorld::addCollisionObject(btCollisionObject* co, int group, int mask) {
+    if (co->getCollisionShape()->getShapeType() != EMPTY_SHAPE_PROXYTYPE) {
+        btDiscreteDynamicsWorld::addCollisionObject(co, group, mask);
+        return;
+    }
+    // In the world's list (stepped, sleeping, jointed), with no proxy.
+    co->setWorldArrayIndex(m_collisionObjects.size());
+    m_collisionObjects.push_back(co);
+}
+
+void StepWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* co = m_collisionObjects[i];
+        if (co->isStaticOrKinematicObject() || !co->isActive() || !co->getBroadphaseHandle()) continue;
+        updateSingleAabb(co);
+    }
+}
+
 PhysicsImpl* ActivePhysics() { return g_active; }
 PhysicsImpl& EnsurePhysics() { return PhysicsWorld::Get().Impl(); }
 
@@ -595,7 +613,8 @@ void PhysicsImpl::ApplyProps(Body* b) {
         rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         rb->setGravity(btVector3(0, 0, 0));
     }
-    if (b->continuousCollision) {
+    // Without a shape there is nothing to sweep (nor a proxy to sweep by).
+    if (b->continuousCollision && rb->getCollisionShape() != b->empty_) {
         btVector3 lo, hi;
         rb->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
         btVector3 ext = hi - lo;
@@ -867,6 +886,15 @@ void PhysicsImpl::PlaceOwn(Collider* c) {
         wakeHi.setMax(proxy->m_aabbMax);
     }
     if (!sameBounds) world.updateSingleAabb(e->co);
+    // A trigger that follows an awake body is awake for the step, so the
+    // library pairs it with sleeping bodies too and its events go out: what
+    // it sweeps over (the bear standing still under an enemy's swing, a
+    // crate at rest) has no need to wake. Should its body fall asleep before
+    // the step, the wake is made then.
+    if (c->isTrigger && e->owner && e->owner->rb_ && e->owner->rb_->isActive()) {
+        e->unwoken = true;
+        return;
+    }
     WakeAround(wakeLo, wakeHi);
 }
 
@@ -922,7 +950,7 @@ void PhysicsImpl::PlaceBody(Body* b) {
         b->rb_->setCenterOfMassTransform(pose);
         b->hasMoveTarget_ = b->hasRotTarget_ = false;
     }
-    world.updateSingleAabb(b->rb_);
+    if (b->rb_->getBroadphaseHandle()) world.updateSingleAabb(b->rb_);
     if (!b->isKinematic) {
         b->lastPos_ = p;
         b->lastRot_ = q;
@@ -970,6 +998,8 @@ void PhysicsImpl::Step(float dt) {
         if (!e || !e->owner || !e->owner->rb_) continue;
         int state = e->owner->rb_->isActive() ? ACTIVE_TAG : ISLAND_SLEEPING;
         if (e->co->getActivationState() != state) e->co->forceActivationState(state);
+        if (e->unwoken && state == ISLAND_SLEEPING) WakeAround(e->co);
+        e->unwoken = false;
     }
     // One walk over the bodies before the step.
     carriedBodies.clear();

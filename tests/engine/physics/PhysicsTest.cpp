@@ -1069,3 +1069,91 @@ TEST(PhysicsTriggers, ATurnMovesATriggerSphereOnlyOffItsCentre) {
         EXPECT_EQ(seen->triggerEnter, 1) << c.what;
     }
 }
+
+namespace {
+// An enemy (a kinematic body with a box) with its attack trigger on a
+// kinematic body of its own, hung at its side (+z); the enemy walks in +x.
+struct SwingingEnemy {
+    Object* enemy;
+    Object* attack;
+    explicit SwingingEnemy(const Vector3& at) {
+        enemy = MakeBox("Enemy", at, {1, 1, 1}, true);
+        enemy->GetComponent<Body>()->isKinematic = true;
+        attack = MakeBox("Attack", at + Vector3(0, 0, 1), {0.8f, 0.8f, 0.8f}, true, true);
+        attack->GetComponent<Body>()->isKinematic = true;
+        attack->SetParent(enemy, true);
+    }
+    void Walk(float speed) { enemy->AddComponent<Mover>()->velocity = {speed, 0, 0}; }
+};
+}  // namespace
+
+// The swing reaches a crate asleep on the ground: the crate hears the enter
+// and a stay each step while the swing is on it, and the exit once it is
+// past, without being shaken awake by a trigger that pushes nothing.
+TEST(PhysicsSleep, AMovingAttackTriggerMeetsASleepingBodyAndLeavesItAsleep) {
+    RestingCrate s;
+    // Its box passes the crate by; the swing goes through it.
+    SwingingEnemy enemy({-4, 0.5f, -1.5f});
+    auto* swingSeen = enemy.attack->AddComponent<ContactRecorder>();
+    const Vector3 at = s.crate->GetTransform().Position();
+    s.e.RunFrames(2);
+    enemy.Walk(2);
+    int stays = 0;
+    bool awoken = false;
+    for (int i = 0; i < 300 && swingSeen->triggerExit == 0; ++i) {
+        s.e.RunFrames(1);
+        awoken |= !s.body->IsSleeping();
+        if (s.seen->triggerEnter == 2) ++stays;
+    }
+    EXPECT_EQ(s.seen->triggerEnter, 2) << "the zone's, then the swing's";
+    EXPECT_EQ(swingSeen->triggerEnter, 2) << "the zone's, then the crate's";
+    EXPECT_EQ(swingSeen->lastOther, "Crate");
+    EXPECT_EQ(s.seen->triggerExit, 1) << "the zone is still around it";
+    EXPECT_EQ(swingSeen->triggerExit, 1);
+    EXPECT_GT(stays, 5);
+    EXPECT_FALSE(awoken);
+    EXPECT_EQ(s.crate->GetTransform().Position(), at);
+}
+
+// A body whose only collider is a trigger of its own has no shape to put in
+// the broadphase; it still moves, reads its velocity, hears its trigger's
+// events, and takes a solid collider given later (and lets it go again).
+TEST(PhysicsBody, ABodyWithNoShapeOfItsOwnMovesHearsAndTakesAShapeLater) {
+    Engine e(StepPerFrame());
+    Ground();
+    Object* carrier = Object::Create("Carrier");
+    carrier->GetTransform().SetPosition({-3, 2, 0});
+    auto* body = carrier->AddComponent<Body>();
+    body->isKinematic = true;
+    auto* trigger = carrier->AddComponent<SphereCollider>();
+    trigger->isTrigger = true;
+    auto* seen = carrier->AddComponent<ContactRecorder>();
+    Object* post = MakeBox("Post", {0, 2, 0}, {0.5f, 0.5f, 0.5f}, true);
+    post->GetComponent<Body>()->useGravity = false;
+    carrier->AddComponent<Mover>()->velocity = {3, 0, 0};
+    e.RunFrames(25);
+    EXPECT_NEAR(body->Velocity().x, 3, 1e-3f);
+    EXPECT_NEAR(carrier->GetTransform().Position().x, -1.5f, 0.1f);
+    e.RunFrames(25);
+    EXPECT_EQ(seen->triggerEnter, 1);
+    EXPECT_EQ(seen->lastOther, "Post");
+    carrier->GetComponent<Mover>()->velocity = {};
+    e.RunFrames(5);
+    // A solid box of its own: a crate dropped on it comes to rest on top.
+    auto* deck = carrier->AddComponent<BoxCollider>();
+    deck->size = {2, 0.2f, 2};
+    Object* crate = MakeBox("Crate", carrier->GetTransform().Position() + Vector3(0, 1, 0), {0.5f, 0.5f, 0.5f}, true);
+    e.RunFrames(60);
+    EXPECT_NEAR(crate->GetTransform().Position().y, 2 + 0.1f + 0.25f, 0.05f);
+    deck->SetEnabled(false);
+    e.RunFrames(60);
+    EXPECT_LT(crate->GetTransform().Position().y, 1) << "no shape to stand on";
+    // Falling with no shape at all, swept or not.
+    for (bool swept : {false, true}) {
+        Object* ghost = Object::Create("Ghost");
+        ghost->GetTransform().SetPosition({5, 3, 0});
+        ghost->AddComponent<Body>()->continuousCollision = swept;
+        e.RunFrames(10);
+        EXPECT_LT(ghost->GetTransform().Position().y, 2.9f) << swept;
+    }
+}
