@@ -61,25 +61,10 @@ void Collider::ShapeFieldsSpan(const void* from, const void* to) {
     auto* self = reinterpret_cast<const unsigned char*>(this);
     auto* a = static_cast<const unsigned char*>(from);
     auto* b = static_cast<const unsigned char*>(to);
-    if (a < self || b < a || static_cast<size_t>(b - a) > sizeof shapeFields_) return;
+    // The look compares 16 or 24 bytes, as sizes known to the compiler.
+    if (a < self || !(b - a == 16 || b - a == 24)) return;
     shapeFieldsAt_ = static_cast<uint16_t>(a - self);
     shapeFieldsBytes_ = static_cast<uint8_t>(b - a);
-}
-
-void Collider::NoteShapeFields() {
-    if (shapeFieldsBytes_ == 0) return;
-    std::memcpy(shapeFields_, reinterpret_cast<const unsigned char*>(this) + shapeFieldsAt_, shapeFieldsBytes_);
-    shapeFieldsNoted_ = true;
-}
-
-bool Collider::ShapeKeyChanged() {
-    if (shapeFieldsNoted_ &&
-        std::memcmp(shapeFields_, reinterpret_cast<const unsigned char*>(this) + shapeFieldsAt_, shapeFieldsBytes_) == 0)
-        return false;
-    if (ShapeKey() != builtKey_) return true;
-    // Other bytes, the same key (a field written and put back).
-    NoteShapeFields();
-    return false;
 }
 
 void Collider::ReleaseShape() {

@@ -241,6 +241,13 @@ struct PhysicsImpl {
     // Attaches, detaches or reshapes one collider as its place now asks.
     void SyncCollider(Collider* c);
     void CheckChanges();
+    // A collider's shape fields or a body's settings differ from the ones
+    // its shape or body was made with. Bytes equal to those last found so
+    // answer at once; others are looked at as the key or the settings.
+    static bool ShapeChanged(Collider* c);
+    static void NoteShapeFields(Collider* c);
+    static bool SettingsChanged(Body* b);
+    static void NoteSettings(Body* b);
     void SyncPoses();
     void SyncOwnPoses(bool followersOnly);
     void Prepare();

@@ -424,7 +424,7 @@ bool PhysicsImpl::EnsureShape(Collider* c) {
     delete c->shape_;
     c->shape_ = nullptr;
     c->builtKey_ = key;
-    c->NoteShapeFields();
+    NoteShapeFields(c);
     c->builtScale_ = scale;
     c->shapeFailed_ = false;
     if (!scale.IsFinite()) {
@@ -626,6 +626,7 @@ void PhysicsImpl::ApplyProps(Body* b) {
     }
     rb->updateInertiaTensor();
     b->applied_ = b->Snapshot();
+    NoteSettings(b);
     b->entry_->dynamic = !b->isKinematic;
 }
 
@@ -777,6 +778,56 @@ void PhysicsImpl::Sync() {
     syncBodies = std::move(blist);
 }
 
+namespace {
+template <size_t N>
+bool SameBytes(const unsigned char* a, const unsigned char* b) {
+    return std::memcmp(a, b, N) == 0;
+}
+
+const unsigned char* SettingsOf(const Body* b, size_t& bytes) {
+    auto* from = reinterpret_cast<const unsigned char*>(&b->mass);
+    bytes = static_cast<size_t>(reinterpret_cast<const unsigned char*>(&b->continuousCollision + 1) - from);
+    return from;
+}
+}  // namespace
+
+void PhysicsImpl::NoteShapeFields(Collider* c) {
+    if (c->shapeFieldsBytes_ == 0) return;
+    std::memcpy(c->shapeFields_, reinterpret_cast<const unsigned char*>(c) + c->shapeFieldsAt_, c->shapeFieldsBytes_);
+    c->shapeFieldsNoted_ = true;
+}
+
+[[gnu::always_inline]] inline bool PhysicsImpl::ShapeChanged(Collider* c) {
+    const unsigned char* now = reinterpret_cast<const unsigned char*>(c) + c->shapeFieldsAt_;
+    if (c->shapeFieldsNoted_ && (c->shapeFieldsBytes_ == 16 ? SameBytes<16>(now, c->shapeFields_)
+                                                             : SameBytes<24>(now, c->shapeFields_)))
+        return false;
+    if (c->ShapeKey() != c->builtKey_) return true;
+    // Other bytes, the same key (a field written and put back).
+    NoteShapeFields(c);
+    return false;
+}
+
+void PhysicsImpl::NoteSettings(Body* b) {
+    size_t bytes;
+    const unsigned char* now = SettingsOf(b, bytes);
+    static_assert(sizeof b->settingsBytes_ >= 37);
+    // Settings that never compare equal (not a number) stay looked at.
+    if (bytes > sizeof b->settingsBytes_ || b->Snapshot() != b->applied_) return;
+    std::memcpy(b->settingsBytes_, now, bytes);
+    b->settingsNoted_ = true;
+}
+
+[[gnu::always_inline]] inline bool PhysicsImpl::SettingsChanged(Body* b) {
+    size_t bytes;
+    const unsigned char* now = SettingsOf(b, bytes);
+    if (b->settingsNoted_ && std::memcmp(now, b->settingsBytes_, bytes) == 0) return false;
+    if (b->Snapshot() != b->applied_) return true;
+    // A setting not in use (the centre of mass, not custom) or written back.
+    NoteSettings(b);
+    return false;
+}
+
 void PhysicsImpl::CheckChanges() {
     // Layers are read again only after one changed: reading every object's
     // layer each step costs a miss per object.
@@ -784,14 +835,14 @@ void PhysicsImpl::CheckChanges() {
     layersSeen = Object::LayerChanges();
     Walk(bodies, [&](Body* b) {
         if (relayer) b->entry_->layer = b->GetObject()->Layer();
-        if (b->Snapshot() != b->applied_) {
+        if (SettingsChanged(b)) {
             b->dirty_ = true;
             structureDirty = true;
         }
     });
     Walk(colliders, [&](Collider* c) {
         if (relayer && c->own_) c->own_->layer = c->GetObject()->Layer();
-        if (c->isTrigger != c->builtTrigger_ || c->ShapeKeyChanged() ||
+        if (c->isTrigger != c->builtTrigger_ || ShapeChanged(c) ||
             (c->shapeFailed_ && c->GetTransform().LossyScale() != c->builtScale_))
             structureDirty = true;
     });
@@ -1033,9 +1084,16 @@ void PhysicsImpl::Step(float dt) {
     // every watch on it would look again for nothing. (Under a parent the
     // write goes through the parent's inverse and may round differently, so
     // it is always made.)
-    auto writePose = [](Transform& t, const Vector3& p, const Quaternion& q) {
+    // The body's own watch is not queued by it: the pose is the one physics
+    // holds, so the look before the next step would find nothing to place
+    // (the transform's other watches, and those below it, are told).
+    auto writePose = [](Body* b, Transform& t, const Vector3& p, const Quaternion& q) {
         if (!t.Parent() && SameBits(t.LocalPosition(), p) && SameBits(t.LocalRotation(), q.Normalized())) return;
+        PoseWatch& own = b->poseWatch_;
+        const bool queued = own.queued;
+        own.queued = true;
         t.SetPositionAndRotation(p, q);
+        own.queued = queued;
     };
     auto writeBack = [&](Body* b) {
         // Asleep through the whole step: nothing moved.
@@ -1047,13 +1105,13 @@ void PhysicsImpl::Step(float dt) {
             if (b->hasMoveTarget_ || b->hasRotTarget_) {
                 Vector3 p = b->hasMoveTarget_ ? b->moveTarget_ : t.Position();
                 Quaternion q = b->hasRotTarget_ ? b->rotTarget_ : t.Rotation();
-                writePose(t, p, q);
+                writePose(b, t, p, q);
                 b->hasMoveTarget_ = b->hasRotTarget_ = false;
             }
         } else {
             const btTransform& w = b->rb_->getWorldTransform();
             Quaternion q = FromBt(w.getRotation());
-            writePose(t, FromBt(w.getOrigin()) - q * b->comOffset_, q);
+            writePose(b, t, FromBt(w.getOrigin()) - q * b->comOffset_, q);
         }
         // What the transform reads back, so that the next comparison sees
         // only writes made by code.

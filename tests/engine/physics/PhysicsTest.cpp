@@ -1157,3 +1157,30 @@ TEST(PhysicsBody, ABodyWithNoShapeOfItsOwnMovesHearsAndTakesAShapeLater) {
         EXPECT_LT(ghost->GetTransform().Position().y, 2.9f) << swept;
     }
 }
+
+namespace {
+// Sends its object back up whenever it enters a trigger.
+struct Rebound : Component {
+    int sent = 0;
+    void OnTriggerEnter(Collider&) override {
+        ++sent;
+        GetTransform().SetPosition({0, 5, 0});
+    }
+};
+BW_REGISTER_COMPONENT(Rebound);
+}  // namespace
+
+// A falling body written back by the step, then placed by code in a
+// handler of that same step, starts from where the code put it.
+TEST(PhysicsBody, APoseWrittenInAHandlerAfterTheStepTeleportsTheBody) {
+    Engine e(StepPerFrame());
+    MakeBox("Pit", {0, 0, 0}, {4, 1, 4}, false, true);
+    Object* ball = MakeBox("Ball", {0, 3, 0}, {0.5f, 0.5f, 0.5f}, true);
+    auto* rebound = ball->AddComponent<Rebound>();
+    for (int i = 0; i < 150 && rebound->sent == 0; ++i) e.RunFrames(1);
+    ASSERT_EQ(rebound->sent, 1);
+    e.RunFrames(2);
+    // Falling on from there, at the speed it had.
+    EXPECT_GT(ball->GetTransform().Position().y, 4.5f);
+    EXPECT_EQ(ball->GetComponent<Body>()->Position().y, ball->GetTransform().Position().y);
+}

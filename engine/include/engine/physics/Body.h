@@ -126,6 +126,10 @@ private:
     // were attached: what a rebuild makes its shape of.
     std::vector<Collider*> attached_;
     Applied applied_{};
+    // The settings' bytes (mass to continuousCollision) when they were last
+    // found as applied: the look before every step compares these first.
+    unsigned char settingsBytes_[40] = {};
+    bool settingsNoted_ = false;
     Vector3 comOffset_;    // object origin to centre of mass, in the object's rigid frame
     Vector3 localCom_;     // object-local centre of mass
     Vector3 inertia_;

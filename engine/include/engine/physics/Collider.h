@@ -103,12 +103,6 @@ private:
     friend struct PhysicsImpl;
     friend class PhysicsWorld;
 
-    // The key of the shape as the fields stand now differs from the one it
-    // was made with.
-    bool ShapeKeyChanged();
-    // The fields' bytes, as the key was last seen for.
-    void NoteShapeFields();
-
     Body* body_ = nullptr;
     PhysicsEntry* own_ = nullptr;  // a collision object of its own (static or trigger)
     btCollisionShape* shape_ = nullptr;
@@ -127,8 +121,9 @@ private:
     bool rescaleQueued_ = false;  // on the world's list of rescaled colliders
     Vector3 lastPos_;
     Quaternion lastRot_;
-    uint16_t shapeFieldsAt_ = 0;   // from `this`
-    uint8_t shapeFieldsBytes_ = 0;  // 0: the key alone tells
+    // The shape fields' bytes when the key was last found unchanged.
+    uint16_t shapeFieldsAt_ = 0;    // from `this`
+    uint8_t shapeFieldsBytes_ = 0;  // 16 or 24; 0: the key alone tells
     bool shapeFieldsNoted_ = false;
     unsigned char shapeFields_[24] = {};
     // With an object of its own: queues it for placing when its transform
