@@ -153,7 +153,7 @@ struct PhysicsImpl {
     std::vector<uint64_t> pairKeys;
     bool pairKeysValid = true;
     std::vector<PairRecord> scratch;
-    // The step's records in pair order, as small sort keys (a record is
+    // The step's new records in pair order, as small sort keys (a record is
     // large: moving records about costs more than sorting them), and the
     // records merged one a pair.
     struct PairOrder {
@@ -162,12 +162,14 @@ struct PhysicsImpl {
         uint32_t index;
     };
     std::vector<PairOrder> order;
+    // The records of the last step kept as they were, marked by their place
+    // in `pairs`: those are in pair order already, and need no sort (at rest
+    // they are most of a large level's pairs).
+    std::vector<uint8_t> keptMarks;
     // Where each manifold's kept record was found last step: most are where
     // they were.
     std::vector<uint32_t> keptAt;
     static constexpr uint32_t kNotKept = ~0u;
-    // Set in a PairOrder's index: a record of the last step, kept.
-    static constexpr uint32_t kFromBefore = 1u << 31;
     std::vector<Collider*> syncColliders;
     // The colliders with an object of their own, in registration order: the
     // only ones whose poses the world places one by one. Made again from

@@ -1206,6 +1206,7 @@ bool PhysicsImpl::SleptThroughCollisions(const PhysicsEntry* e) {
 void PhysicsImpl::ComputeEvents() {
     scratch.clear();
     order.clear();
+    keptMarks.assign(pairs.size(), 0);
     if (!pairKeysValid) {
         pairKeys.clear();
         for (const PairRecord& r : pairs) pairKeys.push_back(r.key);
@@ -1236,7 +1237,7 @@ void PhysicsImpl::ComputeEvents() {
             }
             if (index != kNotKept) {
                 keptAt[static_cast<size_t>(i)] = index;
-                order.push_back({key, pairs[index].depth, index | kFromBefore});
+                keptMarks[index] = 1;
                 continue;
             }
         }
@@ -1276,31 +1277,42 @@ void PhysicsImpl::ComputeEvents() {
         order.push_back({key, best, static_cast<uint32_t>(scratch.size())});
         scratch.push_back(r);
     }
-    // The keys sort exactly as the records would: the same comparisons
-    // make the same order, ties included.
+    // A pair's manifolds are met by depth, then in the library's order.
     std::sort(order.begin(), order.end(), [](const PairOrder& x, const PairOrder& y) {
         if (x.key != y.key) return x.key < y.key;
-        return x.depth < y.depth;
+        if (x.depth != y.depth) return x.depth < y.depth;
+        return x.index < y.index;
     });
-    // Several manifolds of one pair (compound children) make one entry; a
-    // record kept from the last step holds all of them already.
-    // The records are written over the ones of two steps ago, in place.
+    // The new records and the kept ones, merged in pair order (a pair is
+    // either kept whole or met anew: its sides slept through the step or
+    // not). Several manifolds of one pair (compound children) make one
+    // entry. The records are written over the ones of two steps ago, in
+    // place.
     size_t used = 0;
+    auto put = [&](const PairRecord& from, bool before) {
+        if (used == merged.size()) merged.emplace_back();
+        CopyRecord(merged[used], from);
+        merged[used].resting = before;
+        ++used;
+    };
+    size_t kept = 0;
+    const size_t keptEnd = keptMarks.size();
+    auto nextKept = [&] {
+        while (kept < keptEnd && !keptMarks[kept]) ++kept;
+    };
+    nextKept();
     for (const PairOrder& o : order) {
-        const bool before = (o.index & kFromBefore) != 0;
-        const PairRecord& from = before ? pairs[o.index & ~kFromBefore] : scratch[o.index];
+        const PairRecord& from = scratch[o.index];
+        for (; kept < keptEnd && pairs[kept].key < from.key; ++kept, nextKept()) put(pairs[kept], true);
         if (used > 0 && merged[used - 1].key == from.key) {
-            if (before) continue;
             PairRecord& into = merged[used - 1];
             for (int k = 0; k < from.count && into.count < Collision::kMaxContacts; ++k)
                 into.contact[into.count++] = from.contact[k];
             continue;
         }
-        if (used == merged.size()) merged.emplace_back();
-        CopyRecord(merged[used], from);
-        merged[used].resting = before;
-        ++used;
+        put(from, false);
     }
+    for (; kept < keptEnd; ++kept, nextKept()) put(pairs[kept], true);
     merged.resize(used);
     pairKeys.clear();
     for (const PairRecord& r : merged) pairKeys.push_back(r.key);

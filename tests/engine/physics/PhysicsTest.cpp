@@ -40,7 +40,8 @@ public:
         lastOther = c.object->Name();
         if (c.ContactCount() > 0) lastNormal = c.Contact(0).normal;
     }
-    void OnCollisionStay(const Collision&) override { ++collisionStay; }
+    int lastStayContacts = 0;
+    void OnCollisionStay(const Collision& c) override { ++collisionStay, lastStayContacts = c.ContactCount(); }
     void OnCollisionExit(const Collision&) override { ++collisionExit; }
 };
 
@@ -1183,4 +1184,28 @@ TEST(PhysicsBody, APoseWrittenInAHandlerAfterTheStepTeleportsTheBody) {
     // Falling on from there, at the speed it had.
     EXPECT_GT(ball->GetTransform().Position().y, 4.5f);
     EXPECT_EQ(ball->GetComponent<Body>()->Position().y, ball->GetTransform().Position().y);
+}
+
+// A plank of three boxes (one body) lands beside a crate asleep on the same
+// ground: the plank's three manifolds with the ground make one pair (one
+// enter, stays with every point up to the cap), while the crate's pair, kept
+// as it was, stays quiet.
+TEST(PhysicsSleep, ACompoundLandingBesideASleepingBodyIsOnePairAndTheSleeperStaysQuiet) {
+    RestingCrate s;
+    Object* plank = Object::Create("Plank");
+    plank->GetTransform().SetPosition({5, 0.6f, 0});
+    plank->AddComponent<Body>();
+    for (float x : {-1.0f, 0.0f, 1.0f}) {
+        Object* part = MakeBox("Part", {5 + x, 0.6f, 0}, {1, 0.2f, 1});
+        part->SetParent(plank, true);
+    }
+    auto* plankSeen = plank->AddComponent<ContactRecorder>();
+    const int crateStays = s.seen->collisionStay;
+    s.e.RunFrames(40);
+    EXPECT_EQ(plankSeen->collisionEnter, 1);
+    EXPECT_EQ(plankSeen->lastOther, "Ground");
+    EXPECT_GT(plankSeen->collisionStay, 20);
+    EXPECT_EQ(plankSeen->lastStayContacts, Collision::kMaxContacts) << "three boxes flat on the ground";
+    EXPECT_EQ(s.seen->collisionStay, crateStays);
+    EXPECT_TRUE(s.Still());
 }
