@@ -23,8 +23,9 @@ void Transform::ForgetWorldPose() {
     if (watches_) Tell();
 }
 
-void Transform::Tell() const {
-    for (PoseWatch* w = watches_; w; w = w->next_) w->Queue();
+void Transform::Tell(bool ownTurn) const {
+    for (PoseWatch* w = watches_; w; w = w->next_)
+        if (!(ownTurn && w->blindToOwnTurn)) w->Queue();
 }
 
 void Transform::Watch(PoseWatch& w) {

@@ -45,21 +45,6 @@ void Body::Fields(FieldVisitor& v) {
     v.Field("interpolate", interpolate);
 }
 
-Body::Applied Body::Snapshot() const {
-    Applied a{};
-    a.mass = mass;
-    a.drag = drag;
-    a.angularDrag = angularDrag;
-    a.useGravity = useGravity;
-    a.isKinematic = isKinematic;
-    a.custom = useCustomCenterOfMass;
-    a.ccd = continuousCollision;
-    bool f[6] = {freezePositionX, freezePositionY, freezePositionZ, freezeRotationX, freezeRotationY, freezeRotationZ};
-    for (int i = 0; i < 6; ++i) a.freeze[i] = f[i];
-    a.com = useCustomCenterOfMass ? centerOfMass : Vector3{};
-    return a;
-}
-
 void Body::OnEnable() { EnsurePhysics().AddBody(this); }
 
 void Body::OnDisable() {

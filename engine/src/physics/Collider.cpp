@@ -57,6 +57,16 @@ S* Build(btCollisionShape* into, Args... args) {
 
 Collider::~Collider() { ReleaseShape(); }
 
+void Collider::ShapeFieldsSpan(const void* from, const void* to) {
+    auto* self = reinterpret_cast<const unsigned char*>(this);
+    auto* a = static_cast<const unsigned char*>(from);
+    auto* b = static_cast<const unsigned char*>(to);
+    // The look compares 16 or 24 bytes, as sizes known to the compiler.
+    if (a < self || !(b - a == 16 || b - a == 24)) return;
+    shapeFieldsAt_ = static_cast<uint16_t>(a - self);
+    shapeFieldsBytes_ = static_cast<uint8_t>(b - a);
+}
+
 void Collider::ReleaseShape() {
     if (registered_)
         if (PhysicsImpl* p = ActivePhysics()) p->RemoveCollider(this);

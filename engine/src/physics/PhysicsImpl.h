@@ -38,6 +38,9 @@ struct PhysicsEntry {
     bool trigger = false;
     bool dynamic = false;
     bool hasBody = false;
+    // A trigger that follows a body moved without waking what it covers:
+    // its body was awake, and so it was too (see PhysicsImpl::PlaceOwn).
+    bool unwoken = false;
     // The first step whose collision detection sees the object's present
     // pose and shape.
     uint64_t moved = 0;
@@ -101,6 +104,19 @@ struct FilterCallback : btOverlapFilterCallback {
     mutable bool overLimitSaid = false;
 };
 
+// The library's world, less two costs. Before each step it brings up to date
+// only the bounds of what the step itself moves, the simulated bodies: the
+// physics world places a kinematic body or a collider's own object itself,
+// once, when it moves. And a body with no shape of its own (its colliders
+// all have objects of their own, or it has none) stays out of the
+// broadphase: it meets nothing, and would be one more leaf to place and to
+// walk past at every move.
+struct StepWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addCollisionObject(btCollisionObject* co, int group, int mask) override;
+    void updateAabbs() override;
+};
+
 struct PhysicsImpl {
     PhysicsImpl();
     ~PhysicsImpl();
@@ -109,11 +125,16 @@ struct PhysicsImpl {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    StepWorld world;
     FilterCallback filter;
 
-    std::vector<Collider*> colliders;  // registration order
-    std::vector<Body*> bodies;         // registration order
+    // Registration order. One leaving leaves a hole (null) that the next
+    // look before a step closes: a scene torn down one object at a time
+    // would otherwise move the whole list for each.
+    std::vector<Collider*> colliders;
+    std::vector<Body*> bodies;
+    size_t colliderHoles = 0, bodyHoles = 0;
+    void CloseHoles();
     std::vector<ConfigurableJoint*> joints;
     std::vector<SpringJoint*> springs;
     uint32_t masks[32];
@@ -132,7 +153,7 @@ struct PhysicsImpl {
     std::vector<uint64_t> pairKeys;
     bool pairKeysValid = true;
     std::vector<PairRecord> scratch;
-    // The step's records in pair order, as small sort keys (a record is
+    // The step's new records in pair order, as small sort keys (a record is
     // large: moving records about costs more than sorting them), and the
     // records merged one a pair.
     struct PairOrder {
@@ -141,12 +162,14 @@ struct PhysicsImpl {
         uint32_t index;
     };
     std::vector<PairOrder> order;
+    // The records of the last step kept as they were, marked by their place
+    // in `pairs`: those are in pair order already, and need no sort (at rest
+    // they are most of a large level's pairs).
+    std::vector<uint8_t> keptMarks;
     // Where each manifold's kept record was found last step: most are where
     // they were.
     std::vector<uint32_t> keptAt;
     static constexpr uint32_t kNotKept = ~0u;
-    // Set in a PairOrder's index: a record of the last step, kept.
-    static constexpr uint32_t kFromBefore = 1u << 31;
     std::vector<Collider*> syncColliders;
     // The colliders with an object of their own, in registration order: the
     // only ones whose poses the world places one by one. Made again from
@@ -220,6 +243,13 @@ struct PhysicsImpl {
     // Attaches, detaches or reshapes one collider as its place now asks.
     void SyncCollider(Collider* c);
     void CheckChanges();
+    // A collider's shape fields or a body's settings differ from the ones
+    // its shape or body was made with. Bytes equal to those last found so
+    // answer at once; others are looked at as the key or the settings.
+    static bool ShapeChanged(Collider* c);
+    static void NoteShapeFields(Collider* c);
+    static bool SettingsChanged(Body* b);
+    static void NoteSettings(Body* b);
     void SyncPoses();
     void SyncOwnPoses(bool followersOnly);
     void Prepare();
@@ -260,7 +290,8 @@ private:
     void ApplyProps(Body* b);
     void EnsureRigid(Body* b);
     void StepJoints(float dt);
-    void LendCarrierVelocity(float dt);
+    // Called for each body in the world, in order, before the step.
+    void LendCarrierVelocity(Body* b, float dt);
     void ReturnCarrierVelocity(float dt);
     void BuildJoint(ConfigurableJoint* j);
     void ComputeEvents();
@@ -280,10 +311,11 @@ private:
     friend class ConfigurableJoint;
 };
 
-// Each body or collider of a list, in its order.
+// Each body or collider of a list, in its order, past the holes.
 template <class T, class Fn>
 void PhysicsImpl::Walk(const std::vector<T*>& list, Fn&& fn) {
-    for (T* x : list) fn(x);
+    for (T* x : list)
+        if (x) fn(x);
 }
 
 PhysicsImpl* ActivePhysics();

@@ -107,6 +107,24 @@ float Damping(float drag, float dt) {
 
 }  // namespace
 
+void StepWorld::addCollisionObject(btCollisionObject* co, int group, int mask) {
+    if (co->getCollisionShape()->getShapeType() != EMPTY_SHAPE_PROXYTYPE) {
+        btDiscreteDynamicsWorld::addCollisionObject(co, group, mask);
+        return;
+    }
+    // In the world's list (stepped, sleeping, jointed), with no proxy.
+    co->setWorldArrayIndex(m_collisionObjects.size());
+    m_collisionObjects.push_back(co);
+}
+
+void StepWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* co = m_collisionObjects[i];
+        if (co->isStaticOrKinematicObject() || !co->isActive() || !co->getBroadphaseHandle()) continue;
+        updateSingleAabb(co);
+    }
+}
+
 PhysicsImpl* ActivePhysics() { return g_active; }
 PhysicsImpl& EnsurePhysics() { return PhysicsWorld::Get().Impl(); }
 
@@ -140,10 +158,10 @@ PhysicsImpl::PhysicsImpl() : dispatcher(&config), world(&dispatcher, &broadphase
 }
 
 PhysicsImpl::~PhysicsImpl() {
-    for (Collider* c : std::vector<Collider*>(colliders)) {
+    Walk(std::vector<Collider*>(colliders), [&](Collider* c) {
         Detach(c);
         c->registered_ = false;
-    }
+    });
     for (ConfigurableJoint* j : joints) {
         if (j->constraint_) {
             world.removeConstraint(j->constraint_);
@@ -153,14 +171,14 @@ PhysicsImpl::~PhysicsImpl() {
         j->registered_ = false;
     }
     for (SpringJoint* s : springs) s->registered_ = false;
-    for (Body* b : bodies) {
+    Walk(bodies, [&](Body* b) {
         if (b->inBullet_) world.removeRigidBody(b->rb_);
         b->inBullet_ = false;
         b->registered_ = false;
         Transform::Unwatch(b->poseWatch_);
         b->poseWatch_.queue = nullptr;
         b->poseWatch_.queued = false;
-    }
+    });
     if (g_active == this) g_active = nullptr;
 }
 
@@ -258,11 +276,11 @@ const std::vector<Collider*>& PhysicsImpl::OwnColliders() {
     if (!ownCollidersValid) {
         ownColliders.clear();
         followers.clear();
-        for (Collider* c : colliders) {
-            if (!c->own_) continue;
+        Walk(colliders, [&](Collider* c) {
+            if (!c->own_) return;
             ownColliders.push_back(c);
             if (c->own_->owner) followers.push_back(c);
-        }
+        });
         ownCollidersValid = true;
     }
     return ownColliders;
@@ -273,6 +291,7 @@ void PhysicsImpl::AddCollider(Collider* c) {
     if (c->serial_ == 0) c->serial_ = ++nextSerial;
     c->registered_ = true;
     c->order_ = ++nextOrder;
+    c->slot_ = colliders.size();
     colliders.push_back(c);
     structureDirty = true;
 }
@@ -301,7 +320,8 @@ void PhysicsImpl::RemoveCollider(Collider* c) {
         return r.ca == c || r.cb == c || (own && (r.a == own || r.b == own));
     });
     c->registered_ = false;
-    std::erase(colliders, c);
+    colliders[c->slot_] = nullptr;
+    ++colliderHoles;
     if (c->rescaleQueued_) {
         c->rescaleQueued_ = false;
         std::erase(rescaled, c);
@@ -335,6 +355,7 @@ void PhysicsImpl::AddBody(Body* b) {
     b->registered_ = true;
     b->order_ = ++nextOrder;
     b->dirty_ = true;
+    b->slot_ = bodies.size();
     bodies.push_back(b);
     b->poseWatch_.owner = b;
     b->poseWatch_.queue = &movedBodies;
@@ -347,7 +368,8 @@ void PhysicsImpl::RemoveBody(Body* b) {
     PhysicsEntry* e = b->entry_;
     auto gone = TakePairs([&](const PairRecord& r) { return r.a == e || r.b == e; });
     b->registered_ = false;
-    std::erase(bodies, b);
+    bodies[b->slot_] = nullptr;
+    ++bodyHoles;
     Unwatch(b->poseWatch_);
     DropJointsOf(b);
     // What rested on it falls.
@@ -402,6 +424,7 @@ bool PhysicsImpl::EnsureShape(Collider* c) {
     delete c->shape_;
     c->shape_ = nullptr;
     c->builtKey_ = key;
+    NoteShapeFields(c);
     c->builtScale_ = scale;
     c->shapeFailed_ = false;
     if (!scale.IsFinite()) {
@@ -590,7 +613,8 @@ void PhysicsImpl::ApplyProps(Body* b) {
         rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         rb->setGravity(btVector3(0, 0, 0));
     }
-    if (b->continuousCollision) {
+    // Without a shape there is nothing to sweep (nor a proxy to sweep by).
+    if (b->continuousCollision && rb->getCollisionShape() != b->empty_) {
         btVector3 lo, hi;
         rb->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
         btVector3 ext = hi - lo;
@@ -602,6 +626,7 @@ void PhysicsImpl::ApplyProps(Body* b) {
     }
     rb->updateInertiaTensor();
     b->applied_ = b->Snapshot();
+    NoteSettings(b);
     b->entry_->dynamic = !b->isKinematic;
 }
 
@@ -742,14 +767,65 @@ void PhysicsImpl::Sync() {
     for (Collider* c : rescaled) c->rescaleQueued_ = false;
     rescaled.clear();
     list.assign(colliders.begin(), colliders.end());
-    for (Collider* c : list) SyncCollider(c);
+    Walk(list, [&](Collider* c) { SyncCollider(c); });
     std::vector<Body*> blist = std::move(syncBodies);
     blist.assign(bodies.begin(), bodies.end());
-    for (Body* b : blist)
+    Walk(blist, [&](Body* b) {
         if (b->registered_ && b->dirty_) RebuildBody(b);
+    });
     structureDirty = false;
     syncColliders = std::move(list);
     syncBodies = std::move(blist);
+}
+
+namespace {
+template <size_t N>
+bool SameBytes(const unsigned char* a, const unsigned char* b) {
+    return std::memcmp(a, b, N) == 0;
+}
+
+const unsigned char* SettingsOf(const Body* b, size_t& bytes) {
+    auto* from = reinterpret_cast<const unsigned char*>(&b->mass);
+    bytes = static_cast<size_t>(reinterpret_cast<const unsigned char*>(&b->continuousCollision + 1) - from);
+    return from;
+}
+}  // namespace
+
+void PhysicsImpl::NoteShapeFields(Collider* c) {
+    if (c->shapeFieldsBytes_ == 0) return;
+    std::memcpy(c->shapeFields_, reinterpret_cast<const unsigned char*>(c) + c->shapeFieldsAt_, c->shapeFieldsBytes_);
+    c->shapeFieldsNoted_ = true;
+}
+
+[[gnu::always_inline]] inline bool PhysicsImpl::ShapeChanged(Collider* c) {
+    const unsigned char* now = reinterpret_cast<const unsigned char*>(c) + c->shapeFieldsAt_;
+    if (c->shapeFieldsNoted_ && (c->shapeFieldsBytes_ == 16 ? SameBytes<16>(now, c->shapeFields_)
+                                                             : SameBytes<24>(now, c->shapeFields_)))
+        return false;
+    if (c->ShapeKey() != c->builtKey_) return true;
+    // Other bytes, the same key (a field written and put back).
+    NoteShapeFields(c);
+    return false;
+}
+
+void PhysicsImpl::NoteSettings(Body* b) {
+    size_t bytes;
+    const unsigned char* now = SettingsOf(b, bytes);
+    static_assert(sizeof b->settingsBytes_ >= 37);
+    // Settings that never compare equal (not a number) stay looked at.
+    if (bytes > sizeof b->settingsBytes_ || b->Snapshot() != b->applied_) return;
+    std::memcpy(b->settingsBytes_, now, bytes);
+    b->settingsNoted_ = true;
+}
+
+[[gnu::always_inline]] inline bool PhysicsImpl::SettingsChanged(Body* b) {
+    size_t bytes;
+    const unsigned char* now = SettingsOf(b, bytes);
+    if (b->settingsNoted_ && std::memcmp(now, b->settingsBytes_, bytes) == 0) return false;
+    if (b->Snapshot() != b->applied_) return true;
+    // A setting not in use (the centre of mass, not custom) or written back.
+    NoteSettings(b);
+    return false;
 }
 
 void PhysicsImpl::CheckChanges() {
@@ -759,14 +835,14 @@ void PhysicsImpl::CheckChanges() {
     layersSeen = Object::LayerChanges();
     Walk(bodies, [&](Body* b) {
         if (relayer) b->entry_->layer = b->GetObject()->Layer();
-        if (b->Snapshot() != b->applied_) {
+        if (SettingsChanged(b)) {
             b->dirty_ = true;
             structureDirty = true;
         }
     });
     Walk(colliders, [&](Collider* c) {
         if (relayer && c->own_) c->own_->layer = c->GetObject()->Layer();
-        if (c->isTrigger != c->builtTrigger_ || c->ShapeKey() != c->builtKey_ ||
+        if (c->isTrigger != c->builtTrigger_ || ShapeChanged(c) ||
             (c->shapeFailed_ && c->GetTransform().LossyScale() != c->builtScale_))
             structureDirty = true;
     });
@@ -783,6 +859,10 @@ void PhysicsImpl::SortInJoinOrder(std::vector<PoseWatch*>& list) {
 }
 
 void PhysicsImpl::WatchOwn(Collider* c) {
+    // A trigger sphere on its object's origin turned where it stands covers
+    // the same space (see PlaceOwn): every coin and heart turns all the time.
+    c->poseWatch_.blindToOwnTurn =
+        c->isTrigger && c->Kind() == ColliderKind::Sphere && c->LocalCenter() == Vector3::Zero();
     c->poseWatch_.owner = c;
     c->poseWatch_.queue = &movedOwn;
     c->GetTransform().Watch(c->poseWatch_);
@@ -857,6 +937,15 @@ void PhysicsImpl::PlaceOwn(Collider* c) {
         wakeHi.setMax(proxy->m_aabbMax);
     }
     if (!sameBounds) world.updateSingleAabb(e->co);
+    // A trigger that follows an awake body is awake for the step, so the
+    // library pairs it with sleeping bodies too and its events go out: what
+    // it sweeps over (the bear standing still under an enemy's swing, a
+    // crate at rest) has no need to wake. Should its body fall asleep before
+    // the step, the wake is made then.
+    if (c->isTrigger && e->owner && e->owner->rb_ && e->owner->rb_->isActive()) {
+        e->unwoken = true;
+        return;
+    }
     WakeAround(wakeLo, wakeHi);
 }
 
@@ -912,7 +1001,7 @@ void PhysicsImpl::PlaceBody(Body* b) {
         b->rb_->setCenterOfMassTransform(pose);
         b->hasMoveTarget_ = b->hasRotTarget_ = false;
     }
-    world.updateSingleAabb(b->rb_);
+    if (b->rb_->getBroadphaseHandle()) world.updateSingleAabb(b->rb_);
     if (!b->isKinematic) {
         b->lastPos_ = p;
         b->lastRot_ = q;
@@ -922,10 +1011,23 @@ void PhysicsImpl::PlaceBody(Body* b) {
     }
 }
 
+void PhysicsImpl::CloseHoles() {
+    // In order, the slots kept true.
+    auto close = [](auto& list, size_t& holes) {
+        if (holes == 0) return;
+        std::erase(list, nullptr);
+        for (size_t i = 0; i < list.size(); ++i) list[i]->slot_ = i;
+        holes = 0;
+    };
+    close(colliders, colliderHoles);
+    close(bodies, bodyHoles);
+}
+
 void PhysicsImpl::Prepare() {
+    CloseHoles();
     if (wakeAll) {
         wakeAll = false;
-        for (Body* b : bodies) Wake(b);
+        Walk(bodies, Wake);
     }
     CheckChanges();
     Sync();
@@ -940,7 +1042,20 @@ void PhysicsImpl::Step(float dt) {
     lastStep = dt;
     Prepare();
     StepJoints(dt);
+    // Colliders of their own that follow a body sleep and wake with it.
+    OwnColliders();
+    for (Collider* c : followers) {
+        PhysicsEntry* e = c->own_;
+        if (!e || !e->owner || !e->owner->rb_) continue;
+        int state = e->owner->rb_->isActive() ? ACTIVE_TAG : ISLAND_SLEEPING;
+        if (e->co->getActivationState() != state) e->co->forceActivationState(state);
+        if (e->unwoken && state == ISLAND_SLEEPING) WakeAround(e->co);
+        e->unwoken = false;
+    }
+    // One walk over the bodies before the step.
+    carriedBodies.clear();
     Walk(bodies, [&](Body* b) {
+        b->isCarried_ = false;
         if (!b->inBullet_) return;
         btRigidBody* rb = b->rb_;
         b->asleepBefore_ = rb->getActivationState() == ISLAND_SLEEPING;
@@ -957,16 +1072,8 @@ void PhysicsImpl::Step(float dt) {
             b->dampedAngular_ = b->angularDrag;
             b->dampedStep_ = dt;
         }
+        LendCarrierVelocity(b, dt);
     });
-    // Colliders of their own that follow a body sleep and wake with it.
-    OwnColliders();
-    for (Collider* c : followers) {
-        PhysicsEntry* e = c->own_;
-        if (!e || !e->owner || !e->owner->rb_) continue;
-        int state = e->owner->rb_->isActive() ? ACTIVE_TAG : ISLAND_SLEEPING;
-        if (e->co->getActivationState() != state) e->co->forceActivationState(state);
-    }
-    LendCarrierVelocity(dt);
     world.stepSimulation(dt, 0);
     ReturnCarrierVelocity(dt);
     ++steps;
@@ -977,9 +1084,16 @@ void PhysicsImpl::Step(float dt) {
     // every watch on it would look again for nothing. (Under a parent the
     // write goes through the parent's inverse and may round differently, so
     // it is always made.)
-    auto writePose = [](Transform& t, const Vector3& p, const Quaternion& q) {
+    // The body's own watch is not queued by it: the pose is the one physics
+    // holds, so the look before the next step would find nothing to place
+    // (the transform's other watches, and those below it, are told).
+    auto writePose = [](Body* b, Transform& t, const Vector3& p, const Quaternion& q) {
         if (!t.Parent() && SameBits(t.LocalPosition(), p) && SameBits(t.LocalRotation(), q.Normalized())) return;
+        PoseWatch& own = b->poseWatch_;
+        const bool queued = own.queued;
+        own.queued = true;
         t.SetPositionAndRotation(p, q);
+        own.queued = queued;
     };
     auto writeBack = [&](Body* b) {
         // Asleep through the whole step: nothing moved.
@@ -991,13 +1105,13 @@ void PhysicsImpl::Step(float dt) {
             if (b->hasMoveTarget_ || b->hasRotTarget_) {
                 Vector3 p = b->hasMoveTarget_ ? b->moveTarget_ : t.Position();
                 Quaternion q = b->hasRotTarget_ ? b->rotTarget_ : t.Rotation();
-                writePose(t, p, q);
+                writePose(b, t, p, q);
                 b->hasMoveTarget_ = b->hasRotTarget_ = false;
             }
         } else {
             const btTransform& w = b->rb_->getWorldTransform();
             Quaternion q = FromBt(w.getRotation());
-            writePose(t, FromBt(w.getOrigin()) - q * b->comOffset_, q);
+            writePose(b, t, FromBt(w.getOrigin()) - q * b->comOffset_, q);
         }
         // What the transform reads back, so that the next comparison sees
         // only writes made by code.
@@ -1032,40 +1146,36 @@ Body* KinematicCarrier(const Body* b) {
 }
 }  // namespace
 
-void PhysicsImpl::LendCarrierVelocity(float dt) {
-    carriedBodies.clear();
-    Walk(bodies, [&](Body* b) {
-        b->isCarried_ = false;
-        if (!b->inBullet_ || b->isKinematic || !b->rb_->isActive()) return;
-        Body* k = KinematicCarrier(b);
-        if (!k || !k->inBullet_) return;
-        // The carrier's move over the step, and the velocities the library
-        // works out from it.
-        const btTransform& from = k->rb_->getInterpolationWorldTransform();
-        const btTransform& to = k->rb_->getWorldTransform();
-        btVector3 lin, ang;
-        btTransformUtil::calculateVelocity(from, to, dt, lin, ang);
-        if (lin.isZero() && ang.isZero()) return;
-        btRigidBody* rb = b->rb_;
-        // A move target carries the children only after the step; a pose
-        // written by code has carried them already.
-        btTransform shift = btTransform::getIdentity();
-        if (k->hasMoveTarget_ || k->hasRotTarget_) {
-            shift = to * from.inverse();
-            rb->setCenterOfMassTransform(shift * rb->getWorldTransform());
-        }
-        btVector3 v = lin + ang.cross(rb->getCenterOfMassPosition() - to.getOrigin());
-        b->carried_ = FromBt(v);
-        b->carriedSpin_ = FromBt(ang);
-        b->carryShift_ = FromBt(shift.getOrigin());
-        b->carryShiftRot_ = FromBt(shift.getRotation());
-        b->isCarried_ = true;
-        carriedBodies.push_back(b);
-        // Lent ahead of the body's drag, so that the step moves it by exactly
-        // the carrier's share.
-        rb->setLinearVelocity(rb->getLinearVelocity() + v * (1 + b->drag * dt));
-        rb->setAngularVelocity(rb->getAngularVelocity() + ang * (1 + b->angularDrag * dt));
-    });
+void PhysicsImpl::LendCarrierVelocity(Body* b, float dt) {
+    if (b->isKinematic || !b->rb_->isActive()) return;
+    Body* k = KinematicCarrier(b);
+    if (!k || !k->inBullet_) return;
+    // The carrier's move over the step, and the velocities the library
+    // works out from it.
+    const btTransform& from = k->rb_->getInterpolationWorldTransform();
+    const btTransform& to = k->rb_->getWorldTransform();
+    btVector3 lin, ang;
+    btTransformUtil::calculateVelocity(from, to, dt, lin, ang);
+    if (lin.isZero() && ang.isZero()) return;
+    btRigidBody* rb = b->rb_;
+    // A move target carries the children only after the step; a pose
+    // written by code has carried them already.
+    btTransform shift = btTransform::getIdentity();
+    if (k->hasMoveTarget_ || k->hasRotTarget_) {
+        shift = to * from.inverse();
+        rb->setCenterOfMassTransform(shift * rb->getWorldTransform());
+    }
+    btVector3 v = lin + ang.cross(rb->getCenterOfMassPosition() - to.getOrigin());
+    b->carried_ = FromBt(v);
+    b->carriedSpin_ = FromBt(ang);
+    b->carryShift_ = FromBt(shift.getOrigin());
+    b->carryShiftRot_ = FromBt(shift.getRotation());
+    b->isCarried_ = true;
+    carriedBodies.push_back(b);
+    // Lent ahead of the body's drag, so that the step moves it by exactly
+    // the carrier's share.
+    rb->setLinearVelocity(rb->getLinearVelocity() + v * (1 + b->drag * dt));
+    rb->setAngularVelocity(rb->getAngularVelocity() + ang * (1 + b->angularDrag * dt));
 }
 
 void PhysicsImpl::ReturnCarrierVelocity(float dt) {
@@ -1096,6 +1206,7 @@ bool PhysicsImpl::SleptThroughCollisions(const PhysicsEntry* e) {
 void PhysicsImpl::ComputeEvents() {
     scratch.clear();
     order.clear();
+    keptMarks.assign(pairs.size(), 0);
     if (!pairKeysValid) {
         pairKeys.clear();
         for (const PairRecord& r : pairs) pairKeys.push_back(r.key);
@@ -1126,7 +1237,7 @@ void PhysicsImpl::ComputeEvents() {
             }
             if (index != kNotKept) {
                 keptAt[static_cast<size_t>(i)] = index;
-                order.push_back({key, pairs[index].depth, index | kFromBefore});
+                keptMarks[index] = 1;
                 continue;
             }
         }
@@ -1166,31 +1277,42 @@ void PhysicsImpl::ComputeEvents() {
         order.push_back({key, best, static_cast<uint32_t>(scratch.size())});
         scratch.push_back(r);
     }
-    // The keys sort exactly as the records would: the same comparisons
-    // make the same order, ties included.
+    // A pair's manifolds are met by depth, then in the library's order.
     std::sort(order.begin(), order.end(), [](const PairOrder& x, const PairOrder& y) {
         if (x.key != y.key) return x.key < y.key;
-        return x.depth < y.depth;
+        if (x.depth != y.depth) return x.depth < y.depth;
+        return x.index < y.index;
     });
-    // Several manifolds of one pair (compound children) make one entry; a
-    // record kept from the last step holds all of them already.
-    // The records are written over the ones of two steps ago, in place.
+    // The new records and the kept ones, merged in pair order (a pair is
+    // either kept whole or met anew: its sides slept through the step or
+    // not). Several manifolds of one pair (compound children) make one
+    // entry. The records are written over the ones of two steps ago, in
+    // place.
     size_t used = 0;
+    auto put = [&](const PairRecord& from, bool before) {
+        if (used == merged.size()) merged.emplace_back();
+        CopyRecord(merged[used], from);
+        merged[used].resting = before;
+        ++used;
+    };
+    size_t kept = 0;
+    const size_t keptEnd = keptMarks.size();
+    auto nextKept = [&] {
+        while (kept < keptEnd && !keptMarks[kept]) ++kept;
+    };
+    nextKept();
     for (const PairOrder& o : order) {
-        const bool before = (o.index & kFromBefore) != 0;
-        const PairRecord& from = before ? pairs[o.index & ~kFromBefore] : scratch[o.index];
+        const PairRecord& from = scratch[o.index];
+        for (; kept < keptEnd && pairs[kept].key < from.key; ++kept, nextKept()) put(pairs[kept], true);
         if (used > 0 && merged[used - 1].key == from.key) {
-            if (before) continue;
             PairRecord& into = merged[used - 1];
             for (int k = 0; k < from.count && into.count < Collision::kMaxContacts; ++k)
                 into.contact[into.count++] = from.contact[k];
             continue;
         }
-        if (used == merged.size()) merged.emplace_back();
-        CopyRecord(merged[used], from);
-        merged[used].resting = before;
-        ++used;
+        put(from, false);
     }
+    for (; kept < keptEnd; ++kept, nextKept()) put(pairs[kept], true);
     merged.resize(used);
     pairKeys.clear();
     for (const PairRecord& r : merged) pairKeys.push_back(r.key);
@@ -1320,8 +1442,9 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
     }
     impl_->world.setGravity(ToBt(g));
     impl_->WakeAll();
-    for (Body* b : impl_->bodies)
+    PhysicsImpl::Walk(impl_->bodies, [&](Body* b) {
         if (b->useGravity && b->rb_) b->rb_->setGravity(ToBt(g));
+    });
 }
 
 static bool ValidLayer(int l) { return l >= 0 && l < 32; }
@@ -1408,8 +1531,8 @@ uint64_t PhysicsWorld::StateHash() const {
             h *= 1099511628211ull;
         }
     };
-    for (Body* b : impl_->bodies) {
-        if (!b->inBullet_) continue;
+    PhysicsImpl::Walk(impl_->bodies, [&](Body* b) {
+        if (!b->inBullet_) return;
         const btTransform& t = b->rb_->getWorldTransform();
         btScalar v[13];
         v[0] = t.getOrigin().x(), v[1] = t.getOrigin().y(), v[2] = t.getOrigin().z();
@@ -1419,17 +1542,17 @@ uint64_t PhysicsWorld::StateHash() const {
         v[9] = b->rb_->getLinearVelocity().z(), v[10] = b->rb_->getAngularVelocity().x();
         v[11] = b->rb_->getAngularVelocity().y(), v[12] = b->rb_->getAngularVelocity().z();
         mix(v, sizeof v);
-    }
+    });
     return h;
 }
 
-int PhysicsWorld::BodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsWorld::BodyCount() const { return static_cast<int>(impl_->bodies.size() - impl_->bodyHoles); }
 uint64_t PhysicsWorld::StepCount() const { return impl_->steps; }
 uint64_t PhysicsWorld::QueryCount() const { return impl_->queries; }
 
 int PhysicsWorld::SleepingCount() const {
     int n = 0;
-    for (Body* b : impl_->bodies) n += b->IsSleeping();
+    PhysicsImpl::Walk(impl_->bodies, [&](Body* b) { n += b->IsSleeping(); });
     return n;
 }
 

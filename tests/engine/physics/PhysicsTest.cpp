@@ -40,7 +40,8 @@ public:
         lastOther = c.object->Name();
         if (c.ContactCount() > 0) lastNormal = c.Contact(0).normal;
     }
-    void OnCollisionStay(const Collision&) override { ++collisionStay; }
+    int lastStayContacts = 0;
+    void OnCollisionStay(const Collision& c) override { ++collisionStay, lastStayContacts = c.ContactCount(); }
     void OnCollisionExit(const Collision&) override { ++collisionExit; }
 };
 
@@ -975,4 +976,236 @@ TEST(PhysicsStatics, AColliderGoesWhereverItsTransformsPutIt) {
     Object::Destroy(box);
     e.RunFrames(2);
     EXPECT_LT(StruckAt("Box"), 0.0f);
+}
+
+// A trigger's designer fields written after its shape was made take hold at
+// the next step: each change here makes a trigger at the origin reach a
+// crate standing off to +x, and undoing it lets the crate go.
+TEST(PhysicsTriggers, ShapeFieldsWrittenLaterReshapeTheTrigger) {
+    struct Case {
+        const char* what;
+        std::function<Collider*(Object*)> make;
+        std::function<void(Collider*, bool reach)> write;
+    };
+    const Case cases[] = {
+        {"box size", [](Object* o) { return o->AddComponent<BoxCollider>(); },
+         [](Collider* c, bool reach) { static_cast<BoxCollider*>(c)->size.x = reach ? 5 : 1; }},
+        {"box centre", [](Object* o) { return o->AddComponent<BoxCollider>(); },
+         [](Collider* c, bool reach) { static_cast<BoxCollider*>(c)->center.x = reach ? 2 : 0; }},
+        {"sphere radius", [](Object* o) { return o->AddComponent<SphereCollider>(); },
+         [](Collider* c, bool reach) { static_cast<SphereCollider*>(c)->radius = reach ? 2.5f : 0.5f; }},
+        {"capsule direction",
+         [](Object* o) {
+             auto* cap = o->AddComponent<CapsuleCollider>();
+             cap->height = 5;
+             return cap;
+         },
+         [](Collider* c, bool reach) { static_cast<CapsuleCollider*>(c)->direction = reach ? 0 : 1; }},
+    };
+    for (const Case& c : cases) {
+        Engine e(StepPerFrame());
+        Object* zone = Object::Create("Zone");
+        Collider* trigger = c.make(zone);
+        trigger->isTrigger = true;
+        Object* crate = MakeBox("Crate", {2.4f, 0, 0}, {0.5f, 0.5f, 0.5f}, true);
+        crate->GetComponent<Body>()->useGravity = false;
+        auto* seen = crate->AddComponent<ContactRecorder>();
+        e.RunFrames(3);
+        EXPECT_EQ(seen->triggerEnter, 0) << c.what;
+        c.write(trigger, true);
+        e.RunFrames(2);
+        EXPECT_EQ(seen->triggerEnter, 1) << c.what;
+        // Written and put back before a step: nothing to see.
+        c.write(trigger, false);
+        c.write(trigger, true);
+        e.RunFrames(2);
+        EXPECT_EQ(seen->triggerEnter, 1) << c.what;
+        EXPECT_EQ(seen->triggerExit, 0) << c.what;
+        c.write(trigger, false);
+        e.RunFrames(2);
+        EXPECT_EQ(seen->triggerExit, 1) << c.what;
+    }
+}
+
+// A trigger sphere turned about its own centre stays where it is; turned
+// about anything else it moves, and meets what it reaches.
+TEST(PhysicsTriggers, ATurnMovesATriggerSphereOnlyOffItsCentre) {
+    struct Case {
+        const char* what;
+        Vector3 centre;  // the sphere's, on its object
+        bool underPivot;  // the object hangs 2 m out from a pivot that turns
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"centred, turned", {0, 0, 0}, false, false},
+        {"off centre, turned", {0, 0, 2}, false, true},
+        {"centred, under a turning pivot", {0, 0, 0}, true, true},
+    };
+    for (const Case& c : cases) {
+        Engine e(StepPerFrame());
+        Object* pivot = Object::Create("Pivot");
+        Object* coin = Object::Create("Coin");
+        auto* sphere = coin->AddComponent<SphereCollider>();
+        sphere->isTrigger = true;
+        sphere->center = c.centre;
+        if (c.underPivot) {
+            coin->SetParent(pivot, false);
+            coin->GetTransform().SetLocalPosition({0, 0, 2});
+        }
+        // Where the sphere ends up after a half turn, if it moves.
+        Object* crate = MakeBox("Crate", {0, 0, -2}, {0.5f, 0.5f, 0.5f}, true);
+        crate->GetComponent<Body>()->useGravity = false;
+        auto* seen = crate->AddComponent<ContactRecorder>();
+        e.RunFrames(3);
+        ASSERT_EQ(seen->triggerEnter, 0) << c.what;
+        Transform& turned = c.underPivot ? pivot->GetTransform() : coin->GetTransform();
+        for (int i = 0; i < 10; ++i) {
+            turned.Rotate({0, 18, 0});
+            e.RunFrames(1);
+        }
+        EXPECT_EQ(seen->triggerEnter, c.reaches ? 1 : 0) << c.what;
+        // Still watched after all those turns: a move is met.
+        coin->GetTransform().SetPosition({0, 0, -2});
+        e.RunFrames(2);
+        EXPECT_EQ(seen->triggerEnter, 1) << c.what;
+    }
+}
+
+namespace {
+// An enemy (a kinematic body with a box) with its attack trigger on a
+// kinematic body of its own, hung at its side (+z); the enemy walks in +x.
+struct SwingingEnemy {
+    Object* enemy;
+    Object* attack;
+    explicit SwingingEnemy(const Vector3& at) {
+        enemy = MakeBox("Enemy", at, {1, 1, 1}, true);
+        enemy->GetComponent<Body>()->isKinematic = true;
+        attack = MakeBox("Attack", at + Vector3(0, 0, 1), {0.8f, 0.8f, 0.8f}, true, true);
+        attack->GetComponent<Body>()->isKinematic = true;
+        attack->SetParent(enemy, true);
+    }
+    void Walk(float speed) { enemy->AddComponent<Mover>()->velocity = {speed, 0, 0}; }
+};
+}  // namespace
+
+// The swing reaches a crate asleep on the ground: the crate hears the enter
+// and a stay each step while the swing is on it, and the exit once it is
+// past, without being shaken awake by a trigger that pushes nothing.
+TEST(PhysicsSleep, AMovingAttackTriggerMeetsASleepingBodyAndLeavesItAsleep) {
+    RestingCrate s;
+    // Its box passes the crate by; the swing goes through it.
+    SwingingEnemy enemy({-4, 0.5f, -1.5f});
+    auto* swingSeen = enemy.attack->AddComponent<ContactRecorder>();
+    const Vector3 at = s.crate->GetTransform().Position();
+    s.e.RunFrames(2);
+    enemy.Walk(2);
+    int stays = 0;
+    bool awoken = false;
+    for (int i = 0; i < 300 && swingSeen->triggerExit == 0; ++i) {
+        s.e.RunFrames(1);
+        awoken |= !s.body->IsSleeping();
+        if (s.seen->triggerEnter == 2) ++stays;
+    }
+    EXPECT_EQ(s.seen->triggerEnter, 2) << "the zone's, then the swing's";
+    EXPECT_EQ(swingSeen->triggerEnter, 2) << "the zone's, then the crate's";
+    EXPECT_EQ(swingSeen->lastOther, "Crate");
+    EXPECT_EQ(s.seen->triggerExit, 1) << "the zone is still around it";
+    EXPECT_EQ(swingSeen->triggerExit, 1);
+    EXPECT_GT(stays, 5);
+    EXPECT_FALSE(awoken);
+    EXPECT_EQ(s.crate->GetTransform().Position(), at);
+}
+
+// A body whose only collider is a trigger of its own has no shape to put in
+// the broadphase; it still moves, reads its velocity, hears its trigger's
+// events, and takes a solid collider given later (and lets it go again).
+TEST(PhysicsBody, ABodyWithNoShapeOfItsOwnMovesHearsAndTakesAShapeLater) {
+    Engine e(StepPerFrame());
+    Ground();
+    Object* carrier = Object::Create("Carrier");
+    carrier->GetTransform().SetPosition({-3, 2, 0});
+    auto* body = carrier->AddComponent<Body>();
+    body->isKinematic = true;
+    auto* trigger = carrier->AddComponent<SphereCollider>();
+    trigger->isTrigger = true;
+    auto* seen = carrier->AddComponent<ContactRecorder>();
+    Object* post = MakeBox("Post", {0, 2, 0}, {0.5f, 0.5f, 0.5f}, true);
+    post->GetComponent<Body>()->useGravity = false;
+    carrier->AddComponent<Mover>()->velocity = {3, 0, 0};
+    e.RunFrames(25);
+    EXPECT_NEAR(body->Velocity().x, 3, 1e-3f);
+    EXPECT_NEAR(carrier->GetTransform().Position().x, -1.5f, 0.1f);
+    e.RunFrames(25);
+    EXPECT_EQ(seen->triggerEnter, 1);
+    EXPECT_EQ(seen->lastOther, "Post");
+    carrier->GetComponent<Mover>()->velocity = {};
+    e.RunFrames(5);
+    // A solid box of its own: a crate dropped on it comes to rest on top.
+    auto* deck = carrier->AddComponent<BoxCollider>();
+    deck->size = {2, 0.2f, 2};
+    Object* crate = MakeBox("Crate", carrier->GetTransform().Position() + Vector3(0, 1, 0), {0.5f, 0.5f, 0.5f}, true);
+    e.RunFrames(60);
+    EXPECT_NEAR(crate->GetTransform().Position().y, 2 + 0.1f + 0.25f, 0.05f);
+    deck->SetEnabled(false);
+    e.RunFrames(60);
+    EXPECT_LT(crate->GetTransform().Position().y, 1) << "no shape to stand on";
+    // Falling with no shape at all, swept or not.
+    for (bool swept : {false, true}) {
+        Object* ghost = Object::Create("Ghost");
+        ghost->GetTransform().SetPosition({5, 3, 0});
+        ghost->AddComponent<Body>()->continuousCollision = swept;
+        e.RunFrames(10);
+        EXPECT_LT(ghost->GetTransform().Position().y, 2.9f) << swept;
+    }
+}
+
+namespace {
+// Sends its object back up whenever it enters a trigger.
+struct Rebound : Component {
+    int sent = 0;
+    void OnTriggerEnter(Collider&) override {
+        ++sent;
+        GetTransform().SetPosition({0, 5, 0});
+    }
+};
+BW_REGISTER_COMPONENT(Rebound);
+}  // namespace
+
+// A falling body written back by the step, then placed by code in a
+// handler of that same step, starts from where the code put it.
+TEST(PhysicsBody, APoseWrittenInAHandlerAfterTheStepTeleportsTheBody) {
+    Engine e(StepPerFrame());
+    MakeBox("Pit", {0, 0, 0}, {4, 1, 4}, false, true);
+    Object* ball = MakeBox("Ball", {0, 3, 0}, {0.5f, 0.5f, 0.5f}, true);
+    auto* rebound = ball->AddComponent<Rebound>();
+    for (int i = 0; i < 150 && rebound->sent == 0; ++i) e.RunFrames(1);
+    ASSERT_EQ(rebound->sent, 1);
+    e.RunFrames(2);
+    // Falling on from there, at the speed it had.
+    EXPECT_GT(ball->GetTransform().Position().y, 4.5f);
+    EXPECT_EQ(ball->GetComponent<Body>()->Position().y, ball->GetTransform().Position().y);
+}
+
+// A plank of three boxes (one body) lands beside a crate asleep on the same
+// ground: the plank's three manifolds with the ground make one pair (one
+// enter, stays with every point up to the cap), while the crate's pair, kept
+// as it was, stays quiet.
+TEST(PhysicsSleep, ACompoundLandingBesideASleepingBodyIsOnePairAndTheSleeperStaysQuiet) {
+    RestingCrate s;
+    Object* plank = Object::Create("Plank");
+    plank->GetTransform().SetPosition({5, 0.6f, 0});
+    plank->AddComponent<Body>();
+    for (float x : {-1.0f, 0.0f, 1.0f}) {
+        Object* part = MakeBox("Part", {5 + x, 0.6f, 0}, {1, 0.2f, 1});
+        part->SetParent(plank, true);
+    }
+    auto* plankSeen = plank->AddComponent<ContactRecorder>();
+    const int crateStays = s.seen->collisionStay;
+    s.e.RunFrames(40);
+    EXPECT_EQ(plankSeen->collisionEnter, 1);
+    EXPECT_EQ(plankSeen->lastOther, "Ground");
+    EXPECT_GT(plankSeen->collisionStay, 20);
+    EXPECT_EQ(plankSeen->lastStayContacts, Collision::kMaxContacts) << "three boxes flat on the ground";
+    EXPECT_EQ(s.seen->collisionStay, crateStays);
+    EXPECT_TRUE(s.Still());
 }

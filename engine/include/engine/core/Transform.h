@@ -21,6 +21,11 @@ struct PoseWatch {
     std::vector<PoseWatch*>* queue = nullptr;
     void* owner = nullptr;  // what the watcher keeps for this transform
     bool queued = false;
+    // Not queued by a turn of the watched transform itself (a turn above it
+    // still queues): the watcher mirrors something a turn about the
+    // object's own origin leaves where it is (a trigger sphere centred on a
+    // spinning coin). Its position and scale stay as they were.
+    bool blindToOwnTurn = false;
     // On the queue, unless it is there already: also for a change the
     // watcher learns of otherwise.
     void Queue() {
@@ -116,10 +121,12 @@ private:
         version_ = ++writes_;
         known_ &= keep;
         if (keptBelow_) ForgetBelow();
-        if (watches_) Tell();
+        // Keeping the position and the scale: a turn of this transform alone.
+        if (watches_) Tell(keep == (kKnowsPosition | kKnowsScale));
     }
-    // Queues the watches not queued yet.
-    void Tell() const;
+    // Queues the watches not queued yet (after a turn of this transform
+    // alone, not those blind to it).
+    void Tell(bool ownTurn = false) const;
     // Forgets what every transform under this one keeps.
     void ForgetBelow();
     // Work the world values out from the parent chain and keep them.

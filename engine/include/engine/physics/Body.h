@@ -110,7 +110,12 @@ private:
         Vector3 com;
         bool operator==(const Applied&) const = default;
     };
-    Applied Snapshot() const;
+    // Inline: the look before every step takes one of each body.
+    Applied Snapshot() const {
+        return {mass, drag, angularDrag, useGravity, isKinematic, useCustomCenterOfMass, continuousCollision,
+                {freezePositionX, freezePositionY, freezePositionZ, freezeRotationX, freezeRotationY, freezeRotationZ},
+                useCustomCenterOfMass ? centerOfMass : Vector3{}};
+    }
 
     btRigidBody* rb_ = nullptr;
     btCompoundShape* compound_ = nullptr;
@@ -121,6 +126,10 @@ private:
     // were attached: what a rebuild makes its shape of.
     std::vector<Collider*> attached_;
     Applied applied_{};
+    // The settings' bytes (mass to continuousCollision) when they were last
+    // found as applied: the look before every step compares these first.
+    unsigned char settingsBytes_[40] = {};
+    bool settingsNoted_ = false;
     Vector3 comOffset_;    // object origin to centre of mass, in the object's rigid frame
     Vector3 localCom_;     // object-local centre of mass
     Vector3 inertia_;
@@ -140,6 +149,8 @@ private:
     uint32_t serial_ = 0;
     // Rises with each registration: the order the world walks its bodies in.
     uint64_t order_ = 0;
+    // Where it stands in the world's list of bodies.
+    size_t slot_ = 0;
     // Queues it for placing when its transform (or one above it) changes,
     // or a move is asked for.
     PoseWatch poseWatch_;

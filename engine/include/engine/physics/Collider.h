@@ -93,6 +93,11 @@ protected:
     // Leaves the world and drops the shape (derived destructors whose data
     // the shape refers to).
     void ReleaseShape();
+    // The designer fields the shape is made of, when they lie together in the
+    // collider, from `from` up to `to`: the look before every step compares
+    // their bytes with the ones the shape was made of, and works the key out
+    // only when they differ.
+    void ShapeFieldsSpan(const void* from, const void* to);
 
 private:
     friend struct PhysicsImpl;
@@ -106,6 +111,8 @@ private:
     uint32_t serial_ = 0;
     // Rises with each registration: a body's parts go in registration order.
     uint64_t order_ = 0;
+    // Where it stands in the world's list of colliders.
+    size_t slot_ = 0;
     int childIndex_ = -1;  // index in the body's compound
     int ignoreCount_ = 0;
     bool registered_ = false;
@@ -114,6 +121,11 @@ private:
     bool rescaleQueued_ = false;  // on the world's list of rescaled colliders
     Vector3 lastPos_;
     Quaternion lastRot_;
+    // The shape fields' bytes when the key was last found unchanged.
+    uint16_t shapeFieldsAt_ = 0;    // from `this`
+    uint8_t shapeFieldsBytes_ = 0;  // 16 or 24; 0: the key alone tells
+    bool shapeFieldsNoted_ = false;
+    unsigned char shapeFields_[24] = {};
     // With an object of its own: queues it for placing when its transform
     // (or one above it) changes.
     PoseWatch poseWatch_;
@@ -121,6 +133,7 @@ private:
 
 class BoxCollider : public Collider {
 public:
+    BoxCollider() { ShapeFieldsSpan(&center, &size + 1); }
     Vector3 center;
     Vector3 size{1, 1, 1};
     ColliderKind Kind() const override { return ColliderKind::Box; }
@@ -135,6 +148,7 @@ protected:
 
 class SphereCollider : public Collider {
 public:
+    SphereCollider() { ShapeFieldsSpan(&center, &radius + 1); }
     Vector3 center;
     float radius = 0.5f;
     ColliderKind Kind() const override { return ColliderKind::Sphere; }
@@ -149,6 +163,7 @@ protected:
 
 class CapsuleCollider : public Collider {
 public:
+    CapsuleCollider() { ShapeFieldsSpan(&center, &direction + 1); }
     Vector3 center;
     float radius = 0.5f;
     float height = 2.0f;  // end to end, caps included
