@@ -9,6 +9,7 @@
 #include "engine/math/TextUtil.h"
 #include "engine/scene/SceneManager.h"
 #include "physics/BroadphaseWalk.h"
+#include "physics/LibraryHeap.h"
 #include "physics/PhysicsImpl.h"
 
 namespace engine {
@@ -155,6 +156,8 @@ PhysicsImpl::PhysicsImpl() : dispatcher(&config), world(&dispatcher, &broadphase
     world.getSolverInfo().m_numIterations = 10;
     for (auto& m : masks) m = 0xffffffffu;
     g_active = this;
+    // Keeps the library's block lists linked in wherever a world is made.
+    (void)LibraryHeapInUse();
 }
 
 PhysicsImpl::~PhysicsImpl() {
