@@ -45,9 +45,7 @@ Vector2 CanvasScaler::FromReference(Vector2 point, Vector2 reference) {
 
 namespace {
 
-// Elements made after the screen last changed (a popup's rows, a spawned
-// template) are fitted too, so the walk runs each time; it writes only
-// what differs.
+// Writes only what differs.
 void FitSubtree(Object& o, Vector2 extra) {
     if (auto* rect = o.GetComponent<RectTransform>()) rect->FitExtraRoom(extra);
     for (Object* child : o.Children())
@@ -75,7 +73,12 @@ void CanvasScaler::Apply() {
         t.SetLocalPosition({offset.x, offset.y, t.LocalPosition().z});
         t.SetLocalScale({s, s, 1});
     }
-    FitSubtree(*GetObject(), ExtraRoom());
+    const Vector2 room = ExtraRoom();
+    if (room != fittedRoom_ || RectTransform::Made() != fittedMade_) {
+        fittedRoom_ = room;
+        fittedMade_ = RectTransform::Made();
+        FitSubtree(*GetObject(), room);
+    }
 }
 
 void Canvas::Fields(FieldVisitor& v) {

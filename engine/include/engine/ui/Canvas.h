@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/math/Vector2.h"
@@ -47,12 +49,16 @@ public:
     Vector2 ExtraRoom() const;
     // Sets the transform when the screen or the reference changed since the
     // last time (a transform nobody changes is never written), and fits the
-    // canvas's anchored and stretched elements to the room the screen gives.
+    // canvas's anchored and stretched elements to the room the screen gives
+    // when that room changed or elements were made since (a popup's rows, a
+    // spawned template).
     void Apply();
 
 private:
     Vector2 appliedScreen_{-1, -1};
     Vector2 appliedReference_{-1, -1};
+    Vector2 fittedRoom_{-1, -1};
+    uint64_t fittedMade_ = 0;
 };
 
 class CanvasGroup : public Component {

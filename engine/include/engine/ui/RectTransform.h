@@ -4,6 +4,7 @@
 // parent rectangles compose by offset through the transform; its size is
 // scaled by the transform's scale, so a popup at scale 0 covers nothing.
 #include <array>
+#include <cstdint>
 
 #include "engine/core/Component.h"
 #include "engine/math/Bounds.h"
@@ -29,6 +30,11 @@ public:
     Vector2 stretch{0, 0};
 
     void Fields(FieldVisitor& v) override;
+    void OnCreate() override { ++made_; }
+
+    // How many elements were ever made: a canvas fits its elements again
+    // only when the screen's room or this count changed.
+    static uint64_t Made() { return made_; }
 
     // World (screen) position of the pivot.
     Vector2 Position() const;
@@ -52,6 +58,7 @@ public:
 private:
     Vector2 appliedShift_{0, 0};
     Vector2 appliedGrowth_{0, 0};
+    static inline uint64_t made_ = 0;
 };
 
 }  // namespace engine
