@@ -117,13 +117,23 @@ struct StepWorld : btDiscreteDynamicsWorld {
     void updateAabbs() override;
 };
 
+// The library's broadphase, less its pair search at each move: a leaf
+// that moved is met with the other leaves by the engine's own walk of the
+// trees (the fixed tree, then the moving one, each in the library's order),
+// which takes no stack from the heap and tests the two children of a node
+// together. The pairs come new in the same order, so the pair list, and
+// with it the simulation, is the same.
+struct StepBroadphase : btDbvtBroadphase {
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* d) override;
+};
+
 struct PhysicsImpl {
     PhysicsImpl();
     ~PhysicsImpl();
 
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
+    StepBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     StepWorld world;
     FilterCallback filter;

@@ -125,6 +125,36 @@ void StepWorld::updateAabbs() {
     }
 }
 
+void StepBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* d) {
+    // The library places the leaf and says, by asking for a clean-up, that
+    // it moved far enough to look for new pairs; the look is made here.
+    const bool cleanup = m_needcleanup;
+    m_needcleanup = false;
+    m_deferedcollide = true;
+    btDbvtBroadphase::setAabb(proxy, lo, hi, d);
+    m_deferedcollide = false;
+    const bool moved = m_needcleanup;
+    m_needcleanup = cleanup || moved;
+    if (!moved) return;
+    // Against the leaf's volume as the tree holds it (widened by the
+    // library's margin and motion), as the library's own search does.
+    auto* mover = static_cast<btDbvtProxy*>(proxy);
+    const btDbvtNode* leaf = mover->leaf;
+    const btVector3 wideLo = leaf->volume.Mins(), wideHi = leaf->volume.Maxs();
+    auto off = [&](const btDbvtVolume& v) { return Apart(v, wideLo, wideHi); };
+    auto meet = [&](const btDbvtNode* node) {
+        if (node == leaf) return true;
+        auto* a = static_cast<btDbvtProxy*>(node->data);
+        auto* b = mover;
+        if (a->m_uniqueId > b->m_uniqueId) std::swap(a, b);
+        m_paircache->addOverlappingPair(a, b);
+        ++m_newpairs;
+        return true;
+    };
+    WalkTree(m_sets[1], off, meet);
+    WalkTree(m_sets[0], off, meet);
+}
+
 PhysicsImpl* ActivePhysics() { return g_active; }
 PhysicsImpl& EnsurePhysics() { return PhysicsWorld::Get().Impl(); }
 
