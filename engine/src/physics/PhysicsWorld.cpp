@@ -1234,7 +1234,11 @@ bool PhysicsImpl::SleptThroughCollisions(const PhysicsEntry* e) {
 }
 
 void PhysicsImpl::ComputeEvents() {
-    scratch.clear();
+    // The new records are written over those of the last step, each only
+    // as far as it goes (a record is large, most of it contact points that
+    // a trigger's has none of): making and copying whole ones was a fifth
+    // of the walk at a hundred times the level.
+    size_t fresh = 0;
     order.clear();
     keptMarks.assign(pairs.size(), 0);
     if (!pairKeysValid) {
@@ -1273,7 +1277,10 @@ void PhysicsImpl::ComputeEvents() {
         }
         float threshold = trig ? 0.0f : kCollisionSlop;
         bool swap = e0->id > e1->id;
-        PairRecord r;
+        if (fresh == scratch.size()) scratch.emplace_back();
+        PairRecord& r = scratch[fresh];
+        r.count = 0;
+        r.gone = r.resting = false;
         r.a = swap ? e1 : e0;
         r.b = swap ? e0 : e1;
         r.key = key;
@@ -1304,8 +1311,8 @@ void PhysicsImpl::ComputeEvents() {
         r.bodyObjectA = r.ca->body_ ? r.ca->body_->GetObject() : nullptr;
         r.bodyObjectB = r.cb->body_ ? r.cb->body_->GetObject() : nullptr;
         r.depth = best;
-        order.push_back({key, best, static_cast<uint32_t>(scratch.size())});
-        scratch.push_back(r);
+        order.push_back({key, best, static_cast<uint32_t>(fresh)});
+        ++fresh;
     }
     // A pair's manifolds are met by depth, then in the library's order.
     std::sort(order.begin(), order.end(), [](const PairOrder& x, const PairOrder& y) {
