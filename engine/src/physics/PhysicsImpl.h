@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -231,6 +232,15 @@ struct PhysicsImpl {
     // While the step's events go out, taken pairs are marked, not erased:
     // the walk holds places in the lists.
     bool delivering = false;
+    // The collisions handed to handlers, one for each Send under way (a
+    // handler may take a collider out, whose exits go out at once): each is
+    // made once and filled again, its points past those in use kept zero.
+    struct SentCollision {
+        Collision collision;
+        int filled = 0;
+    };
+    std::vector<std::unique_ptr<SentCollision>> sentCollisions;
+    size_t sending = 0;
     bool anyGone = false;
     uint32_t nextSerial = 0;
     uint64_t nextOrder = 0;

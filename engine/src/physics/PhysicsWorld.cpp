@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 
 #include "engine/log/Log.h"
 #include "engine/math/TextUtil.h"
@@ -1413,9 +1412,14 @@ void PhysicsImpl::Send(ContactPhase phase, const PairRecord& r, int points, bool
     if (targets[1] == targets[0]) targets[1] = nullptr;
     // A trigger's handlers take the other collider alone: no collision to
     // fill in (it is large, eight contact points).
-    std::optional<Collision> made;
+    Collision* made = nullptr;
     if (!r.trigger) {
-        Collision& coll = made.emplace();
+        if (sending == sentCollisions.size()) sentCollisions.push_back(std::make_unique<SentCollision>());
+        SentCollision& sent = *sentCollisions[sending];
+        for (int k = points; k < sent.filled; ++k) sent.collision.contacts[k] = ContactPoint{};
+        sent.filled = points;
+        made = &sent.collision;
+        Collision& coll = *made;
         coll.collider = other;
         coll.body = other->body_;
         coll.object = other->GetObject();
@@ -1430,6 +1434,13 @@ void PhysicsImpl::Send(ContactPhase phase, const PairRecord& r, int points, bool
         }
         coll.relativeVelocity = relative;
     }
+    // Held while the handlers run, so that a Send they cause fills another.
+    struct Held {
+        size_t& sending;
+        size_t taken;
+        ~Held() { sending -= taken; }
+    } held{sending, made != nullptr};
+    sending += held.taken;
     for (Object* o : targets) {
         if (!o || o->IsDestroyed()) continue;
         // Index loop: a handler may add components.
