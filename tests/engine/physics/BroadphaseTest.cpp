@@ -20,6 +20,15 @@ struct Twin {
     StepBroadphase engine;
     std::vector<btBroadphaseProxy*> libraryLeaves, engineLeaves;
 
+    Twin() = default;
+    Twin(const Twin&) = delete;
+    Twin& operator=(const Twin&) = delete;
+    // The broadphases leave their leaves to whoever made them.
+    ~Twin() {
+        for (btBroadphaseProxy* p : libraryLeaves) library.destroyProxy(p, &dispatcher);
+        for (btBroadphaseProxy* p : engineLeaves) engine.destroyProxy(p, &dispatcher);
+    }
+
     void Add(const btVector3& lo, const btVector3& hi) {
         libraryLeaves.push_back(library.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, nullptr, 1, -1, &dispatcher));
         engineLeaves.push_back(engine.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, nullptr, 1, -1, &dispatcher));
