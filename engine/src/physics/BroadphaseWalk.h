@@ -4,44 +4,54 @@
 // and take a deeper one from the heap at every call).
 #include <vector>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 namespace engine {
 
-// Without a branch per side (the six tests are summed as integers): most
-// nodes of a walk are passed over here.
+// All six side tests at once, without a branch per side: most nodes of a
+// walk are passed over here. (A comparison with a side that is not a
+// number is false, as the plain tests would have it.)
 inline bool Apart(const btDbvtVolume& v, const btVector3& lo, const btVector3& hi) {
+#if defined(__SSE__)
+    const __m128 mn = _mm_loadu_ps(&v.Mins()[0]), mx = _mm_loadu_ps(&v.Maxs()[0]);
+    const __m128 outside = _mm_or_ps(_mm_cmpgt_ps(mn, _mm_loadu_ps(&hi[0])), _mm_cmplt_ps(mx, _mm_loadu_ps(&lo[0])));
+    return (_mm_movemask_ps(outside) & 7) != 0;
+#else
     const btVector3& mn = v.Mins();
     const btVector3& mx = v.Maxs();
     const int outside = int(mn.x() > hi.x()) + int(mn.y() > hi.y()) + int(mn.z() > hi.z()) +
                         int(mx.x() < lo.x()) + int(mx.y() < lo.y()) + int(mx.z() < lo.z());
     return outside != 0;
+#endif
 }
 
-// The leaves of the broadphase's trees in the order the library's own walks
-// visit them (the moving objects' tree, then the fixed ones'; of a node's
-// children the second first), so that what a query finds comes in its order
-// and equal hits resolve alike. `off` passes over a node and all below it;
-// `leaf` answers whether the walk goes on.
+// The leaves of one broadphase tree in the order the library's own walks
+// visit them (of a node's children the second first), so that what a walk
+// finds comes in its order. `off` passes over a node and all below it;
+// `leaf` answers whether the walk goes on; so does the walk's answer.
 template <class Off, class Leaf>
-inline void WalkTrees(const btDbvtBroadphase& broadphase, Off&& off, Leaf&& leaf) {
+inline bool WalkTree(const btDbvt& tree, Off&& off, Leaf&& leaf) {
     // A tree is rarely deeper than this; a deeper one (a row of fixed
     // objects grows the fixed tree deep) spills to the heap, into storage
-    // kept from one query to the next, so that steady play allocates none.
+    // kept from one walk to the next, so that steady play allocates none.
     constexpr int kInline = 128;
     const btDbvtNode* inlineStack[kInline];
     thread_local std::vector<const btDbvtNode*> spill;
     const btDbvtNode** stack = inlineStack;
     int capacity = kInline;
-    for (const btDbvt& tree : broadphase.m_sets) {
-        if (!tree.m_root || off(tree.m_root->volume)) continue;
+    {
+        if (!tree.m_root || off(tree.m_root->volume)) return true;
         int depth = 1;
         stack[0] = tree.m_root;
         do {
             // Every node on the stack has passed `off`.
             const btDbvtNode* node = stack[--depth];
             if (node->isleaf()) {
-                if (!leaf(node)) return;
+                if (!leaf(node)) return false;
                 continue;
             }
             // Both children are tested here, so that the two fetches from
@@ -74,6 +84,16 @@ inline void WalkTrees(const btDbvtBroadphase& broadphase, Off&& off, Leaf&& leaf
             }
         } while (depth);
     }
+    return true;
+}
+
+// Both trees as the library's queries walk them: the moving objects' tree,
+// then the fixed ones', so that what a query finds comes in its order and
+// equal hits resolve alike.
+template <class Off, class Leaf>
+inline void WalkTrees(const btDbvtBroadphase& broadphase, Off&& off, Leaf&& leaf) {
+    for (const btDbvt& tree : broadphase.m_sets)
+        if (!WalkTree(tree, off, leaf)) return;
 }
 
 }  // namespace engine

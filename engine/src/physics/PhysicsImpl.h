@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -117,13 +118,23 @@ struct StepWorld : btDiscreteDynamicsWorld {
     void updateAabbs() override;
 };
 
+// The library's broadphase, less its pair search at each move: a leaf
+// that moved is met with the other leaves by the engine's own walk of the
+// trees (the fixed tree, then the moving one, each in the library's order),
+// which takes no stack from the heap and tests the two children of a node
+// together. The pairs come new in the same order, so the pair list, and
+// with it the simulation, is the same.
+struct StepBroadphase : btDbvtBroadphase {
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* d) override;
+};
+
 struct PhysicsImpl {
     PhysicsImpl();
     ~PhysicsImpl();
 
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
+    StepBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     StepWorld world;
     FilterCallback filter;
@@ -221,6 +232,15 @@ struct PhysicsImpl {
     // While the step's events go out, taken pairs are marked, not erased:
     // the walk holds places in the lists.
     bool delivering = false;
+    // The collisions handed to handlers, one for each Send under way (a
+    // handler may take a collider out, whose exits go out at once): each is
+    // made once and filled again, its points past those in use kept zero.
+    struct SentCollision {
+        Collision collision;
+        int filled = 0;
+    };
+    std::vector<std::unique_ptr<SentCollision>> sentCollisions;
+    size_t sending = 0;
     bool anyGone = false;
     uint32_t nextSerial = 0;
     uint64_t nextOrder = 0;

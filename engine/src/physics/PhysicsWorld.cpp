@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 
 #include "engine/log/Log.h"
 #include "engine/math/TextUtil.h"
@@ -124,6 +123,36 @@ void StepWorld::updateAabbs() {
         if (co->isStaticOrKinematicObject() || !co->isActive() || !co->getBroadphaseHandle()) continue;
         updateSingleAabb(co);
     }
+}
+
+void StepBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* d) {
+    // The library places the leaf and says, by asking for a clean-up, that
+    // it moved far enough to look for new pairs; the look is made here.
+    const bool cleanup = m_needcleanup;
+    m_needcleanup = false;
+    m_deferedcollide = true;
+    btDbvtBroadphase::setAabb(proxy, lo, hi, d);
+    m_deferedcollide = false;
+    const bool moved = m_needcleanup;
+    m_needcleanup = cleanup || moved;
+    if (!moved) return;
+    // Against the leaf's volume as the tree holds it (widened by the
+    // library's margin and motion), as the library's own search does.
+    auto* mover = static_cast<btDbvtProxy*>(proxy);
+    const btDbvtNode* leaf = mover->leaf;
+    const btVector3 wideLo = leaf->volume.Mins(), wideHi = leaf->volume.Maxs();
+    auto off = [&](const btDbvtVolume& v) { return Apart(v, wideLo, wideHi); };
+    auto meet = [&](const btDbvtNode* node) {
+        if (node == leaf) return true;
+        auto* a = static_cast<btDbvtProxy*>(node->data);
+        auto* b = mover;
+        if (a->m_uniqueId > b->m_uniqueId) std::swap(a, b);
+        m_paircache->addOverlappingPair(a, b);
+        ++m_newpairs;
+        return true;
+    };
+    WalkTree(m_sets[1], off, meet);
+    WalkTree(m_sets[0], off, meet);
 }
 
 PhysicsImpl* ActivePhysics() { return g_active; }
@@ -1207,7 +1236,11 @@ bool PhysicsImpl::SleptThroughCollisions(const PhysicsEntry* e) {
 }
 
 void PhysicsImpl::ComputeEvents() {
-    scratch.clear();
+    // The new records are written over those of the last step, each only
+    // as far as it goes (a record is large, most of it contact points that
+    // a trigger's has none of): making and copying whole ones was a fifth
+    // of the walk at a hundred times the level.
+    size_t fresh = 0;
     order.clear();
     keptMarks.assign(pairs.size(), 0);
     if (!pairKeysValid) {
@@ -1246,7 +1279,10 @@ void PhysicsImpl::ComputeEvents() {
         }
         float threshold = trig ? 0.0f : kCollisionSlop;
         bool swap = e0->id > e1->id;
-        PairRecord r;
+        if (fresh == scratch.size()) scratch.emplace_back();
+        PairRecord& r = scratch[fresh];
+        r.count = 0;
+        r.gone = r.resting = false;
         r.a = swap ? e1 : e0;
         r.b = swap ? e0 : e1;
         r.key = key;
@@ -1277,8 +1313,8 @@ void PhysicsImpl::ComputeEvents() {
         r.bodyObjectA = r.ca->body_ ? r.ca->body_->GetObject() : nullptr;
         r.bodyObjectB = r.cb->body_ ? r.cb->body_->GetObject() : nullptr;
         r.depth = best;
-        order.push_back({key, best, static_cast<uint32_t>(scratch.size())});
-        scratch.push_back(r);
+        order.push_back({key, best, static_cast<uint32_t>(fresh)});
+        ++fresh;
     }
     // A pair's manifolds are met by depth, then in the library's order.
     std::sort(order.begin(), order.end(), [](const PairOrder& x, const PairOrder& y) {
@@ -1379,9 +1415,14 @@ void PhysicsImpl::Send(ContactPhase phase, const PairRecord& r, int points, bool
     if (targets[1] == targets[0]) targets[1] = nullptr;
     // A trigger's handlers take the other collider alone: no collision to
     // fill in (it is large, eight contact points).
-    std::optional<Collision> made;
+    Collision* made = nullptr;
     if (!r.trigger) {
-        Collision& coll = made.emplace();
+        if (sending == sentCollisions.size()) sentCollisions.push_back(std::make_unique<SentCollision>());
+        SentCollision& sent = *sentCollisions[sending];
+        for (int k = points; k < sent.filled; ++k) sent.collision.contacts[k] = ContactPoint{};
+        sent.filled = points;
+        made = &sent.collision;
+        Collision& coll = *made;
         coll.collider = other;
         coll.body = other->body_;
         coll.object = other->GetObject();
@@ -1396,6 +1437,13 @@ void PhysicsImpl::Send(ContactPhase phase, const PairRecord& r, int points, bool
         }
         coll.relativeVelocity = relative;
     }
+    // Held while the handlers run, so that a Send they cause fills another.
+    struct Held {
+        size_t& sending;
+        size_t taken;
+        ~Held() { sending -= taken; }
+    } held{sending, made != nullptr};
+    sending += held.taken;
     for (Object* o : targets) {
         if (!o || o->IsDestroyed()) continue;
         // Index loop: a handler may add components.

@@ -1209,3 +1209,37 @@ TEST(PhysicsSleep, ACompoundLandingBesideASleepingBodyIsOnePairAndTheSleeperStay
     EXPECT_EQ(s.seen->collisionStay, crateStays);
     EXPECT_TRUE(s.Still());
 }
+
+namespace {
+// On landing, takes another box's collider out of the world: that box's
+// exit goes out at once, inside this handler, with a collision of its own.
+struct KnockOut : Component {
+    Collider* victim = nullptr;
+    int landings = 0;
+    bool kept = false;
+    void OnCollisionEnter(const Collision& c) override {
+        if (landings++ > 0 || !victim) return;
+        const int points = c.ContactCount();
+        const Collision before = c;
+        victim->SetEnabled(false);
+        kept = c.ContactCount() == points && std::memcmp(&before, &c, sizeof c) == 0;
+    }
+};
+BW_REGISTER_COMPONENT(KnockOut);
+}  // namespace
+
+TEST(PhysicsEvents, AnExitSentInsideAHandlerLeavesThatHandlersCollisionAsItWas) {
+    Engine e(StepPerFrame());
+    Ground();
+    // Resting on the ground from the first step, with its four corners.
+    Object* crate = MakeBox("Crate", {3, 0.49f, 0}, {1, 1, 1}, true);
+    auto* heard = crate->AddComponent<ContactRecorder>();
+    Object* faller = MakeBox("Faller", {-3, 1.5f, 0}, {1, 1, 1}, true);
+    auto* knock = faller->AddComponent<KnockOut>();
+    knock->victim = crate->GetComponent<BoxCollider>();
+    for (int i = 0; i < 100 && knock->landings == 0; ++i) e.RunFrames(1);
+    ASSERT_EQ(knock->landings, 1);
+    ASSERT_EQ(heard->collisionEnter, 1);
+    EXPECT_EQ(heard->collisionExit, 1);
+    EXPECT_TRUE(knock->kept);
+}
