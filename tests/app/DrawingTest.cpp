@@ -267,3 +267,15 @@ TEST(Drawing, ALaunchPadIsSeenAndItsLaunchShowsTheBearOnIt) {
     ASSERT_EQ(launch.status, 0) << launch.log;
     EXPECT_GT(launch.report["watch"]["Player"].value("pixels", 0), 300);
 }
+
+// In the hub's tutorial cave, under the meadow, the bear's camera sees the
+// cave's rock all round: not the meadow's grass from below as its ceiling.
+TEST(Drawing, TheTutorialCaveHasARockCeiling) {
+    TempFolder pictures;
+    RunResult r = RunGame({"--scene", "hub", "--set", "tutorial=1", "--seconds", "3", "--size", "960x540",
+                           "--screenshot", pictures.File("cave.png"), "--watch", "Ground", "--watch",
+                           "Tutorial Cave/Cave Ceiling"});
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.report["watch"]["Ground"].value("pixels", -1), 0);
+    EXPECT_GT(r.report["watch"]["Tutorial Cave/Cave Ceiling"].value("pixels", 0), 1000);
+}
