@@ -279,3 +279,22 @@ TEST(Drawing, TheTutorialCaveHasARockCeiling) {
     EXPECT_EQ(r.report["watch"]["Ground"].value("pixels", -1), 0);
     EXPECT_GT(r.report["watch"]["Tutorial Cave/Cave Ceiling"].value("pixels", 0), 1000);
 }
+
+// The intro's first shot comes into the village from beyond its trees: its
+// two nearest houses stand in the middle distance round the bears, each
+// under a twentieth of the picture, not filling its foreground with roofs.
+TEST(Drawing, TheIntrosFirstShotShowsTheVillagesHousesInTheMiddleDistance) {
+    TempFolder pictures;
+    const std::vector<std::string> nearest = {"Intro Set/Village/House 0", "Intro Set/Village/House 4"};
+    RunResult r = RunGame({"--seconds", "7.9", "--size", "960x540", "--screenshot", pictures.File("intro.png"),
+                           "--watch", nearest[0], "--watch", nearest[1]},
+                          "scene intro\n1.5 tap Canvas/LanguageSelect/Viewport/Content/German\n"
+                          "2 tap Canvas/LanguageSelect/Header/Comfirm\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    ASSERT_EQ(r.report["scene"], "intro");
+    for (const std::string& house : nearest) {
+        const int pixels = r.report["watch"][house].value("pixels", -1);
+        EXPECT_GT(pixels, 0) << house;
+        EXPECT_LT(pixels, 960 * 540 / 20) << house;
+    }
+}
