@@ -298,3 +298,28 @@ TEST(Drawing, TheIntrosFirstShotShowsTheVillagesHousesInTheMiddleDistance) {
         EXPECT_LT(pixels, 960 * 540 / 20) << house;
     }
 }
+
+// A worn skin dresses the bear's own head in its face: the panda's head has
+// its dark eye patches, as its button shows (the worn head kept the plain
+// bear's face in the panda's white).
+TEST(Drawing, TheWornPandaSkinHasItsEyePatches) {
+    TempFolder folder;
+    const std::string data = folder.File("data");
+    fs::create_directories(data);
+    auto flags = [](std::initializer_list<bool> open) {
+        nlohmann::json list = nlohmann::json::array();
+        for (bool o : open) list.push_back({{"isUnlock", o}});
+        return list;
+    };
+    std::ofstream(data + "/cosmeticData.json")
+        << nlohmann::json{{"headCosmetic", flags({true, false, false, false})},
+                          {"bodyCosmetic", flags({true, false, false})},
+                          {"skin", flags({true, false, true})}}.dump();
+    std::ofstream(data + "/playercosmeticData.json")
+        << R"({"headCosmeticName": "", "bodyCosmeticName": "", "skinName": "panda"})";
+    RunResult r = RunGame({"--set", "tutorial=2", "--seconds", "3", "--watch", "Player/bear/head"}, "# nothing\n", data);
+    ASSERT_EQ(r.status, 0) << r.log;
+    const nlohmann::json& head = r.report["watch"]["Player/bear/head"];
+    EXPECT_EQ(head["material"], "bear_panda");
+    EXPECT_EQ(head["mesh"], "panda_head_bare");
+}
