@@ -185,3 +185,21 @@ TEST(BearCamera, AfterEveryDoorwayTheCameraLooksOnFromWhereTheDoorwaySetIt) {
         EXPECT_EQ(a.unseen, "") << "after the " << a.where;
     }
 }
+
+// At the customising stand the camera shows the whole bear beside or above
+// the items, on a wide screen and on a phone held upright, where the wide
+// framing (the bear to the left of the items) cut it off at the edge.
+TEST(BearCamera, TheCustomisingStandShowsTheBearOnWideAndTallScreens) {
+    for (const char* size : {"1920x1080", "720x1560"}) {
+        SCOPED_TRACE(size);
+        std::string why = "never looked";
+        RunResult r = RunGame({"--set", "tutorial=2", "--size", size, "--seconds", "8.2"},
+                              "1.6 ad close\n3.0 joystick -0.9 -0.35 for 4.5\n", {}, [&](double now) {
+                                  Object* stand = Object::Find("GameManager/Canvas/Studio UI");
+                                  if (now < 8 || !stand) return;
+                                  why = sight::Unseen(engine::Camera::Main(), Object::Find("Player"));
+                              });
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(why, "");
+    }
+}
