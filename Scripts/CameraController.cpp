@@ -10,7 +10,6 @@
 #include "engine/core/Object.h"
 #include "engine/math/MathUtil.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/Camera.h"
 #include "engine/time/Random.h"
 #include "engine/time/Time.h"
 
@@ -26,9 +25,6 @@ namespace {
 constexpr float kFocusHoldRadius = 4;
 // Nearer to the bear than this, the orbiting camera sits in the bear's body.
 constexpr float kClearView = 3.5f;
-// How far from the picture's middle towards its edge the bear's feet may lie
-// when the view is tilted up off them, as a share of half the view.
-constexpr float kFeetInView = 0.85f;
 
 // The nearest thing a sphere swept from `origin` meets that hides what lies
 // behind it. A cage's bars show the bear through them: a cage behind the bear
@@ -112,7 +108,7 @@ void CameraController::HandleFreeCamera() {
     _placeAtOnce = false;
     Vector3 eased = KeepInSight(Vector3::LerpUnclamped(t.Position(), allowed, k), bearPos);
     t.SetPosition(RiseOverTheBear(eased, bearPos));
-    SmoothLookAt(LookAhead(_smoothedAim, bearPos));
+    SmoothLookAt(LookAhead(_smoothedAim));
 }
 
 void CameraController::TakeUpPlacedView() {
@@ -289,28 +285,21 @@ Vector3 CameraController::RiseOverTheBear(Vector3 allowed, const Vector3& bearPo
 
 // Risen over the bear, the camera would look straight down on its head and
 // show nothing of the way ahead: the view tilts no steeper than the orbit's
-// own steepest pitch, or than keeps the bear's feet well inside the picture,
-// by aiming beyond the bear along the way the camera already looks over the
-// ground (its heading, and so the stick's meaning, stays as it was).
-Vector3 CameraController::LookAhead(const Vector3& aim, const Vector3& bearPos) const {
+// own steepest pitch, by aiming beyond the bear along the way the camera
+// already looks over the ground (its heading, and so the stick's meaning,
+// stays as it was). The bear's feet, at most straight below, then lie no
+// more than 90 - pitchMax (20) degrees below the picture's middle, well
+// inside its half height of 30.
+Vector3 CameraController::LookAhead(const Vector3& aim) const {
     const Vector3 from = GetTransform().Position();
-    auto flat = [](Vector3 v) {
-        v.y = 0;
-        return v;
-    };
-    const Vector3 d = flat(aim - from);
+    Vector3 d = aim - from;
+    d.y = 0;
     const float near = d.Magnitude();
     const float drop = from.y - aim.y;
     // Straight over the aim there is no way ahead to keep.
-    if (drop <= 0 || near < 1e-3f) return aim;
-    const float steep = std::atan2(drop, near) * math::Rad2Deg;
-    const float feet = std::atan2(from.y - bearPos.y, flat(bearPos - from).Magnitude()) * math::Rad2Deg;
-    const engine::Camera* camera = GetObject()->GetComponent<engine::Camera>();
-    const float halfView = 0.5f * (camera ? camera->fieldOfView : 60.0f);
-    const float wanted = std::max(pitchMax, feet - kFeetInView * halfView);
-    if (steep <= wanted) return aim;
-    // Seen at `wanted`, the point lies drop / tan(wanted) away on the ground.
-    return aim + d * ((drop / std::tan(wanted * math::Deg2Rad) - near) / near);
+    if (drop <= 0 || near < 1e-3f || std::atan2(drop, near) * math::Rad2Deg <= pitchMax) return aim;
+    // Seen at pitchMax, the point lies drop / tan(pitchMax) away on the ground.
+    return aim + d * ((drop / std::tan(pitchMax * math::Deg2Rad) - near) / near);
 }
 
 // The eased place may still stand behind something the bear has just passed
