@@ -108,7 +108,7 @@ void CameraController::HandleFreeCamera() {
     _placeAtOnce = false;
     Vector3 eased = KeepInSight(Vector3::LerpUnclamped(t.Position(), allowed, k), bearPos);
     t.SetPosition(RiseOverTheBear(eased, bearPos));
-    SmoothLookAt(_smoothedAim);
+    SmoothLookAt(LookAhead(_smoothedAim));
 }
 
 void CameraController::TakeUpPlacedView() {
@@ -281,6 +281,25 @@ Vector3 CameraController::RiseOverTheBear(Vector3 allowed, const Vector3& bearPo
         rise = std::max(hit.distance - 0.15f, 0.0f);
     allowed.y += rise;
     return allowed;
+}
+
+// Risen over the bear, the camera would look straight down on its head and
+// show nothing of the way ahead: the view tilts no steeper than the orbit's
+// own steepest pitch, by aiming beyond the bear along the way the camera
+// already looks over the ground (its heading, and so the stick's meaning,
+// stays as it was). The bear's feet, at most straight below, then lie no
+// more than 90 - pitchMax (20) degrees below the picture's middle, well
+// inside its half height of 30.
+Vector3 CameraController::LookAhead(const Vector3& aim) const {
+    const Vector3 from = GetTransform().Position();
+    Vector3 d = aim - from;
+    d.y = 0;
+    const float near = d.Magnitude();
+    const float drop = from.y - aim.y;
+    // Straight over the aim there is no way ahead to keep.
+    if (drop <= 0 || near < 1e-3f || std::atan2(drop, near) * math::Rad2Deg <= pitchMax) return aim;
+    // Seen at pitchMax, the point lies drop / tan(pitchMax) away on the ground.
+    return aim + d * ((drop / std::tan(pitchMax * math::Deg2Rad) - near) / near);
 }
 
 // The eased place may still stand behind something the bear has just passed

@@ -51,6 +51,7 @@ private:
     void SmoothLookAt(const engine::Vector3& target);
     engine::Vector3 WallCheck(const engine::Vector3& desiredPos, bool atOnce = false);
     engine::Vector3 KeepInSight(const engine::Vector3& place, const engine::Vector3& bearPos) const;
+    engine::Vector3 LookAhead(const engine::Vector3& aim) const;
     engine::Vector3 RiseOverTheBear(engine::Vector3 allowed, const engine::Vector3& bearPos) const;
 
     float maxDistance = 7;

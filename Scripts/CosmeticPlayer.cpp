@@ -9,6 +9,9 @@ BW_REGISTER_COMPONENT(CosmeticPlayer);
 
 namespace {
 
+// The worn head of a skin's mesh: the mesh of that name with this ending.
+constexpr const char* kWornHeadSuffix = "_bare";
+
 // A hat or clothes slot is shown exactly while it holds a model, so an empty
 // slot is not an invisible object on the bear.
 void SetMesh(CosmeticPlayer::Part& part, const std::string& mesh) {
@@ -69,7 +72,7 @@ void CosmeticPlayer::OnStart() {
             ChangeModel(CosmeticType::Cloth, item->mesh, item->material);
     if (!worn.skinName.empty())
         if (CosmeticData* item = cosmeticData->GetData(worn.skinName, CosmeticType::Skin))
-            ChangeModel(CosmeticType::Skin, std::string(), item->material);
+            ChangeModel(CosmeticType::Skin, item->mesh, item->material);
 }
 
 void CosmeticPlayer::ChangeModel(CosmeticType part, const std::string& mesh, const std::string& material) {
@@ -79,6 +82,10 @@ void CosmeticPlayer::ChangeModel(CosmeticType part, const std::string& mesh, con
             SetMaterial(body_cosmetic, material);
             break;
         case CosmeticType::Skin:
+            // A skin's mesh is its head as its button shows it, ears and all;
+            // worn, the bear's own ears stand apart, so the head takes the
+            // same face without them (a panda's eye patches).
+            if (!mesh.empty()) SetMesh(head, mesh + kWornHeadSuffix);
             for (Part* p : {&head, &ear_l, &ear_r, &body, &hand_l, &hand_r, &foot_l, &foot_r}) SetMaterial(*p, material);
             break;
         case CosmeticType::Head_Cosmetic:

@@ -1,5 +1,7 @@
 #include "Scripts/CustomizeManager.h"
 
+#include <cmath>
+
 #include "PelliorSDK/AdManager.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/CosmeticButton.h"
@@ -10,7 +12,9 @@
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/log/Log.h"
+#include "engine/math/MathUtil.h"
 #include "engine/physics/Collider.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Controls.h"
 
@@ -28,6 +32,12 @@ void SetPlayerUI(bool visible) {
     if (GameManager* gm = GameManager::instance.Get())
         if (Object* ui = gm->playerUI.Get()) ui->SetActive(visible);
 }
+
+// How much farther from the bear, how much higher, and how far down the
+// stand's camera looks on a tall screen.
+constexpr float kTallStandBack = 1.8f;
+constexpr float kTallStandRise = 0.6f;
+constexpr float kTallStandPitch = 26;
 
 CameraController* MainCameraController() {
     engine::Camera* camera = engine::Camera::Main();
@@ -88,14 +98,26 @@ void CustomizeManager::BuildList(std::vector<CosmeticData>& items, size_t catego
 void CustomizeManager::OnTriggerEnter(engine::Collider& other) {
     Object* player = other.GetObject();
     if (!player->CompareTag("Player")) return;
-    player->GetTransform().SetPositionAndRotation(Vector3{-29, 1.5f, -14}, Quaternion::Euler(Vector3{0, -140, 0}));
+    const Vector3 seat{-29, 1.5f, -14}, eye{-31, 2, -17};
+    player->GetTransform().SetPositionAndRotation(seat, Quaternion::Euler(Vector3{0, -140, 0}));
     if (PlayerController* controller = player->GetComponentInParent<PlayerController>()) controller->StopVelocity();
     if (Object* ui = studioUI.Get()) ui->SetActive(true);
     SetPlayerUI(false);
     if (CameraController* cam = MainCameraController()) cam->mode = CameraController::CameraMode::Wait;
+    // The wide picture shows the bear to the left of the items; a tall one is
+    // too narrow for that and would cut the bear off at its edge: there the
+    // camera looks straight at the bear, which stands above the items.
+    // It stands farther back along the same line and looks down past the
+    // bear, so that the whole bear fits above the items.
+    Vector3 from = eye;
+    float pitch = 12, yaw = 51;
+    if (engine::Platform::ScreenHeight() > engine::Platform::ScreenWidth()) {
+        yaw = std::atan2(seat.x - eye.x, seat.z - eye.z) * engine::math::Rad2Deg;
+        from = seat + (eye - seat) * kTallStandBack + Vector3{0, kTallStandRise, 0};
+        pitch = kTallStandPitch;
+    }
     if (engine::Camera* camera = engine::Camera::Main())
-        camera->GetObject()->GetTransform().SetPositionAndRotation(Vector3{-31, 2, -17},
-                                                                   Quaternion::Euler(Vector3{12, 51, 0}));
+        camera->GetObject()->GetTransform().SetPositionAndRotation(from, Quaternion::Euler(Vector3{pitch, yaw, 0}));
 }
 
 CosmeticData*& CustomizeManager::PreviewOf(CosmeticType type) {

@@ -41,7 +41,7 @@ def village():
         parts.append(figure("Bear %d" % i, "bear_small", [x, 0.27 * 1.6, z], BEAR_LOOKS[i],
                             yaw=facing((x, 0, z), (cx, 0, cz)), scale=1.6))
     # No tree stands on the camera's way in from the south.
-    for i, x, z in ring(cx, cz, 15, 9, 0.65):
+    for i, x, z in ring(cx, cz, 17, 9, 0.65):
         parts.append(tree("Tree %d" % i, x, z))
     parts.append(thing("Windmill", "windmill", [cx + 12, 0, cz + 8], [1, 1, 1], "wood"))
     return obj("Village", None, children=parts)
@@ -134,7 +134,7 @@ def camera_clips():
     hx, hz = HERO
     moves = [
         # Into the village, from beyond its trees.
-        [(0, [0, 4.5, -4], [14, 0, 0]), (1, [0, 3.6, 3], [12, 0, 0])],
+        [(0, [0, 5, -9], [14, 0, 0]), (1, [0, 4.2, -3], [12, 0, 0])],
         # Under the storm's clouds, then down on the cages.
         [(0, [cx - 6, 3, cz - 16], [-18, 20, 0]), (0.5, [cx - 4, 3.5, cz - 15], [2, 14, 0]),
          (1, [cx - 2, 4, cz - 14], [12, 8, 0])],

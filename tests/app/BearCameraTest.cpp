@@ -1,6 +1,6 @@
 // The orbiting camera in the tight places of the runner's default road: the
-// bear stays in sight there and is never looked at from so near that it
-// fills the picture.
+// bear stays in sight there, is never looked at from so near that it fills
+// the picture, nor from straight above.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +25,9 @@ namespace {
 // more where nothing stands behind it, and rises over the bear where a wall
 // pulls it in).
 constexpr float kTooClose = 2.5f;
+// Steeper than this, a camera risen over the bear shows the top of its head
+// and hardly anything of the way ahead (the orbit's own steepest is 70).
+constexpr float kSteepest = 72;
 
 struct Place {
     const char* scene;
@@ -62,8 +65,9 @@ float FlatDistance(Vector3 a, Vector3 b) {
 // Every tenth of a second of free play (no shot running, the camera behind
 // the bear) while the bear is at one of these places: the bear is on the
 // screen, nothing solid lies between it and the camera (a wall the bear has
-// just passed, the beaten turtle's shell), and the camera keeps its distance
-// (a cliff close behind the bear).
+// just passed, the beaten turtle's shell), the camera keeps its distance
+// (a cliff close behind the bear), and risen over the bear it still looks
+// ahead rather than straight down.
 TEST(BearCamera, TheBearIsSeenInTheTightPlacesOfTheDefaultRoad) {
     std::vector<Place> places = {
         {.scene = "level_1", .object = "Cliff", .radius = 14},
@@ -73,6 +77,9 @@ TEST(BearCamera, TheBearIsSeenInTheTightPlacesOfTheDefaultRoad) {
         // A ledge the bear passes close by, on its own layer apart from the walls.
         {.scene = "level_2", .object = "Ledge", .radius = 10},
         {.scene = "level_4", .object = "Ledge", .radius = 10},
+        // The road passes close by the hub's barriers, and over level 2's mesa.
+        {.scene = "hub", .object = "Barrier 2", .radius = 8},
+        {.scene = "level_2", .object = "Mesa", .radius = 12},
     };
     double next = 0;
     auto look = [&](double now) {
@@ -93,6 +100,14 @@ TEST(BearCamera, TheBearIsSeenInTheTightPlacesOfTheDefaultRoad) {
             std::string why = sight::Unseen(engine::Camera::Main(), bear, Cages());
             const float away = Vector3::Distance(cam->GetTransform().Position(), sight::Middle(bear));
             if (why.empty() && away < kTooClose) why = "the camera only " + std::to_string(away) + " from it";
+            // Only where the bear lies ahead of the camera on the ground: a
+            // camera pushed past the bear cannot tilt up to the way ahead
+            // without losing the bear off the bottom of the picture.
+            const Vector3 forward = cam->GetTransform().Forward();
+            const Vector3 toBear = bear->GetTransform().Position() - cam->GetTransform().Position();
+            const float down = std::asin(std::clamp(-forward.y, -1.0f, 1.0f)) * 180 / 3.14159265f;
+            if (why.empty() && down > kSteepest && forward.x * toBear.x + forward.z * toBear.z >= 0)
+                why = "the camera looks down at " + std::to_string(down) + " degrees";
             if (!why.empty()) place.faults.push_back(std::to_string(now) + ": " + why);
         }
     };
@@ -168,5 +183,23 @@ TEST(BearCamera, AfterEveryDoorwayTheCameraLooksOnFromWhereTheDoorwaySetIt) {
     for (const Arrival& a : arrivals) {
         EXPECT_LT(a.widest, 10.0f) << "after the " << a.where << " the camera swung round";
         EXPECT_EQ(a.unseen, "") << "after the " << a.where;
+    }
+}
+
+// At the customising stand the camera shows the whole bear beside or above
+// the items, on a wide screen and on a phone held upright, where the wide
+// framing (the bear to the left of the items) cut it off at the edge.
+TEST(BearCamera, TheCustomisingStandShowsTheBearOnWideAndTallScreens) {
+    for (const char* size : {"1920x1080", "720x1560"}) {
+        SCOPED_TRACE(size);
+        std::string why = "never looked";
+        RunResult r = RunGame({"--set", "tutorial=2", "--size", size, "--seconds", "8.2"},
+                              "1.6 ad close\n3.0 joystick -0.9 -0.35 for 4.5\n", {}, [&](double now) {
+                                  Object* stand = Object::Find("GameManager/Canvas/Studio UI");
+                                  if (now < 8 || !stand) return;
+                                  why = sight::Unseen(engine::Camera::Main(), Object::Find("Player"));
+                              });
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(why, "");
     }
 }

@@ -267,3 +267,59 @@ TEST(Drawing, ALaunchPadIsSeenAndItsLaunchShowsTheBearOnIt) {
     ASSERT_EQ(launch.status, 0) << launch.log;
     EXPECT_GT(launch.report["watch"]["Player"].value("pixels", 0), 300);
 }
+
+// In the hub's tutorial cave, under the meadow, the bear's camera sees the
+// cave's rock all round: not the meadow's grass from below as its ceiling.
+TEST(Drawing, TheTutorialCaveHasARockCeiling) {
+    TempFolder pictures;
+    RunResult r = RunGame({"--scene", "hub", "--set", "tutorial=1", "--seconds", "3", "--size", "960x540",
+                           "--screenshot", pictures.File("cave.png"), "--watch", "Ground", "--watch",
+                           "Tutorial Cave/Cave Ceiling"});
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.report["watch"]["Ground"].value("pixels", -1), 0);
+    EXPECT_GT(r.report["watch"]["Tutorial Cave/Cave Ceiling"].value("pixels", 0), 1000);
+}
+
+// The intro's first shot comes into the village from beyond its trees: its
+// two nearest houses stand in the middle distance round the bears, each
+// under a twentieth of the picture, not filling its foreground with roofs.
+TEST(Drawing, TheIntrosFirstShotShowsTheVillagesHousesInTheMiddleDistance) {
+    TempFolder pictures;
+    const std::vector<std::string> nearest = {"Intro Set/Village/House 0", "Intro Set/Village/House 4"};
+    RunResult r = RunGame({"--seconds", "7.9", "--size", "960x540", "--screenshot", pictures.File("intro.png"),
+                           "--watch", nearest[0], "--watch", nearest[1]},
+                          "scene intro\n1.5 tap Canvas/LanguageSelect/Viewport/Content/German\n"
+                          "2 tap Canvas/LanguageSelect/Header/Comfirm\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    ASSERT_EQ(r.report["scene"], "intro");
+    for (const std::string& house : nearest) {
+        const int pixels = r.report["watch"][house].value("pixels", -1);
+        EXPECT_GT(pixels, 0) << house;
+        EXPECT_LT(pixels, 960 * 540 / 20) << house;
+    }
+}
+
+// A worn skin dresses the bear's own head in its face: the panda's head has
+// its dark eye patches, as its button shows (the worn head kept the plain
+// bear's face in the panda's white).
+TEST(Drawing, TheWornPandaSkinHasItsEyePatches) {
+    TempFolder folder;
+    const std::string data = folder.File("data");
+    fs::create_directories(data);
+    auto flags = [](std::initializer_list<bool> open) {
+        nlohmann::json list = nlohmann::json::array();
+        for (bool o : open) list.push_back({{"isUnlock", o}});
+        return list;
+    };
+    std::ofstream(data + "/cosmeticData.json")
+        << nlohmann::json{{"headCosmetic", flags({true, false, false, false})},
+                          {"bodyCosmetic", flags({true, false, false})},
+                          {"skin", flags({true, false, true})}}.dump();
+    std::ofstream(data + "/playercosmeticData.json")
+        << R"({"headCosmeticName": "", "bodyCosmeticName": "", "skinName": "panda"})";
+    RunResult r = RunGame({"--set", "tutorial=2", "--seconds", "3", "--watch", "Player/bear/head"}, "# nothing\n", data);
+    ASSERT_EQ(r.status, 0) << r.log;
+    const nlohmann::json& head = r.report["watch"]["Player/bear/head"];
+    EXPECT_EQ(head["material"], "bear_panda");
+    EXPECT_EQ(head["mesh"], "panda_head_bare");
+}

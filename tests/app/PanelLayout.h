@@ -113,6 +113,10 @@ inline void Look(const Object* o, const Rect& screen, std::vector<std::string>& 
         if (child->ActiveInHierarchy()) Look(child, screen, problems);
 }
 
+inline bool Overlap(const Rect& a, const Rect& b) {
+    return a.XMin() < b.XMax() && b.XMin() < a.XMax() && a.YMin() < b.YMax() && b.YMin() < a.YMax();
+}
+
 // Where each shown text's letters are drawn, with its object.
 inline void Inks(const Object* o, std::vector<std::pair<const Object*, Rect>>& out) {
     if (const engine::Text* text = ShownText(o))
@@ -134,11 +138,33 @@ inline void LookForTextsRunningTogether(const Object* panel, std::vector<std::st
     for (size_t i = 0; i < inks.size(); ++i)
         for (size_t j = i + 1; j < inks.size(); ++j) {
             const Rect &a = inks[i].second, &b = inks[j].second;
-            if (!Related(inks[i].first, inks[j].first) && a.XMin() < b.XMax() && b.XMin() < a.XMax() &&
-                a.YMin() < b.YMax() && b.YMin() < a.YMax())
+            if (!Related(inks[i].first, inks[j].first) && Overlap(a, b))
                 problems.push_back(inks[i].first->Path() + ": its text " + Describe(a) + " runs into that of '" +
                                    inks[j].first->Path() + "' " + Describe(b));
         }
+}
+
+// A bar's track as it is drawn (half the height of its box, across its
+// width): a text drawn over it reads against the fill's colour, not the panel's.
+inline void Bars(const Object* o, std::vector<std::pair<const Object*, Rect>>& out) {
+    auto* rect = o->GetComponent<engine::RectTransform>();
+    if (auto* bar = o->GetComponent<engine::Slider>(); bar && rect && bar->IsActiveAndEnabled()) {
+        const Rect r = rect->ScreenRect();
+        out.emplace_back(o, Rect(r.XMin(), r.Center().y - r.height * 0.25f, r.width, r.height * 0.5f));
+    }
+    for (const Object* child : o->Children())
+        if (child->ActiveInHierarchy()) Bars(child, out);
+}
+
+inline void LookForTextsOverBars(const Object* panel, std::vector<std::string>& problems) {
+    std::vector<std::pair<const Object*, Rect>> inks, bars;
+    Inks(panel, inks);
+    Bars(panel, bars);
+    for (const auto& [text, ink] : inks)
+        for (const auto& [bar, track] : bars)
+            if (Overlap(ink, track))
+                problems.push_back(text->Path() + ": its text " + Describe(ink) + " lies over the bar of '" +
+                                   bar->Path() + "' " + Describe(track));
 }
 
 // Every fault of the open panel under `panel`; one line each. A panel still
@@ -152,6 +178,7 @@ inline std::vector<std::string> Problems(const Object* panel) {
             problems.push_back(o->Path() + ": scaled by " + engine::TextUtil::FormatNumber(s.x) + ", still opening");
     Look(panel, screen, problems);
     LookForTextsRunningTogether(panel, problems);
+    LookForTextsOverBars(panel, problems);
     return problems;
 }
 

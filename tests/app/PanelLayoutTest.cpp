@@ -69,6 +69,9 @@ const std::vector<Panel>& Panels() {
         {"play controls", kPlayerUI, false, {"--set", "tutorial=2"}, kCloseOpenAd, 3.0},
         {"pause menu", kPauseMenu + "/Main", false, {"--set", "tutorial=2"},
          kCloseOpenAd + "3 tap " + kPlayerUI + "/Pause Button\n", 4.0},
+        // In a level the menu also shows the bears freed, on a bar.
+        {"pause menu in a level", kPauseMenu + "/Main", false, {"--scene", "level_1", "--set", "tutorial=2", "--set", "Bear_lv1=8"},
+         "3.0 tap 960 540\n5 tap " + kPlayerUI + "/Pause Button\n", 6.0},
         {"pause options", kPauseMenu + "/Options", false, {"--set", "tutorial=2"},
          kCloseOpenAd + "3 tap " + kPlayerUI + "/Pause Button\n4 tap " + kPauseMenu + "/Main/Buttons/Options\n", 6.0},
         {"game over", kGameOver, true, {}, kCloseOpenAd + "3 joystick 0 1 for 1.5\n", 7.0},

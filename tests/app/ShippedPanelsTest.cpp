@@ -5,11 +5,14 @@
 // where the run needs a hazard; its menus and panels are the shipped ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "Scripts/CameraController.h"
+#include "engine/core/Object.h"
 #include "engine/platform/AdNetwork.h"
 #include "engine/platform/JavaBridge.h"
 #include "tests/app/PlayContent.h"
@@ -205,6 +208,53 @@ TEST(ShippedPanels, TheHubsRatingPromptStoresTheAnswerAndReportsItsRate) {
     RunResult again = RunGame(Watch({"--set", "tutorial=2", "--set", "numPlay=1", "--set", "Rate_Us=1", "--seconds", "3"},
                                     {"GameManager/Canvas/PopupPanelRate"}));
     EXPECT_FALSE(again.Watched("GameManager/Canvas/PopupPanelRate"));
+}
+
+// A popup over the play takes every touch on the screen, not only those on
+// its panel: a tap where the jump button lies and a drag across the camera's
+// drag area beside the panel move neither the bear nor the camera. Answered
+// (or never shown), the same touches do.
+TEST(ShippedPanels, APopupOverThePlayTakesTheTouchesOfTheControlsItCovers) {
+    struct Case {
+        const char* popup;
+        std::vector<std::string> args;
+        std::string shown, gone;  // the timeline up to the touches at 6 s
+    };
+    const std::vector<Case> cases = {
+        {"rating prompt", {"--set", "numPlay=1"}, "", "5.5 tap GameManager/Canvas/PopupPanelRate/Rate5\n"},
+        {"connectivity popup", {}, "3 network offline\n", ""},
+    };
+    const std::string touches =
+        "6 tap 1700 250\n"                                                          // the jump button's centre
+        "6.6 touch down 5 1600 900\n6.7 touch move 5 1200 900\n6.8 touch up 5\n";  // the camera's drag area
+    struct Seen {
+        float highest = 0;
+        float yawFrom = 0, yawTo = 0;
+    };
+    auto play = [&](const Case& c, const std::string& before) {
+        Seen seen;
+        auto look = [&](double now) {
+            engine::Object* bear = engine::Object::Find("Player");
+            CameraController* cam = CameraController::Instance();
+            if (!bear || !cam || now < 5.9) return;
+            seen.highest = std::max(seen.highest, bear->GetTransform().Position().y);
+            (now < 6.5 ? seen.yawFrom : seen.yawTo) = cam->Yaw();
+        };
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--set", "tutorial=2", "--seconds", "7.2"});
+        RunResult r = RunGame(args, std::string(kOpenAdClosed) + before + touches, {}, look);
+        EXPECT_EQ(r.status, 0);
+        return seen;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        const Seen open = play(c, c.shown);
+        EXPECT_LT(open.highest, 0.5f) << "the bear jumped under the popup";
+        EXPECT_EQ(open.yawFrom, open.yawTo) << "the camera turned under the popup";
+        const Seen gone = play(c, c.gone);
+        EXPECT_GT(gone.highest, 1.0f);
+        EXPECT_NE(gone.yawFrom, gone.yawTo);
+    }
 }
 
 // During the hub's tutorial the bear starts beside the companion, whose
