@@ -162,6 +162,19 @@ TEST(CameraController, WallPullsInAtOnceHoldsThenBacksOutSlowly) {
     EXPECT_NEAR(cam->CurrentDistance() - prev, 5 * dt, 1e-4f);
 }
 
+// An enemy that comes between the bear and the camera is seen past, as the
+// cage's bars are: the camera neither snaps in nor rises over the bear's head.
+TEST(CameraController, AnEnemyBetweenTheBearAndTheCameraDoesNotPullItIn) {
+    PlayerTestScene s(1.0f / 60.0f);
+    s.Load(R"({"name": "Bear", "position": [0, 1, 0]},
+              {"name": "Cam", "position": [0, 1, 0], "components": [{"type": "CameraController", "player": "Bear", "wallCheckLayers": 1}]},
+              {"name": "Rabbit", "position": [0, 1, -3], "components": [{"type": "BoxCollider", "size": [1.5, 1.5, 1]}, {"type": "Enemy"}]})");
+    auto* cam = Object::Find("Cam")->GetComponent<CameraController>();
+    s.Frames(120);
+    EXPECT_NEAR(cam->CurrentDistance(), 7, 0.05f);
+    EXPECT_LT(Object::Find("Cam")->GetTransform().Position().z, -6.5f);
+}
+
 // Pulled in by a wall right behind the bear, the camera rises over it, but
 // never through a ceiling above: it stops below one, however low.
 TEST(CameraController, PulledInCloseItRisesOverTheBearUpToTheCeiling) {
