@@ -177,7 +177,10 @@ void CameraController::FocusOn(bool atOnce) {
     if (toTarget.SqrMagnitude() >= kFocusHoldRadius * kFocusHoldRadius || _focusFacing.SqrMagnitude() < 1e-6f)
         _focusFacing = toTarget;
     Quaternion facing = Quaternion::LookRotation(_focusFacing);
-    Vector3 allowed = WallCheck(bearPos + facing * focusOffset, atOnce);
+    // A wall close behind the bear (a fight begun at the arena's rim) pulls
+    // the place into the bear's body: there, as in the orbit, the camera
+    // rises over the bear (and still looks at the target, past the bear).
+    Vector3 allowed = RiseOverTheBear(WallCheck(bearPos + facing * focusOffset, atOnce), bearPos, kClearView);
     engine::Transform& t = GetTransform();
     // The subject stays in sight: where a wall stands between it and the
     // camera's place (the bear at an arena's rim), the camera comes in front
@@ -201,7 +204,9 @@ void CameraController::FocusOn(bool atOnce) {
         velocity = Vector3();
         t.SetPosition(allowed);
     } else {
-        t.SetPosition(Vector3::SmoothDamp(t.Position(), allowed, velocity, 1.0f / smoothSpeed, engine::Time::DeltaTime()));
+        t.SetPosition(RiseOverTheBear(
+            Vector3::SmoothDamp(t.Position(), allowed, velocity, 1.0f / smoothSpeed, engine::Time::DeltaTime()), bearPos,
+            kClearView));
     }
     SmoothLookAt(target->GetTransform().Position());
 }

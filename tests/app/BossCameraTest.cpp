@@ -54,12 +54,22 @@ TEST(BossCamera, EveryBossIsInViewAndUnhiddenForItsWholeFightOnTheDefaultRoad) {
                                            {"level_3", {.boss = "YetiArena/Yeti", .shield = "YetiArena/Shield", .body = ""}},
                                            {"level_4", {.boss = "TurtleArena/Turtle", .shield = "", .body = "TurtleArena/Dead Turtle"}}};
     double next = 0;
+    std::vector<std::string> bearFaults;
     auto look = [&](double now) {
         auto at = fights.find(engine::SceneManager::ActiveScene().name);
-        if (at == fights.end() || now < next) return;
+        if (at == fights.end()) return;
         Fight& fight = at->second;
         Object* boss = Object::Find(fight.boss);
         const bool fighting = boss && Fighting(boss) && !CinematicManager::Running();
+        // Every frame of the fight the camera stands clear of the bear's body
+        // (a fight begun by the arena's wall pulled the camera into the bear,
+        // and the picture showed the inside of its head).
+        if (Object* bear = Object::Find("Player"); fighting && bear) {
+            const engine::Vector3 middle = sight::Middle(bear);
+            const float away = engine::Vector3::Distance(engine::Camera::Main()->GetObject()->GetTransform().Position(), middle);
+            if (away < 2.5f) bearFaults.push_back(std::to_string(now) + ": the camera " + std::to_string(away) + " from the bear");
+        }
+        if (now < next) return;
         fight.fought = fight.fought || fighting;
         const bool falling = fight.fought && !fight.over && !fighting && CinematicManager::Running();
         if (fight.fought && !fighting && !falling && fight.deathSamples > 0) fight.over = true;
@@ -75,6 +85,9 @@ TEST(BossCamera, EveryBossIsInViewAndUnhiddenForItsWholeFightOnTheDefaultRoad) {
                                    " " + why + ", the bear at " + At(bear));
     };
     ASSERT_EQ(PlayTheDefaultRoad(look), 0);
+    std::string bearList;
+    for (const std::string& f : bearFaults) bearList += "  " + f + "\n";
+    EXPECT_TRUE(bearFaults.empty()) << bearFaults.size() << " frames of the fights:\n" << bearList;
 
     for (const auto& [scene, fight] : fights) {
         // Every fight lasts a second or more: a boss never sampled never
