@@ -28,6 +28,9 @@ struct Fight {
     // Looks during the fight and during the shots of its end; "t: why",
     // one per look that failed.
     int samples = 0, deathSamples = 0;
+    // Looks during the fight in which the bear, between the camera and the
+    // boss, hides the boss's middle.
+    int behindTheBear = 0;
     std::vector<std::string> unseen{};
 };
 
@@ -80,6 +83,8 @@ TEST(BossCamera, EveryBossIsInViewAndUnhiddenForItsWholeFightOnTheDefaultRoad) {
         ++(fighting ? fight.samples : fight.deathSamples);
         Object* bear = Object::Find("Player");
         std::string why = sight::Unseen(engine::Camera::Main(), subject, {bear, Object::Find(fight.shield)});
+        if (fighting && why.empty() && bear && sight::Unseen(engine::Camera::Main(), subject, {Object::Find(fight.shield)}) != "")
+            ++fight.behindTheBear;
         if (!why.empty())
             fight.unseen.push_back(std::to_string(now) + (falling ? " (its fall)" : "") + ": " + subject->Path() +
                                    " " + why + ", the bear at " + At(bear));
@@ -94,6 +99,11 @@ TEST(BossCamera, EveryBossIsInViewAndUnhiddenForItsWholeFightOnTheDefaultRoad) {
         // fought; every fall has its shot.
         EXPECT_GE(fight.samples, 2) << scene;
         EXPECT_GE(fight.deathSamples, 1) << scene;
+        // The bear stands in front of the camera: now and then it comes
+        // between (a strike up close), but the low turtle seen from the
+        // usual height hid behind it in one look of six.
+        EXPECT_LE(fight.behindTheBear * 10, fight.samples) << scene << ": the boss behind the bear in "
+                                                          << fight.behindTheBear << " of " << fight.samples << " looks";
         std::string list;
         for (const std::string& u : fight.unseen) list += "  " + u + "\n";
         EXPECT_TRUE(fight.unseen.empty()) << fight.boss << " unseen in " << fight.unseen.size() << " of "
