@@ -27,6 +27,8 @@ namespace {
 constexpr float kFocusHoldRadius = 4;
 // Nearer to the bear than this, the orbiting camera sits in the bear's body.
 constexpr float kClearView = 3.5f;
+// How far the middle of the bear's body stands above its pivot.
+constexpr float kBodyMiddle = 0.55f;
 
 // A roaming enemy: it walks through the view for a moment and hides little.
 bool Roams(const Object& o) { return o.GetComponentInParent<IEnemiesController>() || o.GetComponentInParent<IEnemy>(); }
@@ -123,7 +125,13 @@ void CameraController::HandleFreeCamera() {
     _placeAtOnce = false;
     Vector3 eased = KeepInSight(Vector3::LerpUnclamped(t.Position(), allowed, k), bearPos);
     t.SetPosition(RiseOverTheBear(eased, bearPos, clear));
-    SmoothLookAt(LookAhead(_smoothedAim));
+    // From the orbit's distance the bear's pivot, at its hips, frames the
+    // whole bear; pulled in nearer (a doorway's wall behind it) the head
+    // ran off the picture's top, so the aim climbs to the bear's middle.
+    // Only the height of the aim changes: the heading stays.
+    const float near = math::Clamp((minDistance - Vector3::Distance(t.Position(), bearPos)) / (minDistance - kClearView),
+                                   0.0f, 1.0f);
+    SmoothLookAt(LookAhead(_smoothedAim + Vector3(0, kBodyMiddle * near, 0)));
 }
 
 void CameraController::TakeUpPlacedView() {
