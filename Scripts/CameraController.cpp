@@ -5,6 +5,8 @@
 
 #include "Scripts/BearCage.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/IEnemiesController.h"
+#include "Scripts/IEnemy.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/TouchButton.h"
 #include "engine/core/Object.h"
@@ -25,17 +27,24 @@ namespace {
 constexpr float kFocusHoldRadius = 4;
 // Nearer to the bear than this, the orbiting camera sits in the bear's body.
 constexpr float kClearView = 3.5f;
+// How far the middle of the bear's body stands above its pivot.
+constexpr float kBodyMiddle = 0.55f;
+
+// A roaming enemy: it walks through the view for a moment and hides little.
+bool Roams(const Object& o) { return o.GetComponentInParent<IEnemiesController>() || o.GetComponentInParent<IEnemy>(); }
 
 // The nearest thing a sphere swept from `origin` meets that hides what lies
 // behind it. A cage's bars show the bear through them: a cage behind the bear
-// would pull the camera right onto it and show nothing but the bear.
+// would pull the camera right onto it and show nothing but the bear. An enemy
+// crossing between the bear and the camera would snap the camera in over the
+// bear's head for the moment it passes.
 bool SightBlocked(const Vector3& origin, const Vector3& direction, float length, int layers,
                   engine::RaycastHit& hit) {
     bool any = false;
     for (const engine::RaycastHit& h : engine::Physics::SphereCastAll(origin, 0.2f, direction, length,
                                                                       static_cast<uint32_t>(layers),
                                                                       engine::QueryTriggers::Ignore)) {
-        if (h.object && h.object->GetComponentInParent<BearCage>()) continue;
+        if (h.object && (h.object->GetComponentInParent<BearCage>() || Roams(*h.object))) continue;
         if (!any || h.distance < hit.distance) hit = h;
         any = true;
     }
@@ -102,13 +111,27 @@ void CameraController::HandleFreeCamera() {
         Vector3 blended = Vector3::Slerp(fromBear, bear.Forward(), 0.5f);
         desired = bearPos + blended * (minDistance + 0.5f);
     }
-    Vector3 allowed = RiseOverTheBear(WallCheck(desired, _placeAtOnce), bearPos);
+    // Over a drop the risen camera stands as far off as the orbit does: from
+    // the clear view's nearness it showed the top of the bear's head and
+    // nothing of the ground it falls to. Landed by a wall (the foot of a
+    // cliff), it comes down to the nearer view over a second, not at once.
+    const float farthest = std::max(distance, kClearView);
+    if (Dropping(*p)) _clearView = farthest;
+    else _clearView = math::MoveTowards(std::max(_clearView, kClearView), kClearView, (farthest - kClearView) * dt);
+    const float clear = _clearView;
+    Vector3 allowed = RiseOverTheBear(WallCheck(desired, _placeAtOnce), bearPos, clear);
     engine::Transform& t = GetTransform();
     float k = _placeAtOnce ? 1.0f : math::Clamp(1.0f - std::exp(-smoothSpeed * dt), 0.0f, 1.0f);
     _placeAtOnce = false;
     Vector3 eased = KeepInSight(Vector3::LerpUnclamped(t.Position(), allowed, k), bearPos);
-    t.SetPosition(RiseOverTheBear(eased, bearPos));
-    SmoothLookAt(LookAhead(_smoothedAim));
+    t.SetPosition(RiseOverTheBear(eased, bearPos, clear));
+    // From the orbit's distance the bear's pivot, at its hips, frames the
+    // whole bear; pulled in nearer (a doorway's wall behind it) the head
+    // ran off the picture's top, so the aim climbs to the bear's middle.
+    // Only the height of the aim changes: the heading stays.
+    const float near = math::Clamp((minDistance - Vector3::Distance(t.Position(), bearPos)) / (minDistance - kClearView),
+                                   0.0f, 1.0f);
+    SmoothLookAt(LookAhead(_smoothedAim + Vector3(0, kBodyMiddle * near, 0)));
 }
 
 void CameraController::TakeUpPlacedView() {
@@ -162,7 +185,10 @@ void CameraController::FocusOn(bool atOnce) {
     if (toTarget.SqrMagnitude() >= kFocusHoldRadius * kFocusHoldRadius || _focusFacing.SqrMagnitude() < 1e-6f)
         _focusFacing = toTarget;
     Quaternion facing = Quaternion::LookRotation(_focusFacing);
-    Vector3 allowed = WallCheck(bearPos + facing * focusOffset, atOnce);
+    // A wall close behind the bear (a fight begun at the arena's rim) pulls
+    // the place into the bear's body: there, as in the orbit, the camera
+    // rises over the bear (and still looks at the target, past the bear).
+    Vector3 allowed = RiseOverTheBear(WallCheck(bearPos + facing * focusOffset, atOnce), bearPos, kClearView);
     engine::Transform& t = GetTransform();
     // The subject stays in sight: where a wall stands between it and the
     // camera's place (the bear at an arena's rim), the camera comes in front
@@ -186,7 +212,9 @@ void CameraController::FocusOn(bool atOnce) {
         velocity = Vector3();
         t.SetPosition(allowed);
     } else {
-        t.SetPosition(Vector3::SmoothDamp(t.Position(), allowed, velocity, 1.0f / smoothSpeed, engine::Time::DeltaTime()));
+        t.SetPosition(RiseOverTheBear(
+            Vector3::SmoothDamp(t.Position(), allowed, velocity, 1.0f / smoothSpeed, engine::Time::DeltaTime()), bearPos,
+            kClearView));
     }
     SmoothLookAt(target->GetTransform().Position());
 }
@@ -269,18 +297,30 @@ void CameraController::SmoothLookAt(const Vector3& target) { GetTransform().Look
 // would look out of the bear's own body and show nothing of it: pulled that
 // near, it rises over the bear, as far as the room above allows, and looks
 // down on it. Only the height changes, so the stick keeps its meaning.
-Vector3 CameraController::RiseOverTheBear(Vector3 allowed, const Vector3& bearPos) const {
+Vector3 CameraController::RiseOverTheBear(Vector3 allowed, const Vector3& bearPos, float clear) const {
     const Vector3 off = allowed - bearPos;
-    if (off.Magnitude() >= kClearView) return allowed;
-    // The height that puts the camera kClearView from the bear: the root of
-    // rise² + 2·rise·off.y + |off|² = kClearView².
-    float rise = -off.y + std::sqrt(std::max(off.y * off.y - off.SqrMagnitude() + kClearView * kClearView, 0.0f));
+    if (off.Magnitude() >= clear) return allowed;
+    // The height that puts the camera `clear` from the bear: the root of
+    // rise² + 2·rise·off.y + |off|² = clear².
+    float rise = -off.y + std::sqrt(std::max(off.y * off.y - off.SqrMagnitude() + clear * clear, 0.0f));
     if (rise <= 0) return allowed;
     engine::RaycastHit hit;
     if (SightBlocked(allowed, Vector3(0, 1, 0), rise, wallCheckLayers, hit))
         rise = std::max(hit.distance - 0.15f, 0.0f);
     allowed.y += rise;
     return allowed;
+}
+
+// Falling in the air (not swimming or climbing) with nothing solid below
+// for more than the orbit's nearest distance: off a cliff, not down from a
+// hop.
+bool CameraController::Dropping(const Object& bear) const {
+    const PlayerController* pc = bear.GetComponent<PlayerController>();
+    if (!pc || pc->isGrounded || pc->playerState != PlayerController::PlayerState::Normal || _aimVel.y >= 0)
+        return false;
+    engine::RaycastHit hit;
+    return !engine::Physics::Raycast(bear.GetTransform().Position(), Vector3(0, -1, 0), hit, minDistance,
+                                     static_cast<uint32_t>(wallCheckLayers), engine::QueryTriggers::Ignore);
 }
 
 // Risen over the bear, the camera would look straight down on its head and

@@ -52,7 +52,8 @@ private:
     engine::Vector3 WallCheck(const engine::Vector3& desiredPos, bool atOnce = false);
     engine::Vector3 KeepInSight(const engine::Vector3& place, const engine::Vector3& bearPos) const;
     engine::Vector3 LookAhead(const engine::Vector3& aim) const;
-    engine::Vector3 RiseOverTheBear(engine::Vector3 allowed, const engine::Vector3& bearPos) const;
+    engine::Vector3 RiseOverTheBear(engine::Vector3 allowed, const engine::Vector3& bearPos, float clear) const;
+    bool Dropping(const engine::Object& bear) const;
 
     float maxDistance = 7;
     float minDistance = 4;
@@ -81,6 +82,9 @@ private:
     bool _followed = false;
     // The next orbit frame places the camera without easing.
     bool _placeAtOnce = false;
+    // How near the risen camera may come to the bear: the orbit's distance
+    // over a drop, back to the clear view's over a second after it.
+    float _clearView = 0;
     // The last facing of the focus mode that the bear's own spot decided.
     engine::Vector3 _focusFacing;
 };

@@ -624,6 +624,11 @@ MUSIC = {
 # at: the turtle's fight switches to the focus mode and leaves the target to
 # the scene.
 FOCUS = {4: "TurtleArena/Turtle"}
+# The turtle is low and wide: from the focus view's usual 2 above the bear,
+# the line to it passes through the bear's head, and the bear hides the
+# turtle's front for most of its fight. From higher up the turtle shows over
+# the bear.
+FOCUS_OFFSET = {4: [0, 3.2, -6]}
 
 
 def tooltip_bubble():
@@ -652,6 +657,8 @@ def start(level, level_music):
     camera = {"type": "CameraController"}
     if L.n in FOCUS:
         camera["focusTarget"] = FOCUS[L.n]
+    if L.n in FOCUS_OFFSET:
+        camera["focusOffset"] = FOCUS_OFFSET[L.n]
     # The camera starts behind the bear's spawn, facing along the lane: it
     # orbits from the yaw it is placed at.
     L.add({"template": "GameCamera", "position": r(L.at(0, -8, L.start[1] + 3)), "rotation": [0, L.yaw, 0],

@@ -9,6 +9,8 @@
 #include "Scripts/Joystick.h"
 #include "engine/audio/Audio.h"
 #include "engine/math/MathUtil.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UI.h"
 
@@ -160,6 +162,41 @@ TEST(CameraController, WallPullsInAtOnceHoldsThenBacksOutSlowly) {
     prev = cam->CurrentDistance();
     s.Frames(1);
     EXPECT_NEAR(cam->CurrentDistance() - prev, 5 * dt, 1e-4f);
+}
+
+// Pulled in by a wall close behind the bear (a doorway's), the risen camera
+// frames the whole bear, from its feet to the top of its head and ears,
+// inside the picture's inner nine tenths (looking at its pivot, the head
+// ran up to the picture's top edge).
+TEST(CameraController, PulledInCloseItFramesTheWholeBear) {
+    PlayerTestScene s(1.0f / 60.0f);
+    engine::Platform::SetScreenSize(1920, 1080);
+    s.Load(R"({"name": "Bear", "position": [0, 1, 0]},
+              {"name": "Cam", "position": [0, 1, 0], "components": [{"type": "Camera"}, {"type": "CameraController", "player": "Bear", "wallCheckLayers": 1}]},
+              {"name": "Wall", "position": [0, 1, -2.9], "components": [{"type": "BoxCollider", "size": [20, 20, 0.2]}]})");
+    s.Frames(120);
+    auto* view = Object::Find("Cam")->GetComponent<engine::Camera>();
+    const float away = engine::Vector3::Distance(Object::Find("Cam")->GetTransform().Position(), {0, 1, 0});
+    ASSERT_LT(away, 4.0f) << "pulled in";
+    for (float up : {-0.45f, 1.75f}) {
+        const engine::Vector3 at = view->WorldToScreenPoint({0, 1 + up, 0});
+        EXPECT_GT(at.z, 0);
+        EXPECT_GT(at.y, 1080 * 0.05f) << up;
+        EXPECT_LT(at.y, 1080 * 0.95f) << up;
+    }
+}
+
+// An enemy that comes between the bear and the camera is seen past, as the
+// cage's bars are: the camera neither snaps in nor rises over the bear's head.
+TEST(CameraController, AnEnemyBetweenTheBearAndTheCameraDoesNotPullItIn) {
+    PlayerTestScene s(1.0f / 60.0f);
+    s.Load(R"({"name": "Bear", "position": [0, 1, 0]},
+              {"name": "Cam", "position": [0, 1, 0], "components": [{"type": "CameraController", "player": "Bear", "wallCheckLayers": 1}]},
+              {"name": "Rabbit", "position": [0, 1, -3], "components": [{"type": "BoxCollider", "size": [1.5, 1.5, 1]}, {"type": "Enemy"}]})");
+    auto* cam = Object::Find("Cam")->GetComponent<CameraController>();
+    s.Frames(120);
+    EXPECT_NEAR(cam->CurrentDistance(), 7, 0.05f);
+    EXPECT_LT(Object::Find("Cam")->GetTransform().Position().z, -6.5f);
 }
 
 // Pulled in by a wall right behind the bear, the camera rises over it, but

@@ -13,6 +13,8 @@
 #include "Scripts/BearCage.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/CinematicManager.h"
+#include "Scripts/IEnemiesController.h"
+#include "Scripts/IEnemy.h"
 #include "Scripts/Teleport.h"
 #include "engine/scene/SceneManager.h"
 
@@ -53,6 +55,17 @@ std::vector<Object*> Cages() {
     std::vector<Object*> cages;
     for (BearCage* c : Object::FindAll<BearCage>()) cages.push_back(c->GetObject());
     return cages;
+}
+
+// The cages and the roaming enemies: one that runs between the bear and the
+// camera hides the bear for the moment it passes (the camera does not snap in
+// over the bear for it).
+std::vector<Object*> CagesAndEnemies() {
+    std::vector<Object*> seenPast = Cages();
+    for (IEnemy* e : Object::FindAll<IEnemy>()) seenPast.push_back(dynamic_cast<engine::Component*>(e)->GetObject());
+    for (IEnemiesController* e : Object::FindAll<IEnemiesController>())
+        seenPast.push_back(dynamic_cast<engine::Component*>(e)->GetObject());
+    return seenPast;
 }
 
 float FlatDistance(Vector3 a, Vector3 b) {
@@ -122,6 +135,67 @@ TEST(BearCamera, TheBearIsSeenInTheTightPlacesOfTheDefaultRoad) {
                                           << place.faults.size() << " of " << place.samples << " looks:\n"
                                           << list;
     }
+}
+
+namespace {
+
+// How far below the bear the first solid thing lies, up to `reach`.
+float Fall(Object* bear, float reach) {
+    float nearest = reach;
+    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(bear->GetTransform().Position(), Vector3(0, -1, 0),
+                                                                     reach, engine::kAllLayers,
+                                                                     engine::QueryTriggers::Ignore))
+        if (hit.object && !sight::IsWithin(hit.object, bear)) nearest = std::min(nearest, hit.distance);
+    return nearest;
+}
+
+}  // namespace
+
+// Off the tree house's floor the bear drops seven metres by its wall: while
+// it falls and as it lands the camera looks on from as far as the orbit
+// does, with the bear and the ground below it on the screen, not from over
+// the top of its head (a wall pulls the orbit in; risen to the near clear
+// view, the head filled the picture).
+TEST(BearCamera, ADropShowsTheBearAndTheGroundItFallsTo) {
+    int drops = 0, landed = 0;
+    double lastDrop = -1, dropStart = -1, lastY = 0;
+    std::vector<std::string> faults;
+    ASSERT_EQ(PlayTheRunner({"--demo", "level_1", "--seconds", "86"},
+                            [&](double now) {
+                                CameraController* cam = CameraController::Instance();
+                                Object* bear = Object::Find("Player");
+                                if (!cam || !bear || CinematicManager::Running()) return;
+                                const Vector3 bearPos = bear->GetTransform().Position();
+                                const bool falling = bearPos.y < lastY - 0.05;
+                                lastY = bearPos.y;
+                                if (cam->mode != CameraController::CameraMode::Free || cam->FirstPerson()) return;
+                                const engine::Camera* view = engine::Camera::Main();
+                                const float away = Vector3::Distance(cam->GetTransform().Position(), bearPos);
+                                const float below = Fall(bear, 5);
+                                std::string why;
+                                if (falling && below >= 5) {
+                                    ++drops;
+                                    if (now - lastDrop > 0.1) dropStart = now;
+                                    lastDrop = now;
+                                    const Vector3 ground = view->WorldToScreenPoint(bearPos - Vector3(0, 5, 0));
+                                    if (away < 6) why = "dropping, the camera only " + std::to_string(away) + " from it";
+                                    // The camera eases after the drop as it begins.
+                                    else if (now - dropStart > 0.1 && (ground.z <= 0 || ground.y < 0 ||
+                                                                       ground.y > engine::Platform::ScreenHeight()))
+                                        why = "the ground below the bear is off the screen";
+                                } else if (lastDrop >= 0 && now - lastDrop < 0.4) {
+                                    ++landed;
+                                    if (away < 5) why = "landed, the camera only " + std::to_string(away) + " from it";
+                                }
+                                if (why.empty()) why = sight::Unseen(view, bear, CagesAndEnemies());
+                                if (!why.empty()) faults.push_back(std::to_string(now) + ": " + why);
+                            }),
+              0);
+    EXPECT_GE(drops, 10);
+    EXPECT_GE(landed, 10);
+    std::string list;
+    for (const std::string& f : faults) list += "  " + f + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << list;
 }
 
 namespace {

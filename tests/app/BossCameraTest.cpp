@@ -28,6 +28,9 @@ struct Fight {
     // Looks during the fight and during the shots of its end; "t: why",
     // one per look that failed.
     int samples = 0, deathSamples = 0;
+    // Looks during the fight in which the bear, between the camera and the
+    // boss, hides the boss's middle.
+    int behindTheBear = 0;
     std::vector<std::string> unseen{};
 };
 
@@ -54,12 +57,22 @@ TEST(BossCamera, EveryBossIsInViewAndUnhiddenForItsWholeFightOnTheDefaultRoad) {
                                            {"level_3", {.boss = "YetiArena/Yeti", .shield = "YetiArena/Shield", .body = ""}},
                                            {"level_4", {.boss = "TurtleArena/Turtle", .shield = "", .body = "TurtleArena/Dead Turtle"}}};
     double next = 0;
+    std::vector<std::string> bearFaults;
     auto look = [&](double now) {
         auto at = fights.find(engine::SceneManager::ActiveScene().name);
-        if (at == fights.end() || now < next) return;
+        if (at == fights.end()) return;
         Fight& fight = at->second;
         Object* boss = Object::Find(fight.boss);
         const bool fighting = boss && Fighting(boss) && !CinematicManager::Running();
+        // Every frame of the fight the camera stands clear of the bear's body
+        // (a fight begun by the arena's wall pulled the camera into the bear,
+        // and the picture showed the inside of its head).
+        if (Object* bear = Object::Find("Player"); fighting && bear) {
+            const engine::Vector3 middle = sight::Middle(bear);
+            const float away = engine::Vector3::Distance(engine::Camera::Main()->GetObject()->GetTransform().Position(), middle);
+            if (away < 2.5f) bearFaults.push_back(std::to_string(now) + ": the camera " + std::to_string(away) + " from the bear");
+        }
+        if (now < next) return;
         fight.fought = fight.fought || fighting;
         const bool falling = fight.fought && !fight.over && !fighting && CinematicManager::Running();
         if (fight.fought && !fighting && !falling && fight.deathSamples > 0) fight.over = true;
@@ -70,17 +83,27 @@ TEST(BossCamera, EveryBossIsInViewAndUnhiddenForItsWholeFightOnTheDefaultRoad) {
         ++(fighting ? fight.samples : fight.deathSamples);
         Object* bear = Object::Find("Player");
         std::string why = sight::Unseen(engine::Camera::Main(), subject, {bear, Object::Find(fight.shield)});
+        if (fighting && why.empty() && bear && sight::Unseen(engine::Camera::Main(), subject, {Object::Find(fight.shield)}) != "")
+            ++fight.behindTheBear;
         if (!why.empty())
             fight.unseen.push_back(std::to_string(now) + (falling ? " (its fall)" : "") + ": " + subject->Path() +
                                    " " + why + ", the bear at " + At(bear));
     };
     ASSERT_EQ(PlayTheDefaultRoad(look), 0);
+    std::string bearList;
+    for (const std::string& f : bearFaults) bearList += "  " + f + "\n";
+    EXPECT_TRUE(bearFaults.empty()) << bearFaults.size() << " frames of the fights:\n" << bearList;
 
     for (const auto& [scene, fight] : fights) {
         // Every fight lasts a second or more: a boss never sampled never
         // fought; every fall has its shot.
         EXPECT_GE(fight.samples, 2) << scene;
         EXPECT_GE(fight.deathSamples, 1) << scene;
+        // The bear stands in front of the camera: now and then it comes
+        // between (a strike up close), but the low turtle seen from the
+        // usual height hid behind it in one look of six.
+        EXPECT_LE(fight.behindTheBear * 10, fight.samples) << scene << ": the boss behind the bear in "
+                                                          << fight.behindTheBear << " of " << fight.samples << " looks";
         std::string list;
         for (const std::string& u : fight.unseen) list += "  " + u + "\n";
         EXPECT_TRUE(fight.unseen.empty()) << fight.boss << " unseen in " << fight.unseen.size() << " of "

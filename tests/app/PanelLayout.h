@@ -99,6 +99,12 @@ inline void Look(const Object* o, const Rect& screen, std::vector<std::string>& 
                                   r.XMax() > screen.XMax() + kSlack || r.YMax() > screen.YMax() + kSlack))
             problems.push_back(path + ": " + Describe(r) + " is not inside the screen " + Describe(screen));
         if (control && !ShowsLabelOrIcon(o)) problems.push_back(path + ": a button with neither a label nor an icon");
+        // Smaller letters than this are hard to read on a phone (a tall
+        // screen fitted to the layout's width drew its texts at 9 to 11).
+        constexpr float kSmallestReadable = 13;
+        if (text && PixelSize(*text) < kSmallestReadable)
+            problems.push_back(path + ": '" + text->text + "' is drawn at " +
+                               engine::TextUtil::FormatNumber(PixelSize(*text)) + " px, too small to read");
         if (text && !TextFits(text->text, PixelSize(*text), rect->ScaledSize(), text->wrap))
             problems.push_back(path + ": '" + text->text + "' at " + engine::TextUtil::FormatNumber(PixelSize(*text)) +
                                " px does not fit its box " + Describe(r));

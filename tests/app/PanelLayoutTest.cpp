@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -173,11 +174,14 @@ TEST_P(OnScreen, AFirstRunPicksGermanAndConfirmsByTapsAlone) {
     EXPECT_EQ(r.report["settings"]["lang"], "germany");
     EXPECT_FALSE(r.Watched(list)) << "the list is gone once confirmed";
     // Where the tick was drawn: its place on the 1920x1080 layout,
-    // [1240, 880, 1360, 1000], fitted into this screen.
+    // [1240, 880, 1360, 1000], fitted into this screen; on a tall one the
+    // canvas's scale goes 0.3 of the way (on a log scale) from fitting the
+    // width to fitting the height, so the list reads larger there.
     const json& tick = r.report["watch"][list + "/Header/Comfirm"]["screenRect"];
     ASSERT_TRUE(tick.is_array()) << r.report.dump();
     const float w = static_cast<float>(GetParam().width), h = static_cast<float>(GetParam().height);
-    const float scale = std::min(w / 1920, h / 1080);
+    const float fit = std::min(w / 1920, h / 1080);
+    const float scale = h / 1080 > w / 1920 ? std::pow(fit, 0.7f) * std::pow(h / 1080, 0.3f) : fit;
     const float x = (w - scale * 1920) / 2, y = (h - scale * 1080) / 2;
     const float expected[] = {x + scale * 1240, y + scale * 880, x + scale * 1360, y + scale * 1000};
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(tick[i].get<float>(), expected[i], 1e-3) << tick.dump();

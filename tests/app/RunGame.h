@@ -91,11 +91,11 @@ inline RunResult RunGame(std::vector<std::string> args, const std::string& timel
     return r;
 }
 
-// The runner's default road (its bundled demo) on a data folder of its own,
-// `look` called before each frame; the run's exit status.
-inline int PlayTheDefaultRoad(const bearworld::FrameHook& look) {
+// The runner on these arguments and a data folder of its own, quiet, `look`
+// called before each frame; the run's exit status.
+inline int PlayTheRunner(std::vector<std::string> args, const bearworld::FrameHook& look) {
     TempFolder folder;
-    std::vector<std::string> args = {"bearworld", "--quiet", "--data", folder.Path()};
+    args.insert(args.begin(), {"bearworld", "--quiet", "--data", folder.Path()});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     const int status = bearworld::RunMain(static_cast<int>(argv.size()), argv.data(), look);
@@ -103,6 +103,9 @@ inline int PlayTheDefaultRoad(const bearworld::FrameHook& look) {
     engine::DataFolder::SetPath("");
     return status;
 }
+
+// The runner's default road (its bundled demo), as PlayTheRunner plays it.
+inline int PlayTheDefaultRoad(const bearworld::FrameHook& look) { return PlayTheRunner({}, look); }
 
 inline std::string Names(const std::vector<nlohmann::json>& events) {
     std::string out;

@@ -146,31 +146,34 @@ Object* UI::Raycast(Vector2 point) {
 Vector2 UI::FromReferenceLayout(Vector2 referencePoint) {
     const Vector2 plain = CanvasScaler::FromReference(referencePoint);
     struct Search {
-        Vector2 plain;
-        Vector2 shift{0, 0};
+        Vector2 reference, plain, at;
         int order = 0;
         bool found = false;
-    } s{plain};
-    // The topmost moved element whose rectangle, as laid out, holds the
-    // point; later in the walk lies on top, as for a touch.
+    } s{referencePoint, plain, plain};
+    // The topmost element, moved or in a canvas scaled apart from the plain
+    // fit (one that matches a tall screen's height), whose rectangle, as laid
+    // out, holds the point; later in the walk lies on top, as for a touch.
     detail::ForEachObject([&s](Object* o) {
         if (o->IsDestroyed() || !o->ActiveInHierarchy()) return;
         auto* rect = o->GetComponent<RectTransform>();
         // A stretched backdrop is no control, and covers every point.
-        if (!rect || rect->FittedShift() == Vector2{0, 0} || rect->stretch != Vector2{0, 0}) return;
+        if (!rect || rect->stretch != Vector2{0, 0}) return;
         const Canvas* canvas = o->GetComponentInParent<Canvas>();
         if (!canvas || !canvas->Enabled() || canvas->renderMode == CanvasRenderMode::World) return;
+        const auto* scaler = canvas->GetObject()->GetComponent<CanvasScaler>();
+        const Vector2 laid = scaler ? scaler->ToScreen(s.reference) : s.plain;
+        if (rect->FittedShift() == Vector2{0, 0} && laid == s.plain) return;
         const Object* parent = o->Parent();
         const Vector3 scale = parent ? parent->GetTransform().LossyScale() : Vector3{1, 1, 1};
-        const Vector2 moved{rect->FittedShift().x * scale.x, rect->FittedShift().y * scale.y};
-        if (!rect->Contains(s.plain + moved)) return;
+        const Vector2 at = laid + Vector2{rect->FittedShift().x * scale.x, rect->FittedShift().y * scale.y};
+        if (!rect->Contains(at)) return;
         if (!s.found || canvas->sortOrder >= s.order) {
-            s.shift = moved;
+            s.at = at;
             s.order = canvas->sortOrder;
             s.found = true;
         }
     });
-    return plain + s.shift;
+    return s.at;
 }
 
 bool UI::Click(Object* element) {

@@ -138,3 +138,51 @@ TEST(CanvasScaler, AnchoredElementsHoldTheirCornerAndStretchedOnesCoverTheScreen
     EXPECT_EQ(screenRect(corner), (R{50, 930, 150, 1030}));
     EXPECT_EQ(backdrop->size, Vector2(1920, 1080));
 }
+
+// On a phone held upright a canvas that matches the height in part reads
+// larger than the width's fit: the scale goes that far from the width's fit
+// towards the height's (on a log scale), corner elements come in to keep
+// their distance to the sides, a stretched one narrows to the screen, and a
+// touch written for the reference lands on what is drawn there. On a wide
+// screen the match changes nothing.
+TEST(CanvasScaler, MatchingTheHeightOnATallScreenReadsLargerAndKeepsTheCorners) {
+    Engine e;
+    Object* canvas = MakeCanvas();
+    auto* scaler = canvas->AddComponent<CanvasScaler>();
+    scaler->matchHeight = 0.5f;
+    auto* corner = MakeImage("Corner", canvas, {100, 980}, {100, 100})->GetComponent<RectTransform>();
+    corner->anchor = {0, 1};
+    auto* band = MakeImage("Band", canvas, {960, 540}, {1920, 100})->GetComponent<RectTransform>();
+    band->stretch = {1, 0};
+    auto* middle = MakeImage("Middle", canvas, {960, 300}, {200, 100})->GetComponent<RectTransform>();
+    auto* log = middle->GetObject()->AddComponent<Logged>();
+
+    // 720x1560: the width's fit 0.375, the height's 1560 / 1080; halfway is
+    // their geometric mean, 0.736, and the canvas shows 978 units across.
+    Platform::SetScreenSize(720, 1560);
+    e.Frame();
+    const float s = std::sqrt(0.375f * 1560.0f / 1080.0f);
+    EXPECT_NEAR(scaler->ScaleFactor(), s, 1e-5);
+    EXPECT_NEAR(scaler->ExtraRoom().x, 720 / s - 1920, 1e-2);
+    const Rect c = corner->ScreenRect();
+    EXPECT_NEAR(c.XMin(), 50 * s, 1e-2) << "as far from the left edge as laid out";
+    EXPECT_NEAR(c.YMax(), 1560 - 50 * s, 1e-2) << "and from the top";
+    EXPECT_NEAR(c.width, 100 * s, 1e-3);
+    const Rect b = band->ScreenRect();
+    EXPECT_NEAR(b.XMin(), 0, 1e-2);
+    EXPECT_NEAR(b.XMax(), 720, 1e-2);
+    const Vector2 at = UI::FromReferenceLayout({960, 300});
+    EXPECT_NEAR(at.x, middle->Center().x, 1e-2);
+    EXPECT_NEAR(at.y, middle->Center().y, 1e-2);
+    Input::BeginTouch(1, at);
+    e.Frame();
+    Input::EndTouch(1);
+    e.Frame();
+    EXPECT_EQ(log->downs, 1);
+
+    Platform::SetScreenSize(2400, 1080);
+    e.Frame();
+    EXPECT_FLOAT_EQ(scaler->ScaleFactor(), 1);
+    EXPECT_EQ(corner->ScreenRect().XMin(), 50);
+    EXPECT_EQ(band->ScreenRect().width, 2400);
+}

@@ -27,9 +27,17 @@ public:
 // reference rectangle centred on the screen, so that every element's
 // ScreenRect() is in the screen's own pixels (what is drawn and what a touch
 // hits). On the reference screen the object keeps scale 1 at the origin.
+//
+// On a screen narrower than the reference's shape (a phone held upright)
+// fitting the width leaves everything small: `matchHeight` (0 to 1) moves
+// the scale that far from the width's fit towards the height's, on a log
+// scale (0.5 is their geometric mean). The canvas then shows less than the
+// reference's width: the room across is negative, and the elements anchored
+// to the sides come in by it, those stretched across shrink with it.
 class CanvasScaler : public Component {
 public:
     Vector2 referenceResolution{1920, 1080};
+    float matchHeight = 0;
 
     void Fields(FieldVisitor& v) override;
     void OnCreate() override { Apply(); }
@@ -44,8 +52,11 @@ public:
     // Where a point given on the reference screen lands on the screen, as a
     // scaled canvas places it (for input written against the reference).
     static Vector2 FromReference(Vector2 point, Vector2 reference = {1920, 1080});
+    // Where this canvas puts a point of its reference rectangle.
+    Vector2 ToScreen(Vector2 point) const;
     // The canvas units the screen shows beyond the reference on each axis
-    // (one of them is 0): where anchored and stretched elements go.
+    // (the width's is below 0 when the scale matches the height in part):
+    // where anchored and stretched elements go.
     Vector2 ExtraRoom() const;
     // Sets the transform when the screen or the reference changed since the
     // last time (a transform nobody changes is never written), and fits the
@@ -57,6 +68,7 @@ public:
 private:
     Vector2 appliedScreen_{-1, -1};
     Vector2 appliedReference_{-1, -1};
+    float appliedMatch_ = -1;
     Vector2 fittedRoom_{-1, -1};
     uint64_t fittedMade_ = 0;
 };
