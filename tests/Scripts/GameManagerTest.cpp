@@ -104,9 +104,12 @@ TEST(GameManager, LevelTimerStartsOnlyOnceMovingAfterTheFirstSecond) {
     Manager()->StopTimer();
     t.Frames(30);
     EXPECT_EQ(GameManager::timer, 4);
+    Manager()->StopTimer();  // a second bear freed with the panel up: the wait left stays
     Manager()->ResumeTimer();
     Manager()->ResumeTimer();  // once running, another resume changes nothing
-    t.Frames(4);
+    t.Frames(2);
+    EXPECT_EQ(GameManager::timer, 4) << "not at once";
+    t.Frames(2);
     EXPECT_EQ(GameManager::timer, 5);
     t.Frames(10);
     EXPECT_EQ(GameManager::timer, 6);
