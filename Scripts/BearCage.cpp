@@ -171,8 +171,11 @@ void BearCage::Open() {
 
 void BearCage::EndGame() { engine::SceneManager::LoadScene("hub"); }
 
+// Play goes on, and so does the level's time: a bear freed later is timed
+// by the play until then, the time this panel was up left out.
 void BearCage::TurnOff() {
     if (Object* panel = UI.Get()) panel->SetActive(false);
+    if (GameManager* gm = GameManager::instance.Get()) gm->ResumeTimer();
     HideBear();
 }
 

@@ -2,8 +2,9 @@
 // A caged bear. The bear's attack opens the cage while the player carries the
 // cage's key or, for a cage without a key, has collected 125 coins or more in
 // the run; opening stops the level timer, records the bear as freed with the
-// best time and coins, and shows the results panel. Child 0 is the caged
-// bear (with an animator), child 1 the cage (an animation; two mesh parts).
+// best time and coins, and shows the results panel; its Close lets play and
+// the level timer go on. Child 0 is the caged bear (with an animator), child 1
+// the cage (an animation; two mesh parts).
 #include <cstdint>
 #include <string>
 

@@ -97,6 +97,7 @@ void GameManager::OnCreate() {
 
     RegisterMethod("TimerCount", [this] {
         ++timer;
+        timerDue_ += 1;
         ShowTime();
     });
     RegisterMethod("Pause", [this] { Pause(); });
@@ -181,7 +182,7 @@ void GameManager::OnUpdate() {
     if (timer == -1 && !cinematicRunning && PlayerController::isMoving && engine::Time::SinceSceneLoad() > 1.0f) {
         timer = 0;
         ShowTime();
-        InvokeRepeating("TimerCount", 1.0f, 1.0f);
+        ScheduleTimer(1.0);
     }
 }
 
@@ -253,7 +254,21 @@ void GameManager::ShowTime() {
     if (auto* label = timerDisplay.Get()) label->text = SecondToTime(timer);
 }
 
-void GameManager::StopTimer() { CancelInvoke("TimerCount"); }
+void GameManager::ScheduleTimer(double delay) {
+    timerDue_ = engine::Time::NowPrecise() + delay;
+    InvokeRepeating("TimerCount", static_cast<float>(delay), 1.0f);
+}
+
+void GameManager::StopTimer() {
+    if (!IsInvoking("TimerCount")) return;
+    timerLeft_ = std::clamp(timerDue_ - engine::Time::NowPrecise(), 0.0, 1.0);
+    CancelInvoke("TimerCount");
+}
+
+void GameManager::ResumeTimer() {
+    if (timer < 0 || IsInvoking("TimerCount")) return;
+    ScheduleTimer(timerLeft_);
+}
 
 std::string GameManager::SecondToTime(int seconds) {
     int m = seconds / 60;

@@ -53,7 +53,13 @@ public:
     void SwitchMusic(int id);
     void OnCoinCollected();
     void ShowWaterFilter(bool show);
+    // Freezes the level timer at its value (a bear freed: the results panel
+    // reads it).
     void StopTimer();
+    // The stopped level timer counts on from the value it kept, the part of
+    // a second it had run kept too; a timer that never started waits for its
+    // start condition as before.
+    void ResumeTimer();
     // "MM:SS"; minutes are not limited to two digits.
     static std::string SecondToTime(int seconds);
     void Pause();
@@ -78,9 +84,14 @@ private:
     // The pause panel's title: the active scene's name in the current language.
     void TranslateSceneName();
     void ShowTime();
+    void ScheduleTimer(double delay);
     engine::Routine MusicTransition();
     void RaiseBestCoin();
 
     // Bindings of the options panel, replaced at each opening.
     engine::Subscription graphicBinding_, musicBinding_, languageBinding_;
+    // Game time of the timer's next count, and the wait for it that a stop
+    // left; a resume waits that long again, not a whole second.
+    double timerDue_ = 0;
+    double timerLeft_ = 1;
 };

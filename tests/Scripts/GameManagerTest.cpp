@@ -84,7 +84,9 @@ TEST(GameManager, LevelTimerStartsOnlyOnceMovingAfterTheFirstSecond) {
         s.Load(kScene);
         PlayerController::isMoving = false;
         s.Frames(15);
-        EXPECT_EQ(GameManager::timer, -1) << "never before the bear moves";
+        Manager()->ResumeTimer();
+        s.Frames(15);
+        EXPECT_EQ(GameManager::timer, -1) << "never before the bear moves, a resume or not";
     }
     PlayerTestScene t(0.1f);
     t.Load(kScene);
@@ -95,9 +97,22 @@ TEST(GameManager, LevelTimerStartsOnlyOnceMovingAfterTheFirstSecond) {
     EXPECT_EQ(GameManager::timer, 0);
     t.Frames(30);
     EXPECT_EQ(GameManager::timer, 3);
+    // Stopped 0.7 s after a count, resumed 3 s later: the next count comes
+    // after the 0.3 s it still had to run, not a whole second.
+    while (GameManager::timer == 3) t.Frames(1);
+    t.Frames(7);
     Manager()->StopTimer();
     t.Frames(30);
-    EXPECT_EQ(GameManager::timer, 3);
+    EXPECT_EQ(GameManager::timer, 4);
+    Manager()->StopTimer();  // a second bear freed with the panel up: the wait left stays
+    Manager()->ResumeTimer();
+    Manager()->ResumeTimer();  // once running, another resume changes nothing
+    t.Frames(2);
+    EXPECT_EQ(GameManager::timer, 4) << "not at once";
+    t.Frames(2);
+    EXPECT_EQ(GameManager::timer, 5);
+    t.Frames(10);
+    EXPECT_EQ(GameManager::timer, 6);
 }
 
 TEST(GameManager, MusicFadesInToThePlayersVolumeAndUnknownTracksLeaveSilence) {

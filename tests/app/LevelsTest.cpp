@@ -509,6 +509,47 @@ TEST(StonePush, TheStoneCollectsTheKeyThatFreesBearTwo) {
     EXPECT_EQ(engine::Settings::GetInt("bear21", 0), 1);
 }
 
+// Level 1's demo frees the coin cage by the coin door and, its results panel
+// closed, the key cage beside it a second later. Each bear's time is the
+// level's play until that bear was freed: the timer counts on once the first
+// panel closes, the time that panel was up left out; the second bear stores
+// its own best time.
+TEST(FreedBears, ALaterBearsTimeIsThePlayUntilItWasFreedWithoutThePanelsTime) {
+    struct Opening {
+        int shown;     // seconds on the panel's time line
+        double play;   // play time by the hook's count: timer running, no panel up
+    };
+    std::vector<Opening> openings;
+    bool up = false;
+    double last = 0, play = 0;
+    // Past the second opening (11.35 s), before its Close (12.55 s).
+    RunResult r = RunGame({"--scene", "level_1", "--set", "tutorial=2", "--seconds", "12.4"}, Demo(1), {}, [&](double now) {
+        // The frame just run counted as play when the timer ran through it.
+        if (GameManager::timer >= 0 && !up) play += now - last;
+        last = now;
+        engine::Object* panel = engine::Object::Find("GameManager/Canvas/End Game");
+        const bool shown = panel != nullptr;
+        if (shown && !up) {
+            const std::string line = panel->Child(1)->GetComponent<engine::Text>()->text;
+            ASSERT_EQ(line.rfind("Time : ", 0), 0u) << line;
+            openings.push_back({std::stoi(line.substr(7, 2)) * 60 + std::stoi(line.substr(10, 2)), play});
+        }
+        up = shown;
+    });
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(openings.size(), 2u) << r.log;
+    const json& settings = r.report["settings"];
+    for (size_t i = 0; i < openings.size(); ++i) {
+        const Opening& o = openings[i];
+        // Whole seconds of play, to a frame's slack on either side.
+        EXPECT_LE(o.shown, o.play + 0.05) << "bear " << i;
+        EXPECT_GT(o.shown, o.play - 1.05) << "bear " << i;
+        EXPECT_EQ(settings.value("bestTime" + std::to_string(i), -1), o.shown) << "bear " << i;
+    }
+    EXPECT_GT(openings[1].shown, openings[0].shown);
+
+}
+
 // The temple's cave: the doorway fades the bear into the dark cave, the torch
 // lights it, and the way out brings the bear and the daylight back and puts
 // the torch back on its stand.
