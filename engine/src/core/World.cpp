@@ -289,6 +289,7 @@ Component* World::AddComponent(Object* o, const ComponentType& type, bool runCre
     c->transform_ = &o->transform_;
     c->typeName_ = &type.name;
     c->callbacks_ = type.callbacks;
+    o->callbacks_ |= type.callbacks;
     c->executionOrder_ = type.executionOrder;
     c->creationSeq_ = NextSeq();
     Register(c);

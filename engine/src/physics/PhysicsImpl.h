@@ -2,6 +2,7 @@
 // Private state of the physics world, shared by its source files.
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -322,7 +323,8 @@ private:
     // Whether an event of this pair still goes out.
     static bool Sendable(ContactPhase phase, const PairRecord& r);
     void SendPair(ContactPhase phase, const PairRecord& r, int points);
-    void Send(ContactPhase phase, const PairRecord& r, int points, bool sideA, const Vector3& relative);
+    void Send(ContactPhase phase, const PairRecord& r, int points, bool sideA, const Vector3& relative,
+              const std::array<Object*, 2>& targets);
     template <class Pred>
     std::vector<ContactEvent> TakePairs(Pred pred);
     Vector3 VelocityAt(const PhysicsEntry* e, const btVector3& point) const;

@@ -1396,7 +1396,21 @@ Vector3 PhysicsImpl::VelocityAt(const PhysicsEntry* e, const btVector3& point) c
     return b->preVelocity_ + FromBt(ToBt(b->preAngular_).cross(rel));
 }
 
+namespace {
+// The objects a side's handlers sit on: its collider's, and its body's where
+// that is another; those with no handler are left out.
+std::array<Object*, 2> Listeners(const Collider* self, Object* bodyObject) {
+    std::array<Object*, 2> targets{self->GetObject(), bodyObject};
+    if (targets[1] == targets[0]) targets[1] = nullptr;
+    for (Object*& o : targets)
+        if (o && !o->HearsContacts()) o = nullptr;
+    return targets;
+}
+}  // namespace
+
 void PhysicsImpl::SendPair(ContactPhase phase, const PairRecord& r, int points) {
+    const std::array<Object*, 2> onA = Listeners(r.ca, r.bodyObjectA), onB = Listeners(r.cb, r.bodyObjectB);
+    if (!onA[0] && !onA[1] && !onB[0] && !onB[1]) return;
     // Each side's relative velocity is the other's turned round.
     Vector3 va, vb;
     if (!r.trigger && points > 0 && phase != ContactPhase::Exit) {
@@ -1404,15 +1418,15 @@ void PhysicsImpl::SendPair(ContactPhase phase, const PairRecord& r, int points) 
         va = VelocityAt(r.a, at);
         vb = VelocityAt(r.b, at);
     }
-    Send(phase, r, points, true, vb - va);
-    Send(phase, r, points, false, va - vb);
+    Send(phase, r, points, true, vb - va, onA);
+    Send(phase, r, points, false, va - vb, onB);
 }
 
-void PhysicsImpl::Send(ContactPhase phase, const PairRecord& r, int points, bool sideA, const Vector3& relative) {
+void PhysicsImpl::Send(ContactPhase phase, const PairRecord& r, int points, bool sideA, const Vector3& relative,
+                       const std::array<Object*, 2>& targets) {
+    if (!targets[0] && !targets[1]) return;
     Collider* self = sideA ? r.ca : r.cb;
     Collider* other = sideA ? r.cb : r.ca;
-    Object* targets[2] = {self->GetObject(), sideA ? r.bodyObjectA : r.bodyObjectB};
-    if (targets[1] == targets[0]) targets[1] = nullptr;
     // A trigger's handlers take the other collider alone: no collision to
     // fill in (it is large, eight contact points).
     Collision* made = nullptr;

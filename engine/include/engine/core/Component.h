@@ -26,6 +26,9 @@ enum CallbackBits : uint32_t {
     kCallsLateUpdate = 1u << 2,
     kCallsPreRender = 1u << 3,
     kCallsOverlay = 1u << 4,
+    // Any of the trigger or collision handlers: contacts are told only to
+    // objects with one (most resting things have none).
+    kCallsContacts = 1u << 5,
 };
 
 class Component {
@@ -137,6 +140,15 @@ constexpr uint32_t CallbackMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>) m |= kCallsLateUpdate;
     if constexpr (!std::is_same_v<decltype(&T::OnPreRender), void (Component::*)()>) m |= kCallsPreRender;
     if constexpr (!std::is_same_v<decltype(&T::OnOverlay), void (Component::*)()>) m |= kCallsOverlay;
+    using TriggerHandler = void (Component::*)(Collider&);
+    using CollisionHandler = void (Component::*)(const Collision&);
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHandler> ||
+                  !std::is_same_v<decltype(&T::OnTriggerStay), TriggerHandler> ||
+                  !std::is_same_v<decltype(&T::OnTriggerExit), TriggerHandler> ||
+                  !std::is_same_v<decltype(&T::OnCollisionEnter), CollisionHandler> ||
+                  !std::is_same_v<decltype(&T::OnCollisionStay), CollisionHandler> ||
+                  !std::is_same_v<decltype(&T::OnCollisionExit), CollisionHandler>)
+        m |= kCallsContacts;
     return m;
 }
 

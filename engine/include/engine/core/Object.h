@@ -106,6 +106,9 @@ public:
     template <class T>
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Whether a component on it has a trigger or collision handler (ever:
+    // a removed one leaves the mark).
+    bool HearsContacts() const { return callbacks_ & kCallsContacts; }
 
     // The scene data this object was made from (for copies); may be empty.
     const std::shared_ptr<const void>& SourceData() const { return source_; }
@@ -124,6 +127,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // kept up to date on activation and parenting
     bool destroyed_ = false;
+    uint32_t callbacks_ = 0;  // of every component it was given
     SceneHandle scene_ = 0;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;

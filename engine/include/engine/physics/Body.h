@@ -117,7 +117,23 @@ private:
                 useCustomCenterOfMass ? centerOfMass : Vector3{}};
     }
 
+    // What the walks over every body before and after each step read come
+    // first, beside the settings they compare: at a few lines a body, a
+    // level with thousands of bodies keeps them in the cache.
     btRigidBody* rb_ = nullptr;
+    // The settings' bytes (mass to continuousCollision) when they were last
+    // found as applied: the look before every step compares these first.
+    unsigned char settingsBytes_[40] = {};
+    bool settingsNoted_ = false;
+    bool asleepBefore_ = false;  // sleeping when the last step began
+    bool isCarried_ = false;
+    bool hasMoveTarget_ = false, hasRotTarget_ = false;
+    bool registered_ = false;
+    bool inBullet_ = false;
+    bool dirty_ = true;
+    float dampedDrag_ = -1, dampedAngular_ = -1, dampedStep_ = -1;
+    Vector3 pendingAngularAccel_;
+    Vector3 preVelocity_, preAngular_;
     btCompoundShape* compound_ = nullptr;
     btCollisionShape* empty_ = nullptr;
     PhysicsEntry* entry_ = nullptr;
@@ -126,10 +142,6 @@ private:
     // were attached: what a rebuild makes its shape of.
     std::vector<Collider*> attached_;
     Applied applied_{};
-    // The settings' bytes (mass to continuousCollision) when they were last
-    // found as applied: the look before every step compares these first.
-    unsigned char settingsBytes_[40] = {};
-    bool settingsNoted_ = false;
     Vector3 comOffset_;    // object origin to centre of mass, in the object's rigid frame
     Vector3 localCom_;     // object-local centre of mass
     Vector3 inertia_;
@@ -138,14 +150,10 @@ private:
     Quaternion lastRot_;
     Vector3 moveTarget_;
     Quaternion rotTarget_;
-    Vector3 pendingAngularAccel_;
-    Vector3 preVelocity_, preAngular_;
     // The carrier's velocities lent for the current step, and its move when
     // that carries the body only after the step.
     Vector3 carried_, carriedSpin_, carryShift_;
     Quaternion carryShiftRot_;
-    bool isCarried_ = false;
-    float dampedDrag_ = -1, dampedAngular_ = -1, dampedStep_ = -1;
     uint32_t serial_ = 0;
     // Rises with each registration: the order the world walks its bodies in.
     uint64_t order_ = 0;
@@ -156,11 +164,6 @@ private:
     PoseWatch poseWatch_;
     // Colliders of their own that follow it (their own objects move with it).
     int followers_ = 0;
-    bool asleepBefore_ = false;  // sleeping when the last step began
-    bool hasMoveTarget_ = false, hasRotTarget_ = false;
-    bool registered_ = false;
-    bool inBullet_ = false;
-    bool dirty_ = true;
 };
 
 }  // namespace engine

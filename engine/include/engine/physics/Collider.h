@@ -116,19 +116,21 @@ private:
     int childIndex_ = -1;  // index in the body's compound
     int ignoreCount_ = 0;
     bool registered_ = false;
-    bool builtTrigger_ = false;
-    bool shapeFailed_ = false;
     bool rescaleQueued_ = false;  // on the world's list of rescaled colliders
     Vector3 lastPos_;
     Quaternion lastRot_;
+    // With an object of its own: queues it for placing when its transform
+    // (or one above it) changes.
+    PoseWatch poseWatch_;
+    // Last, beside the kinds' own shape fields that they are compared with
+    // in the look before every step.
+    bool builtTrigger_ = false;
+    bool shapeFailed_ = false;
     // The shape fields' bytes when the key was last found unchanged.
     uint16_t shapeFieldsAt_ = 0;    // from `this`
     uint8_t shapeFieldsBytes_ = 0;  // 16 or 24; 0: the key alone tells
     bool shapeFieldsNoted_ = false;
     unsigned char shapeFields_[24] = {};
-    // With an object of its own: queues it for placing when its transform
-    // (or one above it) changes.
-    PoseWatch poseWatch_;
 };
 
 class BoxCollider : public Collider {
