@@ -180,10 +180,7 @@ void LookFrom(const engine::Vector3& from, const engine::Vector3& target) {
 
 // Level 1's hall clock shows a face with its three hands over it.
 TEST(Menus, TheHallClockHasAFaceAndHands) {
-    DrawnShippedScene s("level_1", 640, 360, [] {
-        engine::Settings::SetInt("tutorial", 2);
-        engine::Settings::SetInt("intro_level_1", 1);
-    });
+    DrawnShippedScene s = DrawnShippedScene::Level(1, 640, 360);
     ASSERT_TRUE(s.Ready()) << s.error;
     s.run->RunFrames(150);
     Object* clock = Object::Find("Clock");
