@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -366,15 +367,16 @@ TEST(Menus, TheOptionsLanguageListOpensAndWhatIsPickedIsReadAtOnce) {
 
 namespace {
 
-// The watched bear ran off its hub spawn (the origin) as far as the first run
-// of a series took it (`reach`, 0 before the first).
-void ExpectTheBearRanAsFar(RunResult& r, float& reach) {
+// The watched bear ran off its hub spawn (the origin) to where the first run
+// of a series took it (`reach`, unset before the first).
+void ExpectTheBearRanAsFar(RunResult& r, std::optional<engine::Vector2>& reach) {
     const nlohmann::json& at = r.report["watch"]["Player"]["position"];
     ASSERT_TRUE(at.is_array());
-    const float moved = std::hypot(float(at[0]), float(at[2]));
-    if (reach == 0) reach = moved;
-    EXPECT_GT(moved, 2.0f);
-    EXPECT_NEAR(moved, reach, reach * 0.05f);
+    const engine::Vector2 ran{at[0].get<float>(), at[2].get<float>()};
+    if (!reach) reach = ran;
+    EXPECT_GT(ran.Magnitude(), 2.0f);
+    EXPECT_LT((ran - *reach).Magnitude(), reach->Magnitude() * 0.05f)
+        << "ran to " << ran.x << ", " << ran.y << "; on the first screen to " << reach->x << ", " << reach->y;
 }
 
 }  // namespace
@@ -386,7 +388,7 @@ void ExpectTheBearRanAsFar(RunResult& r, float& reach) {
 TEST(Menus, OnScreensOfAnyShapeTheControlsHoldTheCornersAndBackdropsCoverTheScreen) {
     const std::string pause = kPlayerUI + "/Pause Button", stick = kPlayerUI + "/Inputs/Joystick",
                       jump = kPlayerUI + "/Inputs/Jump";
-    float reach = 0;  // how far the stick takes the bear on the reference screen
+    std::optional<engine::Vector2> reach;  // where the stick takes the bear on the reference screen
     for (auto [w, h] : {std::pair{1920, 1080}, {2400, 1080}, {720, 1560}}) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         SCOPED_TRACE(size);
@@ -418,15 +420,16 @@ TEST(Menus, OnScreensOfAnyShapeTheControlsHoldTheCornersAndBackdropsCoverTheScre
 }
 
 // A finger's moves written on the reference screen take a control as far on
-// a phone held upright as on the reference: pushed by the stick's radius
-// from its middle, the stick runs the bear as far.
+// a phone held upright as on the reference: pushed half its radius from its
+// middle (short of the rim, where any longer push would end), the stick runs
+// the bear as far and the same way.
 TEST(Menus, OnATallScreenATimelinesTouchMovesPushTheStickAsOnTheReference) {
-    float reach = 0;
+    std::optional<engine::Vector2> reach;
     for (const char* size : {"1920x1080", "720x1560"}) {
         SCOPED_TRACE(size);
-        RunResult r = RunGame({"--scene", "hub", "--set", "tutorial=2", "--seconds", "2", "--size", size, "--watch",
+        RunResult r = RunGame({"--scene", "hub", "--set", "tutorial=2", "--seconds", "3", "--size", size, "--watch",
                                "Player"},
-                              "1.0 touch down 8 300 300\n1.0 touch move 8 300 492\n1.4 touch up 8\n");
+                              "1.0 touch down 8 300 300\n1.0 touch move 8 300 396\n2.4 touch up 8\n");
         ASSERT_EQ(r.status, 0) << r.log;
         ExpectTheBearRanAsFar(r, reach);
     }
