@@ -322,6 +322,20 @@ void InputTimeline::Apply(double now) {
     while (next_ < events_.size() && Anchor() && Due(events_[next_]) <= now + 1e-9) Run(events_[next_++], now);
 }
 
+Vector2 InputTimeline::TouchMovedTo(int id, Vector2 reference) const {
+    auto it = touchOrigins_.find(id);
+    if (it == touchOrigins_.end()) return engine::CanvasScaler::FromReference(reference);
+    const TouchOrigin& o = it->second;
+    // Went down where the plain fit lays things out, the move is the plain
+    // fit's own point, moved as its control was: the same sums as ever, so a
+    // recorded road replays to the last bit.
+    if (o.scale == engine::CanvasScaler().ScaleFactor()) return engine::CanvasScaler::FromReference(reference) + o.shift;
+    // On a canvas that matches a tall screen's height in part, a reference
+    // unit spans more pixels than the plain fit gives it: the stick's radius
+    // written on the reference is the stick's radius here.
+    return o.at + (reference - o.reference) * o.scale;
+}
+
 void InputTimeline::Run(const InputEvent& e, double now) {
     using K = InputEvent::Kind;
     using engine::Log;
@@ -349,16 +363,17 @@ void InputTimeline::Run(const InputEvent& e, double now) {
         // A finger put down on a control that keeps to a corner of this
         // screen moves with that control until it lifts.
         case K::TouchDown: {
-            const Vector2 at = engine::UI::FromReferenceLayout(e.vector);
-            touchShifts_[e.id] = at - engine::CanvasScaler::FromReference(e.vector);
+            float scale = 0;
+            const Vector2 at = engine::UI::FromReferenceLayout(e.vector, &scale);
+            touchOrigins_[e.id] = {e.vector, at, at - engine::CanvasScaler::FromReference(e.vector), scale};
             engine::Input::BeginTouch(e.id, at);
             break;
         }
         case K::TouchMove:
-            engine::Input::MoveTouch(e.id, engine::CanvasScaler::FromReference(e.vector) + touchShifts_[e.id]);
+            engine::Input::MoveTouch(e.id, TouchMovedTo(e.id, e.vector));
             break;
         case K::TouchUp:
-            touchShifts_.erase(e.id);
+            touchOrigins_.erase(e.id);
             engine::Input::EndTouch(e.id);
             break;
         case K::Click: {

@@ -106,6 +106,8 @@ private:
         double time;
     };
     void Run(const InputEvent& e, double now);
+    // Where a finger's move to this reference point lands on this screen.
+    engine::Vector2 TouchMovedTo(int id, engine::Vector2 reference) const;
     // Anchors the next input's segment on the first activation of its scene
     // after the one the segment before it took; false while none has come.
     bool Anchor();
@@ -113,8 +115,14 @@ private:
 
     std::string text_;
     std::vector<InputEvent> events_;
-    // Per finger down: how far the layout moved the control it went down on.
-    std::unordered_map<int, engine::Vector2> touchShifts_;
+    // Per finger down: where it went down (on the reference screen and on
+    // this one), how far the layout moved the control there, and the scale
+    // of that control's canvas, which its moves keep to.
+    struct TouchOrigin {
+        engine::Vector2 reference, at, shift;
+        float scale;
+    };
+    std::unordered_map<int, TouchOrigin> touchOrigins_;
     std::vector<Segment> segments_{Segment{{}, 0, true, 0}};
     std::vector<Activation> activations_;
     size_t usedActivations_ = 0;

@@ -36,6 +36,14 @@ struct DrawnShippedScene {
         run.reset();
         engine::Settings::Close();
     }
+    // Level `n` as a returning player opens it: the tutorial done, the level's
+    // intro already seen.
+    static DrawnShippedScene Level(int n, int w, int h) {
+        return DrawnShippedScene("level_" + std::to_string(n), w, h, [n] {
+            engine::Settings::SetInt("tutorial", 2);
+            engine::Settings::SetInt("intro_level_" + std::to_string(n), 1);
+        });
+    }
     bool Ready() const { return renderer && error.empty(); }
     void Draw() { renderer->DrawFrame(width, height); }
 };

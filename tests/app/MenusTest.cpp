@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -180,10 +181,7 @@ void LookFrom(const engine::Vector3& from, const engine::Vector3& target) {
 
 // Level 1's hall clock shows a face with its three hands over it.
 TEST(Menus, TheHallClockHasAFaceAndHands) {
-    DrawnShippedScene s("level_1", 640, 360, [] {
-        engine::Settings::SetInt("tutorial", 2);
-        engine::Settings::SetInt("intro_level_1", 1);
-    });
+    DrawnShippedScene s = DrawnShippedScene::Level(1, 640, 360);
     ASSERT_TRUE(s.Ready()) << s.error;
     s.run->RunFrames(150);
     Object* clock = Object::Find("Clock");
@@ -367,6 +365,22 @@ TEST(Menus, TheOptionsLanguageListOpensAndWhatIsPickedIsReadAtOnce) {
     }
 }
 
+namespace {
+
+// The watched bear ran off its hub spawn (the origin) to where the first run
+// of a series took it (`reach`, unset before the first).
+void ExpectTheBearRanAsFar(RunResult& r, std::optional<engine::Vector2>& reach) {
+    const nlohmann::json& at = r.report["watch"]["Player"]["position"];
+    ASSERT_TRUE(at.is_array());
+    const engine::Vector2 ran{at[0].get<float>(), at[2].get<float>()};
+    if (!reach) reach = ran;
+    EXPECT_GT(ran.Magnitude(), 2.0f);
+    EXPECT_LT((ran - *reach).Magnitude(), reach->Magnitude() * 0.05f)
+        << "ran to " << ran.x << ", " << ran.y << "; on the first screen to " << reach->x << ", " << reach->y;
+}
+
+}  // namespace
+
 // On a wide phone, a tall one and the reference screen the play controls
 // keep to the screen's corners and edges (not to a 16:9 frame in its
 // middle), the stick drawn there runs the bear as it does on the reference,
@@ -374,7 +388,7 @@ TEST(Menus, TheOptionsLanguageListOpensAndWhatIsPickedIsReadAtOnce) {
 TEST(Menus, OnScreensOfAnyShapeTheControlsHoldTheCornersAndBackdropsCoverTheScreen) {
     const std::string pause = kPlayerUI + "/Pause Button", stick = kPlayerUI + "/Inputs/Joystick",
                       jump = kPlayerUI + "/Inputs/Jump";
-    float reach = 0;  // how far the stick takes the bear on the reference screen
+    std::optional<engine::Vector2> reach;  // where the stick takes the bear on the reference screen
     for (auto [w, h] : {std::pair{1920, 1080}, {2400, 1080}, {720, 1560}}) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         SCOPED_TRACE(size);
@@ -395,18 +409,64 @@ TEST(Menus, OnScreensOfAnyShapeTheControlsHoldTheCornersAndBackdropsCoverTheScre
         EXPECT_LT(rect(stick).YMin(), near);
         EXPECT_GT(rect(jump).XMax(), w - 2 * near);
         EXPECT_LT(rect(jump).YMin(), 2 * near);
-        const nlohmann::json& at = r.report["watch"]["Player"]["position"];
-        ASSERT_TRUE(at.is_array());
         // Pushed to the rim of its drawn ring, the stick runs the bear as
         // far on every screen (short of the launch pad ahead).
-        const float moved = std::hypot(float(at[0]), float(at[2]));
-        if (reach == 0) reach = moved;
-        EXPECT_GT(moved, 2.0f);
-        EXPECT_NEAR(moved, reach, reach * 0.05f);
+        ExpectTheBearRanAsFar(r, reach);
 
         RunResult loader = RunGame({"--seconds", "0.5", "--size", size, "--watch", "Canvas/Background"}, "# nothing\n");
         ASSERT_EQ(loader.status, 0) << loader.log;
         EXPECT_EQ(loader.report["watch"]["Canvas/Background"]["screenRect"], nlohmann::json::array({0, 0, w, h}));
+    }
+}
+
+// A finger's moves written on the reference screen take a control as far on
+// a phone held upright as on the reference: pushed half its radius from its
+// middle (short of the rim, where any longer push would end), the stick runs
+// the bear as far and the same way.
+TEST(Menus, OnATallScreenATimelinesTouchMovesPushTheStickAsOnTheReference) {
+    std::optional<engine::Vector2> reach;
+    for (const char* size : {"1920x1080", "720x1560"}) {
+        SCOPED_TRACE(size);
+        RunResult r = RunGame({"--scene", "hub", "--set", "tutorial=2", "--seconds", "3", "--size", size, "--watch",
+                               "Player"},
+                              "1.0 touch down 8 300 300\n1.0 touch move 8 300 396\n2.4 touch up 8\n");
+        ASSERT_EQ(r.status, 0) << r.log;
+        ExpectTheBearRanAsFar(r, reach);
+    }
+}
+
+// On a phone held upright a drag anywhere the controls leave free turns the
+// camera: at the top, the sides and the middle, not only in the band the
+// reference layout's drag area covers there.
+TEST(Menus, OnATallScreenADragAnywhereOutsideTheControlsTurnsTheCamera) {
+    const int w = 720, h = 1560;
+    // Screen pixels from the bottom left.
+    for (auto [x, y] : {std::pair{100.0f, 1400.0f}, {620.0f, 1400.0f}, {100.0f, 800.0f}, {360.0f, 420.0f}}) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        float before = 0, after = 0;
+        int frame = 0;
+        RunResult r = RunGame(
+            {"--scene", "hub", "--set", "tutorial=2", "--seconds", "2", "--size", std::to_string(w) + "x" + std::to_string(h)},
+            "# nothing\n", {}, [&](double now) {
+                engine::Camera* camera = engine::Camera::Main();
+                if (!camera || now < 1.0) return;
+                const float yaw = camera->GetTransform().Rotation().EulerAngles().y;
+                if (frame == 0) {
+                    before = yaw;
+                    engine::Input::BeginTouch(31, {x, y});
+                } else if (frame <= 20) {
+                    engine::Input::MoveTouch(31, {x + 8.0f * frame, y});
+                } else if (frame == 21) {
+                    engine::Input::EndTouch(31);
+                } else {
+                    after = yaw;
+                }
+                ++frame;
+            });
+        ASSERT_EQ(r.status, 0) << r.log;
+        ASSERT_GT(frame, 22);
+        const float turned = std::fabs(std::remainder(after - before, 360.0f));
+        EXPECT_GT(turned, 10.0f) << "the camera turned " << turned;
     }
 }
 

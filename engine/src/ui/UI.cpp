@@ -143,13 +143,14 @@ Object* UI::Raycast(Vector2 point) {
     return s.best;
 }
 
-Vector2 UI::FromReferenceLayout(Vector2 referencePoint) {
+Vector2 UI::FromReferenceLayout(Vector2 referencePoint, float* scale) {
     const Vector2 plain = CanvasScaler::FromReference(referencePoint);
     struct Search {
         Vector2 reference, plain, at;
+        float scale;
         int order = 0;
         bool found = false;
-    } s{referencePoint, plain, plain};
+    } s{referencePoint, plain, plain, CanvasScaler().ScaleFactor()};
     // The topmost element, moved or in a canvas scaled apart from the plain
     // fit (one that matches a tall screen's height), whose rectangle, as laid
     // out, holds the point; later in the walk lies on top, as for a touch.
@@ -169,10 +170,12 @@ Vector2 UI::FromReferenceLayout(Vector2 referencePoint) {
         if (!rect->Contains(at)) return;
         if (!s.found || canvas->sortOrder >= s.order) {
             s.at = at;
+            if (scaler) s.scale = scaler->ScaleFactor();
             s.order = canvas->sortOrder;
             s.found = true;
         }
     });
+    if (scale) *scale = s.scale;
     return s.at;
 }
 

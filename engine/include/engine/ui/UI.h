@@ -56,7 +56,9 @@ public:
     // scaled canvas places it, and moved with the element laid out there
     // when that element keeps to a corner of a screen of another shape (so
     // a touch written for the reference reaches the same control).
-    static Vector2 FromReferenceLayout(Vector2 referencePoint);
+    // `scale`, when given, gets the screen pixels a reference unit spans
+    // there: a finger's moves from that point keep to that element's canvas.
+    static Vector2 FromReferenceLayout(Vector2 referencePoint, float* scale = nullptr);
     // Delivers pointer down and up at the element's centre to the handlers
     // of the element (or its nearest ancestor that has some): a click for the
     // runner, by path. False when the element is inactive or nothing took it.
