@@ -167,6 +167,9 @@ void ShippedScene::Frames(int n) {
 }
 
 void CountSteadyAllocations(benchmark::State& state, ShippedScene& scene, int window) {
+    // A save made while the scene loaded hands its commits to the disk on a
+    // thread of its own: its allocations are the load's, not the window's.
+    engine::Settings::Store().FinishSync();
     long before = HeapAllocations();
     long frames = 0;
     for (auto _ : state) {

@@ -101,6 +101,10 @@ public:
     // Every key with its type and value, in key order.
     std::vector<SettingsEntry> All() const;
 
+    // Waits until the commits so far are on the disk (what counts the
+    // steady game's work should not count a save made before it).
+    void FinishSync();
+
 private:
     using Value = std::variant<int32_t, float, std::string>;
 
@@ -116,7 +120,6 @@ private:
     void Put(std::string_view key, Value value);
     // Hands the commits so far to the disk, off the calling thread.
     void SyncInBackground();
-    void FinishSync();
 
     sqlite3* db_ = nullptr;
     std::string path_;
