@@ -69,23 +69,25 @@ struct PairRecord {
     Object* bodyObjectA = nullptr;
     Object* bodyObjectB = nullptr;
     bool trigger = false;
-    // Taken out while the step's events went out (a collider left the
-    // world): no later event of the step is sent for it.
-    bool gone = false;
-    // Kept from the step before: both sides slept through this one.
-    bool resting = false;
     float depth = 0;
     int count = 0;
     // Past `count`, never read.
     PairContact contact[Collision::kMaxContacts];
 };
 
-// The part of a record in use: most records carry few contacts, or none (a
-// trigger's), and every record is carried over from one step to the next.
-inline void CopyRecord(PairRecord& to, const PairRecord& from) {
-    std::memcpy(static_cast<void*>(&to), &from,
-                offsetof(PairRecord, contact) + static_cast<size_t>(from.count) * sizeof(PairContact));
-}
+// A touching pair in the lists of a step: its record stays where it was
+// written (a record is large; at rest most pairs keep theirs for many steps,
+// and the lists move only these).
+struct PairRef {
+    uint64_t key = 0;
+    uint32_t slot = 0;  // in PhysicsImpl::records
+    bool trigger = false;
+    // Kept from the step before: both sides slept through this one.
+    bool resting = false;
+    // Taken out while the step's events went out (a collider left the
+    // world): no later event of the step is sent for it.
+    bool gone = false;
+};
 
 enum class ContactPhase : uint8_t { Enter, Stay, Exit };
 
@@ -159,19 +161,20 @@ struct PhysicsImpl {
     // Colliders of their own whose scale changed where they stand: all the
     // structure sync has to look at when nothing else changed.
     std::vector<Collider*> rescaled;
-    std::vector<PairRecord> pairs;  // touching after the last step, by key
-    // The pairs' keys, to find a pair by: a record is large, and a search
-    // through the records would miss the cache at every probe.
-    std::vector<uint64_t> pairKeys;
-    bool pairKeysValid = true;
-    std::vector<PairRecord> scratch;
-    // The step's new records in pair order, as small sort keys (a record is
-    // large: moving records about costs more than sorting them), and the
-    // records merged one a pair.
+    // Every pair's record, by slot; the free slots, reused first.
+    std::vector<PairRecord> records;
+    std::vector<uint32_t> freeRecords;
+    uint32_t TakeRecord();
+    void FreeRecord(uint32_t slot) { freeRecords.push_back(slot); }
+    PairRecord& RecordOf(const PairRef& p) { return records[p.slot]; }
+    std::vector<PairRef> pairs;  // touching after the last step, by key
+    // The step's new records in pair order, as small sort keys, met in the
+    // library's order (`index`), and the records merged one a pair.
     struct PairOrder {
         uint64_t key;
         float depth;
         uint32_t index;
+        uint32_t slot;
     };
     std::vector<PairOrder> order;
     // The records of the last step kept as they were, marked by their place
@@ -229,7 +232,7 @@ struct PhysicsImpl {
     // the bodies lent their carriers' velocities for it.
     std::vector<Body*> stepKinematics;
     std::vector<Body*> carriedBodies;
-    std::vector<PairRecord> merged;  // the step's records, then the ones before it
+    std::vector<PairRef> merged;  // the step's pairs, then the ones before it
     // While the step's events go out, taken pairs are marked, not erased:
     // the walk holds places in the lists.
     bool delivering = false;
@@ -327,6 +330,8 @@ private:
               const std::array<Object*, 2>& targets);
     template <class Pred>
     std::vector<ContactEvent> TakePairs(Pred pred);
+    // The pairs marked gone out of the list, their records freed.
+    void DropGone();
     Vector3 VelocityAt(const PhysicsEntry* e, const btVector3& point) const;
 
     friend class Body;

@@ -331,18 +331,40 @@ void PhysicsImpl::AddCollider(Collider* c) {
 template <class Pred>
 std::vector<ContactEvent> PhysicsImpl::TakePairs(Pred pred) {
     std::vector<ContactEvent> gone;
-    for (auto& r : pairs)
-        if (!r.gone && pred(r)) gone.push_back({ContactPhase::Exit, r});
-    if (gone.empty()) return gone;
-    if (delivering) {
-        for (auto& r : pairs)
-            if (pred(r)) r.gone = true;
-        anyGone = true;
-    } else {
-        std::erase_if(pairs, pred);
-        pairKeysValid = false;
+    for (PairRef& p : pairs) {
+        if (p.gone || !pred(RecordOf(p))) continue;
+        gone.push_back({ContactPhase::Exit, RecordOf(p)});
+        p.gone = true;
     }
+    if (gone.empty()) return gone;
+    // While the step's events go out the walk holds places in the lists:
+    // the pairs go when it ends.
+    if (delivering)
+        anyGone = true;
+    else
+        DropGone();
     return gone;
+}
+
+void PhysicsImpl::DropGone() {
+    size_t kept = 0;
+    for (const PairRef& p : pairs) {
+        if (p.gone)
+            FreeRecord(p.slot);
+        else
+            pairs[kept++] = p;
+    }
+    pairs.resize(kept);
+}
+
+uint32_t PhysicsImpl::TakeRecord() {
+    if (freeRecords.empty()) {
+        records.emplace_back();
+        return static_cast<uint32_t>(records.size() - 1);
+    }
+    const uint32_t slot = freeRecords.back();
+    freeRecords.pop_back();
+    return slot;
 }
 
 void PhysicsImpl::RemoveCollider(Collider* c) {
@@ -1236,21 +1258,16 @@ bool PhysicsImpl::SleptThroughCollisions(const PhysicsEntry* e) {
 }
 
 void PhysicsImpl::ComputeEvents() {
-    // The new records are written over those of the last step, each only
-    // as far as it goes (a record is large, most of it contact points that
-    // a trigger's has none of): making and copying whole ones was a fifth
-    // of the walk at a hundred times the level.
-    size_t fresh = 0;
     order.clear();
     keptMarks.assign(pairs.size(), 0);
-    if (!pairKeysValid) {
-        pairKeys.clear();
-        for (const PairRecord& r : pairs) pairKeys.push_back(r.key);
-        pairKeysValid = true;
-    }
     const int n = dispatcher.getNumManifolds();
     btPersistentManifold* const* all = n > 0 ? dispatcher.getInternalManifoldPointer() : nullptr;
     if (keptAt.size() < static_cast<size_t>(n)) keptAt.resize(static_cast<size_t>(n), kNotKept);
+    auto byKey = [](const PairRef& p, uint64_t key) { return p.key < key; };
+    // A record taken for a manifold that made none serves the next one.
+    constexpr uint32_t kNoSlot = ~0u;
+    uint32_t slot = kNoSlot;
+    uint32_t met = 0;
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = all[i];
         int np = m->getNumContacts();
@@ -1266,10 +1283,9 @@ void PhysicsImpl::ComputeEvents() {
         // stands as it is.
         if (SleptThroughCollisions(e0) && SleptThroughCollisions(e1)) {
             uint32_t index = keptAt[static_cast<size_t>(i)];
-            if (index >= pairKeys.size() || pairKeys[index] != key) {
-                auto at = std::lower_bound(pairKeys.begin(), pairKeys.end(), key);
-                index = at != pairKeys.end() && *at == key ? static_cast<uint32_t>(at - pairKeys.begin())
-                                                           : kNotKept;
+            if (index >= pairs.size() || pairs[index].key != key) {
+                auto at = std::lower_bound(pairs.begin(), pairs.end(), key, byKey);
+                index = at != pairs.end() && at->key == key ? static_cast<uint32_t>(at - pairs.begin()) : kNotKept;
             }
             if (index != kNotKept) {
                 keptAt[static_cast<size_t>(i)] = index;
@@ -1279,10 +1295,9 @@ void PhysicsImpl::ComputeEvents() {
         }
         float threshold = trig ? 0.0f : kCollisionSlop;
         bool swap = e0->id > e1->id;
-        if (fresh == scratch.size()) scratch.emplace_back();
-        PairRecord& r = scratch[fresh];
+        if (slot == kNoSlot) slot = TakeRecord();
+        PairRecord& r = records[slot];
         r.count = 0;
-        r.gone = r.resting = false;
         r.a = swap ? e1 : e0;
         r.b = swap ? e0 : e1;
         r.key = key;
@@ -1313,78 +1328,80 @@ void PhysicsImpl::ComputeEvents() {
         r.bodyObjectA = r.ca->body_ ? r.ca->body_->GetObject() : nullptr;
         r.bodyObjectB = r.cb->body_ ? r.cb->body_->GetObject() : nullptr;
         r.depth = best;
-        order.push_back({key, best, static_cast<uint32_t>(fresh)});
-        ++fresh;
+        order.push_back({key, best, met++, slot});
+        slot = kNoSlot;
     }
+    if (slot != kNoSlot) FreeRecord(slot);
     // A pair's manifolds are met by depth, then in the library's order.
     std::sort(order.begin(), order.end(), [](const PairOrder& x, const PairOrder& y) {
         if (x.key != y.key) return x.key < y.key;
         if (x.depth != y.depth) return x.depth < y.depth;
         return x.index < y.index;
     });
-    // The new records and the kept ones, merged in pair order (a pair is
+    // The new pairs and the kept ones, merged in pair order (a pair is
     // either kept whole or met anew: its sides slept through the step or
     // not). Several manifolds of one pair (compound children) make one
-    // entry. The records are written over the ones of two steps ago, in
-    // place.
-    size_t used = 0;
-    auto put = [&](const PairRecord& from, bool before) {
-        if (used == merged.size()) merged.emplace_back();
-        CopyRecord(merged[used], from);
-        merged[used].resting = before;
-        ++used;
-    };
+    // record, the deepest one's.
+    merged.clear();
     size_t kept = 0;
     const size_t keptEnd = keptMarks.size();
     auto nextKept = [&] {
         while (kept < keptEnd && !keptMarks[kept]) ++kept;
     };
+    auto putKept = [&] {
+        merged.push_back(pairs[kept]);
+        merged.back().resting = true;
+    };
     nextKept();
     for (const PairOrder& o : order) {
-        const PairRecord& from = scratch[o.index];
-        for (; kept < keptEnd && pairs[kept].key < from.key; ++kept, nextKept()) put(pairs[kept], true);
-        if (used > 0 && merged[used - 1].key == from.key) {
-            PairRecord& into = merged[used - 1];
+        for (; kept < keptEnd && pairs[kept].key < o.key; ++kept, nextKept()) putKept();
+        const PairRecord& from = records[o.slot];
+        if (!merged.empty() && merged.back().key == o.key) {
+            PairRecord& into = RecordOf(merged.back());
             for (int k = 0; k < from.count && into.count < Collision::kMaxContacts; ++k)
                 into.contact[into.count++] = from.contact[k];
+            FreeRecord(o.slot);
             continue;
         }
-        put(from, false);
+        merged.push_back({o.key, o.slot, from.trigger, false, false});
     }
-    for (; kept < keptEnd; ++kept, nextKept()) put(pairs[kept], true);
-    merged.resize(used);
-    pairKeys.clear();
-    for (const PairRecord& r : merged) pairKeys.push_back(r.key);
+    for (; kept < keptEnd; ++kept, nextKept()) putKept();
     pairs.swap(merged);
 }
 
 // The step's events, in pair order, from the lists themselves: the pairs of
-// the last step (now in `merged`) against this step's.
+// the last step (now in `merged`) against this step's. A record of the last
+// step goes back to the free ones once its pair's events are out, unless
+// the pair kept it.
 void PhysicsImpl::DeliverStep() {
-    const std::vector<PairRecord>& before = merged;
+    const std::vector<PairRef>& before = merged;
     delivering = true;
     size_t i = 0, j = 0;
     while (i < before.size() || j < pairs.size()) {
         if (j >= pairs.size() || (i < before.size() && before[i].key < pairs[j].key)) {
             // An exit of the step carries no contact points.
-            SendPair(ContactPhase::Exit, before[i], 0);
+            SendPair(ContactPhase::Exit, RecordOf(before[i]), 0);
+            FreeRecord(before[i].slot);
             ++i;
             continue;
         }
-        const bool stay = i < before.size() && before[i].key == pairs[j].key;
+        const PairRef& p = pairs[j];
+        const bool stay = i < before.size() && before[i].key == p.key;
         const ContactPhase phase = stay ? ContactPhase::Stay : ContactPhase::Enter;
         // Bodies at rest on each other say nothing until one wakes; a body
         // at rest in a trigger goes on hearing its stay.
-        const bool quiet = stay && pairs[j].resting && !pairs[j].trigger;
-        if (!quiet && Sendable(phase, pairs[j])) SendPair(phase, pairs[j], pairs[j].count);
+        const bool quiet = stay && p.resting && !p.trigger;
+        if (!quiet && !p.gone) {
+            const PairRecord& r = RecordOf(p);
+            if (Sendable(phase, r)) SendPair(phase, r, r.count);
+        }
+        if (stay && before[i].slot != p.slot) FreeRecord(before[i].slot);
         i += stay;
         ++j;
     }
     delivering = false;
-    if (anyGone) {
-        std::erase_if(pairs, [](const PairRecord& r) { return r.gone; });
-        pairKeysValid = false;
-    }
+    merged.clear();
+    if (anyGone) DropGone();
     anyGone = false;
 }
 
@@ -1484,7 +1501,7 @@ void PhysicsImpl::Send(ContactPhase phase, const PairRecord& r, int points, bool
 bool PhysicsImpl::Sendable(ContactPhase phase, const PairRecord& r) {
     // A handler earlier on may have taken a collider out; its exits went
     // out then.
-    return phase == ContactPhase::Exit || (!r.gone && r.ca->registered_ && r.cb->registered_);
+    return phase == ContactPhase::Exit || (r.ca->registered_ && r.cb->registered_);
 }
 
 void PhysicsImpl::Deliver(std::vector<ContactEvent>& list) {

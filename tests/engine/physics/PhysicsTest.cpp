@@ -1242,4 +1242,12 @@ TEST(PhysicsEvents, AnExitSentInsideAHandlerLeavesThatHandlersCollisionAsItWas) 
     ASSERT_EQ(heard->collisionEnter, 1);
     EXPECT_EQ(heard->collisionExit, 1);
     EXPECT_TRUE(knock->kept);
+    // The pair taken out on the way is gone for good: no second exit in
+    // the steps after, and the crate put back meets its ground anew.
+    e.RunFrames(5);
+    EXPECT_EQ(heard->collisionExit, 1);
+    knock->victim->SetEnabled(true);
+    e.RunFrames(5);
+    EXPECT_EQ(heard->collisionEnter, 2);
+    EXPECT_EQ(heard->collisionExit, 1);
 }
