@@ -1,8 +1,10 @@
 #pragma once
 // A shipped scene loaded from the content folder in a data folder of its
 // own, with a headless renderer to read what it draws.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
@@ -46,4 +48,25 @@ struct DrawnShippedScene {
     }
     bool Ready() const { return renderer && error.empty(); }
     void Draw() { renderer->DrawFrame(width, height); }
+    // The mean brightness (0..765) of the bear's brown fur: over the pixels
+    // that differ between the frame drawn with and without it and are brown
+    // (its shadow on the ground differs too, in grey); 0 when too little of
+    // the bear is in the picture to tell.
+    double BearBrightness(engine::Object* bear) {
+        bear->SetActive(false);
+        Draw();
+        std::vector<uint8_t> without = renderer->ReadColor();
+        bear->SetActive(true);
+        Draw();
+        const std::vector<uint8_t>& with = renderer->ReadColor();
+        double sum = 0;
+        int count = 0;
+        for (size_t i = 0; i + 3 < with.size(); i += 4) {
+            if (with[i] == without[i] && with[i + 1] == without[i + 1] && with[i + 2] == without[i + 2]) continue;
+            if (with[i] < with[i + 2] + 12) continue;
+            sum += with[i] + with[i + 1] + with[i + 2];
+            ++count;
+        }
+        return count > 200 ? sum / count : 0;
+    }
 };
