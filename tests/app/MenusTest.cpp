@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Scripts/CameraController.h"
 #include "Scripts/CosmeticPlayer.h"
 #include "Scripts/LaunchPlateform.h"
 #include "engine/core/Object.h"
@@ -436,37 +437,51 @@ TEST(Menus, OnATallScreenATimelinesTouchMovesPushTheStickAsOnTheReference) {
 }
 
 // On a phone held upright a drag anywhere the controls leave free turns the
-// camera: at the top, the sides and the middle, not only in the band the
-// reference layout's drag area covers there.
+// camera, the orbit and the first-person look alike: at the top, the sides and
+// the middle, not only in the band the reference layout's drag areas covered
+// there. First person lasts while a finger holds the camera button, which
+// lies over the look's drag area and takes the press and the release.
 TEST(Menus, OnATallScreenADragAnywhereOutsideTheControlsTurnsTheCamera) {
     const int w = 720, h = 1560;
-    // Screen pixels from the bottom left.
-    for (auto [x, y] : {std::pair{100.0f, 1400.0f}, {620.0f, 1400.0f}, {100.0f, 800.0f}, {360.0f, 420.0f}}) {
-        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
-        float before = 0, after = 0;
-        int frame = 0;
-        RunResult r = RunGame(
-            {"--scene", "hub", "--set", "tutorial=2", "--seconds", "2", "--size", std::to_string(w) + "x" + std::to_string(h)},
-            "# nothing\n", {}, [&](double now) {
-                engine::Camera* camera = engine::Camera::Main();
-                if (!camera || now < 1.0) return;
-                const float yaw = camera->GetTransform().Rotation().EulerAngles().y;
-                if (frame == 0) {
-                    before = yaw;
-                    engine::Input::BeginTouch(31, {x, y});
-                } else if (frame <= 20) {
-                    engine::Input::MoveTouch(31, {x + 8.0f * frame, y});
-                } else if (frame == 21) {
-                    engine::Input::EndTouch(31);
-                } else {
-                    after = yaw;
-                }
-                ++frame;
-            });
-        ASSERT_EQ(r.status, 0) << r.log;
-        ASSERT_GT(frame, 22);
-        const float turned = std::fabs(std::remainder(after - before, 360.0f));
-        EXPECT_GT(turned, 10.0f) << "the camera turned " << turned;
+    enum Step { kDragFrom = 10, kDragTo = 30, kLook = 32, kRelease = 34, kEnd = 40 };
+    for (const bool firstPerson : {false, true}) {
+        // Screen pixels from the bottom left.
+        for (auto [x, y] : {std::pair{100.0f, 1400.0f}, {620.0f, 1400.0f}, {100.0f, 800.0f}, {360.0f, 420.0f}}) {
+            SCOPED_TRACE(std::string(firstPerson ? "first person, " : "orbit, ") + std::to_string(x) + ", " +
+                         std::to_string(y));
+            float before = 0, after = 0;
+            bool wasFirstPerson = false, endedFirstPerson = false;
+            int frame = 0;
+            RunResult r = RunGame(
+                {"--scene", "hub", "--set", "tutorial=2", "--seconds", "2.5", "--size",
+                 std::to_string(w) + "x" + std::to_string(h)},
+                "# nothing\n", {}, [&](double now) {
+                    engine::Camera* camera = engine::Camera::Main();
+                    if (!camera || now < 1.0) return;
+                    auto* controller = camera->GetObject()->GetComponent<CameraController>();
+                    const float yaw = camera->GetTransform().Rotation().EulerAngles().y;
+                    // A finger on the camera button where it is drawn.
+                    if (Object* button = Object::Find(kPlayerUI + "/Inputs/Camera"); firstPerson && frame == 0 && button)
+                        engine::Input::BeginTouch(32, button->GetComponent<engine::RectTransform>()->Center());
+                    if (frame == kDragFrom - 1) {
+                        before = yaw;
+                        wasFirstPerson = controller && controller->FirstPerson();
+                    }
+                    if (frame == kDragFrom) engine::Input::BeginTouch(31, {x, y});
+                    if (frame > kDragFrom && frame <= kDragTo) engine::Input::MoveTouch(31, {x + 8.0f * (frame - kDragFrom), y});
+                    if (frame == kDragTo + 1) engine::Input::EndTouch(31);
+                    if (frame == kLook) after = yaw;
+                    if (firstPerson && frame == kRelease) engine::Input::EndTouch(32);
+                    if (frame == kEnd) endedFirstPerson = controller && !controller->FirstPerson();
+                    ++frame;
+                });
+            ASSERT_EQ(r.status, 0) << r.log;
+            ASSERT_GT(frame, kEnd);
+            EXPECT_EQ(wasFirstPerson, firstPerson);
+            const float turned = std::fabs(std::remainder(after - before, 360.0f));
+            EXPECT_GT(turned, 10.0f) << "the camera turned " << turned;
+            EXPECT_TRUE(endedFirstPerson);
+        }
     }
 }
 
