@@ -1170,7 +1170,9 @@ def level_4():
     # No shop in a level: the ticket shop's popup lives in the hub only.
     sign(L, "Sign", [ROAD_X[L.n] + 9, 1, 34], "sign_beach")
 
-    # The cove behind its own door: a text-mesh counter, 80 coins.
+    # The cove behind its own door: a text-mesh counter, 80 coins, on the
+    # lintel's beach side, where the bear comes up to the door (the cove
+    # side's lintel would hide it).
     L.block("Cove Wall W1", [-60, SHUT / 2, 78.5], [1, SHUT, 17])
     L.block("Cove Wall W2", [-60, SHUT / 2, 101.5], [1, SHUT, 17])
     L.block("Cove Wall S", [-80.5, SHUT / 2, 70], [40, SHUT, 1])
@@ -1179,7 +1181,7 @@ def level_4():
     L.add(obj("Cove Door", [-60, 0, 90], [box([5, 4, 6], [0, 2, 0], True), {"type": "CoinDoor_TextMesh"}], [
         obj("Door", [-60, 2, 90], solid([0.5, 4, 6], "wood", model="door")),
         obj("Frame", [-60, 4, 90]),
-        obj("Counter", [-60.5, 4.5, 90], [{"type": "TextMesh", "text": "80"}]),
+        obj("Counter", [-59, 4.5, 90], [{"type": "TextMesh", "text": "80"}]),
     ]))
     L.device("Cove Door", gone=["Cove Door/Door"])
     L.add(L.key(2, [-80, 1, 90], guard="Cove Door"))

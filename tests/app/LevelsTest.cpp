@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/Scripts/DrawnShippedScene.h"
 #include "tests/app/RunGame.h"
 #include "Runner.h"
 #include "StickAim.h"
@@ -777,4 +778,41 @@ TEST(CoinDoors, TheCoveDoorOpensForTheLanesCoins) {
     s.run->RunFrames(200);
     EXPECT_EQ(engine::Object::Find("Cove Door/Door"), nullptr) << "sunk and removed";
     EXPECT_NE(engine::Object::Find("Cove Door"), nullptr) << "its root and trigger remain";
+}
+
+// The cove door's counter stands in the world: from the road by the door it
+// reads over the door, and from the turtle's arena, 80 away behind the
+// arena's wall, it is hidden (drawn over the wall, it floated over the
+// turtle like a label of its own).
+TEST(CoinDoors, TheCoveDoorsCounterShowsOnlyWhereNothingHidesIt) {
+    DrawnShippedScene s = DrawnShippedScene::Level(4, 960, 540);
+    ASSERT_TRUE(s.Ready()) << s.error;
+    // Past the level's fade in.
+    s.run->RunFrames(180);
+    engine::Object* counter = engine::Object::Find("Cove Door/Counter");
+    engine::Camera* camera = engine::Camera::Main();
+    ASSERT_TRUE(counter && camera);
+    const engine::Vector3 at = counter->GetTransform().Position();
+    struct Look {
+        const char* from;
+        engine::Vector3 camera;
+        bool seen;
+    };
+    for (const Look& look : {Look{"the road by the door", {-50, 3.5f, 92}, true},
+                             Look{"the turtle's fight", {27.6f, 3.8f, 148.7f}, false}}) {
+        SCOPED_TRACE(look.from);
+        camera->GetTransform().SetPosition(look.camera);
+        camera->GetTransform().LookAt(at);
+        // The pixels the counter changes.
+        s.Draw();
+        const std::vector<uint8_t> with = s.renderer->ReadColor();
+        counter->SetActive(false);
+        s.Draw();
+        const std::vector<uint8_t>& without = s.renderer->ReadColor();
+        counter->SetActive(true);
+        int changed = 0;
+        for (size_t i = 0; i < with.size(); ++i) changed += with[i] != without[i];
+        if (look.seen) EXPECT_GT(changed, 100);
+        else EXPECT_EQ(changed, 0);
+    }
 }

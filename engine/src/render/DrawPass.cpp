@@ -374,7 +374,15 @@ void DrawPass::AddWorldText(const Object& o, FrameLists& out) {
     world.clip = Rect(0, 0, static_cast<float>(out.width), static_cast<float>(out.height));
     world.order = -(1 << 30);
     Rect box(p.x - px * 4, p.y - px * 0.75f, px * 8, px * 1.5f);
+    const size_t first = out.ui.size();
     AddText(tm->text, px, box, static_cast<int>(TextAnchor::MiddleCenter), false, tm->color, world, IdOf(&o), out);
+    // A wall between the camera and the text hides it, as it hides the
+    // thing the text stands on.
+    const float depth = viewProjection_.ClipDepth(o.GetTransform().Position());
+    for (size_t i = first; i < out.ui.size(); ++i) {
+        out.ui[i].inWorld = true;
+        out.ui[i].depth = depth;
+    }
 }
 
 void DrawPass::AddText(std::string_view text, float pixelSize, const Rect& box, int anchor, bool wrap, Color color,
