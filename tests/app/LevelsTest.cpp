@@ -804,14 +804,9 @@ TEST(CoinDoors, TheCoveDoorsCounterShowsOnlyWhereNothingHidesIt) {
         camera->GetTransform().SetPosition(look.camera);
         camera->GetTransform().LookAt(at);
         // The pixels the counter changes.
-        s.Draw();
-        const std::vector<uint8_t> with = s.renderer->ReadColor();
-        counter->SetActive(false);
-        s.Draw();
-        const std::vector<uint8_t>& without = s.renderer->ReadColor();
-        counter->SetActive(true);
+        const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(counter);
         int changed = 0;
-        for (size_t i = 0; i < with.size(); ++i) changed += with[i] != without[i];
+        for (size_t i = 0; i < frames.with.size() / 4; ++i) changed += frames.Differs(i);
         if (look.seen) EXPECT_GT(changed, 100);
         else EXPECT_EQ(changed, 0);
     }

@@ -3,6 +3,7 @@
 // the picture tells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -418,6 +419,34 @@ TEST(Menus, OnScreensOfAnyShapeTheControlsHoldTheCornersAndBackdropsCoverTheScre
         ASSERT_EQ(loader.status, 0) << loader.log;
         EXPECT_EQ(loader.report["watch"]["Canvas/Background"]["screenRect"], nlohmann::json::array({0, 0, w, h}));
     }
+}
+
+// On a phone held upright the play shows the world beside the bear, not a
+// slit of it: with the height alone setting the view, the bear at level 3's
+// start took four times the share of the screen's width it takes on the
+// reference, hiding the yard's side walls; the share is under three times.
+TEST(Menus, OnATallScreenTheViewShowsTheWorldBesideTheBear) {
+    float share[2] = {};
+    const std::pair<int, int> sizes[2] = {{960, 540}, {720, 1560}};
+    for (int k = 0; k < 2; ++k) {
+        const auto [w, h] = sizes[k];
+        DrawnShippedScene s = DrawnShippedScene::Level(3, w, h);
+        ASSERT_TRUE(s.Ready()) << s.error;
+        s.run->RunFrames(180);  // past the fade in
+        Object* bear = Object::Find("Player");
+        ASSERT_TRUE(bear);
+        const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(bear);
+        int left = w, right = -1;
+        for (size_t i = 0; i < frames.with.size() / 4; ++i) {
+            if (!frames.Differs(i)) continue;
+            left = std::min(left, static_cast<int>(i % static_cast<size_t>(w)));
+            right = std::max(right, static_cast<int>(i % static_cast<size_t>(w)));
+        }
+        ASSERT_GE(right, left) << w << "x" << h << ": the bear is not in the picture";
+        share[k] = static_cast<float>(right - left + 1) / static_cast<float>(w);
+    }
+    EXPECT_LT(share[1], 3 * share[0]) << "the bear takes " << share[1] << " of the tall screen's width, " << share[0]
+                                      << " of the reference's";
 }
 
 // A finger's moves written on the reference screen take a control as far on

@@ -127,12 +127,12 @@ void DrawPass::Build(int width, int height, FrameLists& out) {
         float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
         float nearClip = std::max(cam->nearClip, 1e-3f);
         float farClip = std::max(cam->farClip, nearClip * 1.001f);
-        out.projection = Perspective(cam->fieldOfView, aspect, nearClip, farClip);
+        out.projection = Perspective(cam->FieldOfViewFor(aspect), aspect, nearClip, farClip);
         out.clearColor = cam->backgroundColor;
         out.clearColor.a = 1;
         viewProjection_ = out.projection * out.view;
         viewMatrix_ = out.view;
-        pixelsPerUnit_ = static_cast<float>(height) * 0.5f / std::tan(cam->fieldOfView * 0.5f * kDeg2Rad);
+        pixelsPerUnit_ = cam->FocalLength(static_cast<float>(width), static_cast<float>(height));
         BuildScene(out);
     } else {
         out.clearColor = Color(0.05f, 0.05f, 0.08f, 1);
@@ -367,7 +367,7 @@ void DrawPass::AddWorldText(const Object& o, FrameLists& out) {
     // under every canvas.
     Vector3 p = cam->WorldToScreenPoint(o.GetTransform().Position());
     if (p.z <= cam->nearClip) return;
-    float focal = static_cast<float>(out.height) * 0.5f / std::tan(cam->fieldOfView * 0.5f * kDeg2Rad);
+    float focal = cam->FocalLength(static_cast<float>(out.width), static_cast<float>(out.height));
     float px = std::max(0.0f, tm->characterSize) * focal / p.z;
     if (px < 2) return;
     UiContext world;
