@@ -36,7 +36,7 @@ public:
     // the screen does (kept, it showed a slit of the world a third as wide
     // as the reference screen does, the bear filling a quarter of it).
     float FieldOfViewFor(float aspect) const;
-    // The pixels a unit at depth 1 spans on a screen this many pixels high.
+    // The pixels a unit at depth 1 spans on a screen of this size in pixels.
     float FocalLength(float width, float height) const;
 
     // Screen pixels (origin bottom left) and, in z, the depth in front of the
