@@ -783,7 +783,14 @@ def teleport_cave(L, outside, inside_rect, torch_at):
     ] + mesh("cave_door")))
     L.device("Cave Door", links=[((ox - 1.5, ox + 1.5, oz - 0.5, oz + 0.5), (cx, 0.0, z0 + 3)),
                                  ((cx - 1.5, cx + 1.5, z1 - 1.5, z1 - 0.5), (ox, 0.0, oz - 3))])
-    L.add(obj("Cave Light", [cx, 1.5, z0 + 3], [box([x1 - x0 - 1, 3, 4], trigger=True)], tag="LightCave"))
+    # Each entry into a "LightCave" volume switches the sun: the first
+    # fills the cave from floor to roof, so the bear enters it once, as it
+    # arrives, however it runs and jumps about inside; the second lies on the
+    # way out, so that leaving switches the sun back on (a teleport brings the
+    # daylight back only to a bear carrying the torch: one that left without
+    # it took the dark out onto the whole level).
+    L.add(obj("Cave Light", [cx, 3, cz], [box([x1 - x0 - 0.5, 6, z1 - z0 - 0.5], trigger=True)], tag="LightCave"))
+    L.add(obj("Cave Way Out Light", [cx, 1.5, z1 - 1], [box([3, 3, 1], trigger=True)], tag="LightCave"))
     L.add(obj("Torch", torch_at, [box([1, 2, 1], [0, 1, 0], True), {"type": "Torch"}] + mesh("torch")))
     return (cx, cz)
 

@@ -581,6 +581,37 @@ TEST(Cave, TheDoorwayTorchAndWayOutOfTheTempleCave) {
     EXPECT_TRUE(torch->ActiveSelf()) << "back on its stand";
 }
 
+// The beach's cave left without its torch: the bear runs and jumps about in
+// the dark, and the way out brings the daylight back to the beach (it stayed
+// dark for the rest of the level, the turtle's fight too).
+TEST(Cave, LeftWithoutItsTorchTheBeachCaveGivesTheDaylightBack) {
+    for (const bool roams : {false, true}) {
+        SCOPED_TRACE(roams ? "about the cave first" : "straight to the way out");
+        ShippedLevel s(4);
+        engine::Object* sun = engine::Object::Find("Sun");
+        ASSERT_NE(sun, nullptr);
+
+        s.Place({-40, 0.5f, 10});  // in the doorway
+        s.run->RunFrames(150);
+        s.ExpectStandingAt(-80, -22);
+        EXPECT_FALSE(sun->ActiveSelf()) << "no sun in the cave";
+        if (roams) {
+            // Up the cave and back to where it came in, a jump on the way.
+            s.Place({-80, 0.5f, -10});
+            s.run->RunFrames(10);
+            s.Place({-80, 4.0f, -22});
+            s.run->RunFrames(60);
+            EXPECT_FALSE(sun->ActiveSelf()) << "still in the cave";
+        }
+
+        s.Place({-80, 0.5f, -1});  // the way out
+        s.run->RunFrames(150);
+        s.ExpectStandingAt(-40, 7);
+        EXPECT_FALSE(s.Player()->Incave);
+        EXPECT_TRUE(sun->ActiveSelf());
+    }
+}
+
 // The snow level's plates carry the bear: the shuttle across to the far
 // shelf, the lifting plate up to the shelf's height, the spinner's carrier
 // round its centre (timed from the scene's start: the shuttle rests 3 s, the
