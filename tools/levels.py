@@ -783,7 +783,14 @@ def teleport_cave(L, outside, inside_rect, torch_at):
     ] + mesh("cave_door")))
     L.device("Cave Door", links=[((ox - 1.5, ox + 1.5, oz - 0.5, oz + 0.5), (cx, 0.0, z0 + 3)),
                                  ((cx - 1.5, cx + 1.5, z1 - 1.5, z1 - 0.5), (ox, 0.0, oz - 3))])
-    L.add(obj("Cave Light", [cx, 1.5, z0 + 3], [box([x1 - x0 - 1, 3, 4], trigger=True)], tag="LightCave"))
+    # Each entry into a "LightCave" volume switches the sun: the first
+    # fills the cave from floor to roof, so the bear enters it once, as it
+    # arrives, however it runs and jumps about inside; the second lies on the
+    # way out, so that leaving switches the sun back on (a teleport brings the
+    # daylight back only to a bear carrying the torch: one that left without
+    # it took the dark out onto the whole level).
+    L.add(obj("Cave Light", [cx, 3, cz], [box([x1 - x0 - 0.5, 6, z1 - z0 - 0.5], trigger=True)], tag="LightCave"))
+    L.add(obj("Cave Way Out Light", [cx, 1.5, z1 - 1], [box([3, 3, 1], trigger=True)], tag="LightCave"))
     L.add(obj("Torch", torch_at, [box([1, 2, 1], [0, 1, 0], True), {"type": "Torch"}] + mesh("torch")))
     return (cx, cz)
 
@@ -1170,7 +1177,9 @@ def level_4():
     # No shop in a level: the ticket shop's popup lives in the hub only.
     sign(L, "Sign", [ROAD_X[L.n] + 9, 1, 34], "sign_beach")
 
-    # The cove behind its own door: a text-mesh counter, 80 coins.
+    # The cove behind its own door: a text-mesh counter, 80 coins, on the
+    # lintel's beach side, where the bear comes up to the door (the cove
+    # side's lintel would hide it).
     L.block("Cove Wall W1", [-60, SHUT / 2, 78.5], [1, SHUT, 17])
     L.block("Cove Wall W2", [-60, SHUT / 2, 101.5], [1, SHUT, 17])
     L.block("Cove Wall S", [-80.5, SHUT / 2, 70], [40, SHUT, 1])
@@ -1179,7 +1188,7 @@ def level_4():
     L.add(obj("Cove Door", [-60, 0, 90], [box([5, 4, 6], [0, 2, 0], True), {"type": "CoinDoor_TextMesh"}], [
         obj("Door", [-60, 2, 90], solid([0.5, 4, 6], "wood", model="door")),
         obj("Frame", [-60, 4, 90]),
-        obj("Counter", [-60.5, 4.5, 90], [{"type": "TextMesh", "text": "80"}]),
+        obj("Counter", [-59, 4.5, 90], [{"type": "TextMesh", "text": "80"}]),
     ]))
     L.device("Cove Door", gone=["Cove Door/Door"])
     L.add(L.key(2, [-80, 1, 90], guard="Cove Door"))

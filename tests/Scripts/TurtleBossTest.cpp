@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "BossTestScene.h"
+#include "DrawnShippedScene.h"
 #include "PelliorSDK/FirebaseManager.h"
 #include "Scripts/FallingRock.h"
 #include "Scripts/TurtleBoss.h"
@@ -10,8 +13,10 @@
 #include "engine/physics/Body.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/AnalyticsService.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/time/Random.h"
+#include "engine/time/Time.h"
 
 using engine::AnalyticsService;
 using engine::Color;
@@ -351,4 +356,51 @@ TEST(TurtleFloor, AfterAStunTheRecoveryEndsInASlideNotAStunFromTheFloorOrTheWall
         EXPECT_FALSE(boss->stun) << "stunned again the moment it recovered";
         EXPECT_EQ(boss->bounces, 0);
     }
+}
+
+// The fight camera follows the turtle round its arena and looks at the bear
+// from every side in turn, the level's low sun behind the turtle in some of
+// those looks: the arena's own lights keep the side of the bear the camera
+// sees as bright as on the level's first look along its lane.
+TEST(TurtleArenaLook, TheBearInTheFightReadsAsBrightAsOnTheLevelsLaneFromEverySide) {
+    DrawnShippedScene shipped = DrawnShippedScene::Level(4, 480, 270);
+    ASSERT_TRUE(shipped.Ready()) << shipped.error;
+    // Past the level's fade in.
+    shipped.run->RunFrames(180);
+    Object* bear = Object::Find("Player");
+    Object* entry = Object::Find("TurtleArena/Turtle/Enable Trigger");
+    auto* turtle = Object::Find("TurtleArena/Turtle")->GetComponent<TurtleBoss>();
+    ASSERT_TRUE(bear && entry && turtle);
+    const double lane = shipped.BearBrightness(bear);
+    ASSERT_GT(lane, 0) << "the bear is not in the first look";
+
+    // In at the arena's door; the turtle's shots played, the fight begins.
+    bear->GetTransform().SetPosition(entry->GetTransform().Position());
+    for (int i = 0; i < 900 && !turtle->activated; ++i) shipped.run->RunFrames(1);
+    ASSERT_TRUE(turtle->activated);
+    // The turtle held in the arena's middle, the bear stands in turn at eight
+    // places round it, and the fight camera, behind the bear on the line
+    // from the turtle, looks at it from each side.
+    const Vector3 middle = Object::Find("TurtleArena")->GetTransform().Position() + Vector3{0, 0, 2};
+    std::string looks;
+    int seen = 0;
+    double darkest = 1e9;
+    for (int place = 0; place < 8; ++place) {
+        const float a = place * 0.785398f;
+        const Vector3 at = middle + Vector3{std::sin(a) * 9, 0.45f, std::cos(a) * 9};
+        for (int frame = 0; frame < 40; ++frame) {
+            bear->GetTransform().SetPosition(at);
+            turtle->GetTransform().SetPosition(middle);
+            shipped.run->RunFrames(1);
+        }
+        const double fight = shipped.BearBrightness(bear);
+        const Vector3 f = engine::Camera::Main()->GetObject()->GetTransform().Forward();
+        looks += " " + std::to_string(static_cast<int>(fight)) + "@" +
+                 std::to_string(static_cast<int>(std::atan2(f.x, f.z) * 57.3f));
+        if (fight == 0) continue;
+        ++seen;
+        darkest = std::min(darkest, fight);
+    }
+    EXPECT_GE(seen, 8) << looks;
+    EXPECT_GT(darkest, 0.9 * lane) << "lane " << lane << ", the fight's looks (brightness@heading):" << looks;
 }

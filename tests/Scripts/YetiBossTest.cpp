@@ -300,31 +300,6 @@ TEST(YetiSeries, ListsNeverRepeatAdjacentItemsAndBadSourcesGiveWhatCanBeBuilt) {
     EXPECT_TRUE(bosstest::Logged("Source list is empty."));
 }
 
-namespace {
-
-// The mean brightness (0..765) of the bear's brown fur: over the pixels that
-// differ between the frame drawn with and without it and are brown (its
-// shadow on the snow differs too, in grey).
-double BearBrightness(DrawnShippedScene& shipped, Object* bear) {
-    bear->SetActive(false);
-    shipped.Draw();
-    std::vector<uint8_t> without = shipped.renderer->ReadColor();
-    bear->SetActive(true);
-    shipped.Draw();
-    const std::vector<uint8_t>& with = shipped.renderer->ReadColor();
-    double sum = 0;
-    int count = 0;
-    for (size_t i = 0; i + 3 < with.size(); i += 4) {
-        if (with[i] == without[i] && with[i + 1] == without[i + 1] && with[i + 2] == without[i + 2]) continue;
-        if (with[i] < with[i + 2] + 12) continue;
-        sum += with[i] + with[i + 1] + with[i + 2];
-        ++count;
-    }
-    return count > 200 ? sum / count : 0;
-}
-
-}  // namespace
-
 // The fight camera looks south, towards the level's low sun, so all it sees
 // of the bear is the bear's shaded back; the arena's own light keeps the bear
 // as bright as on the level's first look along its lane, sun over the shoulder.
@@ -336,13 +311,13 @@ TEST(YetiArenaLook, TheBearInTheFightReadsAsBrightAsOnTheLevelsLane) {
     Object* bear = Object::Find("Player");
     engine::Camera* camera = engine::Camera::Main();
     ASSERT_TRUE(bear && camera);
-    const double lane = BearBrightness(shipped, bear);
+    const double lane = shipped.BearBrightness(bear);
     ASSERT_GT(lane, 0) << "the bear is not in the first look";
 
     // Where the fight sets them: the bear dropped facing the yeti, the camera behind it.
     bear->GetTransform().SetPositionAndRotation({-24, 0.45f, 144}, Quaternion::Euler(0, 180, 0));
     camera->GetTransform().SetPositionAndRotation({-24, 3.95f, 154.5f}, Quaternion::Euler(12, 180, 0));
-    const double fight = BearBrightness(shipped, bear);
+    const double fight = shipped.BearBrightness(bear);
     ASSERT_GT(fight, 0) << "the bear is not in the fight's view";
     EXPECT_GT(fight, 0.9 * lane) << "lane " << lane << ", fight " << fight;
 }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/Scripts/DrawnShippedScene.h"
 #include "tests/app/RunGame.h"
 #include "Runner.h"
 #include "StickAim.h"
@@ -580,6 +581,37 @@ TEST(Cave, TheDoorwayTorchAndWayOutOfTheTempleCave) {
     EXPECT_TRUE(torch->ActiveSelf()) << "back on its stand";
 }
 
+// The beach's cave left without its torch: the bear runs and jumps about in
+// the dark, and the way out brings the daylight back to the beach (it stayed
+// dark for the rest of the level, the turtle's fight too).
+TEST(Cave, LeftWithoutItsTorchTheBeachCaveGivesTheDaylightBack) {
+    for (const bool roams : {false, true}) {
+        SCOPED_TRACE(roams ? "about the cave first" : "straight to the way out");
+        ShippedLevel s(4);
+        engine::Object* sun = engine::Object::Find("Sun");
+        ASSERT_NE(sun, nullptr);
+
+        s.Place({-40, 0.5f, 10});  // in the doorway
+        s.run->RunFrames(150);
+        s.ExpectStandingAt(-80, -22);
+        EXPECT_FALSE(sun->ActiveSelf()) << "no sun in the cave";
+        if (roams) {
+            // Up the cave and back to where it came in, a jump on the way.
+            s.Place({-80, 0.5f, -10});
+            s.run->RunFrames(10);
+            s.Place({-80, 4.0f, -22});
+            s.run->RunFrames(60);
+            EXPECT_FALSE(sun->ActiveSelf()) << "still in the cave";
+        }
+
+        s.Place({-80, 0.5f, -1});  // the way out
+        s.run->RunFrames(150);
+        s.ExpectStandingAt(-40, 7);
+        EXPECT_FALSE(s.Player()->Incave);
+        EXPECT_TRUE(sun->ActiveSelf());
+    }
+}
+
 // The snow level's plates carry the bear: the shuttle across to the far
 // shelf, the lifting plate up to the shelf's height, the spinner's carrier
 // round its centre (timed from the scene's start: the shuttle rests 3 s, the
@@ -777,4 +809,36 @@ TEST(CoinDoors, TheCoveDoorOpensForTheLanesCoins) {
     s.run->RunFrames(200);
     EXPECT_EQ(engine::Object::Find("Cove Door/Door"), nullptr) << "sunk and removed";
     EXPECT_NE(engine::Object::Find("Cove Door"), nullptr) << "its root and trigger remain";
+}
+
+// The cove door's counter stands in the world: from the road by the door it
+// reads over the door, and from the turtle's arena, 80 away behind the
+// arena's wall, it is hidden (drawn over the wall, it floated over the
+// turtle like a label of its own).
+TEST(CoinDoors, TheCoveDoorsCounterShowsOnlyWhereNothingHidesIt) {
+    DrawnShippedScene s = DrawnShippedScene::Level(4, 960, 540);
+    ASSERT_TRUE(s.Ready()) << s.error;
+    // Past the level's fade in.
+    s.run->RunFrames(180);
+    engine::Object* counter = engine::Object::Find("Cove Door/Counter");
+    engine::Camera* camera = engine::Camera::Main();
+    ASSERT_TRUE(counter && camera);
+    const engine::Vector3 at = counter->GetTransform().Position();
+    struct Look {
+        const char* from;
+        engine::Vector3 camera;
+        bool seen;
+    };
+    for (const Look& look : {Look{"the road by the door", {-50, 3.5f, 92}, true},
+                             Look{"the turtle's fight", {27.6f, 3.8f, 148.7f}, false}}) {
+        SCOPED_TRACE(look.from);
+        camera->GetTransform().SetPosition(look.camera);
+        camera->GetTransform().LookAt(at);
+        // The pixels the counter changes.
+        const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(counter);
+        int changed = 0;
+        for (size_t i = 0; i < frames.with.size() / 4; ++i) changed += frames.Differs(i);
+        if (look.seen) EXPECT_GT(changed, 100);
+        else EXPECT_EQ(changed, 0);
+    }
 }

@@ -3,6 +3,7 @@
 // the picture tells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "Scripts/CameraController.h"
 #include "Scripts/CosmeticPlayer.h"
 #include "Scripts/LaunchPlateform.h"
 #include "engine/core/Object.h"
@@ -419,6 +421,34 @@ TEST(Menus, OnScreensOfAnyShapeTheControlsHoldTheCornersAndBackdropsCoverTheScre
     }
 }
 
+// On a phone held upright the play shows the world beside the bear, not a
+// slit of it: with the height alone setting the view, the bear at level 3's
+// start took four times the share of the screen's width it takes on the
+// reference, hiding the yard's side walls; the share is under three times.
+TEST(Menus, OnATallScreenTheViewShowsTheWorldBesideTheBear) {
+    float share[2] = {};
+    const std::pair<int, int> sizes[2] = {{960, 540}, {720, 1560}};
+    for (int k = 0; k < 2; ++k) {
+        const auto [w, h] = sizes[k];
+        DrawnShippedScene s = DrawnShippedScene::Level(3, w, h);
+        ASSERT_TRUE(s.Ready()) << s.error;
+        s.run->RunFrames(180);  // past the fade in
+        Object* bear = Object::Find("Player");
+        ASSERT_TRUE(bear);
+        const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(bear);
+        int left = w, right = -1;
+        for (size_t i = 0; i < frames.with.size() / 4; ++i) {
+            if (!frames.Differs(i)) continue;
+            left = std::min(left, static_cast<int>(i % static_cast<size_t>(w)));
+            right = std::max(right, static_cast<int>(i % static_cast<size_t>(w)));
+        }
+        ASSERT_GE(right, left) << w << "x" << h << ": the bear is not in the picture";
+        share[k] = static_cast<float>(right - left + 1) / static_cast<float>(w);
+    }
+    EXPECT_LT(share[1], 3 * share[0]) << "the bear takes " << share[1] << " of the tall screen's width, " << share[0]
+                                      << " of the reference's";
+}
+
 // A finger's moves written on the reference screen take a control as far on
 // a phone held upright as on the reference: pushed half its radius from its
 // middle (short of the rim, where any longer push would end), the stick runs
@@ -436,37 +466,51 @@ TEST(Menus, OnATallScreenATimelinesTouchMovesPushTheStickAsOnTheReference) {
 }
 
 // On a phone held upright a drag anywhere the controls leave free turns the
-// camera: at the top, the sides and the middle, not only in the band the
-// reference layout's drag area covers there.
+// camera, the orbit and the first-person look alike: at the top, the sides and
+// the middle, not only in the band the reference layout's drag areas covered
+// there. First person lasts while a finger holds the camera button, which
+// lies over the look's drag area and takes the press and the release.
 TEST(Menus, OnATallScreenADragAnywhereOutsideTheControlsTurnsTheCamera) {
     const int w = 720, h = 1560;
-    // Screen pixels from the bottom left.
-    for (auto [x, y] : {std::pair{100.0f, 1400.0f}, {620.0f, 1400.0f}, {100.0f, 800.0f}, {360.0f, 420.0f}}) {
-        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
-        float before = 0, after = 0;
-        int frame = 0;
-        RunResult r = RunGame(
-            {"--scene", "hub", "--set", "tutorial=2", "--seconds", "2", "--size", std::to_string(w) + "x" + std::to_string(h)},
-            "# nothing\n", {}, [&](double now) {
-                engine::Camera* camera = engine::Camera::Main();
-                if (!camera || now < 1.0) return;
-                const float yaw = camera->GetTransform().Rotation().EulerAngles().y;
-                if (frame == 0) {
-                    before = yaw;
-                    engine::Input::BeginTouch(31, {x, y});
-                } else if (frame <= 20) {
-                    engine::Input::MoveTouch(31, {x + 8.0f * frame, y});
-                } else if (frame == 21) {
-                    engine::Input::EndTouch(31);
-                } else {
-                    after = yaw;
-                }
-                ++frame;
-            });
-        ASSERT_EQ(r.status, 0) << r.log;
-        ASSERT_GT(frame, 22);
-        const float turned = std::fabs(std::remainder(after - before, 360.0f));
-        EXPECT_GT(turned, 10.0f) << "the camera turned " << turned;
+    enum Step { kDragFrom = 10, kDragTo = 30, kLook = 32, kRelease = 34, kEnd = 40 };
+    for (const bool firstPerson : {false, true}) {
+        // Screen pixels from the bottom left.
+        for (auto [x, y] : {std::pair{100.0f, 1400.0f}, {620.0f, 1400.0f}, {100.0f, 800.0f}, {360.0f, 420.0f}}) {
+            SCOPED_TRACE(std::string(firstPerson ? "first person, " : "orbit, ") + std::to_string(x) + ", " +
+                         std::to_string(y));
+            float before = 0, after = 0;
+            bool wasFirstPerson = false, endedFirstPerson = false;
+            int frame = 0;
+            RunResult r = RunGame(
+                {"--scene", "hub", "--set", "tutorial=2", "--seconds", "2.5", "--size",
+                 std::to_string(w) + "x" + std::to_string(h)},
+                "# nothing\n", {}, [&](double now) {
+                    engine::Camera* camera = engine::Camera::Main();
+                    if (!camera || now < 1.0) return;
+                    auto* controller = camera->GetObject()->GetComponent<CameraController>();
+                    const float yaw = camera->GetTransform().Rotation().EulerAngles().y;
+                    // A finger on the camera button where it is drawn.
+                    if (Object* button = Object::Find(kPlayerUI + "/Inputs/Camera"); firstPerson && frame == 0 && button)
+                        engine::Input::BeginTouch(32, button->GetComponent<engine::RectTransform>()->Center());
+                    if (frame == kDragFrom - 1) {
+                        before = yaw;
+                        wasFirstPerson = controller && controller->FirstPerson();
+                    }
+                    if (frame == kDragFrom) engine::Input::BeginTouch(31, {x, y});
+                    if (frame > kDragFrom && frame <= kDragTo) engine::Input::MoveTouch(31, {x + 8.0f * (frame - kDragFrom), y});
+                    if (frame == kDragTo + 1) engine::Input::EndTouch(31);
+                    if (frame == kLook) after = yaw;
+                    if (firstPerson && frame == kRelease) engine::Input::EndTouch(32);
+                    if (frame == kEnd) endedFirstPerson = controller && !controller->FirstPerson();
+                    ++frame;
+                });
+            ASSERT_EQ(r.status, 0) << r.log;
+            ASSERT_GT(frame, kEnd);
+            EXPECT_EQ(wasFirstPerson, firstPerson);
+            const float turned = std::fabs(std::remainder(after - before, 360.0f));
+            EXPECT_GT(turned, 10.0f) << "the camera turned " << turned;
+            EXPECT_TRUE(endedFirstPerson);
+        }
     }
 }
 

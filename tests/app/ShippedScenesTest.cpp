@@ -41,7 +41,7 @@ const std::vector<Lookup> kGameScene = {
     {"GameManager/Canvas/Player UI/Timer/Text", {"Text"}},
     {"GameManager/Canvas/Player UI/UpgradeHealth", {"Button"}},
     {"GameManager/Canvas/Player UI/DetectCoin", {"Button"}},
-    {"GameManager/Canvas/Player UI/FPS Drag", {"TouchButton"}},
+    {"GameManager/Canvas/Player UI/Inputs/FPS Drag", {"TouchButton"}},
     {"GameManager/Canvas/Player UI/Inputs/Joystick", {"Joystick", "Image"}},
     {"GameManager/Canvas/Player UI/Inputs/Joystick/Knob", {"RectTransform"}},
     {"GameManager/Canvas/Player UI/Inputs/Jump", {"TouchButton", "Animator"}},

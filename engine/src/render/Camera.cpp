@@ -1,5 +1,6 @@
 #include "engine/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -58,13 +59,24 @@ Camera* Camera::Seeing() {
     return nullptr;
 }
 
+float Camera::FieldOfViewFor(float aspect) const {
+    if (!(aspect > 0) || aspect >= 1) return fieldOfView;
+    const float half = std::tan(fieldOfView * 0.5f * math::Deg2Rad) / std::sqrt(aspect);
+    return std::min(2.0f * std::atan(half) * math::Rad2Deg, 179.0f);
+}
+
+float Camera::FocalLength(float width, float height) const {
+    const float aspect = height > 0 ? width / height : 1.0f;
+    return (height * 0.5f) / std::tan(FieldOfViewFor(aspect) * 0.5f * math::Deg2Rad);
+}
+
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
     const Transform& t = GetTransform();
     // Camera space ignores scale: a scaled camera object sees the same.
     Vector3 local = Quaternion::Inverse(t.Rotation()) * (world - t.Position());
     float w = static_cast<float>(Platform::ScreenWidth());
     float h = static_cast<float>(Platform::ScreenHeight());
-    float focal = (h * 0.5f) / std::tan(fieldOfView * 0.5f * math::Deg2Rad);
+    float focal = FocalLength(w, h);
     if (std::fabs(local.z) < 1e-6f) return {w * 0.5f, h * 0.5f, local.z};
     return {w * 0.5f + local.x / local.z * focal, h * 0.5f + local.y / local.z * focal, local.z};
 }
@@ -73,7 +85,7 @@ Ray Camera::ScreenPointToRay(const Vector3& screen) const {
     const Transform& t = GetTransform();
     float w = static_cast<float>(Platform::ScreenWidth());
     float h = static_cast<float>(Platform::ScreenHeight());
-    float focal = (h * 0.5f) / std::tan(fieldOfView * 0.5f * math::Deg2Rad);
+    float focal = FocalLength(w, h);
     Vector3 dir{(screen.x - w * 0.5f) / focal, (screen.y - h * 0.5f) / focal, 1};
     return Ray(t.Position(), t.Rotation() * dir);
 }

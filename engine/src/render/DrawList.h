@@ -46,6 +46,10 @@ struct UiQuad {
     uint32_t id = 0;
     int order = 0;                // the canvas's sort order
     uint32_t sequence = 0;        // drawing order within one sort order
+    // A text standing in the world: drawn at `depth` (the projection's, -1
+    // near to 1 far) and hidden where the world drawn there lies nearer.
+    bool inWorld = false;
+    float depth = 0;
 };
 
 // A model shown on a screen canvas (an item on its button): drawn into its

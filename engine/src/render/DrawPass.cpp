@@ -127,12 +127,12 @@ void DrawPass::Build(int width, int height, FrameLists& out) {
         float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
         float nearClip = std::max(cam->nearClip, 1e-3f);
         float farClip = std::max(cam->farClip, nearClip * 1.001f);
-        out.projection = Perspective(cam->fieldOfView, aspect, nearClip, farClip);
+        out.projection = Perspective(cam->FieldOfViewFor(aspect), aspect, nearClip, farClip);
         out.clearColor = cam->backgroundColor;
         out.clearColor.a = 1;
         viewProjection_ = out.projection * out.view;
         viewMatrix_ = out.view;
-        pixelsPerUnit_ = static_cast<float>(height) * 0.5f / std::tan(cam->fieldOfView * 0.5f * kDeg2Rad);
+        pixelsPerUnit_ = cam->FocalLength(static_cast<float>(width), static_cast<float>(height));
         BuildScene(out);
     } else {
         out.clearColor = Color(0.05f, 0.05f, 0.08f, 1);
@@ -367,14 +367,22 @@ void DrawPass::AddWorldText(const Object& o, FrameLists& out) {
     // under every canvas.
     Vector3 p = cam->WorldToScreenPoint(o.GetTransform().Position());
     if (p.z <= cam->nearClip) return;
-    float focal = static_cast<float>(out.height) * 0.5f / std::tan(cam->fieldOfView * 0.5f * kDeg2Rad);
+    float focal = cam->FocalLength(static_cast<float>(out.width), static_cast<float>(out.height));
     float px = std::max(0.0f, tm->characterSize) * focal / p.z;
     if (px < 2) return;
     UiContext world;
     world.clip = Rect(0, 0, static_cast<float>(out.width), static_cast<float>(out.height));
     world.order = -(1 << 30);
     Rect box(p.x - px * 4, p.y - px * 0.75f, px * 8, px * 1.5f);
+    const size_t first = out.ui.size();
     AddText(tm->text, px, box, static_cast<int>(TextAnchor::MiddleCenter), false, tm->color, world, IdOf(&o), out);
+    // A wall between the camera and the text hides it, as it hides the
+    // thing the text stands on.
+    const float depth = viewProjection_.ClipDepth(o.GetTransform().Position());
+    for (size_t i = first; i < out.ui.size(); ++i) {
+        out.ui[i].inWorld = true;
+        out.ui[i].depth = depth;
+    }
 }
 
 void DrawPass::AddText(std::string_view text, float pixelSize, const Rect& box, int anchor, bool wrap, Color color,

@@ -25,6 +25,13 @@ struct Mat4 {
             }
         return r;
     }
+    // The point's depth after the projection and its divide, -1 at the near
+    // plane to 1 at the far one.
+    float ClipDepth(const Vector3& p) const {
+        const float z = At(2, 0) * p.x + At(2, 1) * p.y + At(2, 2) * p.z + At(2, 3);
+        const float w = At(3, 0) * p.x + At(3, 1) * p.y + At(3, 2) * p.z + At(3, 3);
+        return w > 1e-6f ? z / w : -1.0f;
+    }
     Vector3 TransformPoint(const Vector3& p) const {
         return {At(0, 0) * p.x + At(0, 1) * p.y + At(0, 2) * p.z + At(0, 3),
                 At(1, 0) * p.x + At(1, 1) * p.y + At(1, 2) * p.z + At(1, 3),

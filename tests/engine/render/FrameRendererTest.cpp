@@ -237,7 +237,8 @@ TEST(FrameRenderer, AnOverlayLabelIsDrawnWhereItsRectangleSaysFromTheTop) {
     EXPECT_EQ(yellowIn(DrawScene::kH - 32, DrawScene::kH), 0);
 }
 
-// A line renderer shows along its segments; a 3D text shows at its place.
+// A line renderer shows along its segments; a 3D text shows at its place,
+// unless something stands in front of it.
 TEST(FrameRenderer, LinesAndWorldTextsShowWhereTheyAre) {
     DrawScene s;
     ASSERT_TRUE(s.renderer) << s.error;
@@ -252,6 +253,16 @@ TEST(FrameRenderer, LinesAndWorldTextsShowWhereTheyAre) {
     s.Draw();
     EXPECT_GT(s.renderer->PixelsOf(rope), 200);
     EXPECT_GT(s.renderer->PixelsOf(sign), 20);
+    // A wall behind the text leaves it in sight; one before it hides it, as
+    // it hides whatever the text stands on.
+    Object* wall = s.Block("Wall", {0, 1.5f, 12}, {6, 3, 0.5f});
+    s.Draw();
+    EXPECT_GT(s.renderer->PixelsOf(sign), 20);
+    wall->GetTransform().SetPosition({0, 1.5f, 5});
+    s.Draw();
+    EXPECT_EQ(s.renderer->PixelsOf(sign), 0);
+    EXPECT_GT(s.renderer->PixelsOf(wall), 1000);
+    Object::Destroy(wall);
     // Off to the side, neither is on the screen.
     line->points = {{-30, -1, -8}, {-20, -1, -8}};
     sign->GetTransform().SetPosition({0, 1.5f, -8});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/platform/Platform.h"
@@ -33,6 +35,29 @@ TEST(Camera, WorldToScreenOfPointsInFront) {
     o->GetTransform().SetPosition({0, 0, 5});
     o->GetTransform().SetEulerAngles({0, 90, 0});
     EXPECT_TRUE(Vector3::Approximately(cam->WorldToScreenPoint({10, 0, 5}), {960, 540, 10}));
+    Platform::Reset();
+}
+
+// On a screen taller than wide the view across opens up: a point 20 degrees
+// to the side, off a 60 degree camera's screen held upright when the height
+// alone set the view, is on it; what a point maps to, the ray through its
+// pixel goes back to. Wider than tall, the view is the field of view's.
+TEST(Camera, OnAScreenHeldUprightTheViewAcrossOpensUp) {
+    Engine e;
+    Object* o = Object::Create("Cam");
+    auto* cam = o->AddComponent<Camera>();
+    const Vector3 aside{std::tan(20 * kDeg2Rad) * 10, 0, 10};
+    Platform::SetScreenSize(720, 1560);
+    const Vector3 seen = cam->WorldToScreenPoint(aside);
+    EXPECT_GT(seen.x, 600);
+    EXPECT_LT(seen.x, 720);
+    const Vector3 high = cam->WorldToScreenPoint({1, 6, 10});
+    const Ray back = cam->ScreenPointToRay(high);
+    EXPECT_LT(Vector3::Distance(back.GetPoint(Vector3::Distance({}, {1, 6, 10})), {1, 6, 10}), 1e-3f);
+    Platform::SetScreenSize(1920, 1080);
+    EXPECT_FLOAT_EQ(cam->FieldOfViewFor(1920.0f / 1080.0f), 60);
+    EXPECT_FLOAT_EQ(cam->FieldOfViewFor(1), 60);
+    EXPECT_NEAR(cam->WorldToScreenPoint({std::tan(30 * kDeg2Rad) * 10, 0, 10}).x, 1500, 0.5f);
     Platform::Reset();
 }
 

@@ -30,6 +30,15 @@ public:
     // object.
     static Camera* Seeing();
 
+    // The vertical field of view drawn on a screen `aspect` (width over
+    // height) wide: `fieldOfView`, but on a screen taller than wide (a phone
+    // held upright) opened so that the view across narrows half as fast as
+    // the screen does (kept, it showed a slit of the world a third as wide
+    // as the reference screen does, the bear filling a quarter of it).
+    float FieldOfViewFor(float aspect) const;
+    // The pixels a unit at depth 1 spans on a screen of this size in pixels.
+    float FocalLength(float width, float height) const;
+
     // Screen pixels (origin bottom left) and, in z, the depth in front of the
     // camera; a point behind the camera has z <= 0 and its x, y mean nothing.
     Vector3 WorldToScreenPoint(const Vector3& world) const;

@@ -108,6 +108,7 @@ layout(location = 4) in vec2 aLocal;
 layout(location = 5) in vec2 aSize;
 layout(location = 6) in float aShape;
 layout(location = 7) in uint aId;
+layout(location = 8) in float aDepth;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
@@ -124,7 +125,7 @@ void main() {
     vSize = aSize;
     vShape = int(aShape + 0.5);
     vId = aId;
-    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, aDepth, 1.0);
 }
 )";
 
@@ -266,7 +267,7 @@ unsigned Link(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
-constexpr int kUiFloats = 18;
+constexpr int kUiFloats = 19;
 
 }  // namespace
 
@@ -314,6 +315,7 @@ bool GlBackend::Init(std::string& error) {
     attr(6, 1, 16);
     glEnableVertexAttribArray(7);
     glVertexAttribIPointer(7, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(17 * sizeof(float)));
+    attr(8, 1, 18);
     glBindVertexArray(0);
 
     glGenTextures(1, &atlasTex_);
@@ -519,7 +521,7 @@ void GlBackend::DrawUi(const FrameLists& lists) {
                                         q.clip.XMin(), q.clip.YMin(), q.clip.XMax(), q.clip.YMax(), c[4], c[5],
                                         q.rect.width < 0 ? -q.rect.width : q.rect.width,
                                         q.rect.height < 0 ? -q.rect.height : q.rect.height,
-                                        static_cast<float>(q.shape), idBits};
+                                        static_cast<float>(q.shape), idBits, q.inWorld ? q.depth : 0.0f};
             uiVertices_.insert(uiVertices_.end(), v, v + kUiFloats);
         }
     }
@@ -532,9 +534,19 @@ void GlBackend::DrawUi(const FrameLists& lists) {
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     Stream(uiVbo_, uiCapacity_, uiVertices_);
+    // The texts standing in the world come first (under every canvas), tested
+    // against the world's depth, which they leave as it is.
+    size_t drawn = 0;
+    while (drawn < lists.ui.size() && lists.ui[drawn].inWorld) ++drawn;
+    if (drawn > 0) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        DrawUiQuads(lists, 0, drawn);
+        glDepthMask(GL_TRUE);
+    }
     glDisable(GL_DEPTH_TEST);
     // The quads in runs, each model of a canvas drawn where its run ends.
-    size_t drawn = 0;
     for (size_t m = 0;;) {
         const size_t upto = m < lists.uiMeshes.size() ? lists.uiMeshes[m].before : lists.ui.size();
         DrawUiQuads(lists, drawn, upto);
