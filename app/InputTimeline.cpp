@@ -439,6 +439,14 @@ void InputTimeline::Run(const InputEvent& e, double now) {
                 Log::Warning("input line " + std::to_string(e.line) + ": 'Joystick' has no screen rectangle");
                 break;
             }
+            // A push begun on whatever lies over the stick (the scene's first
+            // frame, before its popups hide themselves) would keep to that.
+            Vector2 at;
+            if (std::string problem = TapPoint(stick->Path(), at); !problem.empty()) {
+                Log::Error("input line " + std::to_string(e.line) + ": joystick '" + stick->Path() +
+                           "' reaches nothing: " + problem);
+                break;
+            }
             Vector2 center = rect->Center();
             Vector2 half = rect->ScaledSize() * 0.5f;
             engine::Input::BeginTouch(kJoystickTouchId, center);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "InputTimeline.h"
 #include "Scripts/TouchButton.h"
 #include "engine/core/Object.h"
 #include "engine/platform/Platform.h"
@@ -163,10 +164,14 @@ void WindowInput::UpdateStick() {
     if (push.SqrMagnitude() == 0) return;
     if (!stickDown_) {
         // As a thumb does it: down on the stick's centre, then a drag to the
-        // direction, as far as the stick's edge.
+        // direction, as far as the stick's edge. A key held while something
+        // still lies over the stick (the scene's first frame, before its
+        // popups have hidden themselves) waits for the stick: a touch that
+        // began on the cover would keep to it for as long as the key is held.
         Object* stick = Object::Find("Joystick");
         auto* rect = stick ? stick->GetComponent<engine::RectTransform>() : nullptr;
-        if (!rect) return;
+        Vector2 centre;
+        if (!rect || !TapPoint(stick->Path(), centre).empty()) return;
         stick_ = stick;
         stickCenter_ = rect->Center();
         stickAt_ = stickCenter_;

@@ -166,6 +166,10 @@ private:
     float closest_ = 0;
 };
 
+// How far from the beaten turtle's shell the bear keeps, going round it:
+// half the shell across its corners, and the bear's width.
+constexpr float kDeadShellRadius = 4.3f;
+
 // The turtle, from the end of its intro: out of the line of its slides and
 // from under its rocks, to its side whenever it lies stunned, a strike, and
 // away again before it wakes. Over when it is beaten, the bear is, or

@@ -75,23 +75,6 @@ inline std::string Number(float v) {
     return text;
 }
 
-// A point that takes a straight run from `from` to `to` round a circle of
-// `radius` about `avoid`: `to` itself when the run keeps clear of it.
-inline Vector3 Around(const Vector3& from, const Vector3& to, const Vector3& avoid, float radius) {
-    Vector3 run = Flat(to - from);
-    float length = run.Magnitude();
-    if (radius <= 0 || length < 1e-4f) return to;
-    Vector3 along = run / length;
-    Vector3 off = Flat(avoid - from);
-    float s = Vector3::Dot(off, along);
-    if (s <= 0 || s >= length) return to;
-    Vector3 side = off - along * s;
-    if (side.Magnitude() >= radius) return to;
-    // Out to the side the bear is already on, a little beyond the circle.
-    Vector3 normal = side.SqrMagnitude() > 1e-6f ? side.Normalized() * -1.0f : Vector3{along.z, 0, -along.x};
-    return avoid + normal * (radius * 1.3f);
-}
-
 class Bot {
 public:
     double now = 0;
@@ -216,7 +199,7 @@ public:
     Steps GoTo(Vector3 target, float near, double seconds, const Object* avoid = nullptr, float radius = 0) {
         for (int i = 0; i < Frames(seconds); ++i) {
             if (FlatDistance(BearAt(), target) <= near) break;
-            Vector3 aim = avoid ? Around(BearAt(), target, avoid->GetTransform().Position(), radius) : target;
+            Vector3 aim = avoid ? bearworld::Around(BearAt(), target, avoid->GetTransform().Position(), radius) : target;
             Toward(aim, FlatDistance(BearAt(), target) < 1.5f ? 0.5f : 1.0f);
             FRAME;
         }
@@ -263,8 +246,8 @@ public:
         if (on()) std::fprintf(stderr, "fight starts at %.2f, bear hp %d\n", now - anchor, Health());
     }
     // Up to a key and onto it.
-    Steps TakeKey(Object* key) {
-        if (key) PLAY(GoTo(key->GetTransform().Position(), 0.3f, 10));
+    Steps TakeKey(Object* key, const Object* avoid = nullptr, float radius = 0) {
+        if (key) PLAY(GoTo(key->GetTransform().Position(), 0.3f, 10, avoid, radius));
         PLAY(Idle(1));
     }
     void Trace(const char* what, int bossHealth) {
@@ -370,7 +353,9 @@ public:
         PLAY(Fought(fight, 240));
         if (!fight.Beaten()) co_return (void)Fail("the turtle was not beaten");
         PLAY(Idle(4.1));
-        PLAY(TakeKey(Object::Find("TurtleKey")));
+        // Round the dead turtle's shell, which stands between the bear and
+        // the key when the fight ended north of it.
+        PLAY(TakeKey(Object::Find("TurtleKey"), arena->FindChild("Dead Turtle"), fightbot::kDeadShellRadius));
         won = Player()->gotKey;
         // The ad break after the death shot.
         for (int i = 0; i < Frames(8); ++i) {

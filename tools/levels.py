@@ -596,7 +596,7 @@ class Level:
         return {
             "fixedStep": 0.02,
             "physics": {"gravity": [0, -9.81, 0],
-                        "layerCollisions": [[SIGHT_LAYER, other, False] for other in range(32)]},
+                        "layerCollisions": [[SIGHT_LAYER, other, False] for other in range(32) if other != BEAR_LAYER]},
             "navigation": {"baked": "level_%d.navmesh" % self.n, "settings": NAV_SETTINGS, "boxes": self.nav},
             "objects": objects,
         }
@@ -605,10 +605,11 @@ class Level:
 # ---------------------------------------------------------------------------
 # Shared parts of every level
 
-# Solids that only stop the camera (the beaten turtle's shell, which the bear
-# walks into for the key): the camera's wall probe sees this layer, nothing
-# collides with it.
+# Solids that stop the bear and the camera alone (the beaten turtle's shell):
+# the camera's wall probe sees this layer and the bear walks into it as into
+# a wall, but the roaming enemies, the rocks and the car pass.
 SIGHT_LAYER = 12
+BEAR_LAYER = 8
 
 
 MUSIC = {
@@ -629,6 +630,10 @@ FOCUS = {4: "TurtleArena/Turtle"}
 # turtle's front for most of its fight. From higher up the turtle shows over
 # the bear.
 FOCUS_OFFSET = {4: [0, 3.2, -6]}
+# Where in its arena (from its middle) the turtle's key comes out: on the floor south of the
+# dead shell (its rim reaches 2.75 from the middle), clear of it by more than
+# the bear's width.
+TURTLE_KEY_SPOT = [0, 0, -5]
 
 
 def tooltip_bubble():
@@ -795,10 +800,13 @@ def teleport_cave(L, outside, inside_rect, torch_at):
     return (cx, cz)
 
 
-def boss_road(L, template, ax, az, cage_dx):
+def boss_road(L, template, ax, az, cage_dx, children=None):
     """The road from the door to a boss arena at (ax, az); bear 7 waits beside
-    the arena's entrance for the key its boss leaves."""
-    L.arena(template, ax, az)
+    the arena's entrance for the key its boss leaves. `children` reach into
+    the arena's copy by name."""
+    arena = L.arena(template, ax, az)
+    if children:
+        arena["children"] = children
     L.cage(BOSS_KEY_ID, [ax + cage_dx, 0, az - 26], key=True)
     L.coin_line((ROAD_X[L.n], 30), (ax, az - 30), 12)
 
@@ -1151,7 +1159,11 @@ def level_4():
     # The turtle's arena: its own floor, so the level's ground leaves the square
     # open beneath it (its floor stays off the ground layer of the level).
     ax = ROAD_X[L.n]
-    boss_road(L, "TurtleArena", ax, 130, -28)
+    # The beaten turtle leaves its key 1 above its rocks' holder, and its
+    # solid shell lies over the arena's middle: the holder stands south of
+    # the shell, between it and the way out, so the key comes out in front.
+    boss_road(L, "TurtleArena", ax, 130, -28, children=[
+        {"name": "Rocks", "position": r([ax + TURTLE_KEY_SPOT[0], TURTLE_KEY_SPOT[1], 130 + TURTLE_KEY_SPOT[2]])}])
 
     # The sea along the east side; turtles on the sand, a crocodile in the sea.
     L.water("Sea", 60, 100, 30, 170, current=(0.5, 0))

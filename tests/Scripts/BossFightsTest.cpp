@@ -275,8 +275,12 @@ TEST_P(TurtleArenaSeeds, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
     EXPECT_EQ(run.cinematicsStarted, 2);
     Object* key = Object::Find("TurtleKey");
     ASSERT_NE(key, nullptr);
-    EXPECT_LT((key->GetTransform().Position() - (origin + Vector3{0, 1, 0})).Magnitude(), 0.01f);
-    run.GoTo(key->GetTransform().Position(), 0.3f, 10);
+    // 1 above the rocks' holder, which stands clear of the solid shell.
+    EXPECT_LT((key->GetTransform().Position() - (arena->FindChild("Rocks")->GetTransform().Position() + Vector3{0, 1, 0}))
+                  .Magnitude(),
+              0.01f);
+    Object* shell = arena->FindChild("Dead Turtle");
+    run.GoTo(key->GetTransform().Position(), 0.3f, 10, shell, fightbot::kDeadShellRadius);
     run.Seconds(1);
     EXPECT_TRUE(run.Player()->gotKey);
     EXPECT_EQ(run.Player()->IDKey, 7);

@@ -124,14 +124,17 @@ public:
     // The stick pushed so that the bear runs toward a world point, as seen
     // from the camera; `gain` < 1 walks.
     void Toward(const Vector3& target, float gain = 1) { Stick(bearworld::StickToward(BearAt(), target, gain)); }
-    // Runs toward a point until within `near`; false when `seconds` pass first.
-    bool GoTo(const Vector3& target, float near = 0.6f, float seconds = 15) {
+    // Runs toward a point until within `near`, round the circle of `radius`
+    // about `avoid` when one is given; false when `seconds` pass first.
+    bool GoTo(const Vector3& target, float near = 0.6f, float seconds = 15, const Object* avoid = nullptr,
+              float radius = 0) {
         for (int i = 0; i < static_cast<int>(seconds / 0.02f); ++i) {
             if (FlatDistance(BearAt(), target) <= near) {
                 Stick({});
                 return true;
             }
-            Toward(target, FlatDistance(BearAt(), target) < 1.5f ? 0.5f : 1.0f);
+            Vector3 aim = avoid ? bearworld::Around(BearAt(), target, avoid->GetTransform().Position(), radius) : target;
+            Toward(aim, FlatDistance(BearAt(), target) < 1.5f ? 0.5f : 1.0f);
             Frame();
         }
         Stick({});

@@ -39,17 +39,6 @@ struct Place {
     std::vector<std::string> faults{};
 };
 
-// The beaten turtle's shell stops only the camera: the bear walks through its
-// side into it, and while it is in that side no camera place shows it.
-bool InTheShellsSide(Object* bear) {
-    Object* shell = Object::Find("TurtleArena/Dead Turtle");
-    if (!shell) return false;
-    const Vector3 middle = sight::Middle(bear);
-    for (engine::Collider* c : shell->GetComponents<engine::Collider>())
-        if (c->WorldBounds().SqrDistance(middle) < 0.5f * 0.5f) return true;
-    return false;
-}
-
 // A cage's bars show what stands behind them.
 std::vector<Object*> Cages() {
     std::vector<Object*> cages;
@@ -108,7 +97,6 @@ TEST(BearCamera, TheBearIsSeenInTheTightPlacesOfTheDefaultRoad) {
             if (scene != place.scene || !at ||
                 FlatDistance(at->GetTransform().Position(), bear->GetTransform().Position()) > place.radius)
                 continue;
-            if (InTheShellsSide(bear)) continue;
             ++place.samples;
             std::string why = sight::Unseen(engine::Camera::Main(), bear, Cages());
             const float away = Vector3::Distance(cam->GetTransform().Position(), sight::Middle(bear));

@@ -14,6 +14,7 @@
 #include "WindowInput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/resource/Resources.h"
@@ -106,6 +107,27 @@ TEST(WindowInput, StickKeysWalkTheBearWhereTheOnScreenStickWould) {
         EXPECT_GT((byStick - Vector3(0, 0.45f, 0)).Magnitude(), 2) << "the stick walks the bear";
         EXPECT_LT((byKeys - byStick).Magnitude(), 1e-3f);
     }
+}
+
+// In the scene's first frame the connectivity popup still lies over the
+// stick. A stick key already held then (pressed while the game was starting)
+// walks the bear as soon as the stick can be touched: a touch begun on the
+// popup never reached the stick while the key was held. The timeline's push
+// at that moment says it reaches nothing, as a covered tap does.
+TEST(WindowInput, AStickKeyHeldFromTheFirstFrameWalksTheBear) {
+    Vector3 byKey, byTimeline;
+    Press w{KeyCode::W, 0, 2};
+    Play("hub", 3, [&](double now, WindowInput& input) {
+        w.Step(now, input);
+        byKey = BearAt();
+    });
+    EXPECT_GT(byKey.z, 2) << "the bear walked north from its spawn at the origin";
+
+    engine::Log::ClearLines();
+    Play("hub", 3, [&](double, WindowInput&) { byTimeline = BearAt(); }, "0 joystick 0 1 for 2\n");
+    EXPECT_LT(byTimeline.z, 0.01f);
+    EXPECT_TRUE(engine::Log::Contains("input line 1: joystick 'GameManager/Canvas/Player UI/Inputs/Joystick' reaches "
+                                      "nothing: its centre (300, 300) is covered by 'GameManager/Network Popup/Popup'"));
 }
 
 // Focus lost while a key is held lets go of the stick: the key's release

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ struct WindowSession {
     // Holds until the game's controls are up (or the run ended), then gives
     // the window the keyboard.
     bool Ready() {
-        if (window.empty() || !WaitForText(File("output.txt"), kStarted, 15000ms)) return false;
+        if (window.empty() || !WaitForText(File("output.txt"), kStarted, 30000ms)) return false;
         display.Tool({"windowfocus", "--sync", window});
         return true;
     }
@@ -72,21 +73,25 @@ struct WindowSession {
     }
     json Report() const { return json::parse(ReadFile(File("report.json")), nullptr, false); }
     bool PauseMenuOpen() const { return Report()["watch"][kPauseMenu].value("active", false); }
-    // Holds until the run's trace shows the pause menu open (or shut), as
-    // long as a busy machine takes to play the frames that act on an input.
-    bool TraceShowsPauseMenu(bool open, std::chrono::milliseconds limit = 15000ms) const {
+    // Holds until the last frame of the run's trace shows what `seen` looks
+    // for in its watched objects, as long as a busy machine takes to play the
+    // frames that act on an input.
+    bool TraceShows(const std::function<bool(const json& objects)>& seen, std::chrono::milliseconds limit = 15000ms) const {
         for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
             std::ifstream in(File("trace.jsonl"));
             std::string line, last;
             while (std::getline(in, line))
                 if (!line.empty()) last = line;
             json frame = json::parse(last, nullptr, false);
-            if (frame.is_object() && frame["objects"][kPauseMenu].is_object() &&
-                frame["objects"][kPauseMenu].value("active", !open) == open)
-                return true;
+            if (frame.is_object() && frame["objects"].is_object() && seen(frame["objects"])) return true;
             std::this_thread::sleep_for(50ms);
         }
         return false;
+    }
+    bool TraceShowsPauseMenu(bool open) const {
+        return TraceShows([open](const json& objects) {
+            return objects[kPauseMenu].is_object() && objects[kPauseMenu].value("active", !open) == open;
+        });
     }
 };
 
@@ -114,22 +119,32 @@ std::pair<int, int> PauseButtonInWindow() {
 }  // namespace
 
 // The Must-show run: W held down through the window system walks the bear.
+// The key goes down once the game's controls are up and the window has the
+// keyboard, and is held until the run's trace shows the bear walked, however
+// long a busy machine takes to get there.
 TEST(WindowRun, KeysSentThroughTheWindowSystemMoveTheBear) {
     WindowSession s;
     ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
     s.Start({"--seconds", "10", "--watch", "Player"}, "1280x720");
-    ASSERT_FALSE(s.window.empty()) << ReadFile(s.File("output.txt"));
-    s.display.Tool({"windowfocus", "--sync", s.window});
+    ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
     s.display.Tool({"keydown", "w"});
-    EXPECT_EQ(s.End(20000ms), 0) << ReadFile(s.File("output.txt"));
+    EXPECT_TRUE(s.TraceShows([](const json& objects) {
+        const json& at = objects["Player"]["position"];
+        return at.is_array() && at[2].get<double>() > 3;
+    })) << ReadFile(s.File("output.txt"));
     s.display.Tool({"keyup", "w"});
+    EXPECT_EQ(s.End(60000ms), 0) << ReadFile(s.File("output.txt"));
     json report = s.Report();
     ASSERT_TRUE(report.is_object());
     const json& at = report["watch"]["Player"]["position"];
     EXPECT_GT(at[2].get<double>(), 3) << "the bear walked north from its spawn at the origin: " << at;
-    // Ten seconds of the display's frames, in real time (at least ten a
-    // second even in the sanitizer build on a busy machine).
-    EXPECT_NEAR(report["realSeconds"].get<double>(), 10, 0.05);
+    // Ten seconds of the display's frames, in real time: the run ends with
+    // the first frame that reaches them, so past them by less than its
+    // longest frame (at least ten a second even in the sanitizer build on a
+    // busy machine).
+    const double realSeconds = report["realSeconds"].get<double>();
+    EXPECT_GE(realSeconds, 10 - 1e-6);
+    EXPECT_LE(realSeconds, 10 + report["window"]["worstFrameMs"].get<double>() / 1000 + 1e-6) << report["window"];
     EXPECT_GT(report["window"]["frames"].get<int>(), 100);
     EXPECT_EQ(report["window"]["width"], 1280);
 }
