@@ -74,6 +74,11 @@ uint64_t Transform::ComposeChainVersion() const {
     return newest;
 }
 
+Transform* Transform::Parent() const {
+    Object* p = owner_->Parent();
+    return p ? &p->GetTransform() : nullptr;
+}
+
 Vector3 Transform::ComposePosition() const {
     const Transform* p = Parent();
     worldPosition_ = p ? p->TransformPoint(localPosition_) : localPosition_;

@@ -252,7 +252,6 @@ Object* World::NewObject(std::string name, Object* parent, SceneHandle scene) {
 void World::Attach(Object* child, Object* parent) {
     Relayout();
     child->parent_ = parent;
-    child->transform_.parent_ = &parent->transform_;
     child->transform_.ForgetWorldPose();
     parent->children_.push_back(child);
     std::function<void(Object*)> setScene = [&](Object* o) {
@@ -269,7 +268,6 @@ void World::Detach(Object* child) {
         auto& v = child->parent_->children_;
         v.erase(std::remove(v.begin(), v.end(), child), v.end());
         child->parent_ = nullptr;
-        child->transform_.parent_ = nullptr;
         child->transform_.ForgetWorldPose();
     } else if (SceneRecord* s = Scene(child->scene_)) {
         auto& v = s->roots;
@@ -501,7 +499,6 @@ void World::FreeObject(Object* o) {
     Relayout();
     for (Object* child : o->children_) {
         child->parent_ = nullptr;
-        child->transform_.parent_ = nullptr;
         FreeObject(child);
     }
     o->children_.clear();

@@ -52,7 +52,7 @@ public:
     Transform& operator=(const Transform&) = delete;
 
     Object* GetObject() const { return owner_; }
-    Transform* Parent() const { return parent_; }
+    Transform* Parent() const;
 
     // Local pose.
     const Vector3& LocalPosition() const { return localPosition_; }
@@ -142,10 +142,6 @@ private:
     // The stamps' counter.
     static inline uint64_t writes_ = 0;
     Object* owner_;
-    // The parent object's transform, kept beside the local pose: most
-    // reads of a pose ask for it, and the object's own parent field sits on
-    // another cache line.
-    Transform* parent_ = nullptr;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_{1, 1, 1};
