@@ -36,8 +36,8 @@ void SetPlayerUI(bool visible) {
 // How much farther from the bear, how much higher, and how far down the
 // stand's camera looks on a tall screen.
 constexpr float kTallStandBack = 1.8f;
-constexpr float kTallStandRise = 0.6f;
-constexpr float kTallStandPitch = 26;
+constexpr float kTallStandRise = 0.15f;
+constexpr float kTallStandPitch = 33;
 
 CameraController* MainCameraController() {
     engine::Camera* camera = engine::Camera::Main();
@@ -108,7 +108,8 @@ void CustomizeManager::OnTriggerEnter(engine::Collider& other) {
     // too narrow for that and would cut the bear off at its edge: there the
     // camera looks straight at the bear, which stands above the items.
     // It stands farther back along the same line and looks down past the
-    // bear, so that the whole bear fits above the items.
+    // bear, so that the whole bear, from its feet on the stand's disc to its
+    // hat, fits above the stand's title, tabs and items.
     Vector3 from = eye;
     float pitch = 12, yaw = 51;
     if (engine::Platform::ScreenHeight() > engine::Platform::ScreenWidth()) {

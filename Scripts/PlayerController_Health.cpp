@@ -324,7 +324,8 @@ void PlayerController::DisplayCosmetic() {
 void PlayerController::GetTransformInCar(Object* seat) {
     Show(UiObject("Canvas/Player UI/Inputs"), false);
     Show(UiObject("Canvas/Player UI/Vehicle Inputs"), true);
-    if (auto* capsule = GetObject()->GetComponent<engine::CapsuleCollider>()) capsule->SetEnabled(false);
+    auto* capsule = GetObject()->GetComponent<engine::CapsuleCollider>();
+    if (capsule) capsule->SetEnabled(false);
     if (auto* b = body.Get()) b->SetKinematic(true);
     StopVelocity();
     if (auto* a = anim.Get()) a->SetBool("drive", true);
@@ -332,6 +333,11 @@ void PlayerController::GetTransformInCar(Object* seat) {
         GetTransform().SetPositionAndRotation(seat->GetTransform().Position(), seat->GetTransform().Rotation());
         GetObject()->SetParent(seat, true);
     }
+    // The model's feet stand on the capsule's bottom, below the pivot; a seat
+    // takes the pivot, so seated the model rises by that much to sit on the
+    // seat, not in it.
+    if (Object* model = Model(); model && capsule)
+        model->GetTransform().SetLocalPosition({0, capsule->height / 2 - capsule->center.y, 0});
 }
 
 void PlayerController::ExitCar() {
@@ -347,6 +353,7 @@ void PlayerController::ExitCar() {
         a->SetBool("drive_R", false);
     }
     if (GetObject()->Parent()) GetObject()->SetParent(nullptr, true);
+    if (Object* model = Model()) model->GetTransform().SetLocalPosition(Vector3());
     // The seat tilts with the car; the bear gets out upright.
     GetTransform().SetRotation(Quaternion::Euler(0, GetTransform().EulerAngles().y, 0));
     canAttack = false;

@@ -16,6 +16,8 @@
 #include "engine/math/MathUtil.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Graphics.h"
@@ -545,4 +547,76 @@ TEST(PlayerHealth, TheShippedGaugeShowsTheShareLeftInItsFrame) {
         EXPECT_NEAR(fill.height, frame.height, 1.0f);
         EXPECT_NEAR(fill.x, frame.x, 1.0f) << "the fill starts at the frame's left end";
     }
+}
+
+// The shipped bear as drawn from its side, level with what it stands on: the
+// lowest row of its fur meets the bottom of its capsule, which rests there
+// (its model stood half a metre above it, in the air over the ground and
+// over the customising stand's disc).
+TEST(PlayerModel, TheShippedBearsFeetRestOnWhatItStandsOn) {
+    DrawnShippedScene shipped("hub", 640, 360, [] { engine::Settings::SetInt("tutorial", 2); });
+    ASSERT_TRUE(shipped.Ready()) << shipped.error;
+    engine::Engine& run = *shipped.run;
+    auto* player = engine::Object::FindFirst<PlayerController>();
+    auto* camera = engine::Camera::Main();
+    ASSERT_TRUE(player && camera);
+    Object* bear = player->GetObject();
+    auto* capsule = bear->GetComponent<engine::CapsuleCollider>();
+    ASSERT_TRUE(capsule);
+    struct Place {
+        const char* where;
+        bool moved;
+        Vector3 at;
+    } places[] = {{"the hub's ground at the start", false, {}}, {"the customising stand", true, {-29, 1.5f, -14}}};
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.where);
+        if (place.moved) bear->GetTransform().SetPosition(place.at);
+        run.RunFrames(90);
+        ASSERT_NEAR(player->body.Get()->Velocity().y, 0, 0.01f) << "the bear is at rest";
+        const Vector3 pivot = bear->GetTransform().Position();
+        const Vector3 rest = pivot + Vector3(0, capsule->center.y - capsule->height / 2, 0);
+        // From the east, a quarter of a metre above the floor, looking west.
+        camera->GetObject()->GetTransform().SetPositionAndRotation(rest + Vector3(3.5f, 0.25f, 0),
+                                                                   engine::Quaternion::Euler(0, -90, 0));
+        const DrawnShippedScene::WithAndWithout frames = shipped.DrawnWithAndWithout(bear);
+        int lowest = -1;
+        for (int row = 0; row < shipped.height; ++row)
+            for (int col = 0; col < shipped.width; ++col) {
+                const size_t pixel = static_cast<size_t>(row) * shipped.width + col;
+                const uint8_t* c = &frames.with[pixel * 4];
+                if (frames.Differs(pixel) && c[0] > c[1] && c[0] > c[2] + 20) lowest = row;
+            }
+        ASSERT_GE(lowest, 0) << "the bear is not in the picture";
+        auto row = [&](const Vector3& p) { return shipped.height - camera->WorldToScreenPoint(p).y; };
+        // Within 15 cm: the stand's disc, a little proud of the stand's top,
+        // hides the soles.
+        EXPECT_NEAR(lowest, row(rest), row(rest) - row(rest + Vector3(0, 0.15f, 0))) << "rows from the top";
+    }
+}
+
+// A seat takes the bear's pivot: seated, its feet stand as high over the seat
+// as they stand over its capsule's bottom on the ground (not sunk into the
+// car), and stand so again once it is out.
+TEST(PlayerModel, InTheCarTheBearSitsOnItsSeatAndOutOfItStandsAgain) {
+    DrawnShippedScene shipped("hub", 640, 360, [] { engine::Settings::SetInt("tutorial", 2); });
+    ASSERT_TRUE(shipped.Ready()) << shipped.error;
+    engine::Engine& run = *shipped.run;
+    auto* player = engine::Object::FindFirst<PlayerController>();
+    Object* seat = engine::Object::Find("Car/Seat");
+    ASSERT_TRUE(player && seat);
+    Object* foot = player->GetObject()->FindChild("bear/foot_l");
+    auto* capsule = player->GetObject()->GetComponent<engine::CapsuleCollider>();
+    ASSERT_TRUE(foot && capsule);
+    auto overFloor = [&] {
+        return foot->GetTransform().Position().y - player->GetTransform().Position().y - capsule->center.y +
+               capsule->height / 2;
+    };
+    run.RunFrames(30);
+    const float standing = overFloor();
+    player->GetTransformInCar(seat);
+    run.Frame();
+    EXPECT_NEAR(foot->GetTransform().Position().y - seat->GetTransform().Position().y, standing, 0.01f);
+    player->ExitCar();
+    run.RunFrames(60);
+    EXPECT_NEAR(overFloor(), standing, 0.01f);
 }

@@ -16,6 +16,7 @@
 #include "Scripts/IEnemiesController.h"
 #include "Scripts/IEnemy.h"
 #include "Scripts/Teleport.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/SceneManager.h"
 
 using engine::Object;
@@ -250,18 +251,35 @@ TEST(BearCamera, AfterEveryDoorwayTheCameraLooksOnFromWhereTheDoorwaySetIt) {
 
 // At the customising stand the camera shows the whole bear beside or above
 // the items, on a wide screen and on a phone held upright, where the wide
-// framing (the bear to the left of the items) cut it off at the edge.
+// framing (the bear to the left of the items) cut it off at the edge. Upright,
+// the bear stands clear above the stand's title and tabs, from its feet to
+// the hat it tries on, not behind them.
 TEST(BearCamera, TheCustomisingStandShowsTheBearOnWideAndTallScreens) {
+    const std::string title = "GameManager/Canvas/Studio UI/Title";
     for (const char* size : {"1920x1080", "720x1560"}) {
         SCOPED_TRACE(size);
         std::string why = "never looked";
-        RunResult r = RunGame({"--set", "tutorial=2", "--size", size, "--seconds", "8.2"},
+        float feet = 0, hat = 0;
+        RunResult r = RunGame({"--set", "tutorial=2", "--size", size, "--seconds", "8.2", "--watch", title},
                               "1.6 ad close\n3.0 joystick -0.9 -0.35 for 4.5\n", {}, [&](double now) {
                                   Object* stand = Object::Find("GameManager/Canvas/Studio UI");
                                   if (now < 8 || !stand) return;
-                                  why = sight::Unseen(engine::Camera::Main(), Object::Find("Player"));
+                                  Object* bear = Object::Find("Player");
+                                  engine::Camera* camera = engine::Camera::Main();
+                                  why = sight::Unseen(camera, bear);
+                                  const auto* capsule = bear->GetComponent<engine::CapsuleCollider>();
+                                  const Vector3 bottom = bear->GetTransform().Position() +
+                                                         Vector3(0, capsule->center.y - capsule->height / 2, 0);
+                                  feet = camera->WorldToScreenPoint(bottom).y;
+                                  // The crown, the tallest hat, reaches 0.3 over the capsule.
+                                  hat = camera->WorldToScreenPoint(bottom + Vector3(0, capsule->height + 0.3f, 0)).y;
                               });
         ASSERT_EQ(r.status, 0);
         EXPECT_EQ(why, "");
+        if (std::string(size) != "720x1560") continue;
+        const nlohmann::json& rect = r.report["watch"][title]["screenRect"];
+        ASSERT_TRUE(rect.is_array()) << r.report["watch"][title];
+        EXPECT_GT(feet, rect[3].get<float>()) << "the bear's feet over the title's top";
+        EXPECT_LT(hat, 1560) << "the hat in the picture";
     }
 }

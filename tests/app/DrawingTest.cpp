@@ -255,13 +255,14 @@ TEST(Drawing, TheHubsBoardsShowTheBearsStillCaged) {
     EXPECT_GT(watched["Board 3"].value("pixels", 0), 200);
 }
 
-// A launch pad is seen where the bear steps onto it, and its launch is seen
-// through the pad's own camera (the main one is off meanwhile): the bear on
-// the pad, not a black screen.
+// A launch pad is seen where the bear steps onto it (its ring round the feet
+// of the bear standing before it), and its launch is seen through the pad's
+// own camera (the main one is off meanwhile): the bear on the pad, not a
+// black screen.
 TEST(Drawing, ALaunchPadIsSeenAndItsLaunchShowsTheBearOnIt) {
     RunResult start = DrawnRun({"--set", "tutorial=2"}, "4", {"Launch Pad 1/Ring"}, "# nothing\n");
     ASSERT_EQ(start.status, 0) << start.log;
-    EXPECT_GT(start.report["watch"]["Launch Pad 1/Ring"].value("pixels", 0), 1000);
+    EXPECT_GT(start.report["watch"]["Launch Pad 1/Ring"].value("pixels", 0), 400);
     RunResult launch = DrawnRun({"--set", "tutorial=2"}, "6", {"Player"},
                                 "1.6 ad close\n3.0 joystick 0 1 for 0.6\n4.5 tap Hub UI/Start Level/Bottom/GO\n");
     ASSERT_EQ(launch.status, 0) << launch.log;
