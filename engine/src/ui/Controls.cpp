@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/MathUtil.h"
 #include "engine/math/TextUtil.h"
+#include "engine/platform/Platform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
@@ -219,6 +220,25 @@ Object* AddRect(const std::string& name, Object* parent, Vector2 at, Vector2 siz
     return o;
 }
 
+// Where an open list may lie, in screen pixels: the panel the box is drawn
+// on (its nearest ancestor with a picture), cut to the screen; the screen
+// alone for a box on no panel.
+Rect ListBounds(const Object* box) {
+    const float w = static_cast<float>(Platform::ScreenWidth()), h = static_cast<float>(Platform::ScreenHeight());
+    float x0 = 0, y0 = 0, x1 = w, y1 = h;
+    for (const Object* p = box->Parent(); p; p = p->Parent()) {
+        auto* rect = p->GetComponent<RectTransform>();
+        if (!rect || !p->GetComponent<Image>()) continue;
+        const Rect panel = rect->ScreenRect();
+        x0 = std::max(x0, panel.XMin());
+        y0 = std::max(y0, panel.YMin());
+        x1 = std::min(x1, panel.XMax());
+        y1 = std::min(y1, panel.YMax());
+        break;
+    }
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
 }  // namespace
 
 void Dropdown::OnPointerUp(const PointerEvent& e) {
@@ -247,23 +267,36 @@ void Dropdown::Show() {
     auto* closer = blocker->AddComponent<DropdownItem>();
     closer->dropdown = ObjectRef(GetObject());
 
-    // Below the box, or above it where the screen has no room below.
+    // Below the box, or above it where its panel has no room below; where
+    // neither side holds the whole list, the rows grow thinner to fit the
+    // roomier side, so no row spills out of the panel the box is on.
     const int n = static_cast<int>(options.size());
     const float scale = rect ? rect->ScaledSize().y / std::max(size.y, 1e-6f) : 1;
-    const bool below = !rect || rect->ScreenRect().YMin() - n * size.y * scale >= 0;
+    bool below = true;
+    Vector2 rowSize = size;
+    if (rect) {
+        const Rect box = rect->ScreenRect(), bounds = ListBounds(GetObject());
+        const float roomBelow = box.YMin() - bounds.YMin(), roomAbove = bounds.YMax() - box.YMax();
+        const float listHeight = n * size.y * scale;
+        below = roomBelow >= listHeight || (roomAbove < listHeight && roomBelow >= roomAbove);
+        const float room = below ? roomBelow : roomAbove;
+        if (room < listHeight && scale > 0) rowSize.y = std::max(0.0f, room) / (n * scale);
+    }
+    const float rowScale = rowSize.y / std::max(size.y, 1e-6f);
     for (int i = 0; i < n; ++i) {
-        const float y = below ? -(i + 1) * size.y : (n - i) * size.y;
-        Object* row = AddRect("Item " + std::to_string(i), list, {0, y}, size);
+        // Rows stand next to the box, half a box away from its centre.
+        const float edge = size.y * 0.5f, y = below ? -edge - (i + 0.5f) * rowSize.y : edge + (n - i - 0.5f) * rowSize.y;
+        Object* row = AddRect("Item " + std::to_string(i), list, {0, y}, rowSize);
         auto* look = row->AddComponent<Image>();
         look->sprite = "button";
         look->color = i == value_ ? Color(0.45f, 0.56f, 0.76f, 1) : Color(0.22f, 0.28f, 0.4f, 1);
         auto* item = row->AddComponent<DropdownItem>();
         item->dropdown = ObjectRef(GetObject());
         item->index = i;
-        Object* label = AddRect("Label", row, {0, 0}, size);
+        Object* label = AddRect("Label", row, {0, 0}, rowSize);
         auto* text = label->AddComponent<Text>();
         text->text = options[static_cast<size_t>(i)];
-        text->fontSize = fontSize;
+        text->fontSize = rowScale < 1 ? static_cast<int>(std::floor(fontSize * rowScale)) : fontSize;
     }
 }
 
