@@ -220,23 +220,19 @@ Object* AddRect(const std::string& name, Object* parent, Vector2 at, Vector2 siz
     return o;
 }
 
-// Where an open list may lie, in screen pixels: the panel the box is drawn
-// on (its nearest ancestor with a picture), cut to the screen; the screen
-// alone for a box on no panel.
-Rect ListBounds(const Object* box) {
-    const float w = static_cast<float>(Platform::ScreenWidth()), h = static_cast<float>(Platform::ScreenHeight());
-    float x0 = 0, y0 = 0, x1 = w, y1 = h;
+// How far up and down an open list may reach, in screen pixels (bottom,
+// top): the panel the box is drawn on (its nearest ancestor with a
+// picture), cut to the screen; the screen alone for a box on no panel.
+Vector2 ListSpan(const Object* box) {
+    Vector2 span{0, static_cast<float>(Platform::ScreenHeight())};
     for (const Object* p = box->Parent(); p; p = p->Parent()) {
         auto* rect = p->GetComponent<RectTransform>();
         if (!rect || !p->GetComponent<Image>()) continue;
         const Rect panel = rect->ScreenRect();
-        x0 = std::max(x0, panel.XMin());
-        y0 = std::max(y0, panel.YMin());
-        x1 = std::min(x1, panel.XMax());
-        y1 = std::min(y1, panel.YMax());
+        span = {std::max(span.x, panel.YMin()), std::min(span.y, panel.YMax())};
         break;
     }
-    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    return span;
 }
 
 }  // namespace
@@ -275,8 +271,9 @@ void Dropdown::Show() {
     bool below = true;
     Vector2 rowSize = size;
     if (rect) {
-        const Rect box = rect->ScreenRect(), bounds = ListBounds(GetObject());
-        const float roomBelow = box.YMin() - bounds.YMin(), roomAbove = bounds.YMax() - box.YMax();
+        const Rect box = rect->ScreenRect();
+        const Vector2 span = ListSpan(GetObject());
+        const float roomBelow = box.YMin() - span.x, roomAbove = span.y - box.YMax();
         const float listHeight = n * size.y * scale;
         below = roomBelow >= listHeight || (roomAbove < listHeight && roomBelow >= roomAbove);
         const float room = below ? roomBelow : roomAbove;

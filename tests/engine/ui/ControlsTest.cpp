@@ -246,7 +246,11 @@ TEST(Dropdown, ItsListStaysInsideThePanelTheBoxIsOn) {
         Object* canvas = MakeCanvas();
         Object* panel = MakeImage("Panel", canvas, {300, (c.panelBottom + c.panelTop) / 2},
                                   {400, c.panelTop - c.panelBottom});
-        Object* box = MakeImage("Box", Object::Create("Row", panel), {300, 425}, {200, 50});
+        // A bare rectangle between them, as a layout cell, bounds nothing.
+        Object* cell = Object::Create("Row", panel);
+        cell->GetTransform().SetPosition({300, 425, 0});
+        cell->AddComponent<RectTransform>()->size = {200, 50};
+        Object* box = MakeImage("Box", cell, {300, 425}, {200, 50});
         auto* dropdown = box->AddComponent<Dropdown>();
         dropdown->options = {"a", "b", "c"};
         e.Frame();
