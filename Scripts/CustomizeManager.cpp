@@ -6,6 +6,7 @@
 #include "Scripts/CameraController.h"
 #include "Scripts/CosmeticButton.h"
 #include "Scripts/CosmeticPlayer.h"
+#include "Scripts/DodoraTooltip.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/SaveDataJson.h"
@@ -103,6 +104,9 @@ void CustomizeManager::OnTriggerEnter(engine::Collider& other) {
     if (PlayerController* controller = player->GetComponentInParent<PlayerController>()) controller->StopVelocity();
     if (Object* ui = studioUI.Get()) ui->SetActive(true);
     SetPlayerUI(false);
+    // The companion's hint to step in is done; at the wide framing its
+    // bubble would stand over the bear's head.
+    if (DodoraTooltip* tip = DodoraTooltip::instance.Get()) tip->HideTooltip();
     if (CameraController* cam = MainCameraController()) cam->mode = CameraController::CameraMode::Wait;
     // The wide picture shows the bear to the left of the items; a tall one is
     // too narrow for that and would cut the bear off at its edge: there the

@@ -23,3 +23,10 @@ void DodoraTooltip::ShowTooltip(const std::string& text) {
     if (engine::Text* label = tooltipText.Get()) label->text = LanguageManager::Translate(text);
     if (engine::LegacyAnimation* animation = anima.Get()) animation->Play();
 }
+
+void DodoraTooltip::HideTooltip() {
+    engine::LegacyAnimation* animation = anima.Get();
+    if (!animation) return;
+    animation->Stop();
+    animation->GetTransform().SetLocalScale(engine::Vector3::Zero());
+}

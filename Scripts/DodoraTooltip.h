@@ -21,4 +21,7 @@ public:
     void Fields(engine::FieldVisitor& v) override;
     void OnCreate() override;
     void ShowTooltip(const std::string& text);
+    // Puts the bubble away at once, as its animation does at its end: a hint
+    // that has been followed should not stand over what it led to.
+    void HideTooltip();
 };

@@ -514,6 +514,32 @@ TEST(Menus, OnATallScreenADragAnywhereOutsideTheControlsTurnsTheCamera) {
     }
 }
 
+// Walking into the customising stand, the bear passes the companion's hint
+// to step in; once the stand is open the bubble is gone, where at the wide
+// framing it stood over the bear's head until its animation ran out.
+TEST(Menus, TheCompanionsStandHintIsPutAwayWhenTheStandOpens) {
+    for (const char* size : {"1920x1080", "2400x1080"}) {
+        SCOPED_TRACE(size);
+        double hinted = -1, opened = -1, shownInStand = -1;
+        RunResult r = RunGame({"--set", "tutorial=2", "--set", "lang=germany", "--size", size, "--seconds", "8.2"},
+                              "1.6 ad close\n3.0 joystick -0.9 -0.35 for 4.5\n", {}, [&](double now) {
+                                  Object* bubble = Object::Find("GameManager/Canvas/Dodora Tooltip");
+                                  Object* stand = Object::Find("GameManager/Canvas/Studio UI");
+                                  if (!bubble) return;
+                                  const engine::Rect at = bubble->GetComponent<engine::RectTransform>()->ScreenRect();
+                                  const bool shown = at.width > 1 && at.height > 1;
+                                  if (stand && stand->ActiveInHierarchy() && opened < 0) opened = now;
+                                  if (shown && opened < 0 && hinted < 0) hinted = now;
+                                  if (shown && opened >= 0 && now > opened + 0.05 && shownInStand < 0) shownInStand = now;
+                              });
+        ASSERT_EQ(r.status, 0);
+        EXPECT_GE(hinted, 0) << "the hint was shown on the way";
+        ASSERT_GT(opened, hinted) << "the stand opened after it";
+        EXPECT_LT(opened - hinted, 2.5) << "while the hint was still up";
+        EXPECT_LT(shownInStand, 0) << "the bubble still up at " << shownInStand << " s in the stand opened at " << opened;
+    }
+}
+
 // Every tip the companion speaks fits its bubble in every language, at the
 // size the reference screen draws it.
 TEST(Menus, EveryTooltipFitsTheCompanionsBubbleInEveryLanguage) {

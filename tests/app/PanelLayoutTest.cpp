@@ -158,6 +158,50 @@ std::string PanelName(const testing::TestParamInfo<size_t>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedPanel, testing::Range<size_t>(0, Panels().size()), PanelName);
 
+// The options' language box, opened, keeps every row of its list inside
+// the options panel, each option readable in its row, on a small wide
+// screen, a phone held upright and a 720p one, in every language.
+TEST(ShippedPanelList, TheOptionsLanguageListLiesInsideItsPanel) {
+    const std::string panelPath = kPauseMenu + "/Options/Panel", box = panelPath + "/Content/Language/DropBox";
+    const std::string timeline = kCloseOpenAd + "3 tap " + kPlayerUI + "/Pause Button\n4 tap " + kPauseMenu +
+                                 "/Main/Buttons/Options\n6 tap " + box + "\n";
+    for (const Screen& screen : {Screen{960, 540}, Screen{720, 1560}, Screen{1280, 720}})
+        for (const std::string language : kLanguages) {
+            SCOPED_TRACE(screen.Arg() + " " + language);
+            std::vector<std::string> args = {"--size", screen.Arg(), "--set", "tutorial=2", "--seconds", "6.6"};
+            if (!language.empty()) args.insert(args.end(), {"--set", "lang=" + language});
+            size_t rows = 0;
+            std::vector<std::string> problems;
+            bool looked = false;
+            RunResult r = RunGame(args, timeline, {}, [&](double now) {
+                if (looked || now < 6.5) return;
+                looked = true;
+                engine::Object* panel = engine::Object::Find(panelPath);
+                engine::Object* list = engine::Object::Find(box + "/Dropdown List");
+                if (!panel || !list) return;
+                const engine::Rect bounds = panel->GetComponent<engine::RectTransform>()->ScreenRect();
+                for (engine::Object* row : list->Children()) {
+                    if (row->Name().rfind("Item ", 0) != 0) continue;
+                    ++rows;
+                    const engine::Rect at = row->GetComponent<engine::RectTransform>()->ScreenRect();
+                    if (at.height <= 0 || at.XMin() < bounds.XMin() || at.XMax() > bounds.XMax() ||
+                        at.YMin() < bounds.YMin() || at.YMax() > bounds.YMax())
+                        problems.push_back(row->Name() + " " + panels::Describe(at) + " is not inside its panel " +
+                                           panels::Describe(bounds));
+                    engine::Object* label = row->FindChild("Label");
+                    auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
+                    if (!text || !panels::TextFits(text->text, panels::PixelSize(*text),
+                                                   label->GetComponent<engine::RectTransform>()->ScaledSize(), text->wrap))
+                        problems.push_back(row->Name() + "'s option does not fit its row");
+                }
+            });
+            ASSERT_EQ(r.status, 0);
+            ASSERT_TRUE(looked);
+            EXPECT_EQ(rows, 5u) << "the list is open with every language\n" << r.log;
+            for (const std::string& problem : problems) ADD_FAILURE() << problem;
+        }
+}
+
 class OnScreen : public testing::TestWithParam<Screen> {};
 
 // From an empty data folder: German and the tick, each tapped where it is

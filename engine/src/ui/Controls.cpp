@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/MathUtil.h"
 #include "engine/math/TextUtil.h"
+#include "engine/platform/Platform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
@@ -219,6 +220,21 @@ Object* AddRect(const std::string& name, Object* parent, Vector2 at, Vector2 siz
     return o;
 }
 
+// How far up and down an open list may reach, in screen pixels (bottom,
+// top): the panel the box is drawn on (its nearest ancestor with a
+// picture), cut to the screen; the screen alone for a box on no panel.
+Vector2 ListSpan(const Object* box) {
+    Vector2 span{0, static_cast<float>(Platform::ScreenHeight())};
+    for (const Object* p = box->Parent(); p; p = p->Parent()) {
+        auto* rect = p->GetComponent<RectTransform>();
+        if (!rect || !p->GetComponent<Image>()) continue;
+        const Rect panel = rect->ScreenRect();
+        span = {std::max(span.x, panel.YMin()), std::min(span.y, panel.YMax())};
+        break;
+    }
+    return span;
+}
+
 }  // namespace
 
 void Dropdown::OnPointerUp(const PointerEvent& e) {
@@ -247,23 +263,37 @@ void Dropdown::Show() {
     auto* closer = blocker->AddComponent<DropdownItem>();
     closer->dropdown = ObjectRef(GetObject());
 
-    // Below the box, or above it where the screen has no room below.
+    // Below the box, or above it where its panel has no room below; where
+    // neither side holds the whole list, the rows grow thinner to fit the
+    // roomier side, so no row spills out of the panel the box is on.
     const int n = static_cast<int>(options.size());
     const float scale = rect ? rect->ScaledSize().y / std::max(size.y, 1e-6f) : 1;
-    const bool below = !rect || rect->ScreenRect().YMin() - n * size.y * scale >= 0;
+    bool below = true;
+    Vector2 rowSize = size;
+    if (rect) {
+        const Rect box = rect->ScreenRect();
+        const Vector2 span = ListSpan(GetObject());
+        const float roomBelow = box.YMin() - span.x, roomAbove = span.y - box.YMax();
+        const float listHeight = n * size.y * scale;
+        below = roomBelow >= listHeight || (roomAbove < listHeight && roomBelow >= roomAbove);
+        const float room = below ? roomBelow : roomAbove;
+        if (room < listHeight && scale > 0) rowSize.y = std::max(0.0f, room) / (n * scale);
+    }
+    const float rowScale = rowSize.y / std::max(size.y, 1e-6f);
     for (int i = 0; i < n; ++i) {
-        const float y = below ? -(i + 1) * size.y : (n - i) * size.y;
-        Object* row = AddRect("Item " + std::to_string(i), list, {0, y}, size);
+        // Rows stand next to the box, half a box away from its centre.
+        const float edge = size.y * 0.5f, y = below ? -edge - (i + 0.5f) * rowSize.y : edge + (n - i - 0.5f) * rowSize.y;
+        Object* row = AddRect("Item " + std::to_string(i), list, {0, y}, rowSize);
         auto* look = row->AddComponent<Image>();
         look->sprite = "button";
         look->color = i == value_ ? Color(0.45f, 0.56f, 0.76f, 1) : Color(0.22f, 0.28f, 0.4f, 1);
         auto* item = row->AddComponent<DropdownItem>();
         item->dropdown = ObjectRef(GetObject());
         item->index = i;
-        Object* label = AddRect("Label", row, {0, 0}, size);
+        Object* label = AddRect("Label", row, {0, 0}, rowSize);
         auto* text = label->AddComponent<Text>();
         text->text = options[static_cast<size_t>(i)];
-        text->fontSize = fontSize;
+        text->fontSize = rowScale < 1 ? static_cast<int>(std::floor(fontSize * rowScale)) : fontSize;
     }
 }
 

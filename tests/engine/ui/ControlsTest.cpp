@@ -227,3 +227,51 @@ TEST(Dropdown, ATapOpensItsListAndALiftOnAnOptionPicksIt) {
     tap({300, 150}, {300, 150});
     EXPECT_EQ(underClicks, 2);
 }
+
+// On a panel the open list keeps inside it: below the box where the panel
+// has room, above where only that side has, and in thinner rows on the
+// roomier side where neither holds it, each row still picking its option.
+TEST(Dropdown, ItsListStaysInsideThePanelTheBoxIsOn) {
+    struct Case {
+        const char* name;
+        float panelBottom, panelTop;
+        bool below;
+        float rowHeight;
+    };
+    // The box spans 400..450 on the screen; three rows take 150.
+    for (const Case& c : {Case{"room below", 200, 500, true, 50}, Case{"room only above", 300, 700, false, 50},
+                          Case{"room for neither", 330, 540, false, 30}}) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        Object* canvas = MakeCanvas();
+        Object* panel = MakeImage("Panel", canvas, {300, (c.panelBottom + c.panelTop) / 2},
+                                  {400, c.panelTop - c.panelBottom});
+        // A bare rectangle between them, as a layout cell, bounds nothing.
+        Object* cell = Object::Create("Row", panel);
+        cell->GetTransform().SetPosition({300, 425, 0});
+        cell->AddComponent<RectTransform>()->size = {200, 50};
+        Object* box = MakeImage("Box", cell, {300, 425}, {200, 50});
+        auto* dropdown = box->AddComponent<Dropdown>();
+        dropdown->options = {"a", "b", "c"};
+        e.Frame();
+        dropdown->Show();
+        for (int i = 0; i < 3; ++i) {
+            Object* row = box->FindChild("Dropdown List/Item " + std::to_string(i));
+            ASSERT_TRUE(row);
+            const Rect at = row->GetComponent<RectTransform>()->ScreenRect();
+            EXPECT_NEAR(at.height, c.rowHeight, 1e-3);
+            EXPECT_GE(at.YMin(), c.panelBottom - 1e-3);
+            EXPECT_LE(at.YMax(), c.panelTop + 1e-3);
+            // The first option next to the box, the others farther off.
+            const float fromBox = c.below ? 400 - at.YMax() : at.YMin() - 450;
+            EXPECT_NEAR(fromBox, (c.below ? i : 2 - i) * c.rowHeight, 1e-3);
+        }
+        Object* last = box->FindChild("Dropdown List/Item 2");
+        const Vector2 at = last->GetComponent<RectTransform>()->Center();
+        Input::BeginTouch(0, at);
+        e.Frame();
+        Input::EndTouch(0);
+        e.RunFrames(2);
+        EXPECT_EQ(dropdown->Value(), 2);
+    }
+}
