@@ -60,6 +60,13 @@ void Byte(engine::FieldVisitor& v, std::string_view name, uint8_t& value) {
 // body that was kinematic through a stun touches anew as it recovers.
 constexpr float kSlidesInto = 0.1f;
 
+// Where the intro drops the bear, from the sleeping turtle in the arena's
+// frame: 7.5 from the north wall, so that the fight's camera finds its place
+// behind the bear. Dropped 1.5 from the wall, the camera rose straight over
+// the bear, looked on at the turtle, and the bear stayed below the picture
+// until it had walked clear of the wall.
+const Vector3 kBearDrop{0, 10, 19};
+
 bool SlidesInto(const engine::Collision& collision, const engine::Vector2& direction) {
     // A contact without points (made by hand) is taken at its word.
     if (collision.ContactCount() == 0) return true;
@@ -146,7 +153,7 @@ void TurtleBoss::OnTriggerEnter(engine::Collider& other) {
         isInCinmeratic = true;
         if (Object* bear = player.Get()) {
             if (auto* pc = bear->GetComponent<PlayerController>()) pc->StopVelocity();
-            bear->GetTransform().SetPosition(GetTransform().Position() + ArenaLayout::Offset(layout, {0, 10, 25}));
+            bear->GetTransform().SetPosition(GetTransform().Position() + ArenaLayout::Offset(layout, kBearDrop));
         }
         if (Object* entry = GetObject()->FindChild("Enable Trigger")) entry->SetActive(false);
         SwitchMusic(0);

@@ -226,7 +226,7 @@ TEST_P(TurtleArenaSeeds, ThreeHitsWhileStunnedBeatTheTurtleWhichLeavesItsKey) {
     const Vector3 sleeping = turtleObject->GetTransform().Position();
 
     ASSERT_TRUE(WalkIn(run, arena, [&] { return turtle->isInCinmeratic; }));
-    EXPECT_LT((run.BearAt() - (sleeping + Vector3{0, 10, 25})).Magnitude(), 0.5f);
+    EXPECT_LT((run.BearAt() - (sleeping + Vector3{0, 10, 19})).Magnitude(), 0.5f);
     EXPECT_EQ(Music(), 0);
     for (int i = 0; i < 400 && !turtle->activated; ++i) run.Frame();
     ASSERT_TRUE(turtle->activated);

@@ -89,7 +89,7 @@ TEST_F(TurtleFight, OpeningDropsTheBearWaitsForTheIntroThenRecoversAndSlidesAtTh
     bear->GetTransform().SetPosition({0, 1, 34});
     s.Frames(1);
     ASSERT_TRUE(boss->isInCinmeratic);
-    EXPECT_EQ(bear->GetTransform().Position(), (Vector3{0, 11, 65}));
+    EXPECT_EQ(bear->GetTransform().Position(), (Vector3{0, 11, 59}));
     EXPECT_FALSE(turtle->FindChild("Enable Trigger")->ActiveSelf());
     EXPECT_EQ(bosstest::MusicTarget(), 0);
     EXPECT_TRUE(bosstest::CinematicRunning());

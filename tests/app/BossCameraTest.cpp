@@ -1,7 +1,10 @@
 // The bosses' fights as the runner's default road plays them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "Scripts/GuardianBoss.h"
 #include "Scripts/TurtleBoss.h"
 #include "Scripts/YetiBoss.h"
+#include "PelliorSDK/PanelLoadAds.h"
 #include "engine/scene/SceneManager.h"
 
 using engine::Object;
@@ -109,5 +113,37 @@ TEST(BossCamera, EveryBossIsInViewAndUnhiddenForItsWholeFightOnTheDefaultRoad) {
         EXPECT_TRUE(fight.unseen.empty()) << fight.boss << " unseen in " << fight.unseen.size() << " of "
                                           << fight.samples + fight.deathSamples << " looks:\n"
                                           << list;
+    }
+}
+
+// The turtle's fight as the shipped level 4 demo plays it: from the first
+// frame of play after the intro and its ad break, and a few seconds on, the
+// bear stands in the picture. Dropped by the arena's north wall, it stood
+// below a camera that had risen over it to look on at the turtle, unseen
+// until it had walked clear of the wall.
+TEST(BossCamera, TheTurtlesFightOpensWithTheBearInThePicture) {
+    std::ifstream in(std::string(BEARWORLD_CONTENT_DIR) + "/demo/level_4.txt");
+    std::stringstream demo;
+    demo << in.rdbuf();
+    // The moment play begins: the turtle awake, no shot running, the ad break closed.
+    double begins = -1;
+    auto look = [&](double now) {
+        Object* turtle = begins < 0 ? Object::Find("TurtleArena/Turtle") : nullptr;
+        PanelLoadAds* ads = PanelLoadAds::Instance();
+        if (turtle && Fighting(turtle) && !CinematicManager::Running() && !(ads && ads->IsPanelActive()))
+            begins = now;
+    };
+    ASSERT_EQ(PlayTheRunner({"--demo", "level_4", "--seconds", "90"}, look), 0);
+    ASSERT_GT(begins, 0) << "the demo never began the turtle's fight";
+
+    for (double after : {0.05, 0.5, 3.0}) {
+        TempFolder pictures;
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.4f", begins + after);
+        RunResult r = RunGame({"--scene", "level_4", "--set", "tutorial=2", "--seconds", seconds, "--size", "960x540",
+                               "--screenshot", pictures.File("fight.png"), "--watch", "Player"},
+                              demo.str());
+        ASSERT_EQ(r.status, 0) << r.log;
+        EXPECT_GT(r.report["watch"]["Player"].value("pixels", 0), 2000) << after << " s into the fight";
     }
 }

@@ -188,6 +188,22 @@ TEST(Drawing, LeavingTheCustomisingStandTheBearIsNotHiddenByItsBackWall) {
     }
 }
 
+// A barrier round a launch pad is drawn where it is solid: the bear that
+// walks up beside its west wall, the camera behind it, is seen past the
+// wall's end (the side walls were drawn across their solid part, 5.5 wide
+// where the wall is 0.5, and hid a bear that neither they nor the camera's
+// probe met), as it arrives and a few seconds on.
+TEST(Drawing, BesideABarriersSideWallTheBearIsSeen) {
+    for (const char* seconds : {"4.6", "5", "7"}) {
+        RunResult r = DrawnRun({"--set", "tutorial=2"}, seconds, {"Player"},
+                               "1.6 ad close\n3.0 joystick 0.55 0.83 for 1.5\n");
+        ASSERT_EQ(r.status, 0) << r.log;
+        const std::vector<float> at = r.report["watch"]["Player"]["position"];
+        ASSERT_NEAR(at[0], 7.5f, 1) << "the bear did not reach the barrier's west side";
+        EXPECT_GT(r.report["watch"]["Player"].value("pixels", 0), 3000) << "at " << seconds << " s";
+    }
+}
+
 // The level timer counts a level's run; in the hub there is nothing to time,
 // and its clock is not on the screen, however long the bear walks there.
 TEST(Drawing, TheLevelTimerIsOnTheScreenInALevelAndNotInTheHub) {
