@@ -3,6 +3,7 @@
 // rectangles the UI hit test uses are the ones drawn, so a control that lies
 // off the screen, under another, without a label, or a text too long for its
 // box shows here as one line naming the object and what is wrong.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/math/TextUtil.h"
 #include "engine/platform/Platform.h"
+#include "engine/resource/Resources.h"
 #include "engine/render/TextLayout.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -173,6 +175,59 @@ inline void LookForTextsOverBars(const Object* panel, std::vector<std::string>& 
                                    bar->Path() + "' " + Describe(track));
 }
 
+// The colour a sprite is drawn in: its colour in the sprite table (the
+// renderer's own, content/data/Sprites.json), white for a name it lacks.
+inline engine::Color SpriteColor(const std::string& sprite) {
+    if (sprite.empty()) return engine::Color::White();
+    auto table = engine::Resources::LoadJson("Sprites");
+    if (!table || !table->contains("sprites") || !(*table)["sprites"].contains(sprite)) return engine::Color::White();
+    const auto& c = (*table)["sprites"][sprite].value("color", nlohmann::json::array({1, 1, 1, 1}));
+    return {c.at(0).get<float>(), c.at(1).get<float>(), c.at(2).get<float>(), c.size() > 3 ? c.at(3).get<float>() : 1};
+}
+
+// Relative luminance of a colour's sRGB channels.
+inline float Luminance(const engine::Color& c) {
+    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+inline float Contrast(const engine::Color& a, const engine::Color& b) {
+    const float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// A text drawn on a solid backdrop of its own or of the control it labels
+// reads only against a backdrop of another lightness: the game's white
+// labels on its orange and green buttons (2.3) read, white on the stand's
+// light grey tabs (1.8) or its yellow one (1.4) did not.
+inline void LookForTextsOnTheirBackdrop(const Object* o, std::vector<std::string>& problems) {
+    const engine::Text* text = ShownText(o);
+    auto* rect = o->GetComponent<engine::RectTransform>();
+    if (text && rect) {
+        engine::TextLines lines;
+        engine::TextLayout::Layout(text->text, PixelSize(*text), rect->ScreenRect(), text->alignment, text->wrap, lines);
+        for (const Object* under : {o, static_cast<const Object*>(o->Parent())}) {
+            auto* image = under ? under->GetComponent<engine::Image>() : nullptr;
+            auto* at = under ? under->GetComponent<engine::RectTransform>() : nullptr;
+            // A label beside its icon, not on it, reads against what is behind both.
+            if (!image || !at || !image->IsActiveAndEnabled() || !at->ScreenRect().Contains(lines.bounds.Center()))
+                continue;
+            const engine::Color c = SpriteColor(image->sprite);
+            const engine::Color back(image->color.r * c.r, image->color.g * c.g, image->color.b * c.b,
+                                     image->color.a * c.a);
+            // A see-through backdrop lets the picture behind it speak too.
+            if (back.a < 0.8f) continue;
+            constexpr float kReadable = 2;
+            if (const float k = Contrast(text->color, back); k < kReadable)
+                problems.push_back(o->Path() + ": '" + text->text + "' stands out from its backdrop by only " +
+                                   engine::TextUtil::FormatNumber(k) + ":1");
+            break;
+        }
+    }
+    for (const Object* child : o->Children())
+        if (child->ActiveInHierarchy()) LookForTextsOnTheirBackdrop(child, problems);
+}
+
 // Every fault of the open panel under `panel`; one line each. A panel still
 // growing or shrinking (a scale other than 1 below its canvas) is one.
 inline std::vector<std::string> Problems(const Object* panel) {
@@ -185,6 +240,7 @@ inline std::vector<std::string> Problems(const Object* panel) {
     Look(panel, screen, problems);
     LookForTextsRunningTogether(panel, problems);
     LookForTextsOverBars(panel, problems);
+    LookForTextsOnTheirBackdrop(panel, problems);
     return problems;
 }
 
