@@ -545,10 +545,10 @@ TEST(Menus, TheCompanionsStandHintIsPutAwayWhenTheStandOpens) {
 TEST(Menus, EveryTooltipFitsTheCompanionsBubbleInEveryLanguage) {
     DrawnShippedScene s("hub", 1920, 1080);
     ASSERT_TRUE(s.Ready()) << s.error;
-    Object* bubble = Object::Find("GameManager/Canvas/Dodora Tooltip");
-    ASSERT_TRUE(bubble);
-    const engine::Vector2 box = bubble->GetComponent<engine::RectTransform>()->size;
-    const float px = static_cast<float>(bubble->GetComponent<engine::Text>()->fontSize);
+    Object* tip = Object::Find("GameManager/Canvas/Dodora Tooltip/Text");
+    ASSERT_TRUE(tip);
+    const engine::Vector2 box = tip->GetComponent<engine::RectTransform>()->size;
+    const float px = static_cast<float>(tip->GetComponent<engine::Text>()->fontSize);
     int tips = 0;
     for (const char* lang : {"english", "german", "vietnamese", "chinese", "japanese"}) {
         std::ifstream file(std::string(BEARWORLD_CONTENT_DIR) + "/languages/" + lang + ".txt");

@@ -196,29 +196,37 @@ inline float Contrast(const engine::Color& a, const engine::Color& b) {
     return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 
-// A text drawn on a solid backdrop of its own or of the control it labels
-// reads only against a backdrop of another lightness: the game's white
-// labels on its orange and green buttons (2.3) read, white on the stand's
-// light grey tabs (1.8) or its yellow one (1.4) did not.
+// A text drawn on a backdrop of its own or of the control it labels. Its
+// letters keep clear of the backdrop's sides by the radius its corners are
+// rounded with (the renderer's: a fifth of the short side, at most 24 px):
+// closer, they run into the rounding, or read as spilling over the edge.
+// On a solid backdrop they read only against one of another lightness: the
+// game's white labels on its orange and green buttons (2.3:1) read, white on
+// the stand's light grey tabs (1.8:1) or its yellow one (1.4:1) did not.
 inline void LookForTextsOnTheirBackdrop(const Object* o, std::vector<std::string>& problems) {
     const engine::Text* text = ShownText(o);
     auto* rect = o->GetComponent<engine::RectTransform>();
     if (text && rect) {
         engine::TextLines lines;
         engine::TextLayout::Layout(text->text, PixelSize(*text), rect->ScreenRect(), text->alignment, text->wrap, lines);
+        const Rect ink = lines.bounds;
         for (const Object* under : {o, static_cast<const Object*>(o->Parent())}) {
             auto* image = under ? under->GetComponent<engine::Image>() : nullptr;
             auto* at = under ? under->GetComponent<engine::RectTransform>() : nullptr;
             // A label beside its icon, not on it, reads against what is behind both.
-            if (!image || !at || !image->IsActiveAndEnabled() || !at->ScreenRect().Contains(lines.bounds.Center()))
-                continue;
+            if (!image || !at || !image->IsActiveAndEnabled() || !at->ScreenRect().Contains(ink.Center())) continue;
+            const Rect back = at->ScreenRect();
+            const float radius = std::min(0.2f * std::min(back.width, back.height), 24.0f);
+            if (!image->sprite.empty() && (ink.XMin() < back.XMin() + radius || ink.XMax() > back.XMax() - radius))
+                problems.push_back(o->Path() + ": its text " + Describe(ink) + " runs within " +
+                                   engine::TextUtil::FormatNumber(radius) + " px of the sides of its backdrop " +
+                                   Describe(back));
             const engine::Color c = SpriteColor(image->sprite);
-            const engine::Color back(image->color.r * c.r, image->color.g * c.g, image->color.b * c.b,
-                                     image->color.a * c.a);
+            const engine::Color colour(image->color.r * c.r, image->color.g * c.g, image->color.b * c.b,
+                                       image->color.a * c.a);
             // A see-through backdrop lets the picture behind it speak too.
-            if (back.a < 0.8f) continue;
             constexpr float kReadable = 2;
-            if (const float k = Contrast(text->color, back); k < kReadable)
+            if (const float k = Contrast(text->color, colour); colour.a >= 0.8f && k < kReadable)
                 problems.push_back(o->Path() + ": '" + text->text + "' stands out from its backdrop by only " +
                                    engine::TextUtil::FormatNumber(k) + ":1");
             break;

@@ -68,6 +68,12 @@ const std::vector<Panel>& Panels() {
         // The play scene's story volume, to the bear's left, plays a shot.
         {"level captions", "GameManager/Canvas/Cinematic", true, {}, kCloseOpenAd + "3 joystick -1 0 for 1.5\n", 5.5},
         {"play controls", kPlayerUI, false, {"--set", "tutorial=2"}, kCloseOpenAd, 3.0},
+        // The hub's tutorial: the companion's two captions tapped through,
+        // then north past its tip on jumping.
+        {"companion's tip", "GameManager/Canvas/Dodora Tooltip", false, {"--scene", "hub", "--set", "tutorial=1"},
+         "0.5 ad close\n2.5 joystick 0 1 for 0.8\n4.5 tap 960 700\n5 tap 960 700\n5.5 tap 960 700\n6 tap 960 700\n"
+         "6.5 tap 960 700\n7 tap 960 700\n7.5 tap 960 700\n9 joystick 0 1 for 2.5\n",
+         11.5},
         {"pause menu", kPauseMenu + "/Main", false, {"--set", "tutorial=2"},
          kCloseOpenAd + "3 tap " + kPlayerUI + "/Pause Button\n", 4.0},
         // In a level the menu also shows the bears freed, on a bar.
