@@ -236,6 +236,38 @@ inline void LookForTextsOnTheirBackdrop(const Object* o, std::vector<std::string
         if (child->ActiveInHierarchy()) LookForTextsOnTheirBackdrop(child, problems);
 }
 
+inline const engine::Canvas* CanvasOf(const Object* o) {
+    for (; o; o = o->Parent())
+        if (auto* canvas = o->GetComponent<engine::Canvas>()) return canvas;
+    return nullptr;
+}
+
+// A text of what lies under the panel (on the screen, on its canvas or one
+// drawn before it), cut by the panel's edge, reads as half a word beside it:
+// a panel covers such a text whole or leaves it whole.
+inline void LookForTextsCutByTheEdge(const Object* panel, std::vector<std::string>& problems) {
+    auto* rect = panel->GetComponent<engine::RectTransform>();
+    const engine::Canvas* above = CanvasOf(panel);
+    if (!rect || !above) return;
+    const Rect cover = rect->ScreenRect();
+    for (engine::Text* text : engine::Object::FindAll<engine::Text>()) {
+        const Object* o = text->GetObject();
+        auto* at = o->GetComponent<engine::RectTransform>();
+        const engine::Canvas* under = CanvasOf(o);
+        if (!at || !under || under->renderMode == engine::CanvasRenderMode::World ||
+            under->sortOrder > above->sortOrder || !ShownText(o) || Related(o, panel))
+            continue;
+        engine::TextLines lines;
+        engine::TextLayout::Layout(text->text, PixelSize(*text), at->ScreenRect(), text->alignment, text->wrap, lines);
+        const Rect ink = lines.bounds;
+        const bool whole = ink.XMin() >= cover.XMin() && ink.XMax() <= cover.XMax() && ink.YMin() >= cover.YMin() &&
+                           ink.YMax() <= cover.YMax();
+        if (ink.width > 0 && Overlap(ink, cover) && !whole)
+            problems.push_back(o->Path() + ": its text " + Describe(ink) + " is cut by the edge of '" + panel->Path() +
+                               "' " + Describe(cover));
+    }
+}
+
 // Every fault of the open panel under `panel`; one line each. A panel still
 // growing or shrinking (a scale other than 1 below its canvas) is one.
 inline std::vector<std::string> Problems(const Object* panel) {
@@ -249,6 +281,7 @@ inline std::vector<std::string> Problems(const Object* panel) {
     LookForTextsRunningTogether(panel, problems);
     LookForTextsOverBars(panel, problems);
     LookForTextsOnTheirBackdrop(panel, problems);
+    LookForTextsCutByTheEdge(panel, problems);
     return problems;
 }
 
