@@ -62,6 +62,7 @@ struct Panel {
 
 const std::vector<Panel>& Panels() {
     static const std::vector<Panel> panels = {
+        {"loader", "Canvas", false, {}, "# a first run\n", 0.5},
         {"language list", "Canvas/LanguageSelect", false, {}, "# a first run\n", 3.0},
         {"intro captions", "Canvas/Cinematic", false, {},
          "3.0 tap Canvas/LanguageSelect/Viewport/Content/German\n3.5 tap Canvas/LanguageSelect/Header/Comfirm\n", 9.0},
