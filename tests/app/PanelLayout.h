@@ -268,6 +268,48 @@ inline void LookForTextsCutByTheEdge(const Object* panel, std::vector<std::strin
     }
 }
 
+// The shading images of a screen canvas in the order they are drawn, each
+// before what lies in it and what comes after it among its siblings.
+inline void Shades(const Object* o, std::vector<Rect>& out, const Object* upTo, bool& reached) {
+    if (reached || !o->ActiveInHierarchy()) return;
+    if (o == upTo) {
+        reached = true;
+        return;
+    }
+    auto* image = o->GetComponent<engine::Image>();
+    auto* at = o->GetComponent<engine::RectTransform>();
+    if (image && at && image->IsActiveAndEnabled() && image->color.a * SpriteColor(image->sprite).a >= 0.5f)
+        out.push_back(at->ScreenRect());
+    for (const Object* child : o->Children()) Shades(child, out, upTo, reached);
+}
+
+// A text drawn straight over the world reads only where the picture behind
+// it happens to be dark: white letters over the sky all but vanish. An image
+// drawn before it, on its own object, one it lies in or a canvas under its
+// own, shades the picture there.
+inline void LookForTextsOverTheWorld(const Object* o, std::vector<std::string>& problems) {
+    const engine::Text* text = ShownText(o);
+    auto* rect = o->GetComponent<engine::RectTransform>();
+    const engine::Canvas* canvas = CanvasOf(o);
+    if (text && rect && canvas && canvas->renderMode != engine::CanvasRenderMode::World) {
+        engine::TextLines lines;
+        engine::TextLayout::Layout(text->text, PixelSize(*text), rect->ScreenRect(), text->alignment, text->wrap, lines);
+        std::vector<Rect> shades;
+        for (engine::Canvas* other : engine::Object::FindAll<engine::Canvas>()) {
+            if (other->renderMode == engine::CanvasRenderMode::World || other->sortOrder > canvas->sortOrder) continue;
+            bool reached = false;
+            if (other == canvas || other->sortOrder < canvas->sortOrder) Shades(other->GetObject(), shades, o, reached);
+        }
+        if (auto* own = o->GetComponent<engine::Image>(); own && own->IsActiveAndEnabled())
+            shades.push_back(rect->ScreenRect());
+        bool shaded = false;
+        for (const Rect& r : shades) shaded = shaded || r.Contains(lines.bounds.Center());
+        if (!shaded) problems.push_back(o->Path() + ": '" + text->text + "' stands over the world with nothing behind it");
+    }
+    for (const Object* child : o->Children())
+        if (child->ActiveInHierarchy()) LookForTextsOverTheWorld(child, problems);
+}
+
 // Every fault of the open panel under `panel`; one line each. A panel still
 // growing or shrinking (a scale other than 1 below its canvas) is one.
 inline std::vector<std::string> Problems(const Object* panel) {
@@ -282,6 +324,7 @@ inline std::vector<std::string> Problems(const Object* panel) {
     LookForTextsOverBars(panel, problems);
     LookForTextsOnTheirBackdrop(panel, problems);
     LookForTextsCutByTheEdge(panel, problems);
+    LookForTextsOverTheWorld(panel, problems);
     return problems;
 }
 

@@ -69,6 +69,9 @@ const std::vector<Panel>& Panels() {
         // The play scene's story volume, to the bear's left, plays a shot.
         {"level captions", "GameManager/Canvas/Cinematic", true, {}, kCloseOpenAd + "3 joystick -1 0 for 1.5\n", 5.5},
         {"play controls", kPlayerUI, false, {"--set", "tutorial=2"}, kCloseOpenAd, 3.0},
+        // In a level, its intro seen, the controls also show the level's timer.
+        {"play controls in a level", kPlayerUI, false,
+         {"--scene", "level_1", "--set", "tutorial=2", "--set", "intro_level_1=1"}, "", 3.0},
         // The hub's tutorial: the companion's two captions tapped through,
         // then north past its tip on jumping.
         {"companion's tip", "GameManager/Canvas/Dodora Tooltip", false, {"--scene", "hub", "--set", "tutorial=1"},
