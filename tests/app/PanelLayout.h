@@ -126,14 +126,17 @@ inline bool Overlap(const Rect& a, const Rect& b) {
 }
 
 // Where each shown text's letters are drawn, with its object.
+inline Rect InkOf(const engine::Text& text, const Rect& box) {
+    engine::TextLines lines;
+    engine::TextLayout::Layout(text.text, PixelSize(text), box, text.alignment, text.wrap, lines);
+    return lines.bounds;
+}
+
 inline void Inks(const Object* o, std::vector<std::pair<const Object*, Rect>>& out) {
     if (const engine::Text* text = ShownText(o))
-        if (auto* rect = o->GetComponent<engine::RectTransform>()) {
-            engine::TextLines lines;
-            engine::TextLayout::Layout(text->text, PixelSize(*text), rect->ScreenRect(), text->alignment, text->wrap,
-                                       lines);
-            if (lines.bounds.width > 0 && lines.bounds.height > 0) out.emplace_back(o, lines.bounds);
-        }
+        if (auto* rect = o->GetComponent<engine::RectTransform>())
+            if (const Rect ink = InkOf(*text, rect->ScreenRect()); ink.width > 0 && ink.height > 0)
+                out.emplace_back(o, ink);
     for (const Object* child : o->Children())
         if (child->ActiveInHierarchy()) Inks(child, out);
 }
@@ -203,13 +206,11 @@ inline float Contrast(const engine::Color& a, const engine::Color& b) {
 // On a solid backdrop they read only against one of another lightness: the
 // game's white labels on its orange and green buttons (2.3:1) read, white on
 // the stand's light grey tabs (1.8:1) or its yellow one (1.4:1) did not.
-inline void LookForTextsOnTheirBackdrop(const Object* o, std::vector<std::string>& problems) {
-    const engine::Text* text = ShownText(o);
-    auto* rect = o->GetComponent<engine::RectTransform>();
-    if (text && rect) {
-        engine::TextLines lines;
-        engine::TextLayout::Layout(text->text, PixelSize(*text), rect->ScreenRect(), text->alignment, text->wrap, lines);
-        const Rect ink = lines.bounds;
+inline void LookForTextsOnTheirBackdrop(const Object* panel, std::vector<std::string>& problems) {
+    std::vector<std::pair<const Object*, Rect>> inks;
+    Inks(panel, inks);
+    for (const auto& [o, ink] : inks) {
+        const engine::Text* text = ShownText(o);
         for (const Object* under : {o, static_cast<const Object*>(o->Parent())}) {
             auto* image = under ? under->GetComponent<engine::Image>() : nullptr;
             auto* at = under ? under->GetComponent<engine::RectTransform>() : nullptr;
@@ -232,8 +233,6 @@ inline void LookForTextsOnTheirBackdrop(const Object* o, std::vector<std::string
             break;
         }
     }
-    for (const Object* child : o->Children())
-        if (child->ActiveInHierarchy()) LookForTextsOnTheirBackdrop(child, problems);
 }
 
 inline const engine::Canvas* CanvasOf(const Object* o) {
@@ -257,9 +256,7 @@ inline void LookForTextsCutByTheEdge(const Object* panel, std::vector<std::strin
         if (!at || !under || under->renderMode == engine::CanvasRenderMode::World ||
             under->sortOrder > above->sortOrder || !ShownText(o) || Related(o, panel))
             continue;
-        engine::TextLines lines;
-        engine::TextLayout::Layout(text->text, PixelSize(*text), at->ScreenRect(), text->alignment, text->wrap, lines);
-        const Rect ink = lines.bounds;
+        const Rect ink = InkOf(*text, at->ScreenRect());
         const bool whole = ink.XMin() >= cover.XMin() && ink.XMax() <= cover.XMax() && ink.YMin() >= cover.YMin() &&
                            ink.YMax() <= cover.YMax();
         if (ink.width > 0 && Overlap(ink, cover) && !whole)
@@ -287,27 +284,28 @@ inline void Shades(const Object* o, std::vector<Rect>& out, const Object* upTo, 
 // it happens to be dark: white letters over the sky all but vanish. An image
 // drawn before it, on its own object, one it lies in or a canvas under its
 // own, shades the picture there.
-inline void LookForTextsOverTheWorld(const Object* o, std::vector<std::string>& problems) {
-    const engine::Text* text = ShownText(o);
-    auto* rect = o->GetComponent<engine::RectTransform>();
-    const engine::Canvas* canvas = CanvasOf(o);
-    if (text && rect && canvas && canvas->renderMode != engine::CanvasRenderMode::World) {
-        engine::TextLines lines;
-        engine::TextLayout::Layout(text->text, PixelSize(*text), rect->ScreenRect(), text->alignment, text->wrap, lines);
+inline void LookForTextsOverTheWorld(const Object* panel, std::vector<std::string>& problems) {
+    std::vector<std::pair<const Object*, Rect>> inks;
+    Inks(panel, inks);
+    for (const auto& [o, ink] : inks) {
+        const engine::Canvas* canvas = CanvasOf(o);
+        if (!canvas || canvas->renderMode == engine::CanvasRenderMode::World) continue;
         std::vector<Rect> shades;
         for (engine::Canvas* other : engine::Object::FindAll<engine::Canvas>()) {
-            if (other->renderMode == engine::CanvasRenderMode::World || other->sortOrder > canvas->sortOrder) continue;
+            // At one sort order the later canvas lies on top: only its own counts.
+            if (other->renderMode == engine::CanvasRenderMode::World ||
+                (other != canvas && other->sortOrder >= canvas->sortOrder))
+                continue;
             bool reached = false;
-            if (other == canvas || other->sortOrder < canvas->sortOrder) Shades(other->GetObject(), shades, o, reached);
+            Shades(other->GetObject(), shades, o, reached);
         }
         if (auto* own = o->GetComponent<engine::Image>(); own && own->IsActiveAndEnabled())
-            shades.push_back(rect->ScreenRect());
+            shades.push_back(o->GetComponent<engine::RectTransform>()->ScreenRect());
         bool shaded = false;
-        for (const Rect& r : shades) shaded = shaded || r.Contains(lines.bounds.Center());
-        if (!shaded) problems.push_back(o->Path() + ": '" + text->text + "' stands over the world with nothing behind it");
+        for (const Rect& r : shades) shaded = shaded || r.Contains(ink.Center());
+        if (!shaded)
+            problems.push_back(o->Path() + ": '" + ShownText(o)->text + "' stands over the world with nothing behind it");
     }
-    for (const Object* child : o->Children())
-        if (child->ActiveInHierarchy()) LookForTextsOverTheWorld(child, problems);
 }
 
 // Every fault of the open panel under `panel`; one line each. A panel still
