@@ -644,14 +644,18 @@ def tooltip_bubble():
     show["clips"][0]["scales"] = TOOLTIP_SCALES
     # Below the coins and health in the top left corner, and kept to that
     # corner on a screen of another shape; room for three lines of the
-    # longest tip.
+    # longest tip. The tip's lines keep clear of the bubble's rounded sides
+    # (on a small screen its corners round by 30 of the layout's units).
+    text = obj("Text", [0, 0, 0], [
+        {"type": "RectTransform", "size": [520, 150]},
+        {"type": "Text", "fontSize": 36},
+    ])
     return obj("Dodora Tooltip", [360, 860, 0], [
         {"type": "RectTransform", "size": [600, 150], "anchor": [0, 1]},
         {"type": "Image", "sprite": "bubble"},
-        {"type": "Text", "fontSize": 36},
         show,
-        {"type": "DodoraTooltip", "tooltipText": path, "anima": path},
-    ], scale=[0, 0, 0])
+        {"type": "DodoraTooltip", "tooltipText": path + "/Text", "anima": path},
+    ], [text], scale=[0, 0, 0])
 
 
 TOOLTIP_SCALES = [{"path": "", "keys": [[0, [0, 0, 0]], [0.08, [1, 1, 1]], [0.92, [1, 1, 1]], [1, [0, 0, 0]]]}]

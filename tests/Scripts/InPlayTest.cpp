@@ -170,7 +170,7 @@ TEST(InPlay, TheLanesTooltipShowsItsHintInEveryLevel) {
         run.Seconds(0.5f);
         ASSERT_TRUE(run.GoTo(at, 0.5f, 10));
         run.Seconds(0.5f);
-        EXPECT_EQ(TextAt("GameManager/Canvas/Dodora Tooltip"), LanguageManager::Translate("tooltip_coins"));
+        EXPECT_EQ(TextAt("GameManager/Canvas/Dodora Tooltip/Text"), LanguageManager::Translate("tooltip_coins"));
         EXPECT_EQ(fight::Missing(), "");
     }
 }

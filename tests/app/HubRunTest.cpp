@@ -314,7 +314,7 @@ TEST(HubRun, TheMailboxOpensOnAHitTheSignOpensTheShopAndTheTooltipSpeaksOnTheWay
                                             "--watch", "GameManager/Canvas/MailBox",
                                             "--watch", "GameManager/Canvas/MailBox/BG/Header/Title",
                                             "--watch", "GameManager/Canvas/BrannocShop",
-                                            "--watch", "GameManager/Canvas/Dodora Tooltip"};
+                                            "--watch", "GameManager/Canvas/Dodora Tooltip/Text"};
     const std::string attack = "5.0 button press GameManager/Canvas/Player UI/Inputs/Attack\n"
                                "5.1 button release GameManager/Canvas/Player UI/Inputs/Attack\n";
     Phone mail;
@@ -335,7 +335,7 @@ TEST(HubRun, TheMailboxOpensOnAHitTheSignOpensTheShopAndTheTooltipSpeaksOnTheWay
     Phone tip;
     Played t = tip.Play(watch, std::string(kCloseOpenAd) + "3.0 joystick -0.9 -0.35 for 4.5\n");
     ASSERT_EQ(t.status, 0) << t.log;
-    EXPECT_EQ(t.Watched("GameManager/Canvas/Dodora Tooltip")["text"],
+    EXPECT_EQ(t.Watched("GameManager/Canvas/Dodora Tooltip/Text")["text"],
               "Step into the stand to try on hats, clothes and skins!");
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -540,26 +541,41 @@ TEST(Menus, TheCompanionsStandHintIsPutAwayWhenTheStandOpens) {
     }
 }
 
+namespace {
+
+// Checks every text of the shipped languages whose key `wanted` picks out
+// against a box at a pixel size, a failure naming each that does not fit;
+// answers how many it checked.
+int ExpectLanguageTextsFit(const std::function<bool(const std::string&)>& wanted, float px, engine::Vector2 box,
+                           bool wrap) {
+    int checked = 0;
+    for (const char* lang : {"english", "german", "vietnamese", "chinese", "japanese"}) {
+        std::ifstream file(std::string(BEARWORLD_CONTENT_DIR) + "/languages/" + lang + ".txt");
+        for (std::string line; std::getline(file, line);) {
+            const size_t semicolon = line.find(';');
+            if (semicolon == std::string::npos || !wanted(line.substr(0, semicolon))) continue;
+            const std::string text = line.substr(semicolon + 1);
+            ++checked;
+            EXPECT_TRUE(engine::TextLayout::Fits(text, px, engine::Rect(0, 0, box.x, box.y), wrap))
+                << lang << ": '" << text << "' at " << px << " px in " << box.x << " x " << box.y;
+        }
+    }
+    return checked;
+}
+
+}  // namespace
+
 // Every tip the companion speaks fits its bubble in every language, at the
 // size the reference screen draws it.
 TEST(Menus, EveryTooltipFitsTheCompanionsBubbleInEveryLanguage) {
     DrawnShippedScene s("hub", 1920, 1080);
     ASSERT_TRUE(s.Ready()) << s.error;
-    Object* bubble = Object::Find("GameManager/Canvas/Dodora Tooltip");
-    ASSERT_TRUE(bubble);
-    const engine::Vector2 box = bubble->GetComponent<engine::RectTransform>()->size;
-    const float px = static_cast<float>(bubble->GetComponent<engine::Text>()->fontSize);
-    int tips = 0;
-    for (const char* lang : {"english", "german", "vietnamese", "chinese", "japanese"}) {
-        std::ifstream file(std::string(BEARWORLD_CONTENT_DIR) + "/languages/" + lang + ".txt");
-        for (std::string line; std::getline(file, line);) {
-            if (line.rfind("tooltip_", 0) != 0) continue;
-            const std::string text = line.substr(line.find(';') + 1);
-            ++tips;
-            EXPECT_TRUE(engine::TextLayout::Fits(text, px, engine::Rect(0, 0, box.x, box.y), true))
-                << lang << ": '" << text << "' at " << px << " px in " << box.x << " x " << box.y;
-        }
-    }
+    Object* tip = Object::Find("GameManager/Canvas/Dodora Tooltip/Text");
+    ASSERT_TRUE(tip);
+    const engine::Vector2 box = tip->GetComponent<engine::RectTransform>()->size;
+    const float px = static_cast<float>(tip->GetComponent<engine::Text>()->fontSize);
+    const int tips =
+        ExpectLanguageTextsFit([](const std::string& key) { return key.rfind("tooltip_", 0) == 0; }, px, box, true);
     EXPECT_GE(tips, 5 * 7);
 }
 
@@ -617,4 +633,50 @@ TEST(Menus, AProgressBarHasNoKnobToDrag) {
     s.run->RunFrames(70);
     s.Draw();
     EXPECT_GT(knobPixels(s, kPlayerUI + "/Pause Menu/Options/Panel/Content/Music/Slider"), 20);
+}
+
+// Every caption a cinematic speaks fits its caption box, in every language,
+// on every screen: the intro's in its own box, the rest in the game's.
+TEST(Menus, EveryCaptionFitsItsBoxInEveryLanguageOnEveryScreen) {
+    std::set<std::string> keys;
+    for (const char* scene : {"hub", "level_1", "level_2", "level_3", "level_4"}) {
+        std::ifstream file(std::string(BEARWORLD_CONTENT_DIR) + "/scenes/" + scene + ".json");
+        const nlohmann::json j = nlohmann::json::parse(file);
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+            // A shot names who speaks; a sign speaks through the same box.
+            if (o.is_object() && o.contains("text") && (o.contains("characterName") || o.value("type", "") == "Sign"))
+                keys.insert(o["text"]);
+            if (o.is_object() || o.is_array())
+                for (const auto& v : o) walk(v);
+        };
+        walk(j);
+    }
+    ASSERT_GE(keys.size(), 5u);
+    for (const char* size : {"1920x1080", "1280x720", "2400x1080", "720x1560"}) {
+        for (const bool intro : {true, false}) {
+            SCOPED_TRACE(std::string(size) + (intro ? " intro" : " game"));
+            // The caption box is there though no caption is up.
+            const std::string root = intro ? "Canvas" : "GameManager";
+            const std::string path = intro ? "Cinematic/Text Background/Text" : "Canvas/Cinematic/Text Background/Text";
+            engine::Vector2 box;
+            float px = 0;
+            bool wrap = true;
+            const std::vector<std::string> args = {"--size", size, "--seconds", "3.1", "--set",
+                                                   intro ? "tutorial=0" : "tutorial=2"};
+            RunResult r = RunGame(args, "# nothing\n", {}, [&](double now) {
+                Object* top = Object::Find(root);
+                Object* o = top ? top->FindChild(path) : nullptr;
+                if (now < 3 || px > 0 || !o) return;
+                box = o->GetComponent<engine::RectTransform>()->ScaledSize();
+                auto* t = o->GetComponent<engine::Text>();
+                px = static_cast<float>(t->fontSize) * o->GetTransform().LossyScale().y;
+                wrap = t->wrap;
+            });
+            ASSERT_GT(px, 0) << r.log;
+            const int captions = ExpectLanguageTextsFit(
+                [&](const std::string& key) { return intro ? key.rfind("intro_", 0) == 0 : keys.count(key) > 0; }, px,
+                box, wrap);
+            EXPECT_GE(captions, 5 * (intro ? 12 : 15));
+        }
+    }
 }

@@ -3,6 +3,7 @@
 // rectangles the UI hit test uses are the ones drawn, so a control that lies
 // off the screen, under another, without a label, or a text too long for its
 // box shows here as one line naming the object and what is wrong.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/math/TextUtil.h"
 #include "engine/platform/Platform.h"
+#include "engine/resource/Resources.h"
 #include "engine/render/TextLayout.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -124,14 +126,17 @@ inline bool Overlap(const Rect& a, const Rect& b) {
 }
 
 // Where each shown text's letters are drawn, with its object.
+inline Rect InkOf(const engine::Text& text, const Rect& box) {
+    engine::TextLines lines;
+    engine::TextLayout::Layout(text.text, PixelSize(text), box, text.alignment, text.wrap, lines);
+    return lines.bounds;
+}
+
 inline void Inks(const Object* o, std::vector<std::pair<const Object*, Rect>>& out) {
     if (const engine::Text* text = ShownText(o))
-        if (auto* rect = o->GetComponent<engine::RectTransform>()) {
-            engine::TextLines lines;
-            engine::TextLayout::Layout(text->text, PixelSize(*text), rect->ScreenRect(), text->alignment, text->wrap,
-                                       lines);
-            if (lines.bounds.width > 0 && lines.bounds.height > 0) out.emplace_back(o, lines.bounds);
-        }
+        if (auto* rect = o->GetComponent<engine::RectTransform>())
+            if (const Rect ink = InkOf(*text, rect->ScreenRect()); ink.width > 0 && ink.height > 0)
+                out.emplace_back(o, ink);
     for (const Object* child : o->Children())
         if (child->ActiveInHierarchy()) Inks(child, out);
 }
@@ -173,6 +178,136 @@ inline void LookForTextsOverBars(const Object* panel, std::vector<std::string>& 
                                    bar->Path() + "' " + Describe(track));
 }
 
+// The colour a sprite is drawn in: its colour in the sprite table (the
+// renderer's own, content/data/Sprites.json), white for a name it lacks.
+inline engine::Color SpriteColor(const std::string& sprite) {
+    if (sprite.empty()) return engine::Color::White();
+    auto table = engine::Resources::LoadJson("Sprites");
+    if (!table || !table->contains("sprites") || !(*table)["sprites"].contains(sprite)) return engine::Color::White();
+    const auto& c = (*table)["sprites"][sprite].value("color", nlohmann::json::array({1, 1, 1, 1}));
+    return {c.at(0).get<float>(), c.at(1).get<float>(), c.at(2).get<float>(), c.size() > 3 ? c.at(3).get<float>() : 1};
+}
+
+// Relative luminance of a colour's sRGB channels.
+inline float Luminance(const engine::Color& c) {
+    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+inline float Contrast(const engine::Color& a, const engine::Color& b) {
+    const float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// A text drawn on a backdrop of its own or of the control it labels. Its
+// letters keep clear of the backdrop's sides by the radius its corners are
+// rounded with (the renderer's: a fifth of the short side, at most 24 px):
+// closer, they run into the rounding, or read as spilling over the edge.
+// On a solid backdrop they read only against one of another lightness: the
+// game's white labels on its orange and green buttons (2.3:1) read, white on
+// the stand's light grey tabs (1.8:1) or its yellow one (1.4:1) did not.
+inline void LookForTextsOnTheirBackdrop(const Object* panel, std::vector<std::string>& problems) {
+    std::vector<std::pair<const Object*, Rect>> inks;
+    Inks(panel, inks);
+    for (const auto& [o, ink] : inks) {
+        const engine::Text* text = ShownText(o);
+        for (const Object* under : {o, static_cast<const Object*>(o->Parent())}) {
+            auto* image = under ? under->GetComponent<engine::Image>() : nullptr;
+            auto* at = under ? under->GetComponent<engine::RectTransform>() : nullptr;
+            // A label beside its icon, not on it, reads against what is behind both.
+            if (!image || !at || !image->IsActiveAndEnabled() || !at->ScreenRect().Contains(ink.Center())) continue;
+            const Rect back = at->ScreenRect();
+            const float radius = std::min(0.2f * std::min(back.width, back.height), 24.0f);
+            if (!image->sprite.empty() && (ink.XMin() < back.XMin() + radius || ink.XMax() > back.XMax() - radius))
+                problems.push_back(o->Path() + ": its text " + Describe(ink) + " runs within " +
+                                   engine::TextUtil::FormatNumber(radius) + " px of the sides of its backdrop " +
+                                   Describe(back));
+            const engine::Color c = SpriteColor(image->sprite);
+            const engine::Color colour(image->color.r * c.r, image->color.g * c.g, image->color.b * c.b,
+                                       image->color.a * c.a);
+            // A see-through backdrop lets the picture behind it speak too.
+            constexpr float kReadable = 2;
+            if (const float k = Contrast(text->color, colour); colour.a >= 0.8f && k < kReadable)
+                problems.push_back(o->Path() + ": '" + text->text + "' stands out from its backdrop by only " +
+                                   engine::TextUtil::FormatNumber(k) + ":1");
+            break;
+        }
+    }
+}
+
+inline const engine::Canvas* CanvasOf(const Object* o) {
+    for (; o; o = o->Parent())
+        if (auto* canvas = o->GetComponent<engine::Canvas>()) return canvas;
+    return nullptr;
+}
+
+// A text of what lies under the panel (on the screen, on its canvas or one
+// drawn before it), cut by the panel's edge, reads as half a word beside it:
+// a panel covers such a text whole or leaves it whole.
+inline void LookForTextsCutByTheEdge(const Object* panel, std::vector<std::string>& problems) {
+    auto* rect = panel->GetComponent<engine::RectTransform>();
+    const engine::Canvas* above = CanvasOf(panel);
+    if (!rect || !above) return;
+    const Rect cover = rect->ScreenRect();
+    for (engine::Text* text : engine::Object::FindAll<engine::Text>()) {
+        const Object* o = text->GetObject();
+        auto* at = o->GetComponent<engine::RectTransform>();
+        const engine::Canvas* under = CanvasOf(o);
+        if (!at || !under || under->renderMode == engine::CanvasRenderMode::World ||
+            under->sortOrder > above->sortOrder || !ShownText(o) || Related(o, panel))
+            continue;
+        const Rect ink = InkOf(*text, at->ScreenRect());
+        const bool whole = ink.XMin() >= cover.XMin() && ink.XMax() <= cover.XMax() && ink.YMin() >= cover.YMin() &&
+                           ink.YMax() <= cover.YMax();
+        if (ink.width > 0 && Overlap(ink, cover) && !whole)
+            problems.push_back(o->Path() + ": its text " + Describe(ink) + " is cut by the edge of '" + panel->Path() +
+                               "' " + Describe(cover));
+    }
+}
+
+// The shading images of a screen canvas in the order they are drawn, each
+// before what lies in it and what comes after it among its siblings.
+inline void Shades(const Object* o, std::vector<Rect>& out, const Object* upTo, bool& reached) {
+    if (reached || !o->ActiveInHierarchy()) return;
+    if (o == upTo) {
+        reached = true;
+        return;
+    }
+    auto* image = o->GetComponent<engine::Image>();
+    auto* at = o->GetComponent<engine::RectTransform>();
+    if (image && at && image->IsActiveAndEnabled() && image->color.a * SpriteColor(image->sprite).a >= 0.5f)
+        out.push_back(at->ScreenRect());
+    for (const Object* child : o->Children()) Shades(child, out, upTo, reached);
+}
+
+// A text drawn straight over the world reads only where the picture behind
+// it happens to be dark: white letters over the sky all but vanish. An image
+// drawn before it, on its own object, one it lies in or a canvas under its
+// own, shades the picture there.
+inline void LookForTextsOverTheWorld(const Object* panel, std::vector<std::string>& problems) {
+    std::vector<std::pair<const Object*, Rect>> inks;
+    Inks(panel, inks);
+    for (const auto& [o, ink] : inks) {
+        const engine::Canvas* canvas = CanvasOf(o);
+        if (!canvas || canvas->renderMode == engine::CanvasRenderMode::World) continue;
+        std::vector<Rect> shades;
+        for (engine::Canvas* other : engine::Object::FindAll<engine::Canvas>()) {
+            // At one sort order the later canvas lies on top: only its own counts.
+            if (other->renderMode == engine::CanvasRenderMode::World ||
+                (other != canvas && other->sortOrder >= canvas->sortOrder))
+                continue;
+            bool reached = false;
+            Shades(other->GetObject(), shades, o, reached);
+        }
+        if (auto* own = o->GetComponent<engine::Image>(); own && own->IsActiveAndEnabled())
+            shades.push_back(o->GetComponent<engine::RectTransform>()->ScreenRect());
+        bool shaded = false;
+        for (const Rect& r : shades) shaded = shaded || r.Contains(ink.Center());
+        if (!shaded)
+            problems.push_back(o->Path() + ": '" + ShownText(o)->text + "' stands over the world with nothing behind it");
+    }
+}
+
 // Every fault of the open panel under `panel`; one line each. A panel still
 // growing or shrinking (a scale other than 1 below its canvas) is one.
 inline std::vector<std::string> Problems(const Object* panel) {
@@ -185,6 +320,9 @@ inline std::vector<std::string> Problems(const Object* panel) {
     Look(panel, screen, problems);
     LookForTextsRunningTogether(panel, problems);
     LookForTextsOverBars(panel, problems);
+    LookForTextsOnTheirBackdrop(panel, problems);
+    LookForTextsCutByTheEdge(panel, problems);
+    LookForTextsOverTheWorld(panel, problems);
     return problems;
 }
 

@@ -62,12 +62,22 @@ struct Panel {
 
 const std::vector<Panel>& Panels() {
     static const std::vector<Panel> panels = {
+        {"loader", "Canvas", false, {}, "# a first run\n", 0.5},
         {"language list", "Canvas/LanguageSelect", false, {}, "# a first run\n", 3.0},
         {"intro captions", "Canvas/Cinematic", false, {},
          "3.0 tap Canvas/LanguageSelect/Viewport/Content/German\n3.5 tap Canvas/LanguageSelect/Header/Comfirm\n", 9.0},
         // The play scene's story volume, to the bear's left, plays a shot.
         {"level captions", "GameManager/Canvas/Cinematic", true, {}, kCloseOpenAd + "3 joystick -1 0 for 1.5\n", 5.5},
         {"play controls", kPlayerUI, false, {"--set", "tutorial=2"}, kCloseOpenAd, 3.0},
+        // In a level, its intro seen, the controls also show the level's timer.
+        {"play controls in a level", kPlayerUI, false,
+         {"--scene", "level_1", "--set", "tutorial=2", "--set", "intro_level_1=1"}, "", 3.0},
+        // The hub's tutorial: the companion's two captions tapped through,
+        // then north past its tip on jumping.
+        {"companion's tip", "GameManager/Canvas/Dodora Tooltip", false, {"--scene", "hub", "--set", "tutorial=1"},
+         "0.5 ad close\n2.5 joystick 0 1 for 0.8\n4.5 tap 960 700\n5 tap 960 700\n5.5 tap 960 700\n6 tap 960 700\n"
+         "6.5 tap 960 700\n7 tap 960 700\n7.5 tap 960 700\n9 joystick 0 1 for 2.5\n",
+         11.5},
         {"pause menu", kPauseMenu + "/Main", false, {"--set", "tutorial=2"},
          kCloseOpenAd + "3 tap " + kPlayerUI + "/Pause Button\n", 4.0},
         // In a level the menu also shows the bears freed, on a bar.
@@ -98,6 +108,9 @@ const std::vector<Panel>& Panels() {
         {"ad break", "PanelLoadAds/Panel", true, {}, kCloseOpenAd + "32 joystick -1 0 for 1.5\n36.8 ad close\n", 38.0},
         {"connectivity popup", "GameManager/Network Popup/Popup", false, {"--set", "tutorial=2"},
          "3 network offline\n", 8.0},
+        // Back in the foreground, the app-open ad's loading panel.
+        {"app-open panel", "GameManager/App Open/Popup", false, {"--set", "tutorial=2"},
+         kCloseOpenAd + "33 background\n34 foreground\n", 35.5},
         {"full-screen native panel", "FullScreenNativeAd/Panel", false, {"--set", "tutorial=2"}, kCloseOpenAd, 5.0,
          [] {
              if (FullScreenNativeAd* native = FullScreenNativeAd::Instance()) native->OpenPanelOnly();
@@ -200,6 +213,42 @@ TEST(ShippedPanelList, TheOptionsLanguageListLiesInsideItsPanel) {
             EXPECT_EQ(rows, 5u) << "the list is open with every language\n" << r.log;
             for (const std::string& problem : problems) ADD_FAILURE() << problem;
         }
+}
+
+// On a phone held upright the menus read larger than the width alone would
+// draw them; every canvas of a scene does so alike, so no popup comes up at
+// two thirds the size of the menus around it (the connectivity popup and the
+// app-open panel fitted the width alone).
+TEST(ShippedCanvases, ScaleAlikeOnATallScreen) {
+    struct Case {
+        const char* scene;
+        std::vector<std::string> args;
+    };
+    // The hub from the first scene, with the canvases that outlive it.
+    const std::vector<Case> cases = {{"intro", {}},
+                                     {"hub", {"--set", "tutorial=2"}},
+                                     {"level_1", {"--scene", "level_1", "--set", "tutorial=2"}},
+                                     {"Studio", {"--scene", "Studio", "--set", "tutorial=2"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        std::vector<std::string> args = {"--size", "720x1560", "--seconds", "3.1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<std::pair<std::string, float>> scales;
+        std::string scene;
+        RunResult r = RunGame(args, kCloseOpenAd, {}, [&](double now) {
+            if (now < 3 || !scales.empty()) return;
+            scene = engine::SceneManager::ActiveScene().name;
+            for (engine::CanvasScaler* scaler : engine::Object::FindAll<engine::CanvasScaler>(true))
+                scales.emplace_back(scaler->GetObject()->Path(), scaler->ScaleFactor());
+        });
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(scene, c.scene);
+        ASSERT_FALSE(scales.empty());
+        const float fitted = 720.0f / 1920;
+        EXPECT_GT(scales[0].second, fitted * 1.2f) << scales[0].first << " reads no larger than the width fits";
+        for (const auto& [path, scale] : scales)
+            EXPECT_FLOAT_EQ(scale, scales[0].second) << path << " against " << scales[0].first;
+    }
 }
 
 class OnScreen : public testing::TestWithParam<Screen> {};
