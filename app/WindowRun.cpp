@@ -65,14 +65,29 @@ bool Set(const char* name) {
     return v && *v;
 }
 
-// The few GL calls the plain-colour frame needs, looked up on the context.
+// The few GL calls the plain-colour frame and the ad's screen need, looked
+// up on the context.
 struct ClearCalls {
     void (*viewport)(int, int, int, int) = nullptr;
     void (*clearColor)(float, float, float, float) = nullptr;
     void (*clear)(unsigned) = nullptr;
+    void (*scissor)(int, int, int, int) = nullptr;
+    void (*enable)(unsigned) = nullptr;
+    void (*disable)(unsigned) = nullptr;
     bool Ready() const { return viewport && clearColor && clear; }
+    bool CanCut() const { return Ready() && scissor && enable && disable; }
+    // A rectangle of one colour, in drawable pixels from the bottom left.
+    void Fill(int x, int y, int w, int h, float r, float g, float b) const {
+        scissor(x, y, std::max(0, w), std::max(0, h));
+        clearColor(r, g, b, 1);
+        clear(kColorBufferBit);
+    }
+    static constexpr unsigned kColorBufferBit = 0x4000;
+    static constexpr unsigned kScissorTest = 0x0C11;
 };
-constexpr unsigned kColorBufferBit = 0x4000;
+
+const char* const kTitle = "Bear World";
+const char* const kAdTitle = "Bear World - an ad: its close box is at the top right (or press Escape)";
 
 }  // namespace
 
@@ -152,6 +167,33 @@ struct GameWindow::State {
         drawHeight = std::max(1, drawHeight);
         if (drawWidth != engine::Platform::ScreenWidth() || drawHeight != engine::Platform::ScreenHeight())
             engine::Platform::SetScreenSize(drawWidth, drawHeight);
+    }
+
+    // The simulated networks draw no ad: while one is on screen the window
+    // covers the game with it, and its close box where a click closes it.
+    bool adShown = false;
+    void ShowAd() {
+        const bool up = AdOnScreen();
+        if (up != adShown) {
+            adShown = up;
+            SDL_SetWindowTitle(window, up ? kAdTitle : kTitle);
+        }
+        if (!up || !gl.CanCut()) return;
+        gl.viewport(0, 0, drawWidth, drawHeight);
+        gl.enable(ClearCalls::kScissorTest);
+        gl.Fill(0, 0, drawWidth, drawHeight, 0.12f, 0.12f, 0.14f);
+        const AdCloseBox box = AdCloseBoxFor(drawWidth, drawHeight);
+        const int x = static_cast<int>(box.x), y = static_cast<int>(box.y), side = static_cast<int>(box.side);
+        gl.Fill(x, y, side, side, 0.9f, 0.9f, 0.9f);
+        // Its cross, both diagonals in small squares.
+        const int dot = std::max(2, side / 10), steps = side * 6 / 10 / std::max(1, dot / 2);
+        const int from = side / 5, span = side - 2 * from - dot;
+        for (int i = 0; i <= steps; ++i) {
+            const int along = steps ? span * i / steps : 0;
+            gl.Fill(x + from + along, y + from + along, dot, dot, 0.15f, 0.15f, 0.15f);
+            gl.Fill(x + from + along, y + side - from - dot - along, dot, dot, 0.15f, 0.15f, 0.15f);
+        }
+        gl.disable(ClearCalls::kScissorTest);
     }
 
     void ToggleFullScreen() {
@@ -241,7 +283,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(int width, int height, std::string&
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    s->window = SDL_CreateWindow("Bear World", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    s->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!s->window) {
         error = std::string("--window: cannot open a window: ") + SDL_GetError();
@@ -262,6 +304,9 @@ std::unique_ptr<GameWindow> GameWindow::Open(int width, int height, std::string&
     s->gl.viewport = reinterpret_cast<void (*)(int, int, int, int)>(SDL_GL_GetProcAddress("glViewport"));
     s->gl.clearColor = reinterpret_cast<void (*)(float, float, float, float)>(SDL_GL_GetProcAddress("glClearColor"));
     s->gl.clear = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glClear"));
+    s->gl.scissor = reinterpret_cast<void (*)(int, int, int, int)>(SDL_GL_GetProcAddress("glScissor"));
+    s->gl.enable = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glEnable"));
+    s->gl.disable = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glDisable"));
     return std::unique_ptr<GameWindow>(new GameWindow(std::move(s)));
 }
 
@@ -314,8 +359,9 @@ void GameWindow::AfterFrame() {
     } else if (s.gl.Ready()) {
         s.gl.viewport(0, 0, s.drawWidth, s.drawHeight);
         s.gl.clearColor(0.45f, 0.68f, 0.86f, 1);
-        s.gl.clear(kColorBufferBit);
+        s.gl.clear(ClearCalls::kColorBufferBit);
     }
+    s.ShowAd();
     SDL_GL_SwapWindow(s.window);
     ++s.frames;
     // Where the swap did not wait for the refresh, the frame waits for its

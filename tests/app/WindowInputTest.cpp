@@ -6,6 +6,9 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,9 @@
 #include "WindowInput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/platform/AdNetwork.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/resource/Resources.h"
@@ -37,12 +42,13 @@ const std::string kPauseButton = "GameManager/Canvas/Player UI/Pause Button";
 // is called before every frame with the run's real time and the window's
 // input, which then takes its frame as the window gives it one.
 void Play(const std::string& scene, double seconds, const std::function<void(double, WindowInput&)>& play,
-          const std::string& timeline = "# nothing\n") {
+          const std::string& timeline = "# nothing\n", const std::vector<std::string>& more = {}) {
     TempFolder folder;
     std::ofstream(folder.File("input.txt")) << timeline;
     std::vector<std::string> args = {"bearworld", "--quiet", "--fresh", "--data", folder.File("data"),
                                      "--input", folder.File("input.txt"), "--scene", scene,
                                      "--set", "tutorial=2", "--seconds", std::to_string(seconds)};
+    args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     WindowInput input;
@@ -249,4 +255,59 @@ TEST(WindowInput, MinimisedIsTheBackground) {
     EXPECT_TRUE(engine::Platform::InForeground());
     EXPECT_TRUE(engine::Platform::Focused());
     EXPECT_EQ(order, (std::vector<std::string>{"no focus", "background", "foreground", "focus"}));
+}
+
+// The simulated networks draw no ad, so the window draws the one on screen
+// and a person closes it there. From the start of a first run: the loader's
+// ad takes the presses made on it (off its close box nothing reaches the
+// game below and the ad stays), and one on its close box closes it, which
+// the game hears. A rewarded ad shown later in the hub is closed by Escape,
+// the back key: its reward comes, and the pause menu below stays shut.
+TEST(WindowInput, AnAdOnScreenTakesThePressesUntilItIsClosed) {
+    TempFolder folder;
+    double shownAt = -1;
+    bool touchedGame = false, stayed = false, closed = false;
+    std::shared_ptr<engine::Ad> rewardedAd;
+    bool rewarded = false, rewardedClosed = false, pauseOpen = true;
+    Press back{KeyCode::Escape, 4, 0.05};
+    auto at = [](double now, double t) { return std::abs(now - t) < 0.008; };
+    Play("0", 5, [&](double now, WindowInput& input) {
+        if (shownAt < 0 && bearworld::AdOnScreen()) shownAt = now;
+        if (shownAt < 0) return;
+        const double since = now - shownAt;
+        if (since < 0.6) touchedGame = touchedGame || engine::Input::TouchCount() > 0;
+        if (at(since, 0.1)) input.PointerDown(0, Vector2(960, 540));
+        if (at(since, 0.2)) input.PointerUp(0);
+        if (at(since, 0.5)) stayed = bearworld::AdOnScreen();
+        if (at(since, 0.6)) {
+            const bearworld::AdCloseBox box = bearworld::AdCloseBoxFor(1920, 1080);
+            input.PointerDown(1, Vector2(box.x + box.side / 2, box.y + box.side / 2));
+        }
+        if (at(since, 0.7)) input.PointerUp(1);
+        if (at(since, 1.0)) closed = !bearworld::AdOnScreen();
+
+        if (at(now, 3.5))
+            engine::AdNetwork::Load(engine::AdFormat::Rewarded, "window-reward",
+                                    [&](std::shared_ptr<engine::Ad> ad, std::optional<engine::AdError>) {
+                                        if (!ad) return;
+                                        rewardedAd = ad;
+                                        ad->Show([&](const engine::AdReward&) { rewarded = true; });
+                                    });
+        back.Step(now, input);
+        if (at(now, 4.5)) {
+            rewardedClosed = rewardedAd && !rewardedAd->IsOnScreen() && !bearworld::AdOnScreen();
+            pauseOpen = Object::Find(kPauseMenu) != nullptr;
+        }
+    }, "# nothing\n", {"--events", folder.File("events.jsonl")});
+    ASSERT_GE(shownAt, 0) << "the loader shows its ad";
+    EXPECT_FALSE(touchedGame) << "a press on the ad reaches nothing below it";
+    EXPECT_TRUE(stayed) << "off its close box the ad stays";
+    EXPECT_TRUE(closed) << "its close box closes it";
+    std::ifstream events(folder.File("events.jsonl"));
+    std::string text((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"ad_inter_open_show\""), std::string::npos) << "the game heard the close";
+    ASSERT_TRUE(rewardedAd) << "the rewarded ad was shown";
+    EXPECT_TRUE(rewarded);
+    EXPECT_TRUE(rewardedClosed);
+    EXPECT_FALSE(pauseOpen) << "Escape on the ad is the ad's";
 }

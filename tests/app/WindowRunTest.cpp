@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runner.h"
+#include "WindowInput.h"
 #include "engine/core/Object.h"
 #include "engine/platform/Platform.h"
 #include "engine/resource/Resources.h"
@@ -41,12 +42,13 @@ struct WindowSession {
     VirtualDisplay display{folder.Path()};
     pid_t runner = -1;
     std::string window;
+    std::string scene = "hub";
 
     std::string File(const std::string& name) const { return folder.File(name); }
     // The runner in a window on the hub, tutorial done, on a fresh data folder.
     void Start(std::vector<std::string> more,
                const std::string& size = std::to_string(kWidth) + "x" + std::to_string(kHeight)) {
-        std::vector<std::string> args = {BEARWORLD_RUNNER, "--window", "--window-size", size, "--scene", "hub", "--set", "tutorial=2", "--fresh",
+        std::vector<std::string> args = {BEARWORLD_RUNNER, "--window", "--window-size", size, "--scene", scene, "--set", "tutorial=2", "--fresh",
                                          "--data", File("data"),
                                          "--report", File("report.json"), "--watch", kPauseMenu,
                                          "--trace", File("trace.jsonl")};
@@ -84,6 +86,16 @@ struct WindowSession {
                 if (!line.empty()) last = line;
             json frame = json::parse(last, nullptr, false);
             if (frame.is_object() && frame["objects"].is_object() && seen(frame["objects"])) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    // Holds until the window's title shows `seen`, as long as `TraceShows`.
+    bool TitleShows(const std::function<bool(const std::string&)>& seen) const {
+        for (auto until = std::chrono::steady_clock::now() + 15000ms; std::chrono::steady_clock::now() < until;) {
+            std::string title = display.Tool({"getwindowname", window});
+            if (!title.empty() && title.back() == '\n') title.pop_back();
+            if (seen(title)) return true;
             std::this_thread::sleep_for(50ms);
         }
         return false;
@@ -160,6 +172,26 @@ TEST(WindowRun, AClickOnThePauseButtonOpensThePauseMenu) {
     EXPECT_TRUE(s.TraceShowsPauseMenu(true));
     EXPECT_EQ(s.Close(), 0);
     EXPECT_TRUE(s.PauseMenuOpen());
+}
+
+// A first run's loader shows its ad, which the window draws with its close
+// box (and says so in its title); a click on the box closes it, and the
+// game hears the close.
+TEST(WindowRun, TheLoadersAdClosesByAClickOnItsCloseBox) {
+    WindowSession s;
+    ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+    s.scene = "0";
+    s.Start({"--events", s.File("events.jsonl")});
+    ASSERT_FALSE(s.window.empty()) << ReadFile(s.File("output.txt"));
+    auto adUp = [](const std::string& title) { return title.find("an ad") != std::string::npos; };
+    ASSERT_TRUE(s.TitleShows(adUp)) << ReadFile(s.File("output.txt"));
+    const bearworld::AdCloseBox box = bearworld::AdCloseBoxFor(kWidth, kHeight);
+    const int x = static_cast<int>(box.x + box.side / 2), y = kHeight - static_cast<int>(box.y + box.side / 2);
+    s.display.Tool({"mousemove", "--window", s.window, std::to_string(x), std::to_string(y), "click", "1"});
+    EXPECT_TRUE(s.TitleShows([](const std::string& title) { return title == "Bear World"; }));
+    EXPECT_EQ(s.Close(), 0);
+    EXPECT_NE(ReadFile(s.File("events.jsonl")).find("\"ad_inter_open_show\""), std::string::npos)
+        << "the game heard the close";
 }
 
 // Escape opens the menu; a second Escape closes it.
