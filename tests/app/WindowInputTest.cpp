@@ -20,6 +20,7 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/platform/AdNetwork.h"
+#include "engine/platform/JavaBridge.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/resource/Resources.h"
@@ -261,17 +262,33 @@ TEST(WindowInput, MinimisedIsTheBackground) {
 // and a person closes it there. From the start of a first run: the loader's
 // ad takes the presses made on it (off its close box nothing reaches the
 // game below and the ad stays), and one on its close box closes it, which
-// the game hears. A rewarded ad shown later in the hub is closed by Escape,
-// the back key: its reward comes, and the pause menu below stays shut.
+// the game hears; the mouse then presses the game's buttons again. Rewarded
+// ads shown later in the hub, closed by Escape (the back key) and by the
+// close box, give their rewards, and the pause menu below stays shut. The
+// health upgrade's ad, a native one, closes by its close box too.
 TEST(WindowInput, AnAdOnScreenTakesThePressesUntilItIsClosed) {
     TempFolder folder;
+    const bearworld::AdCloseBox box = bearworld::AdCloseBoxFor(1920, 1080);
+    const Vector2 onBox(box.x + box.side / 2, box.y + box.side / 2);
     double shownAt = -1;
-    bool touchedGame = false, stayed = false, closed = false;
-    std::shared_ptr<engine::Ad> rewardedAd;
-    bool rewarded = false, rewardedClosed = false, pauseOpen = true;
-    Press back{KeyCode::Escape, 4, 0.05};
+    bool touchedGame = false, stayed = false, closed = false, pausedAfter = false;
+    struct Rewarded {
+        engine::AdFormat format;
+        double shownAt;
+        bool byEscape;
+        std::shared_ptr<engine::Ad> ad;
+        bool rewarded = false, closed = false;
+    };
+    std::vector<Rewarded> rewardedAds = {{engine::AdFormat::Rewarded, 4, true},
+                                         {engine::AdFormat::RewardedInterstitial, 5, false}};
+    bool pauseOpen = false, nativeUp = false, nativeClosed = false;
+    Press back{KeyCode::Escape, 4.5, 0.05};
     auto at = [](double now, double t) { return std::abs(now - t) < 0.008; };
-    Play("0", 5, [&](double now, WindowInput& input) {
+    auto pauseButton = [] {
+        Object* button = Object::Find(kPauseButton);
+        return button ? button->GetComponent<engine::RectTransform>()->Center() : Vector2(-1, -1);
+    };
+    Play("0", 8, [&](double now, WindowInput& input) {
         if (shownAt < 0 && bearworld::AdOnScreen()) shownAt = now;
         if (shownAt < 0) return;
         const double since = now - shownAt;
@@ -279,25 +296,40 @@ TEST(WindowInput, AnAdOnScreenTakesThePressesUntilItIsClosed) {
         if (at(since, 0.1)) input.PointerDown(0, Vector2(960, 540));
         if (at(since, 0.2)) input.PointerUp(0);
         if (at(since, 0.5)) stayed = bearworld::AdOnScreen();
-        if (at(since, 0.6)) {
-            const bearworld::AdCloseBox box = bearworld::AdCloseBoxFor(1920, 1080);
-            input.PointerDown(1, Vector2(box.x + box.side / 2, box.y + box.side / 2));
-        }
+        if (at(since, 0.6)) input.PointerDown(1, onBox);
         if (at(since, 0.7)) input.PointerUp(1);
         if (at(since, 1.0)) closed = !bearworld::AdOnScreen();
+        // The same pointers on the game again: the pause button, and back.
+        if (at(now, 3.0)) input.PointerDown(0, pauseButton());
+        if (at(now, 3.1)) input.PointerUp(0);
+        if (at(now, 3.4)) pausedAfter = Object::Find(kPauseMenu) != nullptr;
+        if (at(now, 3.5)) input.Key(KeyCode::Escape, true);
+        if (at(now, 3.6)) input.Key(KeyCode::Escape, false);
 
-        if (at(now, 3.5))
-            engine::AdNetwork::Load(engine::AdFormat::Rewarded, "window-reward",
-                                    [&](std::shared_ptr<engine::Ad> ad, std::optional<engine::AdError>) {
-                                        if (!ad) return;
-                                        rewardedAd = ad;
-                                        ad->Show([&](const engine::AdReward&) { rewarded = true; });
-                                    });
-        back.Step(now, input);
-        if (at(now, 4.5)) {
-            rewardedClosed = rewardedAd && !rewardedAd->IsOnScreen() && !bearworld::AdOnScreen();
-            pauseOpen = Object::Find(kPauseMenu) != nullptr;
+        for (Rewarded& r : rewardedAds) {
+            if (at(now, r.shownAt))
+                engine::AdNetwork::Load(r.format, "window-reward",
+                                        [&r](std::shared_ptr<engine::Ad> ad, std::optional<engine::AdError>) {
+                                            if (!ad) return;
+                                            r.ad = ad;
+                                            ad->Show([&r](const engine::AdReward&) { r.rewarded = true; });
+                                        });
+            if (!r.byEscape && at(now, r.shownAt + 0.5)) input.PointerDown(1, onBox);
+            if (!r.byEscape && at(now, r.shownAt + 0.6)) input.PointerUp(1);
+            if (at(now, r.shownAt + 0.9)) r.closed = r.ad && !r.ad->IsOnScreen() && !bearworld::AdOnScreen();
         }
+        back.Step(now, input);
+        pauseOpen = pauseOpen || (now > 4 && Object::Find(kPauseMenu) != nullptr);
+
+        if (at(now, 6.5)) {
+            Object* upgrade = Object::Find("GameManager/Canvas/Player UI/UpgradeHealth");
+            input.PointerDown(0, upgrade ? upgrade->GetComponent<engine::RectTransform>()->Center() : Vector2());
+        }
+        if (at(now, 6.6)) input.PointerUp(0);
+        if (at(now, 7.0)) nativeUp = engine::NativeAdPluginSim::OnScreenCount() > 0 && bearworld::AdOnScreen();
+        if (at(now, 7.2)) input.PointerDown(1, onBox);
+        if (at(now, 7.3)) input.PointerUp(1);
+        if (at(now, 7.6)) nativeClosed = engine::NativeAdPluginSim::OnScreenCount() == 0 && !bearworld::AdOnScreen();
     }, "# nothing\n", {"--events", folder.File("events.jsonl")});
     ASSERT_GE(shownAt, 0) << "the loader shows its ad";
     EXPECT_FALSE(touchedGame) << "a press on the ad reaches nothing below it";
@@ -306,8 +338,28 @@ TEST(WindowInput, AnAdOnScreenTakesThePressesUntilItIsClosed) {
     std::ifstream events(folder.File("events.jsonl"));
     std::string text((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\"ad_inter_open_show\""), std::string::npos) << "the game heard the close";
-    ASSERT_TRUE(rewardedAd) << "the rewarded ad was shown";
-    EXPECT_TRUE(rewarded);
-    EXPECT_TRUE(rewardedClosed);
+    EXPECT_TRUE(pausedAfter) << "the mouse presses the game's buttons again";
+    for (const Rewarded& r : rewardedAds) {
+        SCOPED_TRACE(engine::ToString(r.format));
+        ASSERT_TRUE(r.ad) << "the rewarded ad was shown";
+        EXPECT_TRUE(r.rewarded);
+        EXPECT_TRUE(r.closed);
+    }
     EXPECT_FALSE(pauseOpen) << "Escape on the ad is the ad's";
+    EXPECT_TRUE(nativeUp) << "the health upgrade shows its native ad";
+    EXPECT_TRUE(nativeClosed);
+}
+
+// The ad's close box lies in the top right corner of any screen, whole,
+// and large enough for a fingertip.
+TEST(WindowInput, TheAdsCloseBoxKeepsToTheTopRightCorner) {
+    for (auto [w, h] : {std::pair{1920, 1080}, {540, 960}, {320, 180}}) {
+        const bearworld::AdCloseBox box = bearworld::AdCloseBoxFor(w, h);
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        EXPECT_GE(box.side, 24);
+        EXPECT_GT(box.x, w / 2);
+        EXPECT_GT(box.y, h / 2);
+        EXPECT_LE(box.x + box.side, w);
+        EXPECT_LE(box.y + box.side, h);
+    }
 }
