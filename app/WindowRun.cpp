@@ -110,8 +110,8 @@ ScratchDataFolder::~ScratchDataFolder() {
     std::filesystem::remove_all(path_, ec);
 }
 
-float FrameTimeFor(double measured) {
-    return static_cast<float>(std::clamp(measured, kMinFrameTime, kMaxFrameTime));
+float FrameTimeFor(double measured, double most) {
+    return static_cast<float>(std::clamp(std::min(measured, most), kMinFrameTime, kMaxFrameTime));
 }
 
 struct GameWindow::State {
@@ -346,7 +346,13 @@ bool GameWindow::BeforeFrame(engine::Clock& clock) {
         s.nextDeadline = now;
     }
     s.lastStart = now;
-    clock.frameTime = FrameTimeFor(measured);
+    // A frame longer than the physics catches up on in one (a stalled
+    // machine, a window being dragged) plays as that much: the game runs
+    // slow through the stall instead of jumping ahead, the bear's moves and
+    // the bodies' alike, while real time keeps to the wall's.
+    const double most = static_cast<double>(clock.fixedStep) * clock.maxStepsPerFrame;
+    clock.frameTime = FrameTimeFor(measured, most);
+    clock.realTime += std::max(0.0, measured - clock.frameTime);
     s.input.BeforeFrame(clock.frameTime);
     return true;
 }

@@ -4,6 +4,8 @@
 // what it did is read from its report and data folder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -79,16 +81,26 @@ struct WindowSession {
     // for in its watched objects, as long as a busy machine takes to play the
     // frames that act on an input.
     bool TraceShows(const std::function<bool(const json& objects)>& seen, std::chrono::milliseconds limit = 15000ms) const {
+        return TraceFrameShows([&](const json& frame) { return frame["objects"].is_object() && seen(frame["objects"]); },
+                               limit);
+    }
+    bool TraceFrameShows(const std::function<bool(const json& frame)>& seen, std::chrono::milliseconds limit = 15000ms) const {
         for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
-            std::ifstream in(File("trace.jsonl"));
-            std::string line, last;
-            while (std::getline(in, line))
-                if (!line.empty()) last = line;
-            json frame = json::parse(last, nullptr, false);
-            if (frame.is_object() && frame["objects"].is_object() && seen(frame["objects"])) return true;
+            if (json frame = LastTraceFrame(); frame.is_object() && seen(frame)) return true;
             std::this_thread::sleep_for(50ms);
         }
         return false;
+    }
+    std::vector<json> TraceFrames() const {
+        std::ifstream in(File("trace.jsonl"));
+        std::vector<json> frames;
+        for (std::string line; std::getline(in, line);)
+            if (json frame = json::parse(line, nullptr, false); frame.is_object()) frames.push_back(frame);
+        return frames;
+    }
+    json LastTraceFrame() const {
+        std::vector<json> frames = TraceFrames();
+        return frames.empty() ? json() : frames.back();
     }
     // Holds until the window's title shows `seen`, as long as `TraceShows`.
     bool TitleShows(const std::function<bool(const std::string&)>& seen) const {
@@ -192,6 +204,34 @@ TEST(WindowRun, TheLoadersAdClosesByAClickOnItsCloseBox) {
     EXPECT_EQ(s.Close(), 0);
     EXPECT_NE(ReadFile(s.File("events.jsonl")).find("\"ad_inter_open_show\""), std::string::npos)
         << "the game heard the close";
+}
+
+// A machine that stalls (here the runner stopped for a second and a half)
+// gives the window one long frame: the game plays it as no more than the
+// physics catches up on in a frame (the engine's 8 steps of 0.02 s), so
+// what moves goes on from where it was instead of jumping ahead, and real
+// time still keeps to the wall's.
+TEST(WindowRun, AStalledFrameSlowsTheGameInsteadOfMakingItJump) {
+    WindowSession s;
+    ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+    s.Start({});
+    ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+    ASSERT_TRUE(s.TraceFrameShows([](const json& frame) { return frame["time"].get<double>() > 0.5; }));
+    const double before = s.LastTraceFrame()["time"].get<double>();
+    kill(s.runner, SIGSTOP);
+    std::this_thread::sleep_for(1500ms);  // the stall itself
+    kill(s.runner, SIGCONT);
+    EXPECT_TRUE(s.TraceFrameShows([&](const json& frame) { return frame["time"].get<double>() > before + 0.5; }));
+    EXPECT_EQ(s.Close(), 0);
+    double longest = 0;
+    const std::vector<json> frames = s.TraceFrames();
+    for (size_t i = 1; i < frames.size(); ++i)
+        longest = std::max(longest, frames[i]["time"].get<double>() - frames[i - 1]["time"].get<double>());
+    EXPECT_LE(longest, 0.16 + 1e-3) << "the game's longest frame, in seconds";
+    json report = s.Report();
+    ASSERT_TRUE(report.is_object()) << ReadFile(s.File("output.txt"));
+    EXPECT_GE(report["window"]["worstFrameMs"].get<double>(), 1400) << "the stall was one frame";
+    EXPECT_GE(report["realSeconds"].get<double>() - report["seconds"].get<double>(), 1.2) << "real time went on";
 }
 
 // Escape opens the menu; a second Escape closes it.
