@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -84,6 +86,17 @@ struct ClearCalls {
     }
     static constexpr unsigned kColorBufferBit = 0x4000;
     static constexpr unsigned kScissorTest = 0x0C11;
+};
+
+// The ad screen's word, in blocks: rows from the top, one letter a block.
+constexpr const char* kAdWord[] = {
+    ".###. ####.",
+    "#...# #...#",
+    "#...# #...#",
+    "##### #...#",
+    "#...# #...#",
+    "#...# #...#",
+    "#...# ####.",
 };
 
 const char* const kTitle = "Bear World";
@@ -182,6 +195,13 @@ struct GameWindow::State {
         gl.viewport(0, 0, drawWidth, drawHeight);
         gl.enable(ClearCalls::kScissorTest);
         gl.Fill(0, 0, drawWidth, drawHeight, 0.12f, 0.12f, 0.14f);
+        // "AD" in the middle, so that the screen says what it is.
+        const int rows = static_cast<int>(std::size(kAdWord)), columns = static_cast<int>(std::strlen(kAdWord[0]));
+        const int cell = std::max(2, std::min(drawWidth / (columns * 3), drawHeight / (rows * 4)));
+        const int left = (drawWidth - columns * cell) / 2, top = (drawHeight + rows * cell) / 2;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                if (kAdWord[r][c] == '#') gl.Fill(left + c * cell, top - (r + 1) * cell, cell, cell, 0.5f, 0.5f, 0.55f);
         const AdCloseBox box = AdCloseBoxFor(drawWidth, drawHeight);
         const int x = static_cast<int>(box.x), y = static_cast<int>(box.y), side = static_cast<int>(box.side);
         gl.Fill(x, y, side, side, 0.9f, 0.9f, 0.9f);
