@@ -160,6 +160,7 @@ void WindowInput::PointerDown(int id, Vector2 at) {
         return;
     }
     engine::Input::BeginTouch(id, at);
+    if (std::find(onGame_.begin(), onGame_.end(), id) == onGame_.end()) onGame_.push_back(id);
     if (id == 0) engine::Input::SetKey(KeyCode::MouseLeft, true);
 }
 
@@ -173,7 +174,20 @@ void WindowInput::PointerUp(int id) {
         return;
     }
     engine::Input::EndTouch(id);
+    std::erase(onGame_, id);
     if (id == 0) engine::Input::SetKey(KeyCode::MouseLeft, false);
+}
+
+void WindowInput::GiveTheAdWhatIsHeld() {
+    // As on a phone: the ad opens over the finger, and the game under it
+    // hears the finger lifted.
+    for (int id : onGame_) {
+        engine::Input::EndTouch(id);
+        if (id == 0) engine::Input::SetKey(KeyCode::MouseLeft, false);
+        onAd_.push_back(id);
+    }
+    onGame_.clear();
+    while (!pressed_.empty()) ReleaseButton(pressed_.begin()->first);
 }
 
 void WindowInput::LetGoOfEverything() {
@@ -182,6 +196,7 @@ void WindowInput::LetGoOfEverything() {
     if (turnDown_)
         if (Object* area = turnArea_.Get()) engine::UI::PointerUp(area, turnAt_);
     stickDown_ = turnDown_ = false;
+    onGame_.clear();
     onAd_.clear();
     // Keys and fingers let go while the window was away never say so.
     engine::Input::ReleaseAll();
@@ -278,6 +293,7 @@ void WindowInput::BeforeFrame(float frameTime) {
         else
             ++it;
     }
+    if (AdOnScreen()) GiveTheAdWhatIsHeld();
     UpdateStick();
     UpdateTurn(frameTime);
 }

@@ -51,7 +51,8 @@ public:
     // the screen and comes back, as on a phone.
     void Shown(bool shown);
     // Before each frame: the held keys' stick push and camera turn follow
-    // the controls as they are now (a control that was hidden lets go).
+    // the controls as they are now (a control that was hidden lets go). An
+    // ad that came up takes the pointers and buttons held on the game.
     void BeforeFrame(float frameTime);
 
     // The touch id of the key map's thumb on the stick, apart from the pointers'.
@@ -67,6 +68,7 @@ private:
     bool Held(std::initializer_list<engine::KeyCode> keys) const;
     bool OnAd(int pointer) const;
     void CloseAd();
+    void GiveTheAdWhatIsHeld();
 
     std::vector<engine::KeyCode> held_;
     // Which object each held key pressed, so the release goes to the same.
@@ -77,8 +79,9 @@ private:
     bool turnDown_ = false;
     engine::ObjectRef turnArea_;
     engine::Vector2 turnAt_;
-    // Pointers that went down on an ad: their moves and release stay there.
-    std::vector<int> onAd_;
+    // Pointers down on the game, and those on an ad (their moves and
+    // release stay there).
+    std::vector<int> onGame_, onAd_;
 };
 
 }  // namespace bearworld

@@ -264,14 +264,17 @@ TEST(WindowInput, MinimisedIsTheBackground) {
 // game below and the ad stays), and one on its close box closes it, which
 // the game hears; the mouse then presses the game's buttons again. Rewarded
 // ads shown later in the hub, closed by Escape (the back key) and by the
-// close box, give their rewards, and the pause menu below stays shut. The
-// health upgrade's ad, a native one, closes by its close box too.
+// close box, give their rewards, and the pause menu below stays shut; the
+// first comes up while the mouse holds the stick, which it takes over: the
+// bear stops. The health upgrade's ad, a native one, closes by its close
+// box too.
 TEST(WindowInput, AnAdOnScreenTakesThePressesUntilItIsClosed) {
     TempFolder folder;
     const bearworld::AdCloseBox box = bearworld::AdCloseBoxFor(1920, 1080);
     const Vector2 onBox(box.x + box.side / 2, box.y + box.side / 2);
     double shownAt = -1;
     bool touchedGame = false, stayed = false, closed = false, pausedAfter = false;
+    Vector2 stickAt;
     struct Rewarded {
         engine::AdFormat format;
         double shownAt;
@@ -279,16 +282,17 @@ TEST(WindowInput, AnAdOnScreenTakesThePressesUntilItIsClosed) {
         std::shared_ptr<engine::Ad> ad;
         bool rewarded = false, closed = false;
     };
-    std::vector<Rewarded> rewardedAds = {{engine::AdFormat::Rewarded, 4, true},
-                                         {engine::AdFormat::RewardedInterstitial, 5, false}};
+    std::vector<Rewarded> rewardedAds = {{engine::AdFormat::Rewarded, 4.5, true},
+                                         {engine::AdFormat::RewardedInterstitial, 5.5, false}};
     bool pauseOpen = false, nativeUp = false, nativeClosed = false;
-    Press back{KeyCode::Escape, 4.5, 0.05};
+    Vector3 walking, underAd, later;
+    Press back{KeyCode::Escape, 5, 0.05};
     auto at = [](double now, double t) { return std::abs(now - t) < 0.008; };
     auto pauseButton = [] {
         Object* button = Object::Find(kPauseButton);
         return button ? button->GetComponent<engine::RectTransform>()->Center() : Vector2(-1, -1);
     };
-    Play("0", 8, [&](double now, WindowInput& input) {
+    Play("0", 9, [&](double now, WindowInput& input) {
         if (shownAt < 0 && bearworld::AdOnScreen()) shownAt = now;
         if (shownAt < 0) return;
         const double since = now - shownAt;
@@ -305,6 +309,17 @@ TEST(WindowInput, AnAdOnScreenTakesThePressesUntilItIsClosed) {
         if (at(now, 3.4)) pausedAfter = Object::Find(kPauseMenu) != nullptr;
         if (at(now, 3.5)) input.Key(KeyCode::Escape, true);
         if (at(now, 3.6)) input.Key(KeyCode::Escape, false);
+        // The mouse on the stick, pushing east, as the first rewarded ad comes.
+        if (at(now, 3.8)) {
+            Object* stick = Object::Find("GameManager/Canvas/Player UI/Inputs/Joystick");
+            stickAt = stick ? stick->GetComponent<engine::RectTransform>()->Center() : Vector2();
+            input.PointerDown(0, stickAt);
+        }
+        if (at(now, 3.85)) input.PointerMove(0, stickAt + Vector2(100, 0));
+        if (at(now, 4.4)) walking = BearAt();
+        if (at(now, 4.85)) underAd = BearAt();
+        if (at(now, 4.95)) later = BearAt();
+        if (at(now, 5.1)) input.PointerUp(0);
 
         for (Rewarded& r : rewardedAds) {
             if (at(now, r.shownAt))
@@ -321,15 +336,15 @@ TEST(WindowInput, AnAdOnScreenTakesThePressesUntilItIsClosed) {
         back.Step(now, input);
         pauseOpen = pauseOpen || (now > 4 && Object::Find(kPauseMenu) != nullptr);
 
-        if (at(now, 6.5)) {
+        if (at(now, 7.0)) {
             Object* upgrade = Object::Find("GameManager/Canvas/Player UI/UpgradeHealth");
             input.PointerDown(0, upgrade ? upgrade->GetComponent<engine::RectTransform>()->Center() : Vector2());
         }
-        if (at(now, 6.6)) input.PointerUp(0);
-        if (at(now, 7.0)) nativeUp = engine::NativeAdPluginSim::OnScreenCount() > 0 && bearworld::AdOnScreen();
-        if (at(now, 7.2)) input.PointerDown(1, onBox);
-        if (at(now, 7.3)) input.PointerUp(1);
-        if (at(now, 7.6)) nativeClosed = engine::NativeAdPluginSim::OnScreenCount() == 0 && !bearworld::AdOnScreen();
+        if (at(now, 7.1)) input.PointerUp(0);
+        if (at(now, 7.5)) nativeUp = engine::NativeAdPluginSim::OnScreenCount() > 0 && bearworld::AdOnScreen();
+        if (at(now, 7.7)) input.PointerDown(1, onBox);
+        if (at(now, 7.8)) input.PointerUp(1);
+        if (at(now, 8.1)) nativeClosed = engine::NativeAdPluginSim::OnScreenCount() == 0 && !bearworld::AdOnScreen();
     }, "# nothing\n", {"--events", folder.File("events.jsonl")});
     ASSERT_GE(shownAt, 0) << "the loader shows its ad";
     EXPECT_FALSE(touchedGame) << "a press on the ad reaches nothing below it";
@@ -346,6 +361,8 @@ TEST(WindowInput, AnAdOnScreenTakesThePressesUntilItIsClosed) {
         EXPECT_TRUE(r.closed);
     }
     EXPECT_FALSE(pauseOpen) << "Escape on the ad is the ad's";
+    EXPECT_GT(walking.x, 1) << "the mouse walked the bear east";
+    EXPECT_LT((later - underAd).Magnitude(), 1e-3f) << "under the ad it stood still";
     EXPECT_TRUE(nativeUp) << "the health upgrade shows its native ad";
     EXPECT_TRUE(nativeClosed);
 }
