@@ -303,9 +303,10 @@ TEST(WindowInput, AnAdOnScreenTakesThePressesUntilItIsClosed) {
         if (at(since, 0.6)) input.PointerDown(1, onBox);
         if (at(since, 0.7)) input.PointerUp(1);
         if (at(since, 1.0)) closed = !bearworld::AdOnScreen();
-        // The same pointers on the game again: the pause button, and back.
-        if (at(now, 3.0)) input.PointerDown(0, pauseButton());
-        if (at(now, 3.1)) input.PointerUp(0);
+        // The finger that closed it, on the game again: the pause button,
+        // and back. Lifted there, it closes the next ads at a touch.
+        if (at(now, 3.0)) input.PointerDown(1, pauseButton());
+        if (at(now, 3.1)) input.PointerUp(1);
         if (at(now, 3.4)) pausedAfter = Object::Find(kPauseMenu) != nullptr;
         if (at(now, 3.5)) input.Key(KeyCode::Escape, true);
         if (at(now, 3.6)) input.Key(KeyCode::Escape, false);
