@@ -83,7 +83,8 @@ std::string KeyMapText() {
            "  Q, E             turn the camera left, right (look around in first person)\n"
            "  V (held)         the camera button: first person while held, standing still\n"
            "  Escape           back: the pause menu opens and closes; an ad on screen closes\n"
-           "  F11              full screen on and off\n"
+           "  F11              full screen on and off (with no window manager, the window\n"
+           "                   takes the screen itself)\n"
            "  mouse, touch     touches on the screen: the stick, the buttons and the menus;\n"
            "                   on an ad, its close box at the top right closes it (a rewarded\n"
            "                   one closed there was watched: its reward comes)\n";

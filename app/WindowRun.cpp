@@ -12,6 +12,7 @@
 #include <map>
 #include <thread>
 
+#include "BareDisplay.h"
 #include "RunnerOptions.h"
 #include "WindowInput.h"
 #include "engine/log/Log.h"
@@ -216,10 +217,25 @@ struct GameWindow::State {
         gl.disable(ClearCalls::kScissorTest);
     }
 
+    // Where the window was before full screen.
+    int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;
     void ToggleFullScreen() {
-        bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (!full) {
+            SDL_GetWindowPosition(window, &windowedX, &windowedY);
+            SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+        }
+        if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             engine::Log::Warning(std::string("Window: full screen refused: ") + SDL_GetError());
+            return;
+        }
+        // Where no window manager gives the window its new place, it takes
+        // it itself: the whole screen SDL now counts it as, or the old one.
+        SDL_Rect screen{};
+        if (!full && SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen) == 0)
+            PlaceOnABareDisplay(window, screen.x, screen.y, screen.w, screen.h);
+        else if (full)
+            PlaceOnABareDisplay(window, windowedX, windowedY, windowedWidth, windowedHeight);
     }
 
     void Handle(const SDL_Event& ev) {

@@ -112,6 +112,15 @@ struct WindowSession {
         }
         return false;
     }
+    // Holds until the window system gives the window this size.
+    bool WindowSizeIs(int width, int height) const {
+        const std::string want = "Geometry: " + std::to_string(width) + "x" + std::to_string(height);
+        for (auto until = std::chrono::steady_clock::now() + 15000ms; std::chrono::steady_clock::now() < until;) {
+            if (display.Tool({"getwindowgeometry", window}).find(want) != std::string::npos) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
     bool TraceShowsPauseMenu(bool open) const {
         return TraceShows([open](const json& objects) {
             return objects[kPauseMenu].is_object() && objects[kPauseMenu].value("active", !open) == open;
@@ -119,9 +128,9 @@ struct WindowSession {
     }
 };
 
-// Where the pause button is in the window: its screen rectangle's centre at
-// the window's size, with the window's y running down.
-std::pair<int, int> PauseButtonInWindow() {
+// Where the pause button is in a window of this size: its screen
+// rectangle's centre, with the window's y running down.
+std::pair<int, int> PauseButtonInWindow(int width = kWidth, int height = kHeight) {
     TempFolder folder;
     std::ofstream(folder.File("input.txt")) << "# nothing\n";
     std::vector<std::string> args = {"bearworld", "--quiet", "--fresh", "--data", folder.File("data"),
@@ -131,13 +140,13 @@ std::pair<int, int> PauseButtonInWindow() {
     for (auto& a : args) argv.push_back(a.data());
     engine::Vector2 center(-1, -1);
     bearworld::RunMain(static_cast<int>(argv.size()), argv.data(), [&](double) {
-        engine::Platform::SetScreenSize(kWidth, kHeight);
+        engine::Platform::SetScreenSize(width, height);
         if (engine::Object* button = engine::Object::Find(kPauseButton))
             center = button->GetComponent<engine::RectTransform>()->ScreenRect().Center();
     });
     engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
     engine::DataFolder::SetPath("");
-    return {static_cast<int>(center.x), kHeight - static_cast<int>(center.y)};
+    return {static_cast<int>(center.x), height - static_cast<int>(center.y)};
 }
 
 }  // namespace
@@ -268,8 +277,7 @@ TEST(WindowRun, ClosingTheWindowEndsTheRunAndSaves) {
 }
 
 // The screen the game sees follows the window: resized, and full screen by
-// F11 (the whole virtual screen). Back from full screen the window manager
-// gives the window its size again; the virtual server runs none.
+// F11 (the whole virtual screen).
 TEST(WindowRun, TheGamesScreenFollowsTheWindowsSize) {
     struct Case {
         std::vector<std::vector<std::string>> tools;
@@ -294,6 +302,29 @@ TEST(WindowRun, TheGamesScreenFollowsTheWindowsSize) {
         EXPECT_EQ(s.Close(), 0);
         EXPECT_EQ(s.Report()["window"]["screen"], c.screen) << c.tools.size() << " steps";
     }
+}
+
+// The virtual server runs no window manager, the one that gives a window
+// the whole screen on a desktop: F11 there still fills the screen, so the
+// game's picture is the window's and a click lands on what is drawn under
+// it (it stayed a 1280x720 window showing a corner of a 1920x1080 picture,
+// and clicks landed a third of the screen above their place); F11 again
+// gives the window back its place.
+TEST(WindowRun, FullScreenWithoutAWindowManagerFillsTheScreen) {
+    const auto [x, y] = PauseButtonInWindow(kScreenWidth, kScreenHeight);
+    ASSERT_GE(x, 0);
+    WindowSession s;
+    ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+    s.Start({}, "1280x720");
+    ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+    s.display.Tool({"key", "F11"});
+    EXPECT_TRUE(s.WindowSizeIs(kScreenWidth, kScreenHeight)) << s.display.Tool({"getwindowgeometry", s.window});
+    s.display.Tool({"mousemove", "--window", s.window, std::to_string(x), std::to_string(y), "click", "1"});
+    EXPECT_TRUE(s.TraceShowsPauseMenu(true));
+    s.display.Tool({"key", "F11"});
+    EXPECT_TRUE(s.WindowSizeIs(1280, 720)) << s.display.Tool({"getwindowgeometry", s.window});
+    EXPECT_EQ(s.Close(), 0);
+    EXPECT_EQ(s.Report()["window"]["screen"], std::vector<int>({1280, 720}));
 }
 
 // Taken off the screen (minimised, unmapped), the app is in the background:
