@@ -6,6 +6,9 @@
 #include "InputTimeline.h"
 #include "Scripts/TouchButton.h"
 #include "engine/core/Object.h"
+#include "engine/log/Log.h"
+#include "engine/platform/AdNetwork.h"
+#include "engine/platform/JavaBridge.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
@@ -37,6 +40,10 @@ constexpr ButtonKey kCarKeys[] = {
 };
 // How fast Q and E turn the camera, as a drag across the screen would.
 constexpr float kTurnDegreesPerSecond = 120;
+// An ad's close box: its side as a share of the screen's shorter side (and
+// at least a fingertip), a third of it from the edges.
+constexpr float kAdCloseShare = 0.09f;
+constexpr float kAdCloseMin = 24;
 
 // The first active, enabled on-screen button of this type.
 TouchButton* FindButton(Type type) {
@@ -54,6 +61,20 @@ bool Usable(const engine::ObjectRef& ref) { return ref.Get() && ref.Get()->Activ
 
 }  // namespace
 
+bool AdOnScreen() {
+    return engine::AdNetworkSim::HasShownAd() || engine::NativeAdPluginSim::OnScreenCount() > 0;
+}
+
+AdCloseBox AdCloseBoxFor(int screenWidth, int screenHeight) {
+    const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
+    AdCloseBox box;
+    box.side = std::round(std::max(kAdCloseMin, std::min(w, h) * kAdCloseShare));
+    const float margin = std::round(box.side / 3);
+    box.x = w - margin - box.side;
+    box.y = h - margin - box.side;
+    return box;
+}
+
 std::string KeyMapText() {
     return "Keys in the window (--window):\n"
            "  W A S D, arrows  the on-screen stick (in the car: accelerate, brake, steer)\n"
@@ -61,9 +82,12 @@ std::string KeyMapText() {
            "  F                attack (grab, throw)\n"
            "  Q, E             turn the camera left, right (look around in first person)\n"
            "  V (held)         the camera button: first person while held, standing still\n"
-           "  Escape           back: the pause menu opens and closes\n"
-           "  F11              full screen on and off\n"
-           "  mouse, touch     touches on the screen: the stick, the buttons and the menus\n";
+           "  Escape           back: the pause menu opens and closes; an ad on screen closes\n"
+           "  F11              full screen on and off (with no window manager, the window\n"
+           "                   takes the screen itself)\n"
+           "  mouse, touch     touches on the screen: the stick, the buttons and the menus;\n"
+           "                   on an ad, its close box at the top right closes it (a rewarded\n"
+           "                   one closed there was watched: its reward comes)\n";
 }
 
 bool WindowInput::Held(std::initializer_list<KeyCode> keys) const {
@@ -76,6 +100,11 @@ void WindowInput::Key(KeyCode key, bool down) {
     if (key == KeyCode::None) return;
     const bool wasHeld = Held({key});
     if (down == wasHeld) return;
+    // Back on an ad is the ad's: the pause menu below it stays as it was.
+    if (down && key == KeyCode::Escape && AdOnScreen()) {
+        CloseAd();
+        return;
+    }
     if (down)
         held_.push_back(key);
     else
@@ -85,6 +114,7 @@ void WindowInput::Key(KeyCode key, bool down) {
         ReleaseButton(key);
         return;
     }
+    if (AdOnScreen()) return;
     for (const ButtonKey& b : kButtonKeys)
         if (b.key == key) PressButton(key, static_cast<int>(b.type));
     for (const ButtonKey& b : kCarKeys)
@@ -107,16 +137,58 @@ void WindowInput::ReleaseButton(KeyCode key) {
     pressed_.erase(it);
 }
 
+bool WindowInput::OnAd(int pointer) const { return std::find(onAd_.begin(), onAd_.end(), pointer) != onAd_.end(); }
+
+void WindowInput::CloseAd() {
+    // The person saw it through to its close: a rewarded ad's reward comes
+    // first, as a network grants it before the close.
+    if (std::shared_ptr<engine::Ad> ad = engine::AdNetworkSim::ShownAd()) {
+        if (ad->Format() == engine::AdFormat::Rewarded || ad->Format() == engine::AdFormat::RewardedInterstitial)
+            engine::AdNetworkSim::RewardShownAd();
+        engine::AdNetworkSim::CloseShownAd();
+    } else {
+        engine::NativeAdPluginSim::CloseShownAd();
+    }
+    engine::Log::Info("Window: the ad on screen closed");
+}
+
 void WindowInput::PointerDown(int id, Vector2 at) {
+    if (OnAd(id)) return;
+    if (AdOnScreen()) {
+        onAd_.push_back(id);
+        const AdCloseBox box = AdCloseBoxFor(engine::Platform::ScreenWidth(), engine::Platform::ScreenHeight());
+        if (box.Contains(at)) CloseAd();
+        return;
+    }
     engine::Input::BeginTouch(id, at);
+    if (std::find(onGame_.begin(), onGame_.end(), id) == onGame_.end()) onGame_.push_back(id);
     if (id == 0) engine::Input::SetKey(KeyCode::MouseLeft, true);
 }
 
-void WindowInput::PointerMove(int id, Vector2 at) { engine::Input::MoveTouch(id, at); }
+void WindowInput::PointerMove(int id, Vector2 at) {
+    if (!OnAd(id)) engine::Input::MoveTouch(id, at);
+}
 
 void WindowInput::PointerUp(int id) {
+    if (auto it = std::find(onAd_.begin(), onAd_.end(), id); it != onAd_.end()) {
+        onAd_.erase(it);
+        return;
+    }
     engine::Input::EndTouch(id);
+    std::erase(onGame_, id);
     if (id == 0) engine::Input::SetKey(KeyCode::MouseLeft, false);
+}
+
+void WindowInput::GiveTheAdWhatIsHeld() {
+    // As on a phone: the ad opens over the finger, and the game under it
+    // hears the finger lifted.
+    for (int id : onGame_) {
+        engine::Input::EndTouch(id);
+        if (id == 0) engine::Input::SetKey(KeyCode::MouseLeft, false);
+        onAd_.push_back(id);
+    }
+    onGame_.clear();
+    while (!pressed_.empty()) ReleaseButton(pressed_.begin()->first);
 }
 
 void WindowInput::LetGoOfEverything() {
@@ -125,6 +197,8 @@ void WindowInput::LetGoOfEverything() {
     if (turnDown_)
         if (Object* area = turnArea_.Get()) engine::UI::PointerUp(area, turnAt_);
     stickDown_ = turnDown_ = false;
+    onGame_.clear();
+    onAd_.clear();
     // Keys and fingers let go while the window was away never say so.
     engine::Input::ReleaseAll();
 }
@@ -156,7 +230,8 @@ Vector2 WindowInput::StickPush() const {
 }
 
 void WindowInput::UpdateStick() {
-    Vector2 push = StickPush();
+    // A thumb on the stick would be on the ad over it.
+    Vector2 push = AdOnScreen() ? Vector2() : StickPush();
     if (stickDown_ && (push.SqrMagnitude() == 0 || !Usable(stick_))) {
         engine::Input::EndTouch(kStickTouch);
         stickDown_ = false;
@@ -188,7 +263,7 @@ void WindowInput::UpdateStick() {
 }
 
 void WindowInput::UpdateTurn(float frameTime) {
-    const float way = static_cast<float>(Held({KeyCode::E}) - Held({KeyCode::Q}));
+    const float way = AdOnScreen() ? 0.0f : static_cast<float>(Held({KeyCode::E}) - Held({KeyCode::Q}));
     if (turnDown_ && (way == 0 || !Usable(turnArea_))) {
         if (Object* area = turnArea_.Get()) engine::UI::PointerUp(area, turnAt_);
         turnDown_ = false;
@@ -219,6 +294,7 @@ void WindowInput::BeforeFrame(float frameTime) {
         else
             ++it;
     }
+    if (AdOnScreen()) GiveTheAdWhatIsHeld();
     UpdateStick();
     UpdateTurn(frameTime);
 }

@@ -6,10 +6,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <map>
 #include <thread>
 
+#include "BareDisplay.h"
 #include "RunnerOptions.h"
 #include "WindowInput.h"
 #include "engine/log/Log.h"
@@ -65,14 +68,40 @@ bool Set(const char* name) {
     return v && *v;
 }
 
-// The few GL calls the plain-colour frame needs, looked up on the context.
+// The few GL calls the plain-colour frame and the ad's screen need, looked
+// up on the context.
 struct ClearCalls {
     void (*viewport)(int, int, int, int) = nullptr;
     void (*clearColor)(float, float, float, float) = nullptr;
     void (*clear)(unsigned) = nullptr;
+    void (*scissor)(int, int, int, int) = nullptr;
+    void (*enable)(unsigned) = nullptr;
+    void (*disable)(unsigned) = nullptr;
     bool Ready() const { return viewport && clearColor && clear; }
+    bool CanCut() const { return Ready() && scissor && enable && disable; }
+    // A rectangle of one colour, in drawable pixels from the bottom left.
+    void Fill(int x, int y, int w, int h, float r, float g, float b) const {
+        scissor(x, y, std::max(0, w), std::max(0, h));
+        clearColor(r, g, b, 1);
+        clear(kColorBufferBit);
+    }
+    static constexpr unsigned kColorBufferBit = 0x4000;
+    static constexpr unsigned kScissorTest = 0x0C11;
 };
-constexpr unsigned kColorBufferBit = 0x4000;
+
+// The ad screen's word, in blocks: rows from the top, one letter a block.
+constexpr const char* kAdWord[] = {
+    ".###. ####.",
+    "#...# #...#",
+    "#...# #...#",
+    "##### #...#",
+    "#...# #...#",
+    "#...# #...#",
+    "#...# ####.",
+};
+
+const char* const kTitle = "Bear World";
+const char* const kAdTitle = "Bear World - an ad: its close box is at the top right (or press Escape)";
 
 }  // namespace
 
@@ -95,8 +124,8 @@ ScratchDataFolder::~ScratchDataFolder() {
     std::filesystem::remove_all(path_, ec);
 }
 
-float FrameTimeFor(double measured) {
-    return static_cast<float>(std::clamp(measured, kMinFrameTime, kMaxFrameTime));
+float FrameTimeFor(double measured, double most) {
+    return static_cast<float>(std::clamp(std::min(measured, most), kMinFrameTime, kMaxFrameTime));
 }
 
 struct GameWindow::State {
@@ -154,10 +183,59 @@ struct GameWindow::State {
             engine::Platform::SetScreenSize(drawWidth, drawHeight);
     }
 
+    // The simulated networks draw no ad: while one is on screen the window
+    // covers the game with it, and its close box where a click closes it.
+    bool adShown = false;
+    void ShowAd() {
+        const bool up = AdOnScreen();
+        if (up != adShown) {
+            adShown = up;
+            SDL_SetWindowTitle(window, up ? kAdTitle : kTitle);
+        }
+        if (!up || !gl.CanCut()) return;
+        gl.viewport(0, 0, drawWidth, drawHeight);
+        gl.enable(ClearCalls::kScissorTest);
+        gl.Fill(0, 0, drawWidth, drawHeight, 0.12f, 0.12f, 0.14f);
+        // "AD" in the middle, so that the screen says what it is.
+        const int rows = static_cast<int>(std::size(kAdWord)), columns = static_cast<int>(std::strlen(kAdWord[0]));
+        const int cell = std::max(2, std::min(drawWidth / (columns * 3), drawHeight / (rows * 4)));
+        const int left = (drawWidth - columns * cell) / 2, top = (drawHeight + rows * cell) / 2;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                if (kAdWord[r][c] == '#') gl.Fill(left + c * cell, top - (r + 1) * cell, cell, cell, 0.5f, 0.5f, 0.55f);
+        const AdCloseBox box = AdCloseBoxFor(drawWidth, drawHeight);
+        const int x = static_cast<int>(box.x), y = static_cast<int>(box.y), side = static_cast<int>(box.side);
+        gl.Fill(x, y, side, side, 0.9f, 0.9f, 0.9f);
+        // Its cross, both diagonals in small squares.
+        const int dot = std::max(2, side / 10), steps = side * 6 / 10 / std::max(1, dot / 2);
+        const int from = side / 5, span = side - 2 * from - dot;
+        for (int i = 0; i <= steps; ++i) {
+            const int along = steps ? span * i / steps : 0;
+            gl.Fill(x + from + along, y + from + along, dot, dot, 0.15f, 0.15f, 0.15f);
+            gl.Fill(x + from + along, y + side - from - dot - along, dot, dot, 0.15f, 0.15f, 0.15f);
+        }
+        gl.disable(ClearCalls::kScissorTest);
+    }
+
+    // Where the window was before full screen.
+    int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;
     void ToggleFullScreen() {
-        bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (!full) {
+            SDL_GetWindowPosition(window, &windowedX, &windowedY);
+            SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+        }
+        if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             engine::Log::Warning(std::string("Window: full screen refused: ") + SDL_GetError());
+            return;
+        }
+        // Where no window manager gives the window its new place, it takes
+        // it itself: the whole screen SDL now counts it as, or the old one.
+        SDL_Rect screen{};
+        if (!full && SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen) == 0)
+            PlaceOnABareDisplay(window, screen.x, screen.y, screen.w, screen.h);
+        else if (full)
+            PlaceOnABareDisplay(window, windowedX, windowedY, windowedWidth, windowedHeight);
     }
 
     void Handle(const SDL_Event& ev) {
@@ -241,7 +319,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(int width, int height, std::string&
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    s->window = SDL_CreateWindow("Bear World", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    s->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!s->window) {
         error = std::string("--window: cannot open a window: ") + SDL_GetError();
@@ -262,6 +340,9 @@ std::unique_ptr<GameWindow> GameWindow::Open(int width, int height, std::string&
     s->gl.viewport = reinterpret_cast<void (*)(int, int, int, int)>(SDL_GL_GetProcAddress("glViewport"));
     s->gl.clearColor = reinterpret_cast<void (*)(float, float, float, float)>(SDL_GL_GetProcAddress("glClearColor"));
     s->gl.clear = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glClear"));
+    s->gl.scissor = reinterpret_cast<void (*)(int, int, int, int)>(SDL_GL_GetProcAddress("glScissor"));
+    s->gl.enable = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glEnable"));
+    s->gl.disable = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glDisable"));
     return std::unique_ptr<GameWindow>(new GameWindow(std::move(s)));
 }
 
@@ -301,7 +382,13 @@ bool GameWindow::BeforeFrame(engine::Clock& clock) {
         s.nextDeadline = now;
     }
     s.lastStart = now;
-    clock.frameTime = FrameTimeFor(measured);
+    // A frame longer than the physics catches up on in one (a stalled
+    // machine, a window being dragged) plays as that much: the game runs
+    // slow through the stall instead of jumping ahead, the bear's moves and
+    // the bodies' alike, while real time keeps to the wall's.
+    const double most = static_cast<double>(clock.fixedStep) * clock.maxStepsPerFrame;
+    clock.frameTime = FrameTimeFor(measured, most);
+    clock.realTime += std::max(0.0, measured - clock.frameTime);
     s.input.BeforeFrame(clock.frameTime);
     return true;
 }
@@ -314,8 +401,9 @@ void GameWindow::AfterFrame() {
     } else if (s.gl.Ready()) {
         s.gl.viewport(0, 0, s.drawWidth, s.drawHeight);
         s.gl.clearColor(0.45f, 0.68f, 0.86f, 1);
-        s.gl.clear(kColorBufferBit);
+        s.gl.clear(ClearCalls::kColorBufferBit);
     }
+    s.ShowAd();
     SDL_GL_SwapWindow(s.window);
     ++s.frames;
     // Where the swap did not wait for the refresh, the frame waits for its

@@ -56,8 +56,8 @@ private:
     std::string path_;
 };
 
-// The frame time the clock takes for a measured frame: the measure, within
-// the runner's accepted range of frame times.
-float FrameTimeFor(double measuredSeconds);
+// The frame time the clock takes for a measured frame: the measure, up to
+// `mostSeconds`, within the runner's accepted range of frame times.
+float FrameTimeFor(double measuredSeconds, double mostSeconds);
 
 }  // namespace bearworld

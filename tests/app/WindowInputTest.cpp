@@ -6,6 +6,9 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,10 @@
 #include "WindowInput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/platform/AdNetwork.h"
+#include "engine/platform/JavaBridge.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/resource/Resources.h"
@@ -37,12 +43,13 @@ const std::string kPauseButton = "GameManager/Canvas/Player UI/Pause Button";
 // is called before every frame with the run's real time and the window's
 // input, which then takes its frame as the window gives it one.
 void Play(const std::string& scene, double seconds, const std::function<void(double, WindowInput&)>& play,
-          const std::string& timeline = "# nothing\n") {
+          const std::string& timeline = "# nothing\n", const std::vector<std::string>& more = {}) {
     TempFolder folder;
     std::ofstream(folder.File("input.txt")) << timeline;
     std::vector<std::string> args = {"bearworld", "--quiet", "--fresh", "--data", folder.File("data"),
                                      "--input", folder.File("input.txt"), "--scene", scene,
                                      "--set", "tutorial=2", "--seconds", std::to_string(seconds)};
+    args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     WindowInput input;
@@ -249,4 +256,128 @@ TEST(WindowInput, MinimisedIsTheBackground) {
     EXPECT_TRUE(engine::Platform::InForeground());
     EXPECT_TRUE(engine::Platform::Focused());
     EXPECT_EQ(order, (std::vector<std::string>{"no focus", "background", "foreground", "focus"}));
+}
+
+// The simulated networks draw no ad, so the window draws the one on screen
+// and a person closes it there. From the start of a first run: the loader's
+// ad takes the presses made on it (off its close box nothing reaches the
+// game below and the ad stays), and one on its close box closes it, which
+// the game hears; the mouse then presses the game's buttons again. Rewarded
+// ads shown later in the hub, closed by Escape (the back key) and by the
+// close box, give their rewards, and the pause menu below stays shut; the
+// first comes up while the mouse holds the stick, which it takes over: the
+// bear stops. The health upgrade's ad, a native one, closes by its close
+// box too.
+TEST(WindowInput, AnAdOnScreenTakesThePressesUntilItIsClosed) {
+    TempFolder folder;
+    const bearworld::AdCloseBox box = bearworld::AdCloseBoxFor(1920, 1080);
+    const Vector2 onBox(box.x + box.side / 2, box.y + box.side / 2);
+    double shownAt = -1;
+    bool touchedGame = false, stayed = false, closed = false, pausedAfter = false;
+    Vector2 stickAt;
+    struct Rewarded {
+        engine::AdFormat format;
+        double shownAt;
+        bool byEscape;
+        std::shared_ptr<engine::Ad> ad;
+        bool rewarded = false, closed = false;
+    };
+    std::vector<Rewarded> rewardedAds = {{engine::AdFormat::Rewarded, 4.5, true},
+                                         {engine::AdFormat::RewardedInterstitial, 5.5, false}};
+    bool pauseOpen = false, nativeUp = false, nativeClosed = false;
+    Vector3 walking, underAd, later;
+    Press back{KeyCode::Escape, 5, 0.05};
+    auto at = [](double now, double t) { return std::abs(now - t) < 0.008; };
+    auto pauseButton = [] {
+        Object* button = Object::Find(kPauseButton);
+        return button ? button->GetComponent<engine::RectTransform>()->Center() : Vector2(-1, -1);
+    };
+    Play("0", 9, [&](double now, WindowInput& input) {
+        if (shownAt < 0 && bearworld::AdOnScreen()) shownAt = now;
+        if (shownAt < 0) return;
+        const double since = now - shownAt;
+        if (since < 0.6) touchedGame = touchedGame || engine::Input::TouchCount() > 0;
+        if (at(since, 0.1)) input.PointerDown(0, Vector2(960, 540));
+        if (at(since, 0.2)) input.PointerUp(0);
+        if (at(since, 0.5)) stayed = bearworld::AdOnScreen();
+        if (at(since, 0.6)) input.PointerDown(1, onBox);
+        if (at(since, 0.7)) input.PointerUp(1);
+        if (at(since, 1.0)) closed = !bearworld::AdOnScreen();
+        // The finger that closed it, on the game again: the pause button,
+        // and back. Lifted there, it closes the next ads at a touch.
+        if (at(now, 3.0)) input.PointerDown(1, pauseButton());
+        if (at(now, 3.1)) input.PointerUp(1);
+        if (at(now, 3.4)) pausedAfter = Object::Find(kPauseMenu) != nullptr;
+        if (at(now, 3.5)) input.Key(KeyCode::Escape, true);
+        if (at(now, 3.6)) input.Key(KeyCode::Escape, false);
+        // The mouse on the stick, pushing east, as the first rewarded ad comes.
+        if (at(now, 3.8)) {
+            Object* stick = Object::Find("GameManager/Canvas/Player UI/Inputs/Joystick");
+            stickAt = stick ? stick->GetComponent<engine::RectTransform>()->Center() : Vector2();
+            input.PointerDown(0, stickAt);
+        }
+        if (at(now, 3.85)) input.PointerMove(0, stickAt + Vector2(100, 0));
+        if (at(now, 4.4)) walking = BearAt();
+        if (at(now, 4.85)) underAd = BearAt();
+        if (at(now, 4.95)) later = BearAt();
+        if (at(now, 5.1)) input.PointerUp(0);
+
+        for (Rewarded& r : rewardedAds) {
+            if (at(now, r.shownAt))
+                engine::AdNetwork::Load(r.format, "window-reward",
+                                        [&r](std::shared_ptr<engine::Ad> ad, std::optional<engine::AdError>) {
+                                            if (!ad) return;
+                                            r.ad = ad;
+                                            ad->Show([&r](const engine::AdReward&) { r.rewarded = true; });
+                                        });
+            if (!r.byEscape && at(now, r.shownAt + 0.5)) input.PointerDown(1, onBox);
+            if (!r.byEscape && at(now, r.shownAt + 0.6)) input.PointerUp(1);
+            if (at(now, r.shownAt + 0.9)) r.closed = r.ad && !r.ad->IsOnScreen() && !bearworld::AdOnScreen();
+        }
+        back.Step(now, input);
+        pauseOpen = pauseOpen || (now > 4 && Object::Find(kPauseMenu) != nullptr);
+
+        if (at(now, 7.0)) {
+            Object* upgrade = Object::Find("GameManager/Canvas/Player UI/UpgradeHealth");
+            input.PointerDown(0, upgrade ? upgrade->GetComponent<engine::RectTransform>()->Center() : Vector2());
+        }
+        if (at(now, 7.1)) input.PointerUp(0);
+        if (at(now, 7.5)) nativeUp = engine::NativeAdPluginSim::OnScreenCount() > 0 && bearworld::AdOnScreen();
+        if (at(now, 7.7)) input.PointerDown(1, onBox);
+        if (at(now, 7.8)) input.PointerUp(1);
+        if (at(now, 8.1)) nativeClosed = engine::NativeAdPluginSim::OnScreenCount() == 0 && !bearworld::AdOnScreen();
+    }, "# nothing\n", {"--events", folder.File("events.jsonl")});
+    ASSERT_GE(shownAt, 0) << "the loader shows its ad";
+    EXPECT_FALSE(touchedGame) << "a press on the ad reaches nothing below it";
+    EXPECT_TRUE(stayed) << "off its close box the ad stays";
+    EXPECT_TRUE(closed) << "its close box closes it";
+    std::ifstream events(folder.File("events.jsonl"));
+    std::string text((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"ad_inter_open_show\""), std::string::npos) << "the game heard the close";
+    EXPECT_TRUE(pausedAfter) << "the mouse presses the game's buttons again";
+    for (const Rewarded& r : rewardedAds) {
+        SCOPED_TRACE(engine::ToString(r.format));
+        ASSERT_TRUE(r.ad) << "the rewarded ad was shown";
+        EXPECT_TRUE(r.rewarded);
+        EXPECT_TRUE(r.closed);
+    }
+    EXPECT_FALSE(pauseOpen) << "Escape on the ad is the ad's";
+    EXPECT_GT(walking.x, 1) << "the mouse walked the bear east";
+    EXPECT_LT((later - underAd).Magnitude(), 1e-3f) << "under the ad it stood still";
+    EXPECT_TRUE(nativeUp) << "the health upgrade shows its native ad";
+    EXPECT_TRUE(nativeClosed);
+}
+
+// The ad's close box lies in the top right corner of any screen, whole,
+// and large enough for a fingertip.
+TEST(WindowInput, TheAdsCloseBoxKeepsToTheTopRightCorner) {
+    for (auto [w, h] : {std::pair{1920, 1080}, {540, 960}, {320, 180}}) {
+        const bearworld::AdCloseBox box = bearworld::AdCloseBoxFor(w, h);
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        EXPECT_GE(box.side, 24);
+        EXPECT_GT(box.x, w / 2);
+        EXPECT_GT(box.y, h / 2);
+        EXPECT_LE(box.x + box.side, w);
+        EXPECT_LE(box.y + box.side, h);
+    }
 }

@@ -4,6 +4,8 @@
 // what it did is read from its report and data folder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "Runner.h"
+#include "WindowInput.h"
 #include "engine/core/Object.h"
 #include "engine/platform/Platform.h"
 #include "engine/resource/Resources.h"
@@ -41,12 +44,13 @@ struct WindowSession {
     VirtualDisplay display{folder.Path()};
     pid_t runner = -1;
     std::string window;
+    std::string scene = "hub";
 
     std::string File(const std::string& name) const { return folder.File(name); }
     // The runner in a window on the hub, tutorial done, on a fresh data folder.
     void Start(std::vector<std::string> more,
                const std::string& size = std::to_string(kWidth) + "x" + std::to_string(kHeight)) {
-        std::vector<std::string> args = {BEARWORLD_RUNNER, "--window", "--window-size", size, "--scene", "hub", "--set", "tutorial=2", "--fresh",
+        std::vector<std::string> args = {BEARWORLD_RUNNER, "--window", "--window-size", size, "--scene", scene, "--set", "tutorial=2", "--fresh",
                                          "--data", File("data"),
                                          "--report", File("report.json"), "--watch", kPauseMenu,
                                          "--trace", File("trace.jsonl")};
@@ -77,13 +81,42 @@ struct WindowSession {
     // for in its watched objects, as long as a busy machine takes to play the
     // frames that act on an input.
     bool TraceShows(const std::function<bool(const json& objects)>& seen, std::chrono::milliseconds limit = 15000ms) const {
+        return TraceFrameShows([&](const json& frame) { return frame["objects"].is_object() && seen(frame["objects"]); },
+                               limit);
+    }
+    bool TraceFrameShows(const std::function<bool(const json& frame)>& seen, std::chrono::milliseconds limit = 15000ms) const {
         for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
-            std::ifstream in(File("trace.jsonl"));
-            std::string line, last;
-            while (std::getline(in, line))
-                if (!line.empty()) last = line;
-            json frame = json::parse(last, nullptr, false);
-            if (frame.is_object() && frame["objects"].is_object() && seen(frame["objects"])) return true;
+            if (json frame = LastTraceFrame(); frame.is_object() && seen(frame)) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    std::vector<json> TraceFrames() const {
+        std::ifstream in(File("trace.jsonl"));
+        std::vector<json> frames;
+        for (std::string line; std::getline(in, line);)
+            if (json frame = json::parse(line, nullptr, false); frame.is_object()) frames.push_back(frame);
+        return frames;
+    }
+    json LastTraceFrame() const {
+        std::vector<json> frames = TraceFrames();
+        return frames.empty() ? json() : frames.back();
+    }
+    // Holds until the window's title shows `seen`, as long as `TraceShows`.
+    bool TitleShows(const std::function<bool(const std::string&)>& seen) const {
+        for (auto until = std::chrono::steady_clock::now() + 15000ms; std::chrono::steady_clock::now() < until;) {
+            std::string title = display.Tool({"getwindowname", window});
+            if (!title.empty() && title.back() == '\n') title.pop_back();
+            if (seen(title)) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    // Holds until the window system gives the window this size.
+    bool WindowSizeIs(int width, int height) const {
+        const std::string want = "Geometry: " + std::to_string(width) + "x" + std::to_string(height);
+        for (auto until = std::chrono::steady_clock::now() + 15000ms; std::chrono::steady_clock::now() < until;) {
+            if (display.Tool({"getwindowgeometry", window}).find(want) != std::string::npos) return true;
             std::this_thread::sleep_for(50ms);
         }
         return false;
@@ -95,9 +128,9 @@ struct WindowSession {
     }
 };
 
-// Where the pause button is in the window: its screen rectangle's centre at
-// the window's size, with the window's y running down.
-std::pair<int, int> PauseButtonInWindow() {
+// Where the pause button is in a window of this size: its screen
+// rectangle's centre, with the window's y running down.
+std::pair<int, int> PauseButtonInWindow(int width = kWidth, int height = kHeight) {
     TempFolder folder;
     std::ofstream(folder.File("input.txt")) << "# nothing\n";
     std::vector<std::string> args = {"bearworld", "--quiet", "--fresh", "--data", folder.File("data"),
@@ -107,13 +140,13 @@ std::pair<int, int> PauseButtonInWindow() {
     for (auto& a : args) argv.push_back(a.data());
     engine::Vector2 center(-1, -1);
     bearworld::RunMain(static_cast<int>(argv.size()), argv.data(), [&](double) {
-        engine::Platform::SetScreenSize(kWidth, kHeight);
+        engine::Platform::SetScreenSize(width, height);
         if (engine::Object* button = engine::Object::Find(kPauseButton))
             center = button->GetComponent<engine::RectTransform>()->ScreenRect().Center();
     });
     engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
     engine::DataFolder::SetPath("");
-    return {static_cast<int>(center.x), kHeight - static_cast<int>(center.y)};
+    return {static_cast<int>(center.x), height - static_cast<int>(center.y)};
 }
 
 }  // namespace
@@ -162,6 +195,54 @@ TEST(WindowRun, AClickOnThePauseButtonOpensThePauseMenu) {
     EXPECT_TRUE(s.PauseMenuOpen());
 }
 
+// A first run's loader shows its ad, which the window draws with its close
+// box (and says so in its title); a click on the box closes it, and the
+// game hears the close.
+TEST(WindowRun, TheLoadersAdClosesByAClickOnItsCloseBox) {
+    WindowSession s;
+    ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+    s.scene = "0";
+    s.Start({"--events", s.File("events.jsonl")});
+    ASSERT_FALSE(s.window.empty()) << ReadFile(s.File("output.txt"));
+    auto adUp = [](const std::string& title) { return title.find("an ad") != std::string::npos; };
+    ASSERT_TRUE(s.TitleShows(adUp)) << ReadFile(s.File("output.txt"));
+    const bearworld::AdCloseBox box = bearworld::AdCloseBoxFor(kWidth, kHeight);
+    const int x = static_cast<int>(box.x + box.side / 2), y = kHeight - static_cast<int>(box.y + box.side / 2);
+    s.display.Tool({"mousemove", "--window", s.window, std::to_string(x), std::to_string(y), "click", "1"});
+    EXPECT_TRUE(s.TitleShows([](const std::string& title) { return title == "Bear World"; }));
+    EXPECT_EQ(s.Close(), 0);
+    EXPECT_NE(ReadFile(s.File("events.jsonl")).find("\"ad_inter_open_show\""), std::string::npos)
+        << "the game heard the close";
+}
+
+// A machine that stalls (here the runner stopped for a second and a half)
+// gives the window one long frame: the game plays it as no more than the
+// physics catches up on in a frame (the engine's 8 steps of 0.02 s), so
+// what moves goes on from where it was instead of jumping ahead, and real
+// time still keeps to the wall's.
+TEST(WindowRun, AStalledFrameSlowsTheGameInsteadOfMakingItJump) {
+    WindowSession s;
+    ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+    s.Start({});
+    ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+    ASSERT_TRUE(s.TraceFrameShows([](const json& frame) { return frame["time"].get<double>() > 0.5; }));
+    const double before = s.LastTraceFrame()["time"].get<double>();
+    kill(s.runner, SIGSTOP);
+    std::this_thread::sleep_for(1500ms);  // the stall itself
+    kill(s.runner, SIGCONT);
+    EXPECT_TRUE(s.TraceFrameShows([&](const json& frame) { return frame["time"].get<double>() > before + 0.5; }));
+    EXPECT_EQ(s.Close(), 0);
+    double longest = 0;
+    const std::vector<json> frames = s.TraceFrames();
+    for (size_t i = 1; i < frames.size(); ++i)
+        longest = std::max(longest, frames[i]["time"].get<double>() - frames[i - 1]["time"].get<double>());
+    EXPECT_LE(longest, 0.16 + 1e-3) << "the game's longest frame, in seconds";
+    json report = s.Report();
+    ASSERT_TRUE(report.is_object()) << ReadFile(s.File("output.txt"));
+    EXPECT_GE(report["window"]["worstFrameMs"].get<double>(), 1400) << "the stall was one frame";
+    EXPECT_GE(report["realSeconds"].get<double>() - report["seconds"].get<double>(), 1.2) << "real time went on";
+}
+
 // Escape opens the menu; a second Escape closes it.
 TEST(WindowRun, EscapeOpensAndClosesThePauseMenu) {
     for (int presses : {1, 2}) {
@@ -196,8 +277,7 @@ TEST(WindowRun, ClosingTheWindowEndsTheRunAndSaves) {
 }
 
 // The screen the game sees follows the window: resized, and full screen by
-// F11 (the whole virtual screen). Back from full screen the window manager
-// gives the window its size again; the virtual server runs none.
+// F11 (the whole virtual screen).
 TEST(WindowRun, TheGamesScreenFollowsTheWindowsSize) {
     struct Case {
         std::vector<std::vector<std::string>> tools;
@@ -222,6 +302,29 @@ TEST(WindowRun, TheGamesScreenFollowsTheWindowsSize) {
         EXPECT_EQ(s.Close(), 0);
         EXPECT_EQ(s.Report()["window"]["screen"], c.screen) << c.tools.size() << " steps";
     }
+}
+
+// The virtual server runs no window manager, the one that gives a window
+// the whole screen on a desktop: F11 there still fills the screen, so the
+// game's picture is the window's and a click lands on what is drawn under
+// it (it stayed a 1280x720 window showing a corner of a 1920x1080 picture,
+// and clicks landed a third of the screen above their place); F11 again
+// gives the window back its place.
+TEST(WindowRun, FullScreenWithoutAWindowManagerFillsTheScreen) {
+    const auto [x, y] = PauseButtonInWindow(kScreenWidth, kScreenHeight);
+    ASSERT_GE(x, 0);
+    WindowSession s;
+    ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+    s.Start({}, "1280x720");
+    ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+    s.display.Tool({"key", "F11"});
+    EXPECT_TRUE(s.WindowSizeIs(kScreenWidth, kScreenHeight)) << s.display.Tool({"getwindowgeometry", s.window});
+    s.display.Tool({"mousemove", "--window", s.window, std::to_string(x), std::to_string(y), "click", "1"});
+    EXPECT_TRUE(s.TraceShowsPauseMenu(true));
+    s.display.Tool({"key", "F11"});
+    EXPECT_TRUE(s.WindowSizeIs(1280, 720)) << s.display.Tool({"getwindowgeometry", s.window});
+    EXPECT_EQ(s.Close(), 0);
+    EXPECT_EQ(s.Report()["window"]["screen"], std::vector<int>({1280, 720}));
 }
 
 // Taken off the screen (minimised, unmapped), the app is in the background:
