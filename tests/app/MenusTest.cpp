@@ -635,6 +635,23 @@ TEST(Menus, AProgressBarHasNoKnobToDrag) {
     EXPECT_GT(knobPixels(s, kPlayerUI + "/Pause Menu/Options/Panel/Content/Music/Slider"), 20);
 }
 
+// The options' sliders take a finger where they are drawn (they have no
+// image of their own to be touched by): a tap on the music slider's middle
+// sets the volume to a half, one on the graphics slider's middle the quality
+// to the middle of its five steps, and both are kept.
+TEST(Menus, TheOptionsSlidersFollowAFingerOnThem) {
+    const std::string content = kPlayerUI + "/Pause Menu/Options/Panel/Content/";
+    PlayContent play;
+    RunResult r = RunGame(play.Args({"--set", "tutorial=2", "--seconds", "7"}),
+                          "1.6 ad close\n3 tap " + kPlayerUI + "/Pause Button\n4 tap " + kPlayerUI +
+                              "/Pause Menu/Main/Buttons/Options\n5 tap " + content + "Music/Slider\n6 tap " + content +
+                              "Graphic/Slider\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.log.find("reaches nothing"), std::string::npos) << r.log;
+    EXPECT_FLOAT_EQ(r.report["settings"].value("VolMusic", -1.0f), 0.5f);
+    EXPECT_EQ(r.report["settings"].value("shadows", -1), 2);
+}
+
 // Every caption a cinematic speaks fits its caption box, in every language,
 // on every screen: the intro's in its own box, the rest in the game's.
 TEST(Menus, EveryCaptionFitsItsBoxInEveryLanguageOnEveryScreen) {

@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
 
@@ -78,9 +79,18 @@ void Deliver(Object* receiver, Kind kind, const PointerEvent& e) {
     g_handlers = std::move(handlers);
 }
 
-bool Hittable(const Graphic& g, int& sortOrder) {
-    if (!g.raycastTarget || !g.IsActiveAndEnabled()) return false;
-    const Object* o = g.GetObject();
+// What a finger lands on: a graphic that takes touches, or an interactable
+// slider, which the renderer draws from the slider itself (its track and
+// knob are no graphics of their own), so it is touched where it is drawn.
+bool TakesTouches(const Component& c) {
+    if (auto* g = dynamic_cast<const Graphic*>(&c)) return g->raycastTarget;
+    if (auto* s = dynamic_cast<const Slider*>(&c)) return s->interactable;
+    return false;
+}
+
+bool Hittable(const Component& c, int& sortOrder) {
+    if (!TakesTouches(c) || !c.IsActiveAndEnabled()) return false;
+    const Object* o = c.GetObject();
     if (!o->GetComponent<RectTransform>()) return false;
     for (const Object* p = o; p; p = p->Parent())
         if (auto* group = p->GetComponent<CanvasGroup>(); group && group->Enabled() && !group->blocksRaycasts)
@@ -129,9 +139,8 @@ Object* UI::Raycast(Vector2 point) {
     detail::ForEachObject([&s](Object* o) {
         if (o->IsDestroyed() || !o->ActiveInHierarchy()) return;
         for (auto& c : o->Components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
             int order = 0;
-            if (!g || !Hittable(*g, order)) continue;
+            if (!Hittable(*c, order)) continue;
             if (!o->GetComponent<RectTransform>()->Contains(s.point)) continue;
             if (!s.best || order >= s.bestOrder) {
                 s.best = o;
