@@ -140,8 +140,12 @@ def sphere(radius, trigger=False):
     return c
 
 
-def mesh(name, material=None):
+def mesh(name, material=None, size=None, center=None):
     out = [{"type": "MeshHolder", "mesh": name}, {"type": "Renderer"}]
+    if size is not None:
+        out[0]["size"] = r(list(size))
+    if center is not None:
+        out[0]["center"] = r(list(center))
     if material:
         out[1]["material"] = material
     return out
@@ -744,8 +748,11 @@ def start_lane(L):
 
 
 def sign(L, name, pos, text, ui=1, popup=False):
+    """A sign on its post, its reading box round it from the ground up: the
+    post stands on the ground below the box's middle (`pos`, one above it)."""
     L.add(obj(name, pos, [box([2, 2, 2], trigger=True),
-                          {"type": "Sign", "UI": ui, "text": text, "name": "Sign", "active_UI": popup}] + mesh("sign")))
+                          {"type": "Sign", "UI": ui, "text": text, "name": "Sign", "active_UI": popup}]
+              + mesh("sign", center=[0, -1, 0])))
 
 
 def fish_school(L, name, x, y, z, count=4):
@@ -1006,8 +1013,10 @@ def level_2():
                                              {"type": "SpiralDoor"}] + mesh("spiral_door")))
     L.add(obj("Pot", [24, 0.5, 80], [box([1, 1, 1]), {"type": "Destructible", "hitPoints": 1,
                                                       "destroyParticles": "PotBreakFX"}] + mesh("pot")))
+    # Drawn the size of its box, which stands on the ground.
     L.add(obj("Big Pot", [26, 0.75, 80], [box([1.5, 1.5, 1.5]), {"type": "Destructible", "hitPoints": 3,
-                                                                "destroyParticles": "PotBreakFX"}] + mesh("pot")))
+                                                                "destroyParticles": "PotBreakFX"}]
+              + mesh("pot", size=[1.5, 1.5, 1.5])))
     sign(L, "Sign", [ROAD_X[L.n] + 9, 1, 30], "sign_desert", ui=0, popup=False)
     # The lever by the road shows the guardian's tomb and opens the temple gate.
     L.add(obj("Temple Gate", [10, 0, 60], [gate_animator("Door", [0, 1.9, 0], [0, -4, 0])] + mesh("temple_gate"),

@@ -1,0 +1,78 @@
+// Things that stand on the level's ground are drawn standing on it: seen
+// side on, at a few metres, the lowest pixel a prop changes is the row of the
+// ground under it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "DrawnShippedScene.h"
+#include "engine/core/Object.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+
+using engine::Vector3;
+
+namespace {
+
+bool Within(const engine::Object* o, const engine::Object* root) {
+    for (; o; o = o->Parent())
+        if (o == root) return true;
+    return false;
+}
+
+struct Prop {
+    int level;
+    const char* name;
+    // Where the camera stands, from the ground under the prop (a clear view).
+    Vector3 from;
+};
+
+}  // namespace
+
+TEST(StandingProps, StandOnTheGroundUnderThem) {
+    const Prop props[] = {
+        {1, "Sign", {0, 0.5f, -6}},
+        {2, "Sign", {0, 0.5f, -6}},
+        {3, "Sign", {0, 0.5f, -6}},
+        {4, "Sign", {0, 0.5f, -6}},
+        // Its box is solid: drawn smaller than it, the pot hung over the sand.
+        {2, "Big Pot", {0, 0.5f, -6}},
+    };
+    for (const Prop& prop : props) {
+        SCOPED_TRACE(std::string("level ") + std::to_string(prop.level) + " " + prop.name);
+        DrawnShippedScene s = DrawnShippedScene::Level(prop.level, 480, 360);
+        ASSERT_TRUE(s.Ready()) << s.error;
+        // Past the level's fade in.
+        s.run->RunFrames(180);
+        engine::Object* o = engine::Object::Find(prop.name);
+        engine::Camera* camera = engine::Camera::Main();
+        ASSERT_TRUE(o && camera);
+        const Vector3 at = o->GetTransform().Position();
+        const engine::RaycastHit* ground = nullptr;
+        const std::vector<engine::RaycastHit> hits = engine::Physics::RaycastAll(
+            at, Vector3(0, -1, 0), 20, engine::kAllLayers, engine::QueryTriggers::Ignore);
+        for (const engine::RaycastHit& h : hits)
+            if (!Within(h.object, o)) {
+                ground = &h;
+                break;
+            }
+        ASSERT_NE(ground, nullptr);
+        const Vector3 base = ground->point;
+        camera->GetTransform().SetPosition(base + prop.from);
+        camera->GetTransform().LookAt(base + Vector3(0, prop.from.y, 0));
+        const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(o);
+        int lowest = -1, changed = 0;
+        for (int row = 0; row < s.height; ++row)
+            for (int col = 0; col < s.width; ++col)
+                if (frames.Differs(static_cast<size_t>(row * s.width + col))) {
+                    lowest = row;
+                    ++changed;
+                }
+        ASSERT_GT(changed, 200) << "the prop is in view";
+        // Screen points count from the bottom, rows from the top.
+        const float groundRow = static_cast<float>(s.height) - camera->WorldToScreenPoint(base).y;
+        EXPECT_NEAR(lowest, groundRow, 3.0f);
+    }
+}
