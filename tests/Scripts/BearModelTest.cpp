@@ -18,25 +18,22 @@ TEST(BearModel, EachFootJoinsTheBody) {
     ASSERT_TRUE(s.Ready()) << s.error;
     s.run->RunFrames(180);
     engine::Object* player = engine::Object::Find("Player");
-    engine::Camera* camera = engine::Camera::Main();
-    ASSERT_TRUE(player && camera);
+    ASSERT_NE(player, nullptr);
     engine::Object* model = player->FindChild("bear");
     const engine::Transform& bear = model->GetTransform();
     const Vector3 knees = bear.TransformPoint(Vector3(0, -0.2f, 0));
-    camera->GetTransform().SetPosition(knees + bear.Forward() * 2.5f);
-    camera->GetTransform().LookAt(knees);
+    engine::Camera* camera = s.Aim(knees + bear.Forward() * 2.5f, knees);
+    ASSERT_NE(camera, nullptr);
     const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(model);
     for (const char* side : {"foot_l", "foot_r"}) {
         SCOPED_TRACE(side);
         const engine::Transform& foot = player->FindChild(std::string("bear/") + side)->GetTransform();
         // The body's underside lies a little more than 0.2 above the foot's middle.
-        const Vector3 low = camera->WorldToScreenPoint(foot.Position());
-        const Vector3 high = camera->WorldToScreenPoint(foot.Position() + bear.Up() * 0.2f);
-        const int col = static_cast<int>(std::lround(low.x));
+        const auto [x, bottomRow] = DrawnShippedScene::PixelOf(*camera, foot.Position(), s.height);
+        const float topRow = DrawnShippedScene::PixelOf(*camera, foot.Position() + bear.Up() * 0.2f, s.height).second;
+        const int col = static_cast<int>(std::lround(x));
         ASSERT_TRUE(col >= 0 && col < s.width);
-        // Screen points count from the bottom, rows from the top.
-        const int top = s.height - static_cast<int>(std::lround(high.y));
-        const int bottom = s.height - static_cast<int>(std::lround(low.y));
+        const int top = static_cast<int>(std::lround(topRow)), bottom = static_cast<int>(std::lround(bottomRow));
         ASSERT_GT(bottom - top, 10) << "the column spans the legs";
         int open = 0;
         for (int row = top; row <= bottom; ++row) open += !frames.Differs(static_cast<size_t>(row * s.width + col));

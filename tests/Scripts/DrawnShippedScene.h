@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/FrameRenderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/SettingsStore.h"
@@ -48,6 +50,19 @@ struct DrawnShippedScene {
     }
     bool Ready() const { return renderer && error.empty(); }
     void Draw() { renderer->DrawFrame(width, height); }
+    // The main camera put at `from`, looking at `at`.
+    engine::Camera* Aim(const engine::Vector3& from, const engine::Vector3& at) {
+        engine::Camera* camera = engine::Camera::Main();
+        if (!camera) return nullptr;
+        camera->GetTransform().SetPosition(from);
+        camera->GetTransform().LookAt(at);
+        return camera;
+    }
+    // The point's place in the picture: its column and its row from the top.
+    static std::pair<float, float> PixelOf(const engine::Camera& camera, const engine::Vector3& world, int h) {
+        const engine::Vector3 p = camera.WorldToScreenPoint(world);
+        return {p.x, static_cast<float>(h) - p.y};
+    }
     // The frame drawn with `o` and without it: what differs is what it shows.
     struct WithAndWithout {
         std::vector<uint8_t> with, without;

@@ -10,7 +10,6 @@
 #include "DrawnShippedScene.h"
 #include "engine/core/Object.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/Camera.h"
 
 using engine::Vector3;
 
@@ -47,8 +46,7 @@ TEST(StandingProps, StandOnTheGroundUnderThem) {
         // Past the level's fade in.
         s.run->RunFrames(180);
         engine::Object* o = engine::Object::Find(prop.name);
-        engine::Camera* camera = engine::Camera::Main();
-        ASSERT_TRUE(o && camera);
+        ASSERT_NE(o, nullptr);
         const Vector3 at = o->GetTransform().Position();
         const engine::RaycastHit* ground = nullptr;
         const std::vector<engine::RaycastHit> hits = engine::Physics::RaycastAll(
@@ -60,8 +58,8 @@ TEST(StandingProps, StandOnTheGroundUnderThem) {
             }
         ASSERT_NE(ground, nullptr);
         const Vector3 base = ground->point;
-        camera->GetTransform().SetPosition(base + prop.from);
-        camera->GetTransform().LookAt(base + Vector3(0, prop.from.y, 0));
+        engine::Camera* camera = s.Aim(base + prop.from, base + Vector3(0, prop.from.y, 0));
+        ASSERT_NE(camera, nullptr);
         const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(o);
         int lowest = -1, changed = 0;
         for (int row = 0; row < s.height; ++row)
@@ -71,8 +69,6 @@ TEST(StandingProps, StandOnTheGroundUnderThem) {
                     ++changed;
                 }
         ASSERT_GT(changed, 200) << "the prop is in view";
-        // Screen points count from the bottom, rows from the top.
-        const float groundRow = static_cast<float>(s.height) - camera->WorldToScreenPoint(base).y;
-        EXPECT_NEAR(lowest, groundRow, 3.0f);
+        EXPECT_NEAR(lowest, DrawnShippedScene::PixelOf(*camera, base, s.height).second, 3.0f);
     }
 }
