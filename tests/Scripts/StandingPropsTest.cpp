@@ -1,6 +1,6 @@
-// Things that stand on the level's ground are drawn standing on it: seen
-// side on, at a few metres, the lowest pixel a prop changes is the row of the
-// ground under it.
+// Things that stand on the level's ground, props and enemies, are drawn
+// standing on it: seen side on, at a few metres, the lowest pixel one changes
+// is the row of the ground under it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,20 +24,31 @@ bool Within(const engine::Object* o, const engine::Object* root) {
 struct Prop {
     int level;
     const char* name;
-    // Where the camera stands, from the ground under the prop (a clear view).
-    Vector3 from;
 };
+
+// Where the camera stands, from the ground under the prop: south of it, with
+// a clear view, its eye half a metre up.
+const Vector3 kFrom(0, 0.5f, -6);
 
 }  // namespace
 
 TEST(StandingProps, StandOnTheGroundUnderThem) {
     const Prop props[] = {
-        {1, "Sign", {0, 0.5f, -6}},
-        {2, "Sign", {0, 0.5f, -6}},
-        {3, "Sign", {0, 0.5f, -6}},
-        {4, "Sign", {0, 0.5f, -6}},
+        {1, "Sign"},
+        {2, "Sign"},
+        {3, "Sign"},
+        {4, "Sign"},
         // Its box is solid: drawn smaller than it, the pot hung over the sand.
-        {2, "Big Pot", {0, 0.5f, -6}},
+        {2, "Big Pot"},
+        // The walkers stand on the navigation's surface, a cell above the
+        // ground it was built from, and the stomp enemy a little over its own.
+        {1, "DarkRabbit"},
+        {2, "EvilFennec"},
+        {2, "SandBearMonster"},
+        {3, "EvilPenguin"},
+        {3, "Reindeer"},
+        {4, "EvilTurtle"},
+        {1, "StompEnemy"},
     };
     for (const Prop& prop : props) {
         SCOPED_TRACE(std::string("level ") + std::to_string(prop.level) + " " + prop.name);
@@ -58,7 +69,7 @@ TEST(StandingProps, StandOnTheGroundUnderThem) {
             }
         ASSERT_NE(ground, nullptr);
         const Vector3 base = ground->point;
-        engine::Camera* camera = s.Aim(base + prop.from, base + Vector3(0, prop.from.y, 0));
+        engine::Camera* camera = s.Aim(base + kFrom, base + Vector3(0, kFrom.y, 0));
         ASSERT_NE(camera, nullptr);
         const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(o);
         int lowest = -1, changed = 0;
