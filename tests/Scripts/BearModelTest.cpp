@@ -14,9 +14,8 @@ using engine::Vector3;
 // pixel is the bear's (the feet hung under the body with the ground showing
 // between).
 TEST(BearModel, EachFootJoinsTheBody) {
-    DrawnShippedScene s = DrawnShippedScene::Level(1, 480, 360);
+    DrawnShippedScene s(DrawnShippedScene::Shown{1}, 480, 360);
     ASSERT_TRUE(s.Ready()) << s.error;
-    s.run->RunFrames(180);
     engine::Object* player = engine::Object::Find("Player");
     ASSERT_NE(player, nullptr);
     engine::Object* model = player->FindChild("bear");

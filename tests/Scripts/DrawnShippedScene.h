@@ -2,6 +2,7 @@
 // A shipped scene loaded from the content folder in a data folder of its
 // own, with a headless renderer to read what it draws.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -43,10 +44,21 @@ struct DrawnShippedScene {
     // Level `n` as a returning player opens it: the tutorial done, the level's
     // intro already seen.
     static DrawnShippedScene Level(int n, int w, int h) {
-        return DrawnShippedScene("level_" + std::to_string(n), w, h, [n] {
+        return DrawnShippedScene("level_" + std::to_string(n), w, h, ReturningPlayer(n));
+    }
+    // The same, run past the level's fade in, to look round.
+    struct Shown {
+        int level;
+    };
+    DrawnShippedScene(Shown shown, int w, int h)
+        : DrawnShippedScene("level_" + std::to_string(shown.level), w, h, ReturningPlayer(shown.level)) {
+        if (Ready()) run->RunFrames(180);
+    }
+    static std::function<void()> ReturningPlayer(int n) {
+        return [n] {
             engine::Settings::SetInt("tutorial", 2);
             engine::Settings::SetInt("intro_level_" + std::to_string(n), 1);
-        });
+        };
     }
     bool Ready() const { return renderer && error.empty(); }
     void Draw() { renderer->DrawFrame(width, height); }

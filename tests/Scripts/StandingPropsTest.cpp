@@ -52,10 +52,8 @@ TEST(StandingProps, StandOnTheGroundUnderThem) {
     };
     for (const Prop& prop : props) {
         SCOPED_TRACE(std::string("level ") + std::to_string(prop.level) + " " + prop.name);
-        DrawnShippedScene s = DrawnShippedScene::Level(prop.level, 480, 360);
+        DrawnShippedScene s(DrawnShippedScene::Shown{prop.level}, 480, 360);
         ASSERT_TRUE(s.Ready()) << s.error;
-        // Past the level's fade in.
-        s.run->RunFrames(180);
         engine::Object* o = engine::Object::Find(prop.name);
         ASSERT_NE(o, nullptr);
         const Vector3 at = o->GetTransform().Position();
