@@ -772,12 +772,28 @@ def teleport_cave(L, outside, inside_rect, torch_at):
     it; the way out is a second doorway back beside the first."""
     x0, x1, z0, z1 = inside_rect
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    edges = edge_walls(L.outline, 6.0)
+
+    def side(name, at, size, inward):
+        """A wall of the cave. One standing in the level's own edge wall
+        (the same box in the level's wall look) would fight it for the
+        pixels of its face, in stripes of both looks: a thin lining of cave
+        rock covers its face on the cave's side."""
+        def within(c, s):
+            return all(abs(at[i] - c[i]) + size[i] / 2 <= s[i] / 2 + 1e-6 for i in range(3))
+        lining = None
+        if any(within(c, s) for _, c, s in edges):
+            thin = [0.02 if inward[i] else size[i] for i in range(3)]
+            face = [at[i] + inward[i] * (size[i] / 2 + 0.01) for i in range(3)]
+            lining = [obj("Lining", face, shown(thin, "cave_rock"))]
+        return obj(name, at, solid(size, "cave_rock"), lining)
+
     walls = [
         obj("Roof", [cx, 6.5, cz], solid([x1 - x0 + 2, 1, z1 - z0 + 2], "cave_rock")),
-        obj("Wall N", [cx, 3, z1 + 0.5], solid([x1 - x0 + 2, 6, 1], "cave_rock")),
-        obj("Wall S", [cx, 3, z0 - 0.5], solid([x1 - x0 + 2, 6, 1], "cave_rock")),
-        obj("Wall E", [x1 + 0.5, 3, cz], solid([1, 6, z1 - z0], "cave_rock")),
-        obj("Wall W", [x0 - 0.5, 3, cz], solid([1, 6, z1 - z0], "cave_rock")),
+        side("Wall N", [cx, 3, z1 + 0.5], [x1 - x0 + 2, 6, 1], [0, 0, -1]),
+        side("Wall S", [cx, 3, z0 - 0.5], [x1 - x0 + 2, 6, 1], [0, 0, 1]),
+        side("Wall E", [x1 + 0.5, 3, cz], [1, 6, z1 - z0], [-1, 0, 0]),
+        side("Wall W", [x0 - 0.5, 3, cz], [1, 6, z1 - z0], [1, 0, 0]),
     ]
     L.add(obj("Cave", [cx, 0, cz], children=walls, layer=0))
     ox, oz = outside
