@@ -1201,7 +1201,9 @@ def level_4():
     L.coin_line((50, 40), (50, 100), 10)
 
     # The buggy and the post that brings it back.
-    L.add(obj("Buggy", [30, 1, 30], [{"type": "Body", "mass": 100}, box([2, 1, 4])] + mesh("buggy")))
+    # Its wheels reach 0.2 below its box: drawn that much higher, on the sand.
+    L.add(obj("Buggy", [30, 1, 30], [{"type": "Body", "mass": 100}, box([2, 1, 4])]
+              + mesh("buggy", center=[0, 0.2, 0])))
     L.add(obj("Buggy Reset", [30, 1, 40], [box([3, 2, 3], trigger=True),
                                            {"type": "SpawnVehicle", "respawnPoint": [30, 1, 30], "vehicle": "Buggy"}]))
 

@@ -1,6 +1,8 @@
 // Things that stand on the level's ground, props and enemies, are drawn
-// standing on it: seen side on, at a few metres, the lowest pixel one changes
-// is the row of the ground under it.
+// standing on it, neither over it nor into it. Seen side on from a few
+// metres, the lowest pixel one changes lies on the row of the ground under
+// it; seen from just under the ground's top, where the ground hides all that
+// stands above it, nothing of it shows below that row.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,14 +23,36 @@ bool Within(const engine::Object* o, const engine::Object* root) {
     return false;
 }
 
+// The first solid thing under `from` that is not part of `self`.
+const engine::RaycastHit* GroundUnder(const Vector3& from, const engine::Object* self,
+                                      std::vector<engine::RaycastHit>& hits) {
+    hits = engine::Physics::RaycastAll(from, Vector3(0, -1, 0), 20, engine::kAllLayers,
+                                       engine::QueryTriggers::Ignore);
+    for (const engine::RaycastHit& h : hits)
+        if (!Within(h.object, self)) return &h;
+    return nullptr;
+}
+
+// The pixels the object changes, and the lowest row among them (-1 for none).
+int Changed(DrawnShippedScene& s, engine::Object* o, int& lowestRow) {
+    const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(o);
+    int changed = 0;
+    lowestRow = -1;
+    for (size_t i = 0; i < frames.with.size() / 4; ++i)
+        if (frames.Differs(i)) {
+            ++changed;
+            lowestRow = static_cast<int>(i) / s.width;
+        }
+    return changed;
+}
+
 struct Prop {
     int level;
     const char* name;
+    // Its lowest point lies under its middle, where the side-on look finds
+    // the ground's row (a car's wheels lie ahead of and behind it).
+    bool lowestInTheMiddle = true;
 };
-
-// Where the camera stands, from the ground under the prop: south of it, with
-// a clear view, its eye half a metre up.
-const Vector3 kFrom(0, 0.5f, -6);
 
 }  // namespace
 
@@ -49,6 +73,8 @@ TEST(StandingProps, StandOnTheGroundUnderThem) {
         {3, "Reindeer"},
         {4, "EvilTurtle"},
         {1, "StompEnemy"},
+        // Its wheels reached a fifth of a metre into the sand.
+        {4, "Buggy", false},
     };
     for (const Prop& prop : props) {
         SCOPED_TRACE(std::string("level ") + std::to_string(prop.level) + " " + prop.name);
@@ -56,28 +82,35 @@ TEST(StandingProps, StandOnTheGroundUnderThem) {
         ASSERT_TRUE(s.Ready()) << s.error;
         engine::Object* o = engine::Object::Find(prop.name);
         ASSERT_NE(o, nullptr);
-        const Vector3 at = o->GetTransform().Position();
-        const engine::RaycastHit* ground = nullptr;
-        const std::vector<engine::RaycastHit> hits = engine::Physics::RaycastAll(
-            at, Vector3(0, -1, 0), 20, engine::kAllLayers, engine::QueryTriggers::Ignore);
-        for (const engine::RaycastHit& h : hits)
-            if (!Within(h.object, o)) {
-                ground = &h;
-                break;
-            }
+        std::vector<engine::RaycastHit> hits;
+        const engine::RaycastHit* ground = GroundUnder(o->GetTransform().Position(), o, hits);
         ASSERT_NE(ground, nullptr);
         const Vector3 base = ground->point;
-        engine::Camera* camera = s.Aim(base + kFrom, base + Vector3(0, kFrom.y, 0));
+        const engine::Object* floor = ground->object;
+        // Six metres off on a side where the same ground goes on, so that
+        // from under its top it hides all above it.
+        Vector3 away;
+        bool found = false;
+        for (const Vector3& side : {Vector3(0, 0, -6), Vector3(6, 0, 0), Vector3(0, 0, 6), Vector3(-6, 0, 0)}) {
+            const engine::RaycastHit* there = GroundUnder(base + side + Vector3(0, 1, 0), o, hits);
+            if (there && there->object == floor && std::fabs(there->point.y - base.y) < 1e-3f) {
+                away = side;
+                found = true;
+                break;
+            }
+        }
+        ASSERT_TRUE(found) << "the ground goes on round it";
+        int lowest = -1;
+        const Vector3 eye(0, 0.5f, 0);
+        engine::Camera* camera = s.Aim(base + away + eye, base + eye);
         ASSERT_NE(camera, nullptr);
-        const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(o);
-        int lowest = -1, changed = 0;
-        for (int row = 0; row < s.height; ++row)
-            for (int col = 0; col < s.width; ++col)
-                if (frames.Differs(static_cast<size_t>(row * s.width + col))) {
-                    lowest = row;
-                    ++changed;
-                }
-        ASSERT_GT(changed, 200) << "the prop is in view";
-        EXPECT_NEAR(lowest, DrawnShippedScene::PixelOf(*camera, base, s.height).second, 3.0f);
+        ASSERT_GT(Changed(s, o, lowest), 200) << "it is in view";
+        if (prop.lowestInTheMiddle)
+            EXPECT_NEAR(lowest, DrawnShippedScene::PixelOf(*camera, base, s.height).second, 3.0f) << "over the ground";
+        const Vector3 under(0, -0.1f, 0);
+        s.Aim(base + away + under, base + under);
+        Changed(s, o, lowest);
+        // Where it meets the ground's top a line of pixels may go either way.
+        EXPECT_LE(lowest, DrawnShippedScene::PixelOf(*camera, base, s.height).second + 2) << "into the ground";
     }
 }
