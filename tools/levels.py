@@ -519,7 +519,8 @@ class Level:
             box([3, 3, 3], [0, 1, 0], True),
             {"type": "BearCage", "Level": self.n, "bearID": bear, "key": key, "transparentCage": "cage_glass"},
         ], [
-            obj("Bear", [pos[0], pos[1] + 0.5, pos[2]], [{"type": "Animator"}] + mesh("bear_small", "bear_brown")),
+            # On the cage's floor (0.1 thick): the bear's feet reach 0.27 below it.
+            obj("Bear", [pos[0], pos[1] + 0.37, pos[2]], [{"type": "Animator"}] + mesh("bear_small", "bear_brown")),
             obj("Cage", list(pos), [
                 box([2, 3, 2], [0, 1.5, 0]),
                 legacy([("cage_open", 1)], "cage_open"),

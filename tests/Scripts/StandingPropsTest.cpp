@@ -52,6 +52,8 @@ struct Prop {
     // Its lowest point lies under its middle, where the side-on look finds
     // the ground's row (a car's wheels lie ahead of and behind it).
     bool lowestInTheMiddle = true;
+    // How far above the ground it stands (on a floor of its own).
+    float floor = 0;
 };
 
 }  // namespace
@@ -75,6 +77,9 @@ TEST(StandingProps, StandOnTheGroundUnderThem) {
         {1, "StompEnemy"},
         // Its wheels reached a fifth of a metre into the sand.
         {4, "Buggy", false},
+        // On its cage's floor, not over it.
+        {1, "Bear Cage 3/Bear", true, 0.1f},
+        {3, "Bear Cage 5/Bear", true, 0.1f},
     };
     for (const Prop& prop : props) {
         SCOPED_TRACE(std::string("level ") + std::to_string(prop.level) + " " + prop.name);
@@ -106,7 +111,9 @@ TEST(StandingProps, StandOnTheGroundUnderThem) {
         ASSERT_NE(camera, nullptr);
         ASSERT_GT(Changed(s, o, lowest), 200) << "it is in view";
         if (prop.lowestInTheMiddle)
-            EXPECT_NEAR(lowest, DrawnShippedScene::PixelOf(*camera, base, s.height).second, 3.0f) << "over the ground";
+            EXPECT_NEAR(lowest, DrawnShippedScene::PixelOf(*camera, base + Vector3(0, prop.floor, 0), s.height).second,
+                        3.0f)
+                << "over the ground";
         const Vector3 under(0, -0.1f, 0);
         s.Aim(base + away + under, base + under);
         Changed(s, o, lowest);
