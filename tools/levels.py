@@ -140,8 +140,12 @@ def sphere(radius, trigger=False):
     return c
 
 
-def mesh(name, material=None):
+def mesh(name, material=None, size=None, center=None):
     out = [{"type": "MeshHolder", "mesh": name}, {"type": "Renderer"}]
+    if size is not None:
+        out[0]["size"] = r(list(size))
+    if center is not None:
+        out[0]["center"] = r(list(center))
     if material:
         out[1]["material"] = material
     return out
@@ -515,7 +519,8 @@ class Level:
             box([3, 3, 3], [0, 1, 0], True),
             {"type": "BearCage", "Level": self.n, "bearID": bear, "key": key, "transparentCage": "cage_glass"},
         ], [
-            obj("Bear", [pos[0], pos[1] + 0.5, pos[2]], [{"type": "Animator"}] + mesh("bear_small", "bear_brown")),
+            # On the cage's floor (0.1 thick): the bear's feet reach 0.27 below it.
+            obj("Bear", [pos[0], pos[1] + 0.37, pos[2]], [{"type": "Animator"}] + mesh("bear_small", "bear_brown")),
             obj("Cage", list(pos), [
                 box([2, 3, 2], [0, 1.5, 0]),
                 legacy([("cage_open", 1)], "cage_open"),
@@ -748,8 +753,11 @@ def start_lane(L):
 
 
 def sign(L, name, pos, text, ui=1, popup=False):
+    """A sign on its post, its reading box round it from the ground up: the
+    post stands on the ground below the box's middle (`pos`, one above it)."""
     L.add(obj(name, pos, [box([2, 2, 2], trigger=True),
-                          {"type": "Sign", "UI": ui, "text": text, "name": "Sign", "active_UI": popup}] + mesh("sign")))
+                          {"type": "Sign", "UI": ui, "text": text, "name": "Sign", "active_UI": popup}]
+              + mesh("sign", center=[0, -1, 0])))
 
 
 def fish_school(L, name, x, y, z, count=4):
@@ -769,12 +777,28 @@ def teleport_cave(L, outside, inside_rect, torch_at):
     it; the way out is a second doorway back beside the first."""
     x0, x1, z0, z1 = inside_rect
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    edges = edge_walls(L.outline, 6.0)
+
+    def side(name, at, size, inward):
+        """A wall of the cave. One standing in the level's own edge wall
+        (the same box in the level's wall look) would fight it for the
+        pixels of its face, in stripes of both looks: a thin lining of cave
+        rock covers its face on the cave's side."""
+        def within(c, s):
+            return all(abs(at[i] - c[i]) + size[i] / 2 <= s[i] / 2 + 1e-6 for i in range(3))
+        lining = None
+        if any(within(c, s) for _, c, s in edges):
+            thin = [0.02 if inward[i] else size[i] for i in range(3)]
+            face = [at[i] + inward[i] * (size[i] / 2 + 0.01) for i in range(3)]
+            lining = [obj("Lining", face, shown(thin, "cave_rock"))]
+        return obj(name, at, solid(size, "cave_rock"), lining)
+
     walls = [
         obj("Roof", [cx, 6.5, cz], solid([x1 - x0 + 2, 1, z1 - z0 + 2], "cave_rock")),
-        obj("Wall N", [cx, 3, z1 + 0.5], solid([x1 - x0 + 2, 6, 1], "cave_rock")),
-        obj("Wall S", [cx, 3, z0 - 0.5], solid([x1 - x0 + 2, 6, 1], "cave_rock")),
-        obj("Wall E", [x1 + 0.5, 3, cz], solid([1, 6, z1 - z0], "cave_rock")),
-        obj("Wall W", [x0 - 0.5, 3, cz], solid([1, 6, z1 - z0], "cave_rock")),
+        side("Wall N", [cx, 3, z1 + 0.5], [x1 - x0 + 2, 6, 1], [0, 0, -1]),
+        side("Wall S", [cx, 3, z0 - 0.5], [x1 - x0 + 2, 6, 1], [0, 0, 1]),
+        side("Wall E", [x1 + 0.5, 3, cz], [1, 6, z1 - z0], [-1, 0, 0]),
+        side("Wall W", [x0 - 0.5, 3, cz], [1, 6, z1 - z0], [1, 0, 0]),
     ]
     L.add(obj("Cave", [cx, 0, cz], children=walls, layer=0))
     ox, oz = outside
@@ -1010,8 +1034,10 @@ def level_2():
                                              {"type": "SpiralDoor"}] + mesh("spiral_door")))
     L.add(obj("Pot", [24, 0.5, 80], [box([1, 1, 1]), {"type": "Destructible", "hitPoints": 1,
                                                       "destroyParticles": "PotBreakFX"}] + mesh("pot")))
+    # Drawn the size of its box, which stands on the ground.
     L.add(obj("Big Pot", [26, 0.75, 80], [box([1.5, 1.5, 1.5]), {"type": "Destructible", "hitPoints": 3,
-                                                                "destroyParticles": "PotBreakFX"}] + mesh("pot")))
+                                                                "destroyParticles": "PotBreakFX"}]
+              + mesh("pot", size=[1.5, 1.5, 1.5])))
     sign(L, "Sign", [ROAD_X[L.n] + 9, 1, 30], "sign_desert", ui=0, popup=False)
     # The lever by the road shows the guardian's tomb and opens the temple gate.
     L.add(obj("Temple Gate", [10, 0, 60], [gate_animator("Door", [0, 1.9, 0], [0, -4, 0])] + mesh("temple_gate"),
@@ -1180,7 +1206,9 @@ def level_4():
     L.coin_line((50, 40), (50, 100), 10)
 
     # The buggy and the post that brings it back.
-    L.add(obj("Buggy", [30, 1, 30], [{"type": "Body", "mass": 100}, box([2, 1, 4])] + mesh("buggy")))
+    # Its wheels reach 0.2 below its box: drawn that much higher, on the sand.
+    L.add(obj("Buggy", [30, 1, 30], [{"type": "Body", "mass": 100}, box([2, 1, 4])]
+              + mesh("buggy", center=[0, 0.2, 0])))
     L.add(obj("Buggy Reset", [30, 1, 40], [box([3, 2, 3], trigger=True),
                                            {"type": "SpawnVehicle", "respawnPoint": [30, 1, 30], "vehicle": "Buggy"}]))
 

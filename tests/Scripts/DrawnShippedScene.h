@@ -2,12 +2,15 @@
 // A shipped scene loaded from the content folder in a data folder of its
 // own, with a headless renderer to read what it draws.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/FrameRenderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/SettingsStore.h"
@@ -41,13 +44,37 @@ struct DrawnShippedScene {
     // Level `n` as a returning player opens it: the tutorial done, the level's
     // intro already seen.
     static DrawnShippedScene Level(int n, int w, int h) {
-        return DrawnShippedScene("level_" + std::to_string(n), w, h, [n] {
+        return DrawnShippedScene("level_" + std::to_string(n), w, h, ReturningPlayer(n));
+    }
+    // The same, run past the level's fade in, to look round.
+    struct Shown {
+        int level;
+    };
+    DrawnShippedScene(Shown shown, int w, int h)
+        : DrawnShippedScene("level_" + std::to_string(shown.level), w, h, ReturningPlayer(shown.level)) {
+        if (Ready()) run->RunFrames(180);
+    }
+    static std::function<void()> ReturningPlayer(int n) {
+        return [n] {
             engine::Settings::SetInt("tutorial", 2);
             engine::Settings::SetInt("intro_level_" + std::to_string(n), 1);
-        });
+        };
     }
     bool Ready() const { return renderer && error.empty(); }
     void Draw() { renderer->DrawFrame(width, height); }
+    // The main camera put at `from`, looking at `at`.
+    engine::Camera* Aim(const engine::Vector3& from, const engine::Vector3& at) {
+        engine::Camera* camera = engine::Camera::Main();
+        if (!camera) return nullptr;
+        camera->GetTransform().SetPosition(from);
+        camera->GetTransform().LookAt(at);
+        return camera;
+    }
+    // The point's place in the picture: its column and its row from the top.
+    static std::pair<float, float> PixelOf(const engine::Camera& camera, const engine::Vector3& world, int h) {
+        const engine::Vector3 p = camera.WorldToScreenPoint(world);
+        return {p.x, static_cast<float>(h) - p.y};
+    }
     // The frame drawn with `o` and without it: what differs is what it shows.
     struct WithAndWithout {
         std::vector<uint8_t> with, without;

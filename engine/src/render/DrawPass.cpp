@@ -349,11 +349,13 @@ void DrawPass::AddShadow(const Object& o, FrameLists& out) {
     if (!p) return;
     const MeshData* disc = meshes_.Find("cylinder");
     if (!disc) return;
-    Vector3 at = o.GetTransform().Position();
+    // Lying on its object's plane (a slope the object is turned to), a hair
+    // above it.
+    const Transform& t = o.GetTransform();
     float d = 2 * std::max(0.0f, p->orthographicSize);
     MeshItem item;
     item.mesh = disc;
-    item.model = TRS({at.x, at.y + 0.03f, at.z}, Quaternion::Identity(), {d, 0.01f, d});
+    item.model = TRS(t.Position() + t.Up() * 0.03f, t.Rotation(), {d, 0.01f, d});
     item.color = Color(0, 0, 0, 0.35f);
     item.id = IdOf(&o);
     Push(out, item);

@@ -326,8 +326,11 @@ MeshData Compose(const std::vector<MeshPart>& parts) {
         if (!cached) cached = BuildPrimitive(part.shape);
         const Quaternion q = Quaternion::Euler(part.rotation);
         const uint32_t base = static_cast<uint32_t>(out.vertices.size());
+        Vector3 lo(INFINITY, INFINITY, INFINITY), hi(-INFINITY, -INFINITY, -INFINITY);
         for (const MeshVertex& v : cached->vertices) {
             Vector3 p = q * Vector3::Scale(PositionOf(v), part.scale) + part.position;
+            lo = Vector3::Min(lo, p);
+            hi = Vector3::Max(hi, p);
             // Normals take the inverse scale, so a squashed sphere still
             // faces the way its surface does.
             Vector3 n = NormalOf(v);
@@ -336,6 +339,7 @@ MeshData Compose(const std::vector<MeshPart>& parts) {
         }
         for (uint32_t i : cached->indices) out.indices.push_back(base + i);
         out.closed = out.closed && cached->closed;
+        out.parts.push_back(Bounds::FromMinMax(lo, hi));
     }
     ComputeBounds(out);
     return out;

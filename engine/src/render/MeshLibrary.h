@@ -47,6 +47,9 @@ struct MeshData {
     // Every part encloses its inside (only a plane does not): seen through,
     // such a mesh shows its near side alone.
     bool closed = true;
+    // Each composed part's bounds in the mesh's frame, in the file's order
+    // (none for a primitive).
+    std::vector<Bounds> parts;
 };
 
 enum class Primitive { Box, Sphere, Capsule, Cylinder, Cone, Plane };

@@ -305,6 +305,38 @@ TEST(MeshLibrary, EveryMeshAndMaterialTheShippedDataNamesIsInTheFiles) {
         EXPECT_NE(table.Find(name), nullptr) << "material '" << name << "' (" << file << ") is not in Materials.json";
 }
 
+// A model is one thing: its parts meet, each through the others, so that none
+// hangs apart from the rest (the buggy's seat over its body, the cape off its
+// collar). Bounds that touch within a centimetre meet.
+TEST(MeshLibrary, EveryShippedModelsPartsMeet) {
+    MeshLibrary library;
+    ASSERT_TRUE(library.Load(std::string(BEARWORLD_CONTENT_DIR) + "/data/Meshes.json"));
+    // The clock's pin stands in front of its hands, models of their own.
+    const std::set<std::string> apart = {"clock_face"};
+    constexpr float kTouch = 0.01f;
+    auto meet = [&](const Bounds& a, const Bounds& b) {
+        const Vector3 gap = Vector3::Max(a.Min() - b.Max(), b.Min() - a.Max());
+        return gap.x <= kTouch && gap.y <= kTouch && gap.z <= kTouch;
+    };
+    for (const std::string& name : library.Names()) {
+        if (apart.count(name)) continue;
+        const std::vector<Bounds>& parts = library.Find(name)->parts;
+        std::vector<bool> reached(parts.size(), false);
+        std::vector<size_t> todo = {0};
+        reached[0] = true;
+        while (!todo.empty()) {
+            const size_t at = todo.back();
+            todo.pop_back();
+            for (size_t i = 0; i < parts.size(); ++i)
+                if (!reached[i] && meet(parts[at], parts[i])) {
+                    reached[i] = true;
+                    todo.push_back(i);
+                }
+        }
+        for (size_t i = 0; i < parts.size(); ++i) EXPECT_TRUE(reached[i]) << name << ": part " << i << " hangs apart";
+    }
+}
+
 namespace {
 
 bool HasComponent(const nlohmann::json& object, std::string_view type) {
