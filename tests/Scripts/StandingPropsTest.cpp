@@ -110,10 +110,11 @@ TEST(StandingProps, StandOnTheGroundUnderThem) {
         engine::Camera* camera = s.Aim(base + away + eye, base + eye);
         ASSERT_NE(camera, nullptr);
         ASSERT_GT(Changed(s, o, lowest), 200) << "it is in view";
-        if (prop.lowestInTheMiddle)
+        if (prop.lowestInTheMiddle) {
             EXPECT_NEAR(lowest, DrawnShippedScene::PixelOf(*camera, base + Vector3(0, prop.floor, 0), s.height).second,
                         3.0f)
                 << "over the ground";
+        }
         const Vector3 under(0, -0.1f, 0);
         s.Aim(base + away + under, base + under);
         Changed(s, o, lowest);
