@@ -282,8 +282,8 @@ TEST(WindowInput, AnAdOnScreenTakesThePressesUntilItIsClosed) {
         std::shared_ptr<engine::Ad> ad;
         bool rewarded = false, closed = false;
     };
-    std::vector<Rewarded> rewardedAds = {{engine::AdFormat::Rewarded, 4.5, true},
-                                         {engine::AdFormat::RewardedInterstitial, 5.5, false}};
+    std::vector<Rewarded> rewardedAds = {{engine::AdFormat::Rewarded, 4.5, true, nullptr},
+                                         {engine::AdFormat::RewardedInterstitial, 5.5, false, nullptr}};
     bool pauseOpen = false, nativeUp = false, nativeClosed = false;
     Vector3 walking, underAd, later;
     Press back{KeyCode::Escape, 5, 0.05};

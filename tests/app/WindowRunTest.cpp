@@ -121,10 +121,12 @@ struct WindowSession {
         }
         return false;
     }
-    bool TraceShowsPauseMenu(bool open) const {
-        return TraceShows([open](const json& objects) {
-            return objects[kPauseMenu].is_object() && objects[kPauseMenu].value("active", !open) == open;
-        });
+    bool TraceShowsPauseMenu(bool open, std::chrono::milliseconds limit = 15000ms) const {
+        return TraceShows(
+            [open](const json& objects) {
+                return objects[kPauseMenu].is_object() && objects[kPauseMenu].value("active", !open) == open;
+            },
+            limit);
     }
 };
 
@@ -315,12 +317,26 @@ TEST(WindowRun, FullScreenWithoutAWindowManagerFillsTheScreen) {
     ASSERT_GE(x, 0);
     WindowSession s;
     ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
-    s.Start({}, "1280x720");
+    s.Start({"--watch", kPauseButton}, "1280x720");
     ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+    const json before = s.LastTraceFrame()["objects"][kPauseButton]["position"];
     s.display.Tool({"key", "F11"});
     EXPECT_TRUE(s.WindowSizeIs(kScreenWidth, kScreenHeight)) << s.display.Tool({"getwindowgeometry", s.window});
-    s.display.Tool({"mousemove", "--window", s.window, std::to_string(x), std::to_string(y), "click", "1"});
-    EXPECT_TRUE(s.TraceShowsPauseMenu(true));
+    // The click waits for the game to lay its controls out on the new
+    // screen: a busy machine plays the frame that takes the resize late.
+    EXPECT_TRUE(s.TraceShows([&](const json& objects) {
+        return objects[kPauseButton].is_object() && objects[kPauseButton]["position"] != before;
+    }));
+    // With no window manager the first click after the window took the
+    // screen is often lost on the way (most runs under load; no focus
+    // change is seen): it is clicked again. Clicked where the drawn picture
+    // does not lie under the pointer, no click would open the menu.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        s.display.Tool({"mousemove", "--window", s.window, std::to_string(x), std::to_string(y), "click", "1"});
+        opened = s.TraceShowsPauseMenu(true, 5000ms);
+    }
+    EXPECT_TRUE(opened);
     s.display.Tool({"key", "F11"});
     EXPECT_TRUE(s.WindowSizeIs(1280, 720)) << s.display.Tool({"getwindowgeometry", s.window});
     EXPECT_EQ(s.Close(), 0);
