@@ -84,6 +84,9 @@ void Joystick::OnUpdate() {
 }
 
 void Joystick::OnDisable() {
+    // Where the stick is drawn now: a resized screen lays it out elsewhere
+    // while no finger is on it.
+    Measure();
     PlaceKnob(stickPos);
     input = Vector2();
     rawInput = Vector2();

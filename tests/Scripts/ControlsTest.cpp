@@ -87,6 +87,21 @@ TEST(Joystick, InputLagsAndSnapsToZeroAfterRelease) {
     EXPECT_TRUE(snapped);
 }
 
+// Put away (the pause menu opening), the knob goes back to the middle of the
+// stick where it is drawn now: a resized window lays the stick out elsewhere,
+// and the knob stood where the stick had been until the next touch.
+TEST(Joystick, PutAwayTheKnobGoesBackToWhereTheStickIsNow) {
+    PlayerTestScene s(1.0f / 60.0f);
+    s.Load(kStick);
+    s.Frames(1);
+    Object* stick = Object::Find("Canvas/Joystick");
+    stick->GetTransform().SetPosition({500, 420, 0});
+    stick->SetActive(false);
+    const engine::Vector3 knob = stick->Child(0)->GetTransform().Position();
+    EXPECT_NEAR(knob.x, 500, 1e-3f);
+    EXPECT_NEAR(knob.y, 420, 1e-3f);
+}
+
 TEST(TouchButton, CameraTapPulsesTwiceAndJumpOutlivesRelease) {
     PlayerTestScene s(1.0f / 60.0f);
     s.Load(kStick);
