@@ -31,7 +31,7 @@ void DarkRabbit::Roaming() {
     SetAnimBool("walk", true);
     if (auto* a = agent.Get()) a->SetDestination(targetPosition);
     Face();
-    if (Arrived()) {
+    if (ReachedRoamPoint()) {
         SetAnimBool("walk", false);
         currentState = EnemyState::Idle;
     }

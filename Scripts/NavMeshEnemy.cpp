@@ -86,13 +86,31 @@ bool NavMeshEnemy::Arrived() const {
     return !a || (!a->PathPending() && a->RemainingDistance() <= a->StoppingDistance());
 }
 
+bool NavMeshEnemy::ReachedRoamPoint() {
+    if (Arrived()) return true;
+    engine::NavAgent* a = agent.Get();
+    if (a->PathPending()) return false;
+    const float remaining = a->RemainingDistance();
+    if (targetPosition != stallTarget || remaining < stallBest - kRoamProgress) {
+        stallTarget = targetPosition;
+        stallBest = remaining;
+        stallTime = 0;
+        return false;
+    }
+    stallTime += engine::Time::DeltaTime();
+    if (stallTime < kRoamStallTime) return false;
+    targetPosition = stallTarget = Position();
+    a->SetDestination(targetPosition);
+    return true;
+}
+
 void NavMeshEnemy::Roaming() {
     ReleaseAgent(true);
     SetAnimBool("walk", true);
     SetAnimBool("angry", false);
     if (auto* a = agent.Get()) a->SetDestination(targetPosition);
     Face();
-    if (Arrived()) {
+    if (ReachedRoamPoint()) {
         SetAnimBool("walk", false);
         SetAnimBool("angry", false);
         currentState = EnemyState::Idle;

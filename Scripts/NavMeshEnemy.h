@@ -38,4 +38,20 @@ protected:
     // Turns the enemy toward where the agent is heading.
     void Face();
     bool Arrived() const;
+    // Arrived at the roam point, or gave it up: a point snapped onto the mesh
+    // nearer a wall than the agent may stand is never reached, and the enemy
+    // would walk in place against that wall for good, blind to the bear.
+    // One the agent has got no nearer to for `kRoamStallTime` is replaced by
+    // where the enemy stands, so that it counts as reached from then on.
+    bool ReachedRoamPoint();
+
+    static constexpr float kRoamStallTime = 1.0f;
+    // Less than this nearer is no progress: at the wall the remaining
+    // distance wavers by a few hundredths as the agent slides back and forth.
+    static constexpr float kRoamProgress = 0.1f;
+
+private:
+    engine::Vector3 stallTarget;
+    float stallBest = 0;
+    float stallTime = 0;
 };

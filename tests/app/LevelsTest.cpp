@@ -89,11 +89,7 @@ LevelRun RunLevel(int level, const std::string& timeline, std::vector<std::strin
     return run;
 }
 
-std::string Demo(int level) {
-    std::stringstream text;
-    text << std::ifstream(fs::path(BEARWORLD_CONTENT_DIR) / "demo" / ("level_" + std::to_string(level) + ".txt")).rdbuf();
-    return text.str();
-}
+std::string Demo(int level) { return LevelDemo(level); }
 
 // Lines of a log that name something the scene data asked for and did not get.
 std::vector<std::string> MissingThings(const std::string& log) {

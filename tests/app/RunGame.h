@@ -107,6 +107,15 @@ inline int PlayTheRunner(std::vector<std::string> args, const bearworld::FrameHo
 // The runner's default road (its bundled demo), as PlayTheRunner plays it.
 inline int PlayTheDefaultRoad(const bearworld::FrameHook& look) { return PlayTheRunner({}, look); }
 
+// A level's shipped demo timeline (`content/demo/level_N.txt`).
+inline std::string LevelDemo(int level) {
+    std::stringstream text;
+    text << std::ifstream(std::filesystem::path(BEARWORLD_CONTENT_DIR) / "demo" /
+                          ("level_" + std::to_string(level) + ".txt"))
+                .rdbuf();
+    return text.str();
+}
+
 inline std::string Names(const std::vector<nlohmann::json>& events) {
     std::string out;
     for (const nlohmann::json& e : events) out += e["event"].get<std::string>() + " ";
