@@ -293,13 +293,21 @@ TEST(WindowRun, TheGamesScreenFollowsTheWindowsSize) {
     for (const Case& c : cases) {
         WindowSession s;
         ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
-        s.Start({}, "1280x720");
+        s.Start({"--watch", kPauseButton}, "1280x720");
         ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+        const json before = s.LastTraceFrame()["objects"][kPauseButton]["position"];
         for (std::vector<std::string> tool : c.tools) {
             for (std::string& word : tool)
                 if (word == "WINDOW") word = s.window;
             s.display.Tool(tool);
-            std::this_thread::sleep_for(600ms);
+        }
+        if (!c.tools.empty()) {
+            // Until the window has its new size and the game has laid its
+            // controls out on it, as long as a busy machine takes.
+            EXPECT_TRUE(s.WindowSizeIs(c.screen[0], c.screen[1])) << s.display.Tool({"getwindowgeometry", s.window});
+            EXPECT_TRUE(s.TraceShows([&](const json& objects) {
+                return objects[kPauseButton].is_object() && objects[kPauseButton]["position"] != before;
+            }));
         }
         EXPECT_EQ(s.Close(), 0);
         EXPECT_EQ(s.Report()["window"]["screen"], c.screen) << c.tools.size() << " steps";
