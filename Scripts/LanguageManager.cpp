@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/log/Log.h"
+#include "engine/render/TextLayout.h"
 #include "engine/resource/Resources.h"
 
 BW_REGISTER_COMPONENT(LanguageManager);
@@ -28,6 +29,7 @@ constexpr std::array<Language, 5> kLanguages{{
     {"japanese", "languages/japanese"},
     {"germany", "languages/german"},
 }};
+constexpr int kJapanese = 3;
 
 int IndexOf(const std::string& name) {
     for (size_t i = 0; i < kLanguages.size(); ++i)
@@ -74,6 +76,8 @@ void LanguageManager::SetLanguage(const std::string& language) {
     }
     lang.clear();
     languageId = id;
+    // Japanese reads kanji in its own strokes, not in the Chinese ones.
+    engine::TextLayout::UseLanguage(id == kJapanese ? engine::TextLanguage::Japanese : engine::TextLanguage::Other);
     obj = std::move(text);
     Parse(chosen.resource, obj);
     if (known) GameData::Instance()->SetLang(chosen.name);

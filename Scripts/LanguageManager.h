@@ -23,10 +23,11 @@ public:
     // empty key) when the scene has none.
     static std::string Translate(const std::string& key);
 
-    // Loads the language by name and stores its name as the chosen one. An
-    // unknown name is logged and English is loaded; the stored choice is
-    // then left as it was. A language whose resource cannot be read is
-    // logged and the current table stays.
+    // Loads the language by name, lays texts out from then on in its letter
+    // forms and stores its name as the chosen one. An unknown name is logged
+    // and English is loaded; the stored choice is then left as it was. A
+    // language whose resource cannot be read is logged and the current
+    // table (and letter forms) stay.
     void SetLanguage(const std::string& language);
 
     void OnCreate() override;

@@ -8,6 +8,7 @@
 #include "Scripts/GameData.h"
 #include "engine/log/Log.h"
 #include "engine/math/TextUtil.h"
+#include "engine/render/TextLayout.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/SettingsStore.h"
 
@@ -80,9 +81,11 @@ TEST_F(LanguageManagerTest, SwitchingLanguagesReplacesTheTableAndStoresTheName) 
     EXPECT_EQ(m->GetText("play"), "プレイ");
     EXPECT_EQ(m->languageId, 3);
     EXPECT_EQ(Settings::GetString("lang"), "japanese");
+    EXPECT_EQ(engine::TextLayout::Language(), engine::TextLanguage::Japanese) << "texts take Japanese letter forms";
     m->SetLanguage("english");
     EXPECT_EQ(m->GetText("only_ja"), "only_ja");
     EXPECT_EQ(m->lang.count("only_ja"), 0u);
+    EXPECT_EQ(engine::TextLayout::Language(), engine::TextLanguage::Other);
 
     m->SetLanguage("germany");
     EXPECT_EQ(m->GetText("play"), "Spielen");
@@ -95,6 +98,7 @@ TEST_F(LanguageManagerTest, StartsInTheStoredLanguage) {
     LanguageManager* m = Make();
     EXPECT_EQ(m->GetText("play"), "プレイ");
     EXPECT_EQ(m->languageId, 3);
+    EXPECT_EQ(engine::TextLayout::Language(), engine::TextLanguage::Japanese);
 }
 
 TEST_F(LanguageManagerTest, AnUnknownStoredLanguageFallsBackToEnglishAndKeepsTheStoredName) {
@@ -113,6 +117,11 @@ TEST_F(LanguageManagerTest, AMissingResourceKeepsTheCurrentLanguage) {
     EXPECT_EQ(m->GetText("play"), "Play");
     EXPECT_EQ(m->languageId, 0);
     EXPECT_EQ(Settings::GetString("lang", "english"), "english");
+    // Its letter forms stay too.
+    m->SetLanguage("japanese");
+    m->SetLanguage("chinese");
+    EXPECT_EQ(m->GetText("play"), "プレイ");
+    EXPECT_EQ(engine::TextLayout::Language(), engine::TextLanguage::Japanese);
 }
 
 TEST_F(LanguageManagerTest, ASecondManagerInTheSceneRemovesItsObject) {

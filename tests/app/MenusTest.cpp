@@ -370,6 +370,57 @@ TEST(Menus, TheOptionsLanguageListOpensAndWhatIsPickedIsReadAtOnce) {
 
 namespace {
 
+// The font files the text's glyphs are drawn from, laid out as the renderer
+// lays it out now.
+std::set<std::string> FontsDrawing(const std::string& path) {
+    std::set<std::string> fonts;
+    const Object* o = Object::Find(path);
+    const auto* text = o ? o->GetComponent<engine::Text>() : nullptr;
+    if (!text) return fonts;
+    engine::TextLines lines;
+    const engine::Rect box = o->GetComponent<engine::RectTransform>()->ScreenRect();
+    engine::TextLayout::Layout(text->text, static_cast<float>(text->fontSize) * o->GetTransform().LossyScale().y, box,
+                               engine::TextAnchor::MiddleCenter, text->wrap, lines);
+    const std::vector<std::string> files = engine::TextLayout::FontFiles();
+    for (const engine::GlyphQuad& q : lines.quads)
+        fonts.insert(q.font >= 0 ? files.at(static_cast<size_t>(q.font)) : "a box");
+    return fonts;
+}
+
+}  // namespace
+
+// A Japanese player reads the pause menu in Japanese letter forms; Chinese
+// picked in the options draws in the Chinese ones again.
+TEST(Menus, JapaneseIsDrawnInJapaneseLetterFormsAndChineseInChineseOnesOncePicked) {
+    const std::string menu = kPlayerUI + "/Pause Menu", box = menu + "/Options/Panel/Content/Language/DropBox";
+    const std::string scene = menu + "/Main/Top/SceneName", resume = menu + "/Main/Buttons/Resume/Text";
+    std::set<std::string> inJapanese, inChinese;
+    std::string japaneseText, chineseText;
+    RunResult r = RunGame({"--scene", "hub", "--set", "tutorial=2", "--set", "lang=japanese", "--seconds", "4.5"},
+                          "1.0 key down Escape\n1.2 key up Escape\n2.0 tap " + menu + "/Main/Buttons/Options\n2.5 tap " +
+                              box + "\n3.0 tap " + box + "/Dropdown List/Item 2\n3.5 tap " + menu +
+                              "/Options/Panel/Title/Close\n",
+                          {}, [&](double now) {
+                              if (now >= 1.5 && inJapanese.empty()) {
+                                  inJapanese = FontsDrawing(scene);
+                                  if (const Object* o = Object::Find(scene)) japaneseText = o->GetComponent<engine::Text>()->text;
+                              }
+                              if (now >= 4.2 && inChinese.empty()) {
+                                  inChinese = FontsDrawing(resume);
+                                  if (const Object* o = Object::Find(resume)) chineseText = o->GetComponent<engine::Text>()->text;
+                              }
+                          });
+    ASSERT_EQ(r.status, 0) << r.log;
+    ExpectEveryTapReached(r.log);
+    EXPECT_EQ(japaneseText, "クマの村");
+    EXPECT_EQ(inJapanese, std::set<std::string>{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"});
+    EXPECT_EQ(r.report["settings"].value("lang", ""), "chinese");
+    EXPECT_EQ(chineseText, "继续");
+    EXPECT_EQ(inChinese, std::set<std::string>{"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"});
+}
+
+namespace {
+
 // The watched bear ran off its hub spawn (the origin) to where the first run
 // of a series took it (`reach`, unset before the first).
 void ExpectTheBearRanAsFar(RunResult& r, std::optional<engine::Vector2>& reach) {
@@ -551,6 +602,9 @@ int ExpectLanguageTextsFit(const std::function<bool(const std::string&)>& wanted
     int checked = 0;
     for (const char* lang : {"english", "german", "vietnamese", "chinese", "japanese"}) {
         std::ifstream file(std::string(BEARWORLD_CONTENT_DIR) + "/languages/" + lang + ".txt");
+        // Measured in the letter forms the game draws the language with.
+        engine::TextLayout::UseLanguage(std::string(lang) == "japanese" ? engine::TextLanguage::Japanese
+                                                                        : engine::TextLanguage::Other);
         for (std::string line; std::getline(file, line);) {
             const size_t semicolon = line.find(';');
             if (semicolon == std::string::npos || !wanted(line.substr(0, semicolon))) continue;

@@ -47,34 +47,37 @@ FontChain::FontChain(const std::vector<std::string>& files) {
         return;
     }
     buffer_ = hb_buffer_create();
-    for (const std::string& path : files) {
-        auto font = std::make_unique<Font>();
-        // Only outline fonts: a bitmap-only face cannot be drawn at every size.
-        if (!ReadFile(path, font->data) ||
-            FT_New_Memory_Face(library_, reinterpret_cast<const FT_Byte*>(font->data.data()),
-                               static_cast<FT_Long>(font->data.size()), 0, &font->face) != 0 ||
-            !FT_IS_SCALABLE(font->face)) {
-            failed_.push_back(path);
-            continue;
-        }
-        font->blob = hb_blob_create(font->data.data(), static_cast<unsigned>(font->data.size()),
-                                    HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-        font->hbFace = hb_face_create(font->blob, 0);
-        font->hbFont = hb_font_create(font->hbFace);
-        if (fonts_.empty()) {
-            const FT_Face f = font->face;
-            const float em = static_cast<float>(f->units_per_EM);
-            metrics_.ascender = static_cast<float>(f->ascender) / em;
-            metrics_.descender = static_cast<float>(-f->descender) / em;
-            metrics_.lineHeight = static_cast<float>(f->height) / em;
-            if (metrics_.lineHeight < metrics_.ascender + metrics_.descender)
-                metrics_.lineHeight = metrics_.ascender + metrics_.descender;
-            const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
-            if (os2 && os2->xAvgCharWidth > 0) metrics_.averageAdvance = static_cast<float>(os2->xAvgCharWidth) / em;
-        }
-        fonts_.push_back(std::move(font));
-        files_.push_back(path);
+    for (const std::string& path : files) Add(path);
+}
+
+int FontChain::Add(const std::string& path) {
+    auto font = std::make_unique<Font>();
+    // Only outline fonts: a bitmap-only face cannot be drawn at every size.
+    if (!library_ || !ReadFile(path, font->data) ||
+        FT_New_Memory_Face(library_, reinterpret_cast<const FT_Byte*>(font->data.data()),
+                           static_cast<FT_Long>(font->data.size()), 0, &font->face) != 0 ||
+        !FT_IS_SCALABLE(font->face)) {
+        failed_.push_back(path);
+        return -1;
     }
+    font->blob = hb_blob_create(font->data.data(), static_cast<unsigned>(font->data.size()),
+                                HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    font->hbFace = hb_face_create(font->blob, 0);
+    font->hbFont = hb_font_create(font->hbFace);
+    if (fonts_.empty()) {
+        const FT_Face f = font->face;
+        const float em = static_cast<float>(f->units_per_EM);
+        metrics_.ascender = static_cast<float>(f->ascender) / em;
+        metrics_.descender = static_cast<float>(-f->descender) / em;
+        metrics_.lineHeight = static_cast<float>(f->height) / em;
+        if (metrics_.lineHeight < metrics_.ascender + metrics_.descender)
+            metrics_.lineHeight = metrics_.ascender + metrics_.descender;
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+        if (os2 && os2->xAvgCharWidth > 0) metrics_.averageAdvance = static_cast<float>(os2->xAvgCharWidth) / em;
+    }
+    fonts_.push_back(std::move(font));
+    files_.push_back(path);
+    return Count() - 1;
 }
 
 FontChain::~FontChain() {
@@ -87,13 +90,6 @@ int FontChain::Count() const { return static_cast<int>(fonts_.size()); }
 
 bool FontChain::Has(int font, uint32_t codePoint) const {
     return FT_Get_Char_Index(fonts_[static_cast<size_t>(font)]->face, codePoint) != 0;
-}
-
-int FontChain::FontFor(uint32_t codePoint) const {
-    for (int i = 0; i < Count(); ++i) {
-        if (Has(i, codePoint)) return i;
-    }
-    return -1;
 }
 
 void FontChain::Shape(int font, int pixelSize, const uint32_t* text, size_t textLength, size_t start,

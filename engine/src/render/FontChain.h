@@ -44,6 +44,9 @@ public:
     // Opens each file that can be opened; the rest are skipped and listed in
     // Failed().
     explicit FontChain(const std::vector<std::string>& files);
+    // Opens one more font after those open: its index, or -1 when it cannot
+    // be opened (then it is listed in Failed()).
+    int Add(const std::string& file);
     ~FontChain();
     FontChain(const FontChain&) = delete;
     FontChain& operator=(const FontChain&) = delete;
@@ -54,8 +57,6 @@ public:
     FontMetrics Metrics() const { return metrics_; }
 
     bool Has(int font, uint32_t codePoint) const;
-    // The first font that has the character, or -1.
-    int FontFor(uint32_t codePoint) const;
     // Shapes text[start, start + length) in one font, the rest of the
     // `textLength` characters as context, appending to `out` with clusters
     // indexing `text`.

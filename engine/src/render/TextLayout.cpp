@@ -43,6 +43,15 @@ const std::vector<std::string>& ShippedFonts() {
     return files;
 }
 
+// A gothic face, as the game's other fonts are sans-serif, with full-width
+// kana as the CJK font has them, so that Japanese lines keep their lengths.
+const std::vector<std::string>& ShippedJapaneseFonts() {
+    static const std::vector<std::string> files{
+        "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+    };
+    return files;
+}
+
 bool IsSpace(uint32_t c) { return c == ' ' || c == 0x3000; }
 
 bool IsCjk(uint32_t c) {
@@ -108,6 +117,7 @@ enum GlyphFlag : uint8_t { kClusterStart = 1, kBreakBefore = 2, kSpace = 4, kMis
 struct GlyphSlot {
     text::AtlasSlot at;
     int left = 0, top = 0;
+    int font = -1;
 };
 
 // One glyph of a shaped text, ready to place.
@@ -130,7 +140,8 @@ struct Line {
 
 class TextState {
 public:
-    explicit TextState(const std::vector<std::string>& files) : fonts_(files), atlas_(kAtlasSize, kAtlasSize) {
+    TextState(const std::vector<std::string>& files, const std::vector<std::string>& japanese)
+        : fonts_(files), atlas_(kAtlasSize, kAtlasSize), chainCount_(fonts_.Count()), japaneseFiles_(japanese) {
         if (fonts_.Count() == 0) {
             Log::Warning("Text: no font found (tried " + TextUtil::Join(files, ", ") +
                          "); every character is drawn as a box");
@@ -161,20 +172,48 @@ public:
     }
     const GlyphSlot& Slot(int32_t i) const { return slots_[static_cast<size_t>(i)]; }
 
-    const ShapedText& Shaped(std::string_view utf8, int size) {
+    const ShapedText& Shaped(std::string_view utf8, int size, TextLanguage language) {
         key_.clear();
         key_.push_back(static_cast<char>(size & 0xFF));
         key_.push_back(static_cast<char>(size >> 8));
+        key_.push_back(static_cast<char>(language));
         key_.append(utf8);
         auto it = shaped_.find(key_);
         if (it != shaped_.end()) return it->second;
         if (shaped_.size() >= kMaxShapedTexts) shaped_.clear();
         ShapedText& t = shaped_[key_];
+        language_ = language;
         Shape(utf8, size, t);
         return t;
     }
 
 private:
+    // The fonts CJK characters of a Japanese text are taken from first,
+    // opened the first time one is needed: most players never need them.
+    const std::vector<int>& JapaneseFonts() {
+        if (!japaneseOpened_) {
+            japaneseOpened_ = true;
+            for (const std::string& file : japaneseFiles_) {
+                const int font = fonts_.Add(file);
+                if (font >= 0) japanese_.push_back(font);
+                else
+                    Log::Warning("Text: cannot open the Japanese font " + file +
+                                 "; Japanese texts take the other fonts' letter forms");
+            }
+        }
+        return japanese_;
+    }
+
+    int FontFor(uint32_t c) {
+        if (language_ == TextLanguage::Japanese && IsCjk(c)) {
+            for (const int font : JapaneseFonts())
+                if (fonts_.Has(font, c)) return font;
+        }
+        for (int font = 0; font < chainCount_; ++font)
+            if (fonts_.Has(font, c)) return font;
+        return -1;
+    }
+
     void Shape(std::string_view utf8, int size, ShapedText& out) {
         Decode(utf8, codePoints_);
         size_t begin = 0;
@@ -195,7 +234,7 @@ private:
             if (i > 0 && IsCombiningMark(text[i]) && fontOf_[i - 1] >= 0 && fonts_.Has(fontOf_[i - 1], text[i])) {
                 fontOf_[i] = fontOf_[i - 1];
             } else {
-                fontOf_[i] = fonts_.FontFor(text[i]);
+                fontOf_[i] = FontFor(text[i]);
             }
         }
         for (size_t start = 0; start < length;) {
@@ -253,6 +292,7 @@ private:
             GlyphSlot s;
             s.left = image.left;
             s.top = image.top;
+            s.font = font;
             if (atlas_.Add(image, s.at)) {
                 slot = static_cast<int32_t>(slots_.size());
                 slots_.push_back(s);
@@ -272,6 +312,12 @@ private:
 
     text::FontChain fonts_;
     text::GlyphAtlas atlas_;
+    // The chain is fonts_'s first chainCount_; the Japanese fonts follow.
+    int chainCount_ = 0;
+    std::vector<std::string> japaneseFiles_;
+    std::vector<int> japanese_;
+    bool japaneseOpened_ = false;
+    TextLanguage language_ = TextLanguage::Other;  // of the text being shaped
     std::vector<GlyphSlot> slots_;
     std::unordered_map<uint64_t, int32_t> slotOf_;  // (font, glyph, size) -> slot
     std::unordered_map<std::string, ShapedText> shaped_;
@@ -288,14 +334,18 @@ public:
 };
 
 std::mutex gMutex;
-std::vector<std::string> gChain;  // empty: the shipped fonts
+std::vector<std::string> gChain;     // empty: the shipped fonts
+std::vector<std::string> gJapanese;  // empty: the shipped Japanese fonts
+TextLanguage gLanguage = TextLanguage::Other;
 std::unique_ptr<TextState> gState;
 // Versions handed out by atlases already dropped, so that a new atlas never
 // repeats a version the renderer has seen.
 uint64_t gVersionBase = 0;
 
 TextState& State() {
-    if (!gState) gState = std::make_unique<TextState>(gChain.empty() ? ShippedFonts() : gChain);
+    if (!gState)
+        gState = std::make_unique<TextState>(gChain.empty() ? ShippedFonts() : gChain,
+                                             gJapanese.empty() ? ShippedJapaneseFonts() : gJapanese);
     return *gState;
 }
 
@@ -383,7 +433,7 @@ void TextLayout::Layout(std::string_view utf8, float pixelSize, const Rect& area
     std::lock_guard<std::mutex> lock(gMutex);
     TextState& s = State();
     s.BeginLayout();
-    const ShapedText& t = s.Shaped(utf8, size);
+    const ShapedText& t = s.Shaped(utf8, size, gLanguage);
     s.lines.clear();
     for (const auto& [begin, end] : t.paragraphs) BreakParagraph(t, begin, end, wrap, box.width, s.lines);
 
@@ -421,6 +471,7 @@ void TextLayout::Layout(std::string_view utf8, float pixelSize, const Rect& area
                 q.v0 = static_cast<float>(slot.at.y) / atlasH;
                 q.u1 = static_cast<float>(slot.at.x + slot.at.width) / atlasW;
                 q.v1 = static_cast<float>(slot.at.y + slot.at.height) / atlasH;
+                q.font = slot.font;
                 out.quads.push_back(q);
             }
             pen += g.advance;
@@ -451,9 +502,21 @@ std::vector<std::string> TextLayout::FontFiles() {
     return State().Fonts().Files();
 }
 
-void TextLayout::UseFonts(const std::vector<std::string>& files) {
+void TextLayout::UseLanguage(TextLanguage language) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gLanguage = language;
+}
+
+TextLanguage TextLayout::Language() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gLanguage;
+}
+
+void TextLayout::UseFonts(const std::vector<std::string>& files, const std::vector<std::string>& japanese) {
     std::lock_guard<std::mutex> lock(gMutex);
     gChain = files;
+    gJapanese = japanese;
+    gLanguage = TextLanguage::Other;
     if (gState) gVersionBase += gState->Atlas().Version() + 1;
     gState.reset();
 }

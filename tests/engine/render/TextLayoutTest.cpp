@@ -56,7 +56,8 @@ bool SameQuads(const TextLines& a, const TextLines& b) {
     if (a.quads.size() != b.quads.size() || a.lineCount != b.lineCount || a.bounds != b.bounds) return false;
     for (size_t i = 0; i < a.quads.size(); ++i) {
         const GlyphQuad &p = a.quads[i], &q = b.quads[i];
-        if (p.rect != q.rect || p.u0 != q.u0 || p.v0 != q.v0 || p.u1 != q.u1 || p.v1 != q.v1 || p.missing != q.missing)
+        if (p.rect != q.rect || p.u0 != q.u0 || p.v0 != q.v0 || p.u1 != q.u1 || p.v1 != q.v1 || p.missing != q.missing ||
+            p.font != q.font)
             return false;
     }
     return true;
@@ -73,6 +74,31 @@ int InkUnder(const GlyphQuad& q) {
             ink += atlas[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] > 0;
     return ink;
 }
+
+// The atlas's coverage under the quad, row by row.
+std::vector<uint8_t> BitmapUnder(const GlyphQuad& q) {
+    int w = 0, h = 0;
+    uint64_t version = 0;
+    const std::vector<uint8_t>& atlas = TextLayout::Atlas(w, h, version);
+    std::vector<uint8_t> out;
+    for (int y = static_cast<int>(q.v0 * static_cast<float>(h)); y < static_cast<int>(q.v1 * static_cast<float>(h)); ++y)
+        for (int x = static_cast<int>(q.u0 * static_cast<float>(w)); x < static_cast<int>(q.u1 * static_cast<float>(w)); ++x)
+            out.push_back(atlas[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
+    return out;
+}
+
+// The file each glyph quad's font was read from ("" for a box).
+std::vector<std::string> FontsOf(const TextLines& t) {
+    const std::vector<std::string> files = TextLayout::FontFiles();
+    std::vector<std::string> out;
+    for (const GlyphQuad& q : t.quads)
+        out.push_back(q.font >= 0 && static_cast<size_t>(q.font) < files.size() ? files[static_cast<size_t>(q.font)] : "");
+    return out;
+}
+
+constexpr const char* kJapaneseFont = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+constexpr const char* kChineseFont = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+constexpr const char* kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 }  // namespace
 
@@ -95,6 +121,7 @@ TEST(TextLayout, ShippedCaptionsOfEveryScriptLayOutWithNoMissingGlyph) {
         for (const std::string& key : names) {
             SCOPED_TRACE(language + " " + key);
             ASSERT_TRUE(captions.count(key));
+            TextLayout::UseLanguage(language == "japanese" ? TextLanguage::Japanese : TextLanguage::Other);
             TextLayout::Layout(captions.at(key), 36, Rect(0, 0, 900, 600), TextAnchor::MiddleCenter, true, out);
             ASSERT_FALSE(out.quads.empty());
             EXPECT_TRUE(out.fits);
@@ -310,6 +337,70 @@ TEST(TextLayout, WithNoFontEveryCharacterIsABoxAfterOneLogLineAndAFontThatWillNo
     TextLayout::Layout("Hello", 24, Rect(0, 0, 400, 100), TextAnchor::MiddleCenter, true, out);
     ASSERT_EQ(out.quads.size(), 5u);
     for (const GlyphQuad& q : out.quads) EXPECT_FALSE(q.missing);
+}
+
+// Kanji have other strokes in Japanese than in Chinese: a Japanese text takes
+// its CJK characters from the Japanese font, its Latin ones from the Latin
+// font as every language does, and the others draw as they always did.
+TEST(TextLayout, JapaneseTextsTakeJapaneseLetterFormsAndOtherTextsKeepTheirs) {
+    const std::map<std::string, std::string> japanese = Captions("japanese");
+    const std::string caption = japanese.at("intro_8") + japanese.at("pause_restart");  // 海, 直
+    const std::string chinese = Captions("chinese").at("intro_8");
+    const Rect box(0, 0, 2000, 200);
+    TextLines before, asChinese, asJapanese, after;
+    TextLayout::Layout(chinese, 40, box, TextAnchor::UpperLeft, false, before);
+    TextLayout::Layout(caption, 40, box, TextAnchor::UpperLeft, false, asChinese);
+    for (const std::string& font : FontsOf(asChinese)) EXPECT_EQ(font, kChineseFont);
+
+    TextLayout::UseLanguage(TextLanguage::Japanese);
+    EXPECT_EQ(TextLayout::Language(), TextLanguage::Japanese);
+    TextLayout::Layout(caption, 40, box, TextAnchor::UpperLeft, false, asJapanese);
+    ASSERT_EQ(asJapanese.quads.size(), asChinese.quads.size());
+    for (const std::string& font : FontsOf(asJapanese)) EXPECT_EQ(font, kJapaneseFont);
+    EXPECT_TRUE(asJapanese.fits);
+    // The same kanji, drawn in the other font's strokes.
+    TextLines one;
+    for (const char* kanji : {"海", "直", "道"}) {
+        SCOPED_TRACE(kanji);
+        TextLayout::Layout(kanji, 64, box, TextAnchor::UpperLeft, false, one);
+        ASSERT_EQ(one.quads.size(), 1u);
+        const std::vector<uint8_t> inJapanese = BitmapUnder(one.quads[0]);
+        TextLayout::UseLanguage(TextLanguage::Other);
+        TextLayout::Layout(kanji, 64, box, TextAnchor::UpperLeft, false, one);
+        EXPECT_NE(BitmapUnder(one.quads[0]), inJapanese);
+        TextLayout::UseLanguage(TextLanguage::Japanese);
+    }
+    // Latin letters in a Japanese text stay the Latin font's.
+    TextLayout::Layout("Lv.3 クマ", 40, box, TextAnchor::UpperLeft, false, one);
+    EXPECT_EQ(FontsOf(one),
+              (std::vector<std::string>{kLatinFont, kLatinFont, kLatinFont, kLatinFont, kJapaneseFont, kJapaneseFont}));
+
+    // Back in another language, Chinese draws as before.
+    TextLayout::UseLanguage(TextLanguage::Other);
+    TextLayout::Layout(chinese, 40, box, TextAnchor::UpperLeft, false, after);
+    EXPECT_TRUE(SameQuads(before, after));
+    EXPECT_FALSE(Log::Contains("Text:"));
+}
+
+TEST(TextLayout, AJapaneseFontThatWillNotOpenIsLoggedOnceAndJapaneseDrawsInTheOtherFonts) {
+    const std::map<std::string, std::string> japanese = Captions("japanese");
+    const Rect box(0, 0, 900, 600);
+    TextLayout::UseFonts({}, {"/nonexistent/Gothic.ttf"});
+    TextLines asOther, asJapanese;
+    for (const char* key : {"intro_8", "mailbox_text", "pause_restart"}) {
+        SCOPED_TRACE(key);
+        TextLayout::UseLanguage(TextLanguage::Other);
+        TextLayout::Layout(japanese.at(key), 36, box, TextAnchor::MiddleCenter, true, asOther);
+        TextLayout::UseLanguage(TextLanguage::Japanese);
+        TextLayout::Layout(japanese.at(key), 36, box, TextAnchor::MiddleCenter, true, asJapanese);
+        EXPECT_TRUE(SameQuads(asOther, asJapanese));
+        for (const GlyphQuad& q : asJapanese.quads) EXPECT_FALSE(q.missing);
+    }
+    EXPECT_EQ(Log::Count("Text: cannot open the Japanese font /nonexistent/Gothic.ttf"), 1u);
+    EXPECT_EQ(Log::Count("Text:"), 1u);
+    // Starting the text state again starts it in the other languages' forms.
+    TextLayout::UseFonts({});
+    EXPECT_EQ(TextLayout::Language(), TextLanguage::Other);
 }
 
 TEST(TextLayout, TheSameInputGivesTheSameQuadsAndTheAtlasChangesOnlyForNewGlyphs) {

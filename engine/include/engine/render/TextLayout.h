@@ -2,6 +2,9 @@
 // Text as the renderer draws it: UTF-8 captions shaped into glyph quads over
 // one glyph atlas. The fonts are a chain (a Latin font with Vietnamese marks,
 // then a CJK font); each character comes from the first font that has it.
+// Kanji are written with other strokes in Japanese than in Chinese, and the
+// chain's CJK font has the Chinese ones: while the text language is Japanese
+// CJK characters come first from a Japanese font.
 //
 // The state behind it (fonts, shaped texts, the atlas) is process-wide, made
 // on first use and deterministic: the same inputs give the same quads.
@@ -21,7 +24,11 @@ struct GlyphQuad {
     Rect rect;                 // screen pixels, origin bottom left, y up
     float u0, v0, u1, v1;      // in the atlas, 0..1; v = 0 is the atlas's first row
     bool missing = false;      // no font has this character: drawn as a box
+    int font = -1;             // the glyph's font, an index into FontFiles(); -1 for a box
 };
+
+// The language texts are drawn in, for the letter forms it writes with.
+enum class TextLanguage : uint8_t { Other, Japanese };
 
 struct TextLines {
     std::vector<GlyphQuad> quads;
@@ -54,14 +61,22 @@ public:
     // after that read empties it and draws the glyphs in use again, so every
     // quad of a frame matches the atlas read at its end.
     static const std::vector<uint8_t>& Atlas(int& width, int& height, uint64_t& version);
-    // The fonts found, in the order they are tried (for tests and a log line).
+    // The fonts opened: the chain's in the order they are tried, then the
+    // Japanese ones, which are opened when a Japanese text is first laid out.
     static std::vector<std::string> FontFiles();
 
-    // Replaces the chain of font files tried, in order, and starts the text
-    // state again (fonts, shaped texts, atlas, the characters already logged
-    // as missing). Empty: the shipped chain. Tests use it; files that do not
-    // open are left out.
-    static void UseFonts(const std::vector<std::string>& files);
+    // Texts laid out from now on take this language's letter forms; texts
+    // already laid out stay as they were until laid out again. A Japanese
+    // font that does not open is logged once and Japanese texts take the
+    // chain's fonts.
+    static void UseLanguage(TextLanguage language);
+    static TextLanguage Language();
+
+    // Replaces the chain of font files tried, in order, and the Japanese
+    // fonts, and starts the text state again (fonts, shaped texts, atlas, the
+    // characters already logged as missing, the language: Other). Empty: the
+    // shipped ones. Tests use it; files that do not open are left out.
+    static void UseFonts(const std::vector<std::string>& files, const std::vector<std::string>& japanese = {});
 };
 
 }  // namespace engine
