@@ -60,7 +60,8 @@ def storm():
         parts.append(obj("Cage %d" % i, None, children=[
             thing("Bars", "cage_bars", [x, 0, z], [1, 1, 1], "cage"),
             thing("Roof", "cage_roof", [x, 2, z], [1, 1, 1], "wood"),
-            figure("Bear", "bear_small", [x, 0.3, z], BEAR_LOOKS[i], yaw=180),
+            # On the cage's floor (0.1 thick): the bear's feet reach 0.27 below it.
+            figure("Bear", "bear_small", [x, 0.37, z], BEAR_LOOKS[i], yaw=180),
         ]))
     captors = [("dark_rabbit", "darkrabbit"), ("evil_turtle", "evilturtle"), ("fennec", "evilfennec"),
                ("penguin", "evilpenguin"), ("snow_monster", "snowmonster"), ("crocodile", "crocodilemonster")]

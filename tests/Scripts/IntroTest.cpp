@@ -234,3 +234,41 @@ TEST(ShippedScenes, EachIntroSceneEndsLookingAtItsOwnPlace) {
     }
     Input::ReleaseAll();
 }
+
+// The caged friends of the intro's second scene stand on their cages'
+// floors (0.1 thick). Seen from inside a floor, whose faces hide all outside
+// it, nothing of a bear shows; seen side on, its lowest pixel lies on the
+// floor's top.
+TEST(ShippedScenes, TheIntrosCagedBearsStandOnTheirCageFloors) {
+    DrawnShippedScene shipped("intro", 320, 240);
+    ASSERT_TRUE(shipped.Ready()) << shipped.error;
+    shipped.run->RunFrames(3);
+    Object::Find("Canvas")->SetActive(false);  // the language list over the set
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE("Cage " + std::to_string(i));
+        Object* bear = Object::Find("Intro Set")->FindChild("Cages/Cage " + std::to_string(i) + "/Bear");
+        ASSERT_NE(bear, nullptr);
+        const engine::Vector3 at = bear->GetTransform().Position();
+        const engine::Vector3 floorTop(at.x, 0.1f, at.z);
+        engine::Camera* camera = shipped.Aim(floorTop + engine::Vector3(0.8f, -0.05f, 0), floorTop + engine::Vector3(0, -0.05f, 0));
+        ASSERT_NE(camera, nullptr);
+        camera->nearClip = 0.01f;
+        DrawnShippedScene::WithAndWithout inside = shipped.DrawnWithAndWithout(bear);
+        int shown = 0;
+        for (size_t p = 0; p < inside.with.size() / 4; ++p) shown += inside.Differs(p);
+        // Where the feet meet the floor's top a line of pixels may go either way.
+        EXPECT_LE(shown, 320) << "into the floor";
+
+        camera->nearClip = 0.3f;
+        const engine::Vector3 eye(0, 0.5f, 0);
+        // From behind the cages: the captors stand before them.
+        shipped.Aim(floorTop + engine::Vector3(0, 0, 4) + eye, floorTop + eye);
+        const DrawnShippedScene::WithAndWithout side = shipped.DrawnWithAndWithout(bear);
+        int lowest = -1;
+        for (size_t p = 0; p < side.with.size() / 4; ++p)
+            if (side.Differs(p)) lowest = static_cast<int>(p) / shipped.width;
+        ASSERT_GE(lowest, 0) << "in view";
+        EXPECT_NEAR(lowest, DrawnShippedScene::PixelOf(*camera, floorTop, shipped.height).second, 3.0f)
+            << "over the floor";
+    }
+}
