@@ -5,15 +5,33 @@
 
 #include "DrawnShippedScene.h"
 #include "engine/core/Object.h"
+#include "engine/render/Material.h"
 #include "engine/store/SettingsStore.h"
 
 namespace {
 
 struct Hub : DrawnShippedScene {
-    Hub() : DrawnShippedScene("hub", 480, 270, [] { engine::Settings::SetInt("tutorial", 2); }) {
+    explicit Hub(int tutorial = 2)
+        : DrawnShippedScene("hub", 480, 270, [tutorial] { engine::Settings::SetInt("tutorial", tutorial); }) {
         if (Ready()) run->RunFrames(120);
     }
 };
+
+// Of the pixels two frames differ in, how many there are and how many of
+// them are drawn near black in the first.
+struct Shade {
+    int shown = 0, dark = 0;
+};
+Shade ShadeOf(const DrawnShippedScene::WithAndWithout& frames) {
+    Shade shade;
+    for (size_t p = 0; p < frames.with.size() / 4; ++p) {
+        if (!frames.Differs(p)) continue;
+        ++shade.shown;
+        const uint8_t* c = &frames.with[p * 4];
+        shade.dark += c[0] + c[1] + c[2] < 150;
+    }
+    return shade;
+}
 
 }  // namespace
 
@@ -47,14 +65,30 @@ TEST(HubScenery, ThePondsBankReadsAsStoneNotDarkSlabs) {
     ASSERT_NE(bank, nullptr);
     const engine::Vector3 at = bank->GetTransform().Position();
     ASSERT_NE(s.Aim(at + engine::Vector3(0, 0.5f, -11), at), nullptr);
-    const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(bank);
-    int shown = 0, dark = 0;
-    for (size_t p = 0; p < frames.with.size() / 4; ++p) {
-        if (!frames.Differs(p)) continue;
-        ++shown;
-        const uint8_t* c = &frames.with[p * 4];
-        dark += c[0] + c[1] + c[2] < 150;
-    }
-    ASSERT_GT(shown, 480 * 270 / 10) << "in view";
-    EXPECT_LT(dark, shown / 50);
+    const Shade shade = ShadeOf(s.DrawnWithAndWithout(bank));
+    ASSERT_GT(shade.shown, 480 * 270 / 10) << "in view";
+    EXPECT_LT(shade.dark, shade.shown / 50);
+}
+
+// The tutorial cave's floor, where the bear takes its first steps, is drawn
+// as lit ground, not a black pit.
+TEST(HubScenery, TheTutorialCavesFloorIsLitGround) {
+    Hub s(1);
+    ASSERT_TRUE(s.Ready()) << s.error;
+    engine::Object* cave = engine::Object::Find("Tutorial Cave");
+    ASSERT_NE(cave, nullptr);
+    engine::Renderer* floor = cave->GetComponent<engine::Renderer>();
+    ASSERT_NE(floor, nullptr);
+    const engine::Vector3 at = cave->GetTransform().Position();
+    ASSERT_NE(s.Aim(at + engine::Vector3(0, 3, -20), at + engine::Vector3(0, 0.5f, -12)), nullptr);
+    DrawnShippedScene::WithAndWithout frames;
+    floor->SetEnabled(false);
+    s.Draw();
+    frames.without = s.renderer->ReadColor();
+    floor->SetEnabled(true);
+    s.Draw();
+    frames.with = s.renderer->ReadColor();
+    const Shade shade = ShadeOf(frames);
+    ASSERT_GT(shade.shown, 480 * 270 / 4) << "in view";
+    EXPECT_LT(shade.dark, shade.shown / 50);
 }
