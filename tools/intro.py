@@ -7,7 +7,8 @@ The intro is four scenes, each a fade, a camera move and three captions
 and the bird on the tracks, the lands that wait) and the moves of the
 "Camera Rig", whose clips "intro_cam_0" .. "intro_cam_3" key the rig's own
 position and rotation; the main camera rides on the rig. Every other object
-of the scene (the language list, the captions, the fade) is left as it is.
+of the scene (the language list, the captions, the fade) is left as it
+is, but for the meadow's size.
 
 Usage:
   python3 tools/intro.py          # write the scene
@@ -23,6 +24,8 @@ from set_pieces import facing, figure, house, ring, thing, tree
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENE = os.path.join(ROOT, "content", "scenes", "intro.json")
+# The meadow's width: its edge lies near the camera's far limit.
+MEADOW = 1600
 # The length of each camera move: the scene's taps wait for it to end.
 CLIP_LENGTH = 6
 
@@ -60,7 +63,8 @@ def storm():
         parts.append(obj("Cage %d" % i, None, children=[
             thing("Bars", "cage_bars", [x, 0, z], [1, 1, 1], "cage"),
             thing("Roof", "cage_roof", [x, 2, z], [1, 1, 1], "wood"),
-            figure("Bear", "bear_small", [x, 0.3, z], BEAR_LOOKS[i], yaw=180),
+            # On the cage's floor (0.1 thick): the bear's feet reach 0.27 below it.
+            figure("Bear", "bear_small", [x, 0.37, z], BEAR_LOOKS[i], yaw=180),
         ]))
     captors = [("dark_rabbit", "darkrabbit"), ("evil_turtle", "evilturtle"), ("fennec", "evilfennec"),
                ("penguin", "evilpenguin"), ("snow_monster", "snowmonster"), ("crocodile", "crocodilemonster")]
@@ -172,6 +176,13 @@ def build(scene):
     rig["position"] = first["positions"][0]["keys"][0][1]
     rig["rotation"] = first["rotations"][0]["keys"][0][1]
     rig["children"] = [camera]
+    # The meadow reaches past the far hills every way the camera looks, so
+    # that no view ends on its edge against the sky.
+    for o in objects:
+        if o.get("name") == "Meadow":
+            for c in o["components"]:
+                if c["type"] == "MeshHolder":
+                    c["size"] = [MEADOW, 1, MEADOW]
     # The set stands after the scene's own objects.
     sun = obj("Sun", [0, 30, 0], [{"type": "Light", "lightType": 1, "intensity": 1.2}], rot=[50, -30, 0])
     objects.append(obj("Intro Set", None, children=[sun, village(), storm(), tracks(), lands()]))

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "DrawnShippedScene.h"
 #include "FrameworkTestEnv.h"
@@ -233,4 +235,78 @@ TEST(ShippedScenes, EachIntroSceneEndsLookingAtItsOwnPlace) {
         if (scene < 3) tap();
     }
     Input::ReleaseAll();
+}
+
+// The caged friends of the intro's second scene stand on their cages'
+// floors (0.1 thick). Seen from inside a floor, whose faces hide all outside
+// it, nothing of a bear shows; seen side on, its lowest pixel lies on the
+// floor's top.
+TEST(ShippedScenes, TheIntrosCagedBearsStandOnTheirCageFloors) {
+    DrawnShippedScene shipped("intro", 320, 240);
+    ASSERT_TRUE(shipped.Ready()) << shipped.error;
+    shipped.run->RunFrames(3);
+    Object::Find("Canvas")->SetActive(false);  // the language list over the set
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE("Cage " + std::to_string(i));
+        Object* bear = Object::Find("Intro Set")->FindChild("Cages/Cage " + std::to_string(i) + "/Bear");
+        ASSERT_NE(bear, nullptr);
+        const engine::Vector3 at = bear->GetTransform().Position();
+        const engine::Vector3 floorTop(at.x, 0.1f, at.z);
+        engine::Camera* camera = shipped.Aim(floorTop + engine::Vector3(0.8f, -0.05f, 0), floorTop + engine::Vector3(0, -0.05f, 0));
+        ASSERT_NE(camera, nullptr);
+        camera->nearClip = 0.01f;
+        DrawnShippedScene::WithAndWithout inside = shipped.DrawnWithAndWithout(bear);
+        int shown = 0;
+        for (size_t p = 0; p < inside.with.size() / 4; ++p) shown += inside.Differs(p);
+        // Where the feet meet the floor's top a line of pixels may go either way.
+        EXPECT_LE(shown, 320) << "into the floor";
+
+        camera->nearClip = 0.3f;
+        const engine::Vector3 eye(0, 0.5f, 0);
+        // From behind the cages: the captors stand before them.
+        shipped.Aim(floorTop + engine::Vector3(0, 0, 4) + eye, floorTop + eye);
+        const DrawnShippedScene::WithAndWithout side = shipped.DrawnWithAndWithout(bear);
+        int lowest = -1;
+        for (size_t p = 0; p < side.with.size() / 4; ++p)
+            if (side.Differs(p)) lowest = static_cast<int>(p) / shipped.width;
+        ASSERT_GE(lowest, 0) << "in view";
+        EXPECT_NEAR(lowest, DrawnShippedScene::PixelOf(*camera, floorTop, shipped.height).second, 3.0f)
+            << "over the floor";
+    }
+}
+
+// Wherever the intro's camera stands and turns, the ground below the
+// horizon is drawn to the picture's edge: no sky shows under it where the
+// meadow ends.
+TEST(ShippedScenes, TheIntrosMeadowReachesTheHorizonEveryWay) {
+    const int w = 160, h = 90;
+    DrawnShippedScene shipped("intro", w, h);
+    ASSERT_TRUE(shipped.Ready()) << shipped.error;
+    shipped.run->RunFrames(3);
+    Object* world[] = {Object::Find("Meadow"), Object::Find("Intro Set")};
+    ASSERT_TRUE(world[0] && world[1]);
+    Object::Find("Canvas")->SetActive(false);
+    // Where each of the four scenes' camera moves ends, at its height.
+    const engine::Vector3 places[] = {{0, 4.2f, -3}, {68, 4, -64}, {-46.5f, 3, -45}, {-6, 13, 10}};
+    for (const engine::Vector3& at : places) {
+        for (int heading = 0; heading < 8; ++heading) {
+            SCOPED_TRACE(std::to_string(at.x) + " " + std::to_string(at.z) + ", heading " + std::to_string(heading * 45));
+            const float a = static_cast<float>(heading) * 3.14159265f / 4;
+            ASSERT_NE(shipped.Aim(at, at + engine::Vector3(std::sin(a), 0, std::cos(a))), nullptr);
+            for (Object* o : world) o->SetActive(false);
+            shipped.Draw();
+            const std::vector<uint8_t> sky = shipped.renderer->ReadColor();
+            for (Object* o : world) o->SetActive(true);
+            shipped.Draw();
+            const std::vector<uint8_t> drawn = shipped.renderer->ReadColor();
+            int open = 0;
+            // From a little under the horizon's row down.
+            for (int row = h / 2 + 4; row < h; ++row)
+                for (int x = 0; x < w; ++x) {
+                    const size_t i = (static_cast<size_t>(row) * w + x) * 4;
+                    open += drawn[i] == sky[i] && drawn[i + 1] == sky[i + 1] && drawn[i + 2] == sky[i + 2];
+                }
+            EXPECT_EQ(open, 0);
+        }
+    }
 }

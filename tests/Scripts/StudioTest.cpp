@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DrawnShippedScene.h"
 #include "FrameworkTestEnv.h"
 #include "Scripts/StudioManager.h"
 #include "Scripts/TouchButton.h"
@@ -109,4 +110,23 @@ TEST_F(Studio, ADragTurnsTheCameraAroundTheOriginInThatFrameOnly) {
     EXPECT_NEAR(camera->GetTransform().EulerAngles().y - yawBefore, 10, 1e-2);
     env.Run().RunFrames(3);
     EXPECT_NEAR(camera->GetTransform().Position().x, p.x, 1e-5);
+}
+
+// The shipped studio is a room round its stand: turned to any side, the
+// camera sees its floor, walls and stand, and no sky over a floating plate.
+TEST(ShippedStudio, EveryWayTheCameraTurnsItSeesTheRoom) {
+    DrawnShippedScene s("Studio", 320, 180);
+    ASSERT_TRUE(s.Ready()) << s.error;
+    s.run->RunFrames(3);
+    engine::Camera* camera = engine::Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    for (int turn = 0; turn < 8; ++turn) {
+        SCOPED_TRACE("turned " + std::to_string(turn * 45));
+        s.Draw();
+        int64_t covered = 0;
+        for (const char* name : {"Floor", "Stand", "Cosmetic Display", "Backdrop", "Canvas"})
+            if (const engine::Object* o = engine::Object::Find(name)) covered += s.renderer->PixelsOf(o);
+        EXPECT_EQ(covered, int64_t{320} * 180);
+        camera->GetTransform().RotateAround(engine::Vector3{0, 0, 0}, engine::Vector3{0, 1, 0}, 45);
+    }
 }
