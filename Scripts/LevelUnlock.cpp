@@ -7,11 +7,11 @@
 BW_REGISTER_COMPONENT(LevelUnlock);
 
 namespace {
-engine::Text* TextOf(engine::Object* self, const char* name) {
+engine::TextMesh* TextOf(engine::Object* self, const char* name) {
     engine::Object* o = self->FindChild(name);
     if (!o) return nullptr;
-    if (auto* text = o->GetComponent<engine::Text>()) return text;
-    return o->GetComponentInChildren<engine::Text>(true);
+    if (auto* text = o->GetComponent<engine::TextMesh>()) return text;
+    return o->GetComponentInChildren<engine::TextMesh>(true);
 }
 }  // namespace
 

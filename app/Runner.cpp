@@ -303,6 +303,7 @@ json WatchReport(const std::vector<std::string>& watch, engine::FrameRenderer* d
             pose["material"] = m ? m->name : "";
         }
         if (auto* text = o.GetComponent<engine::Text>()) pose["text"] = text->text;
+        if (auto* text = o.GetComponent<engine::TextMesh>()) pose["text"] = text->text;
         // What a player sees of it in the last drawn frame.
         if (drawn) pose["pixels"] = drawn->PixelsOf(&o);
     });

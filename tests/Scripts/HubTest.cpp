@@ -42,7 +42,7 @@ const char* kHubObjects = R"(,
    "children": [{"name": "a"}, {"name": "b"}, {"name": "c"},
      {"name": "Pad Camera", "components": [{"type": "Camera", "enabled": false}]}]},
   {"name": "Barrier", "components": [{"type": "LevelUnlock", "UnlockValue": 3}], "children": [
-    {"name": "Target Bears", "components": [{"type": "Text"}]}, {"name": "Current Bears", "components": [{"type": "Text"}]}]},
+    {"name": "Target Bears", "components": [{"type": "TextMesh"}]}, {"name": "Current Bears", "components": [{"type": "TextMesh"}]}]},
   {"name": "Board", "components": [{"type": "BoardSticker", "key": "3"}], "children": [
     {"name": "s0"}, {"name": "s1"}, {"name": "s2"}, {"name": "s3"}, {"name": "s4"}, {"name": "s5"}, {"name": "s6"}, {"name": "s7"}]})";
 
@@ -163,8 +163,8 @@ TEST(LevelUnlock, BarrierStaysUntilEnoughBearsAndTheBoardHidesFreedOnes) {
         Object* barrier = Object::Find("Barrier");
         EXPECT_EQ(barrier != nullptr, bears < 3) << bears;
         if (barrier) {
-            EXPECT_EQ(TextAt("Barrier/Current Bears"), "2");
-            EXPECT_EQ(TextAt("Barrier/Target Bears"), "3");
+            EXPECT_EQ(Object::Find("Barrier/Current Bears")->GetComponent<engine::TextMesh>()->text, "2");
+            EXPECT_EQ(Object::Find("Barrier/Target Bears")->GetComponent<engine::TextMesh>()->text, "3");
         }
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(Object::Find("Board/s" + std::to_string(i)) == nullptr, i == 1 || i == 6) << i;

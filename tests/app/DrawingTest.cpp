@@ -256,6 +256,22 @@ TEST(Drawing, TheOptionsLanguageBoxShowsTheLanguageInPlay) {
     EXPECT_GT(r.report["watch"][caption].value("pixels", 0), 100);
 }
 
+// A closed barrier shows the bears freed and the bears it needs, inside its
+// glass where the hub's spawn sees it (its texts stood in the world without
+// a canvas, which draws nothing); freed bears count on it.
+TEST(Drawing, TheHubsBarriersShowTheBearsFreedAndNeeded) {
+    const std::vector<std::string> counts = {"Barrier 2/Current Bears", "Barrier 2/Target Bears",
+                                             "Barrier 3/Current Bears", "Barrier 3/Target Bears"};
+    RunResult r = DrawnRun({"--set", "tutorial=2", "--set", "bear=1"}, "3", counts, "# nothing\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    const nlohmann::json& watched = r.report["watch"];
+    for (const auto& [path, text] : std::vector<std::pair<std::string, std::string>>{
+             {counts[0], "1"}, {counts[1], "2"}, {counts[2], "1"}, {counts[3], "4"}}) {
+        EXPECT_EQ(watched[path].value("text", ""), text) << path;
+        EXPECT_GT(watched[path].value("pixels", 0), 10) << path;
+    }
+}
+
 // The hub's boards are seen from the spawn, each bear of a level still caged
 // a sticker on its board: a level whose bears are all free leaves its board
 // bare, and the others keep theirs.
