@@ -353,3 +353,47 @@ TEST(FrameRenderer, ParticleEffectsAtOneSpotSpreadApartInTheirColour) {
     (void)twoRed;
     EXPECT_GT(two, one * 13 / 10) << "the second effect's puffs lie elsewhere";
 }
+
+// Seen from above, a floor under a sun shining straight down, and a block
+// high over the middle of the view, behind the camera and well beyond the
+// shadow distance towards the sun: whether the middle of the floor darkens.
+TEST(FrameRenderer, TheSunsShadowFallsWhereItCastsShadowsAndNowhereElse) {
+    struct Case {
+        const char* what;
+        LightShadows shadows;
+        ShadowQuality allowed;
+        bool shadowed;
+    };
+    for (const Case c : {Case{"hard", LightShadows::Hard, ShadowQuality::All, true},
+                         Case{"soft", LightShadows::Soft, ShadowQuality::All, true},
+                         Case{"soft kept hard", LightShadows::Soft, ShadowQuality::HardOnly, true},
+                         Case{"none", LightShadows::None, ShadowQuality::All, false},
+                         Case{"turned off", LightShadows::Hard, ShadowQuality::Disable, false}}) {
+        SCOPED_TRACE(c.what);
+        DrawScene s;
+        ASSERT_TRUE(s.renderer) << s.error;
+        Object* cam = Camera::Main()->GetObject();
+        cam->GetTransform().SetPosition({0, 6, 0});
+        cam->GetTransform().SetRotation(Quaternion::Euler(90, 0, 0));
+        Light* sun = Object::Find("Sun")->GetComponent<Light>();
+        sun->GetTransform().SetRotation(Quaternion::Euler(90, 0, 0));
+        sun->shadows = c.shadows;
+        QualitySettings::SetShadows(c.allowed);
+        QualitySettings::SetShadowDistance(20);
+        s.Block("Floor", {0, -0.1f, 0}, {40, 0.2f, 40}, "grass");
+        Object* block = s.Block("Block", {0, 80, 0}, {3, 1, 3});
+        const int mx = DrawScene::kW / 2, my = DrawScene::kH / 2, ox = DrawScene::kW - 20;
+        s.Draw();
+        EXPECT_EQ(s.renderer->PixelsOf(block), 0) << "the block is out of view";
+        const std::vector<uint8_t> middle = s.At(mx, my), open = s.At(ox, my);
+        block->SetActive(false);
+        s.Draw();
+        const std::vector<uint8_t> bare = s.At(mx, my);
+        EXPECT_EQ(s.At(ox, my), open) << "out of the block's shadow nothing changes";
+        if (!c.shadowed) {
+            EXPECT_EQ(middle, bare);
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) EXPECT_LT(middle[k] + 20, bare[k]) << "channel " << k;
+    }
+}
