@@ -354,9 +354,10 @@ TEST(FrameRenderer, ParticleEffectsAtOneSpotSpreadApartInTheirColour) {
     EXPECT_GT(two, one * 13 / 10) << "the second effect's puffs lie elsewhere";
 }
 
-// Seen from above, a floor under a sun shining straight down, and a block
-// high over the middle of the view, behind the camera and well beyond the
-// shadow distance towards the sun: whether the middle of the floor darkens.
+// Seen from above, a floor under a sun shining straight down, and a long
+// block high over the middle of the view, behind the camera, well beyond the
+// shadow distance towards the sun and with its middle far to one side:
+// whether the middle of the floor darkens.
 TEST(FrameRenderer, TheSunsShadowFallsWhereItCastsShadowsAndNowhereElse) {
     struct Case {
         const char* what;
@@ -381,15 +382,15 @@ TEST(FrameRenderer, TheSunsShadowFallsWhereItCastsShadowsAndNowhereElse) {
         QualitySettings::SetShadows(c.allowed);
         QualitySettings::SetShadowDistance(20);
         s.Block("Floor", {0, -0.1f, 0}, {40, 0.2f, 40}, "grass");
-        Object* block = s.Block("Block", {0, 80, 0}, {3, 1, 3});
-        const int mx = DrawScene::kW / 2, my = DrawScene::kH / 2, ox = DrawScene::kW - 20;
+        Object* block = s.Block("Block", {30, 80, 0}, {80, 1, 3});
+        const int mx = DrawScene::kW / 2, my = DrawScene::kH / 2;
         s.Draw();
         EXPECT_EQ(s.renderer->PixelsOf(block), 0) << "the block is out of view";
-        const std::vector<uint8_t> middle = s.At(mx, my), open = s.At(ox, my);
+        const std::vector<uint8_t> middle = s.At(mx, my), open = s.At(mx, 10);
         block->SetActive(false);
         s.Draw();
         const std::vector<uint8_t> bare = s.At(mx, my);
-        EXPECT_EQ(s.At(ox, my), open) << "out of the block's shadow nothing changes";
+        EXPECT_EQ(s.At(mx, 10), open) << "out of the block's shadow nothing changes";
         if (!c.shadowed) {
             EXPECT_EQ(middle, bare);
             continue;
