@@ -3,8 +3,7 @@
 // give the sun shadows, and only there.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
+#include <vector>
 
 #include "DrawnShippedScene.h"
 #include "engine/core/Object.h"
@@ -65,14 +64,16 @@ TEST(SunShadow, TheBearDarkensTheGroundBeyondItOnlyAtTheQualitiesWithSunShadows)
                                        ground.point);
         ASSERT_NE(camera, nullptr);
         const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(player);
-        if (const char* dump = std::getenv("SUN_SHADOW_DUMP")) {
-            std::string err;
-            s.renderer->WritePng(std::string(dump) + std::to_string(c.quality) + ".png", err);
-        }
         const double shaded = BrightnessAt(s, frames.with, *camera, beyond);
         const double bare = BrightnessAt(s, frames.without, *camera, beyond);
         if (c.shadowed) EXPECT_LT(shaded, bare * 0.85) << "the bear's shadow lies there";
         else EXPECT_EQ(shaded, bare) << "nothing of the bear reaches that far";
-        EXPECT_EQ(BrightnessAt(s, frames.with, *camera, open), BrightnessAt(s, frames.without, *camera, open));
+        const double lit = BrightnessAt(s, frames.with, *camera, open);
+        EXPECT_EQ(lit, BrightnessAt(s, frames.without, *camera, open));
+        // In the open the ground does not shadow itself: it is as bright as
+        // with the sun's shadows off.
+        sun->GetComponent<engine::Light>()->shadows = engine::LightShadows::None;
+        s.Draw();
+        EXPECT_EQ(BrightnessAt(s, s.renderer->ReadColor(), *camera, open), lit);
     }
 }
