@@ -398,3 +398,42 @@ TEST(FrameRenderer, TheSunsShadowFallsWhereItCastsShadowsAndNowhereElse) {
         for (int k = 0; k < 3; ++k) EXPECT_LT(middle[k] + 20, bare[k]) << "channel " << k;
     }
 }
+
+// Soft shadows fade over a few texels of the map where hard ones change
+// within about one: across the edge of a block's shadow, seen from above.
+TEST(FrameRenderer, ASoftShadowsEdgeFadesWiderThanAHardOnes) {
+    auto fading = [](LightShadows shadows) {
+        DrawScene s;
+        if (!s.renderer) return -1;
+        Object* cam = Camera::Main()->GetObject();
+        cam->GetTransform().SetPosition({0, 6, 0});
+        cam->GetTransform().SetRotation(Quaternion::Euler(90, 0, 0));
+        Light* sun = Object::Find("Sun")->GetComponent<Light>();
+        sun->GetTransform().SetRotation(Quaternion::Euler(90, 0, 0));
+        sun->shadows = shadows;
+        sun->shadowResolution = ShadowResolution::Low;
+        QualitySettings::SetShadowDistance(20);
+        s.Block("Floor", {0, -0.1f, 0}, {40, 0.2f, 40}, "grass");
+        s.Block("Block", {40, 20, 0}, {80, 1, 20});
+        s.Draw();
+        // Along the middle row, the pixels between the shadow's darkest and
+        // the open floor's brightness.
+        int darkest = 765, brightest = 0;
+        std::vector<int> row;
+        for (int x = 0; x < DrawScene::kW; ++x) {
+            const std::vector<uint8_t> c = s.At(x, DrawScene::kH / 2);
+            row.push_back(c[0] + c[1] + c[2]);
+            darkest = std::min(darkest, row.back());
+            brightest = std::max(brightest, row.back());
+        }
+        if (brightest - darkest < 60) return -1;
+        return static_cast<int>(std::count_if(row.begin(), row.end(), [&](int v) {
+            return v > darkest + 4 && v < brightest - 4;
+        }));
+    };
+    const int hard = fading(LightShadows::Hard), soft = fading(LightShadows::Soft);
+    ASSERT_GE(hard, 0) << "no shadow edge in view";
+    ASSERT_GE(soft, 0) << "no shadow edge in view";
+    EXPECT_LE(hard, 4);
+    EXPECT_GE(soft, hard + 3);
+}
