@@ -354,6 +354,20 @@ TEST(FrameRenderer, ParticleEffectsAtOneSpotSpreadApartInTheirColour) {
     EXPECT_GT(two, one * 13 / 10) << "the second effect's puffs lie elsewhere";
 }
 
+// The camera 6 units over a wide floor, looking straight down, with the sun
+// shining straight down too, its shadows up to 20 units from the camera.
+static Light* FloorUnderTheSun(DrawScene& s, LightShadows shadows) {
+    Object* cam = Camera::Main()->GetObject();
+    cam->GetTransform().SetPosition({0, 6, 0});
+    cam->GetTransform().SetRotation(Quaternion::Euler(90, 0, 0));
+    Light* sun = Object::Find("Sun")->GetComponent<Light>();
+    sun->GetTransform().SetRotation(Quaternion::Euler(90, 0, 0));
+    sun->shadows = shadows;
+    QualitySettings::SetShadowDistance(20);
+    s.Block("Floor", {0, -0.1f, 0}, {40, 0.2f, 40}, "grass");
+    return sun;
+}
+
 // Seen from above, a floor under a sun shining straight down, and a long
 // block high over the middle of the view, behind the camera, well beyond the
 // shadow distance towards the sun and with its middle far to one side:
@@ -373,15 +387,8 @@ TEST(FrameRenderer, TheSunsShadowFallsWhereItCastsShadowsAndNowhereElse) {
         SCOPED_TRACE(c.what);
         DrawScene s;
         ASSERT_TRUE(s.renderer) << s.error;
-        Object* cam = Camera::Main()->GetObject();
-        cam->GetTransform().SetPosition({0, 6, 0});
-        cam->GetTransform().SetRotation(Quaternion::Euler(90, 0, 0));
-        Light* sun = Object::Find("Sun")->GetComponent<Light>();
-        sun->GetTransform().SetRotation(Quaternion::Euler(90, 0, 0));
-        sun->shadows = c.shadows;
+        FloorUnderTheSun(s, c.shadows);
         QualitySettings::SetShadows(c.allowed);
-        QualitySettings::SetShadowDistance(20);
-        s.Block("Floor", {0, -0.1f, 0}, {40, 0.2f, 40}, "grass");
         Object* block = s.Block("Block", {30, 80, 0}, {80, 1, 3});
         const int mx = DrawScene::kW / 2, my = DrawScene::kH / 2;
         s.Draw();
@@ -405,15 +412,7 @@ TEST(FrameRenderer, ASoftShadowsEdgeFadesWiderThanAHardOnes) {
     auto fading = [](LightShadows shadows) {
         DrawScene s;
         if (!s.renderer) return -1;
-        Object* cam = Camera::Main()->GetObject();
-        cam->GetTransform().SetPosition({0, 6, 0});
-        cam->GetTransform().SetRotation(Quaternion::Euler(90, 0, 0));
-        Light* sun = Object::Find("Sun")->GetComponent<Light>();
-        sun->GetTransform().SetRotation(Quaternion::Euler(90, 0, 0));
-        sun->shadows = shadows;
-        sun->shadowResolution = ShadowResolution::Low;
-        QualitySettings::SetShadowDistance(20);
-        s.Block("Floor", {0, -0.1f, 0}, {40, 0.2f, 40}, "grass");
+        FloorUnderTheSun(s, shadows)->shadowResolution = ShadowResolution::Low;
         s.Block("Block", {40, 20, 0}, {80, 1, 20});
         s.Draw();
         // Along the middle row, the pixels between the shadow's darkest and
