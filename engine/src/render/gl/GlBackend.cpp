@@ -676,12 +676,16 @@ void GlBackend::Use(const MeshProgram& program) {
     glUseProgram(program.id);
 }
 
-// The map's texture is made again only when its size changes.
+// The map's texture is made again only when its size changes. It is bound
+// to no texture unit while it is drawn: the driver then sees it bound anew
+// when the scene samples it, and finishes this pass first (a binding kept
+// from the last frame let the scene read the last frame's map).
 void GlBackend::DrawShadowMap(const ShadowMap& map) {
     if (!shadowFbo_) {
         glGenFramebuffers(1, &shadowFbo_);
         glGenTextures(1, &shadowTex_);
     }
+    glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     if (map.size != shadowSize_) {
         shadowSize_ = map.size;
@@ -699,6 +703,8 @@ void GlBackend::DrawShadowMap(const ShadowMap& map) {
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
     }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, map.size, map.size);
     glDisable(GL_BLEND);
