@@ -77,10 +77,11 @@ float sunlit(vec3 n) {
     if (c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     c.z -= uShadowBias;
     if (uShadowSoft == 0) return texture(uShadowMap, c);
-    float sum = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x) sum += texture(uShadowMap, c + vec3(vec2(x, y) * uShadowTexel, 0.0));
-    return sum / 9.0;
+    // Four filtered look-ups a texel off each way: a fade about three
+    // texels wide.
+    vec2 t = vec2(uShadowTexel, -uShadowTexel);
+    return 0.25 * (texture(uShadowMap, c + vec3(t.xx, 0.0)) + texture(uShadowMap, c + vec3(t.xy, 0.0)) +
+                   texture(uShadowMap, c + vec3(t.yx, 0.0)) + texture(uShadowMap, c + vec3(t.yy, 0.0)));
 }
 #endif
 layout(location = 0) out vec4 oColor;
