@@ -63,6 +63,19 @@ struct UiMesh {
     size_t before = 0;
 };
 
+// The sun's shadow map for one frame: what casts into it, how the world maps
+// onto it and how it is sampled. `light` is -1 when no light casts shadows,
+// and then no depth pass is drawn.
+struct ShadowMap {
+    int light = -1;          // index in FrameLists::lights
+    int size = 0;            // texels along each side
+    bool soft = false;       // filtered over a few taps
+    Mat4 matrix;             // world to the map's -1..1 cube (x, y across, z depth)
+    float texelWorld = 0;    // one texel's width in world units
+    float depthRange = 1;    // world units from the map's near to its far side
+    std::vector<MeshItem> casters;
+};
+
 struct FrameLists {
     int width = 0, height = 0;
     bool keepIds = true;  // write the id frame beside the colour
@@ -78,9 +91,12 @@ struct FrameLists {
     std::vector<MeshItem> opaque, translucent;
     std::vector<UiQuad> ui;
     std::vector<UiMesh> uiMeshes;
+    ShadowMap shadow;
 
     void Clear() {
         hasCamera = false;
+        shadow.light = -1;
+        shadow.casters.clear();
         lights.clear();
         opaque.clear();
         translucent.clear();

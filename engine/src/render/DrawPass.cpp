@@ -72,6 +72,29 @@ Color ColorFrom(const nlohmann::json& j, Color fallback) {
     return {c[0], c[1], c[2], c[3]};
 }
 
+// A mesh's bounding sphere where its model matrix puts it.
+void BoundingSphere(const MeshItem& item, Vector3& center, float& radius) {
+    const Bounds& b = item.mesh->bounds;
+    const Mat4& m = item.model;
+    center = m.TransformPoint(b.center);
+    auto axis = [&](int col) {
+        return std::sqrt(m.At(0, col) * m.At(0, col) + m.At(1, col) * m.At(1, col) + m.At(2, col) * m.At(2, col));
+    };
+    radius = b.extents.Magnitude() * std::max({axis(0), axis(1), axis(2)});
+}
+
+// Texels along a side of the sun's shadow map. A light that leaves it to
+// the quality level follows the level's place in the usual table of six.
+int ShadowMapSize(ShadowResolution resolution) {
+    static constexpr int kSizes[] = {512, 1024, 2048, 4096};
+    int step = static_cast<int>(resolution);
+    if (resolution == ShadowResolution::FromQuality) {
+        const int level = QualitySettings::Level();
+        step = level <= 1 ? 0 : level == 2 ? 1 : level == 3 ? 2 : 3;
+    }
+    return kSizes[std::clamp(step, 0, 3)];
+}
+
 }  // namespace
 
 DrawPass::DrawPass(const std::string& contentDir) {
@@ -134,6 +157,8 @@ void DrawPass::Build(int width, int height, FrameLists& out) {
         viewMatrix_ = out.view;
         pixelsPerUnit_ = cam->FocalLength(static_cast<float>(width), static_cast<float>(height));
         BuildScene(out);
+        if (out.shadow.light >= 0) FitShadow(*cam, aspect, out);
+        else out.shadow.casters.clear();
     } else {
         out.clearColor = Color(0.05f, 0.05f, 0.08f, 1);
     }
@@ -187,7 +212,10 @@ void DrawPass::BuildScene(FrameLists& out) {
             float k = std::max(0.0f, l->intensity);
             li.color = Color(l->color.r * k, l->color.g * k, l->color.b * k, 1);
             li.range = std::max(0.01f, l->range);
-            if (out.lights.size() < 8) out.lights.push_back(li);
+            if (out.lights.size() < 8) {
+                if (out.shadow.light < 0 && l->type == LightType::Directional) TakeShadowLight(*l, out);
+                out.lights.push_back(li);
+            }
         }
     });
 }
@@ -195,14 +223,9 @@ void DrawPass::BuildScene(FrameLists& out) {
 // Whether a mesh's bounding sphere, placed by its model matrix, reaches into
 // the camera's view (the planes of the view-projection matrix).
 bool DrawPass::InView(const MeshItem& item) const {
-    const Bounds& b = item.mesh->bounds;
-    const Mat4& m = item.model;
-    Vector3 c = m.TransformPoint(b.center);
-    auto axis = [&](int col) {
-        return std::sqrt(m.At(0, col) * m.At(0, col) + m.At(1, col) * m.At(1, col) + m.At(2, col) * m.At(2, col));
-    };
-    float scale = std::max({axis(0), axis(1), axis(2)});
-    float radius = b.extents.Magnitude() * scale;
+    Vector3 c;
+    float radius = 0;
+    BoundingSphere(item, c, radius);
     // Smaller than a pixel where it stands: nothing to see.
     float depth = (viewMatrix_ * item.model).At(2, 3);
     if (depth > radius && radius * pixelsPerUnit_ < 0.5f * depth) return false;
@@ -216,6 +239,77 @@ bool DrawPass::InView(const MeshItem& item) const {
         if (len > 0 && (a * c.x + bb * c.y + cc * c.z + d) / len < -radius) return false;
     }
     return true;
+}
+
+// The first directional light that casts shadows gives the frame its shadow
+// map; the quality settings can turn shadows off or keep them hard.
+void DrawPass::TakeShadowLight(const Light& light, FrameLists& out) {
+    const ShadowQuality allowed = QualitySettings::Shadows();
+    if (light.shadows == LightShadows::None || allowed == ShadowQuality::Disable || QualitySettings::ShadowDistance() <= 0)
+        return;
+    out.shadow.light = static_cast<int>(out.lights.size());
+    out.shadow.size = ShadowMapSize(light.shadowResolution);
+    out.shadow.soft = light.shadows == LightShadows::Soft && allowed == ShadowQuality::All;
+}
+
+// One map over the near part of the view, up to the shadow distance: a
+// square round the sphere that holds that slice of the frustum, seen along
+// the light. The sphere's size does not depend on where the camera looks,
+// and its centre moves across the map in whole texels, so the shadows stay
+// still while the camera turns and moves.
+void DrawPass::FitShadow(const Camera& camera, float aspect, FrameLists& out) {
+    ShadowMap& map = out.shadow;
+    const LightItem& light = out.lights[static_cast<size_t>(map.light)];
+    const float nearClip = std::max(camera.nearClip, 1e-3f);
+    const float farClip = std::max(nearClip * 1.001f, std::min(camera.farClip, QualitySettings::ShadowDistance()));
+    const float ty = std::tan(camera.FieldOfViewFor(aspect) * 0.5f * kDeg2Rad), tx = ty * aspect;
+    const float spread = tx * tx + ty * ty;
+    // The centre on the view axis that is as far from the near corners as
+    // from the far ones, kept within the slice.
+    const float along = std::min(farClip, 0.5f * (farClip + nearClip) * (1 + spread));
+    const float radius = std::sqrt(farClip * farClip * spread + (farClip - along) * (farClip - along));
+    const Transform& eye = camera.GetTransform();
+    const Vector3 center = eye.Position() + eye.Forward() * along;
+
+    Vector3 d = light.direction.Normalized();
+    if (d.SqrMagnitude() < 0.5f) d = {0, -1, 0};
+    const Vector3 upward = std::fabs(d.y) < 0.99f ? Vector3{0, 1, 0} : Vector3{1, 0, 0};
+    const Vector3 right = Vector3::Cross(upward, d).Normalized();
+    const Vector3 up = Vector3::Cross(d, right);
+    map.texelWorld = 2 * radius / static_cast<float>(map.size);
+    const float cx = std::floor(Vector3::Dot(center, right) / map.texelWorld) * map.texelWorld;
+    const float cy = std::floor(Vector3::Dot(center, up) / map.texelWorld) * map.texelWorld;
+    const float cz = Vector3::Dot(center, d);
+    const float farSide = cz + radius;
+    float nearSide = cz - radius;
+
+    // What stands in the square, up to its far side, casts; the map reaches
+    // back towards the light to the farthest of them.
+    size_t kept = 0;
+    for (const MeshItem& item : map.casters) {
+        Vector3 c;
+        float r = 0;
+        BoundingSphere(item, c, r);
+        const float z = Vector3::Dot(c, d);
+        if (std::fabs(Vector3::Dot(c, right) - cx) > radius + r || std::fabs(Vector3::Dot(c, up) - cy) > radius + r ||
+            z - r > farSide)
+            continue;
+        nearSide = std::min(nearSide, z - r);
+        map.casters[kept++] = item;
+    }
+    map.casters.resize(kept);
+    map.depthRange = farSide - nearSide;
+
+    Mat4& m = map.matrix;
+    const Vector3 rows[3] = {right * (1 / radius), up * (1 / radius), d * (2 / map.depthRange)};
+    for (int row = 0; row < 3; ++row) {
+        m.At(row, 0) = rows[row].x;
+        m.At(row, 1) = rows[row].y;
+        m.At(row, 2) = rows[row].z;
+    }
+    m.At(0, 3) = -cx / radius;
+    m.At(1, 3) = -cy / radius;
+    m.At(2, 3) = -(farSide + nearSide) / map.depthRange;
 }
 
 void DrawPass::Push(FrameLists& out, const MeshItem& item) {
@@ -245,6 +339,9 @@ void DrawPass::AddMesh(const Object& o, FrameLists& out) {
     item.color = ColorOf(*renderer, holder->mesh);
     item.id = IdOf(&o);
     Push(out, item);
+    // Whether a light casts shadows is known once the walk is over; what
+    // could cast waits here until then, out of view or not.
+    if (item.color.a >= 0.999f) out.shadow.casters.push_back(item);
 }
 
 // A model on a canvas fills most of its parent element's rectangle, whatever

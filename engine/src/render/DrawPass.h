@@ -14,6 +14,8 @@
 #include "engine/render/TextLayout.h"
 
 namespace engine {
+class Camera;
+class Light;
 class Object;
 class Renderer;
 }
@@ -59,6 +61,8 @@ private:
     void AddOverlay(FrameLists& out);
     void Push(FrameLists& out, const MeshItem& item);
     bool InView(const MeshItem& item) const;
+    void TakeShadowLight(const Light& light, FrameLists& out);
+    void FitShadow(const Camera& camera, float aspect, FrameLists& out);
     const SpriteLook& Sprite(const std::string& name);
 
     MeshLibrary meshes_;

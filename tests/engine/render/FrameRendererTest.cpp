@@ -353,3 +353,86 @@ TEST(FrameRenderer, ParticleEffectsAtOneSpotSpreadApartInTheirColour) {
     (void)twoRed;
     EXPECT_GT(two, one * 13 / 10) << "the second effect's puffs lie elsewhere";
 }
+
+// The camera 6 units over a wide floor, looking straight down, with the sun
+// shining straight down too, its shadows up to 20 units from the camera.
+static Light* FloorUnderTheSun(DrawScene& s, LightShadows shadows) {
+    Object* cam = Camera::Main()->GetObject();
+    cam->GetTransform().SetPosition({0, 6, 0});
+    cam->GetTransform().SetRotation(Quaternion::Euler(90, 0, 0));
+    Light* sun = Object::Find("Sun")->GetComponent<Light>();
+    sun->GetTransform().SetRotation(Quaternion::Euler(90, 0, 0));
+    sun->shadows = shadows;
+    QualitySettings::SetShadowDistance(20);
+    s.Block("Floor", {0, -0.1f, 0}, {40, 0.2f, 40}, "grass");
+    return sun;
+}
+
+// Seen from above, a floor under a sun shining straight down, and a long
+// block high over the middle of the view, behind the camera, well beyond the
+// shadow distance towards the sun and with its middle far to one side:
+// whether the middle of the floor darkens.
+TEST(FrameRenderer, TheSunsShadowFallsWhereItCastsShadowsAndNowhereElse) {
+    struct Case {
+        const char* what;
+        LightShadows shadows;
+        ShadowQuality allowed;
+        bool shadowed;
+    };
+    for (const Case c : {Case{"hard", LightShadows::Hard, ShadowQuality::All, true},
+                         Case{"soft", LightShadows::Soft, ShadowQuality::All, true},
+                         Case{"soft kept hard", LightShadows::Soft, ShadowQuality::HardOnly, true},
+                         Case{"none", LightShadows::None, ShadowQuality::All, false},
+                         Case{"turned off", LightShadows::Hard, ShadowQuality::Disable, false}}) {
+        SCOPED_TRACE(c.what);
+        DrawScene s;
+        ASSERT_TRUE(s.renderer) << s.error;
+        FloorUnderTheSun(s, c.shadows);
+        QualitySettings::SetShadows(c.allowed);
+        Object* block = s.Block("Block", {30, 80, 0}, {80, 1, 3});
+        const int mx = DrawScene::kW / 2, my = DrawScene::kH / 2;
+        s.Draw();
+        EXPECT_EQ(s.renderer->PixelsOf(block), 0) << "the block is out of view";
+        const std::vector<uint8_t> middle = s.At(mx, my), open = s.At(mx, 10);
+        block->SetActive(false);
+        s.Draw();
+        const std::vector<uint8_t> bare = s.At(mx, my);
+        EXPECT_EQ(s.At(mx, 10), open) << "out of the block's shadow nothing changes";
+        if (!c.shadowed) {
+            EXPECT_EQ(middle, bare);
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) EXPECT_LT(middle[k] + 20, bare[k]) << "channel " << k;
+    }
+}
+
+// Soft shadows fade over a few texels of the map where hard ones change
+// within about one: across the edge of a block's shadow, seen from above.
+TEST(FrameRenderer, ASoftShadowsEdgeFadesWiderThanAHardOnes) {
+    auto fading = [](LightShadows shadows) {
+        DrawScene s;
+        if (!s.renderer) return -1;
+        FloorUnderTheSun(s, shadows)->shadowResolution = ShadowResolution::Low;
+        s.Block("Block", {40, 20, 0}, {80, 1, 20});
+        s.Draw();
+        // Along the middle row, the pixels between the shadow's darkest and
+        // the open floor's brightness.
+        int darkest = 765, brightest = 0;
+        std::vector<int> row;
+        for (int x = 0; x < DrawScene::kW; ++x) {
+            const std::vector<uint8_t> c = s.At(x, DrawScene::kH / 2);
+            row.push_back(c[0] + c[1] + c[2]);
+            darkest = std::min(darkest, row.back());
+            brightest = std::max(brightest, row.back());
+        }
+        if (brightest - darkest < 60) return -1;
+        return static_cast<int>(std::count_if(row.begin(), row.end(), [&](int v) {
+            return v > darkest + 4 && v < brightest - 4;
+        }));
+    };
+    const int hard = fading(LightShadows::Hard), soft = fading(LightShadows::Soft);
+    ASSERT_GE(hard, 0) << "no shadow edge in view";
+    ASSERT_GE(soft, 0) << "no shadow edge in view";
+    EXPECT_LE(hard, 4);
+    EXPECT_GE(soft, hard + 3);
+}

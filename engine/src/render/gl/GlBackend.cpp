@@ -60,6 +60,30 @@ uniform vec3 uLightDir[8];
 uniform vec3 uLightColor[8];
 uniform float uLightRange[8];
 uniform int uNearSideOnly;
+#ifdef SHADOWS
+uniform int uShadowLight;
+uniform mat4 uShadowMatrix;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadowSoft;
+uniform float uShadowTexel;
+uniform float uShadowOffset;
+uniform float uShadowBias;
+// How much of the shadowing light reaches this point: the point is moved a
+// little off its face and towards the light before it is compared, so that
+// a face does not shadow itself in stripes.
+float sunlit(vec3 n) {
+    vec4 s = uShadowMatrix * vec4(vWorld + n * uShadowOffset, 1.0);
+    vec3 c = s.xyz * 0.5 + 0.5;
+    if (c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    c.z -= uShadowBias;
+    if (uShadowSoft == 0) return texture(uShadowMap, c);
+    // Four filtered look-ups a texel off each way: a fade about three
+    // texels wide.
+    vec2 t = vec2(uShadowTexel, -uShadowTexel);
+    return 0.25 * (texture(uShadowMap, c + vec3(t.xx, 0.0)) + texture(uShadowMap, c + vec3(t.xy, 0.0)) +
+                   texture(uShadowMap, c + vec3(t.yx, 0.0)) + texture(uShadowMap, c + vec3(t.yy, 0.0)));
+}
+#endif
 layout(location = 0) out vec4 oColor;
 layout(location = 1) out uint oId;
 void main() {
@@ -87,6 +111,9 @@ void main() {
             k = a * a;
             if (uLightKind[i] == 2) k *= smoothstep(0.82, 0.9, dot(-l, uLightDir[i]));
         }
+#ifdef SHADOWS
+        if (i == uShadowLight) k *= sunlit(n);
+#endif
         light += 0.45 * uLightColor[i] * k * max(dot(n, normalize(l)), 0.0);
     }
     vec3 c = vColor.rgb * vTint * light;
@@ -98,6 +125,18 @@ void main() {
     oId = vId;
 }
 )";
+
+// Only depth is kept: the sun's shadow map.
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// The same source with a definition after its version line.
+std::string WithDefine(const char* source, const char* name) {
+    std::string s = source;
+    const size_t line = s.find('\n') + 1;
+    return s.insert(line, std::string("#define ") + name + "\n");
+}
 
 const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
@@ -272,27 +311,12 @@ constexpr int kUiFloats = 19;
 }  // namespace
 
 bool GlBackend::Init(std::string& error) {
-    meshProgram_ = Link(kMeshVertex, kMeshFragment, error);
-    if (!meshProgram_) return false;
+    if (!lit_.Link(kMeshVertex, kMeshFragment, error)) return false;
+    if (!shadowed_.Link(kMeshVertex, WithDefine(kMeshFragment, "SHADOWS").c_str(), error)) return false;
+    if (!depth_.Link(kMeshVertex, kDepthFragment, error)) return false;
     uiProgram_ = Link(kUiVertex, kUiFragment, error);
     if (!uiProgram_) return false;
-    auto u = [&](const char* name) { return glGetUniformLocation(meshProgram_, name); };
-    uViewProj_ = u("uViewProj");
     glGenBuffers(1, &instanceVbo_);
-    uCamera_ = u("uCamera");
-    uSky_ = u("uSky");
-    uEquator_ = u("uEquator");
-    uGround_ = u("uGround");
-    uFog_ = u("uFog");
-    uFogColor_ = u("uFogColor");
-    uFogRange_ = u("uFogRange");
-    uLightCount_ = u("uLightCount");
-    uLightKind_ = u("uLightKind");
-    uLightPos_ = u("uLightPos");
-    uLightDir_ = u("uLightDir");
-    uLightColor_ = u("uLightColor");
-    uLightRange_ = u("uLightRange");
-    uNearSideOnly_ = u("uNearSideOnly");
     uScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
     uAtlas_ = glGetUniformLocation(uiProgram_, "uAtlas");
     uIdPass_ = glGetUniformLocation(uiProgram_, "uIdPass");
@@ -345,7 +369,10 @@ GlBackend::~GlBackend() {
     if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
-    if (meshProgram_) glDeleteProgram(meshProgram_);
+    for (MeshProgram* p : {&lit_, &shadowed_, &depth_})
+        if (p->id) glDeleteProgram(p->id);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (uiProgram_) glDeleteProgram(uiProgram_);
 }
 
@@ -405,7 +432,7 @@ const GlBackend::GpuMesh& GlBackend::Upload(const MeshData& mesh) {
 // items go mesh by mesh, nearest mesh first and near instances first within
 // it; translucent ones keep their back-to-front order, batched only where
 // neighbours share a mesh.
-void GlBackend::DrawMeshes(const FrameLists& lists, const std::vector<MeshItem>& items, bool opaque) {
+void GlBackend::DrawMeshes(const std::vector<MeshItem>& items, bool opaque) {
     if (items.empty()) return;
     order_.resize(items.size());
     for (size_t i = 0; i < items.size(); ++i) order_[i] = static_cast<uint32_t>(i);
@@ -451,7 +478,7 @@ void GlBackend::DrawMeshes(const FrameLists& lists, const std::vector<MeshItem>&
         if (mesh && !mesh->indices.empty()) {
             const GpuMesh& g = Upload(*mesh);
             glBindVertexArray(g.vao);
-            glUniform1i(uNearSideOnly_, !opaque && mesh->closed ? 1 : 0);
+            glUniform1i(mesh_->nearSideOnly, !opaque && mesh->closed ? 1 : 0);
             BindInstances(placed);
             glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
         }
@@ -584,25 +611,25 @@ void GlBackend::DrawUiQuads(const FrameLists& lists, size_t first, size_t end) {
 // light of their own (the scene's lights and fog belong to its world), each
 // inside its clip, in front of every quad drawn before them.
 void GlBackend::DrawUiModels(const FrameLists& lists, size_t first, size_t end) {
-    glUseProgram(meshProgram_);
+    Use(lit_);
     Mat4 screen;
     screen.At(0, 0) = 2.0f / static_cast<float>(lists.width);
     screen.At(0, 3) = -1;
     screen.At(1, 1) = 2.0f / static_cast<float>(lists.height);
     screen.At(1, 3) = -1;
     screen.At(2, 2) = -1.0f / 4096.0f;
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, screen.m);
-    glUniform3f(uCamera_, lists.width * 0.5f, lists.height * 0.5f, 1e5f);
-    glUniform3f(uSky_, 0.95f, 0.95f, 0.95f);
-    glUniform3f(uEquator_, 0.8f, 0.8f, 0.8f);
-    glUniform3f(uGround_, 0.6f, 0.6f, 0.6f);
-    glUniform1i(uFog_, 0);
+    glUniformMatrix4fv(mesh_->viewProj, 1, GL_FALSE, screen.m);
+    glUniform3f(mesh_->camera, lists.width * 0.5f, lists.height * 0.5f, 1e5f);
+    glUniform3f(mesh_->sky, 0.95f, 0.95f, 0.95f);
+    glUniform3f(mesh_->equator, 0.8f, 0.8f, 0.8f);
+    glUniform3f(mesh_->ground, 0.6f, 0.6f, 0.6f);
+    glUniform1i(mesh_->fog, 0);
     const int kind = 0;
     const float from[3] = {0.35f, -0.55f, -0.76f}, white[3] = {1, 1, 1};
-    glUniform1i(uLightCount_, 1);
-    glUniform1iv(uLightKind_, 1, &kind);
-    glUniform3fv(uLightDir_, 1, from);
-    glUniform3fv(uLightColor_, 1, white);
+    glUniform1i(mesh_->lightCount, 1);
+    glUniform1iv(mesh_->lightKind, 1, &kind);
+    glUniform3fv(mesh_->lightDir, 1, from);
+    glUniform3fv(mesh_->lightColor, 1, white);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_SCISSOR_TEST);
@@ -611,13 +638,90 @@ void GlBackend::DrawUiModels(const FrameLists& lists, size_t first, size_t end) 
         glScissor(static_cast<GLint>(m.clip.XMin()), static_cast<GLint>(m.clip.YMin()),
                   static_cast<GLsizei>(m.clip.width), static_cast<GLsizei>(m.clip.height));
         uiModel_.assign(1, m.item);
-        DrawMeshes(lists, uiModel_, true);
+        DrawMeshes(uiModel_, true);
     }
     glDisable(GL_SCISSOR_TEST);
 }
 
+bool GlBackend::MeshProgram::Link(const char* vertex, const char* fragment, std::string& error) {
+    id = engine::render::Link(vertex, fragment, error);
+    if (!id) return false;
+    auto u = [&](const char* name) { return glGetUniformLocation(id, name); };
+    viewProj = u("uViewProj");
+    camera = u("uCamera");
+    sky = u("uSky");
+    equator = u("uEquator");
+    ground = u("uGround");
+    fog = u("uFog");
+    fogColor = u("uFogColor");
+    fogRange = u("uFogRange");
+    lightCount = u("uLightCount");
+    lightKind = u("uLightKind");
+    lightPos = u("uLightPos");
+    lightDir = u("uLightDir");
+    lightColor = u("uLightColor");
+    lightRange = u("uLightRange");
+    nearSideOnly = u("uNearSideOnly");
+    shadowLight = u("uShadowLight");
+    shadowMatrix = u("uShadowMatrix");
+    shadowMap = u("uShadowMap");
+    shadowSoft = u("uShadowSoft");
+    shadowTexel = u("uShadowTexel");
+    shadowOffset = u("uShadowOffset");
+    shadowBias = u("uShadowBias");
+    return true;
+}
+
+void GlBackend::Use(const MeshProgram& program) {
+    mesh_ = &program;
+    glUseProgram(program.id);
+}
+
+// The map's texture is made again only when its size changes. It is bound
+// to no texture unit while it is drawn: the driver then sees it bound anew
+// when the scene samples it, and finishes this pass first (a binding kept
+// from the last frame let the scene read the last frame's map).
+void GlBackend::DrawShadowMap(const ShadowMap& map) {
+    if (!shadowFbo_) {
+        glGenFramebuffers(1, &shadowFbo_);
+        glGenTextures(1, &shadowTex_);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    if (map.size != shadowSize_) {
+        shadowSize_ = map.size;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, map.size, map.size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        // Linear comparison: each look-up is already the hardware's 2x2.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, map.size, map.size);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    Use(depth_);
+    glUniformMatrix4fv(depth_.viewProj, 1, GL_FALSE, map.matrix.m);
+    DrawMeshes(map.casters, true);
+}
+
 void GlBackend::Draw(const FrameLists& lists) {
     Resize(lists.width, lists.height);
+    const bool shadowed = lists.hasCamera && lists.shadow.light >= 0;
+    if (shadowed) DrawShadowMap(lists.shadow);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     // Without ids only the colour is written: half the stores of every pixel.
     const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
@@ -639,16 +743,29 @@ void GlBackend::Draw(const FrameLists& lists) {
     if (lists.hasCamera) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glUseProgram(meshProgram_);
+        Use(shadowed ? shadowed_ : lit_);
+        if (shadowed) {
+            const ShadowMap& map = lists.shadow;
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, shadowTex_);
+            glActiveTexture(GL_TEXTURE0);
+            glUniform1i(mesh_->shadowMap, 1);
+            glUniform1i(mesh_->shadowLight, map.light);
+            glUniformMatrix4fv(mesh_->shadowMatrix, 1, GL_FALSE, map.matrix.m);
+            glUniform1i(mesh_->shadowSoft, map.soft ? 1 : 0);
+            glUniform1f(mesh_->shadowTexel, 1.0f / static_cast<float>(map.size));
+            glUniform1f(mesh_->shadowOffset, 1.5f * map.texelWorld);
+            glUniform1f(mesh_->shadowBias, map.texelWorld / map.depthRange);
+        }
         Mat4 vp = lists.projection * lists.view;
-        glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, vp.m);
-        glUniform3f(uCamera_, lists.cameraPosition.x, lists.cameraPosition.y, lists.cameraPosition.z);
-        glUniform3f(uSky_, lists.ambientSky.r, lists.ambientSky.g, lists.ambientSky.b);
-        glUniform3f(uEquator_, lists.ambientEquator.r, lists.ambientEquator.g, lists.ambientEquator.b);
-        glUniform3f(uGround_, lists.ambientGround.r, lists.ambientGround.g, lists.ambientGround.b);
-        glUniform1i(uFog_, lists.fog ? 1 : 0);
-        glUniform3f(uFogColor_, lists.fogColor.r, lists.fogColor.g, lists.fogColor.b);
-        glUniform2f(uFogRange_, lists.fogStart, lists.fogEnd);
+        glUniformMatrix4fv(mesh_->viewProj, 1, GL_FALSE, vp.m);
+        glUniform3f(mesh_->camera, lists.cameraPosition.x, lists.cameraPosition.y, lists.cameraPosition.z);
+        glUniform3f(mesh_->sky, lists.ambientSky.r, lists.ambientSky.g, lists.ambientSky.b);
+        glUniform3f(mesh_->equator, lists.ambientEquator.r, lists.ambientEquator.g, lists.ambientEquator.b);
+        glUniform3f(mesh_->ground, lists.ambientGround.r, lists.ambientGround.g, lists.ambientGround.b);
+        glUniform1i(mesh_->fog, lists.fog ? 1 : 0);
+        glUniform3f(mesh_->fogColor, lists.fogColor.r, lists.fogColor.g, lists.fogColor.b);
+        glUniform2f(mesh_->fogRange, lists.fogStart, lists.fogEnd);
         int kinds[kMaxLights] = {};
         float pos[kMaxLights * 3] = {}, dir[kMaxLights * 3] = {}, color[kMaxLights * 3] = {}, range[kMaxLights] = {};
         int n = 0;
@@ -661,20 +778,20 @@ void GlBackend::Draw(const FrameLists& lists) {
             range[n] = l.range;
             ++n;
         }
-        glUniform1i(uLightCount_, n);
-        glUniform1iv(uLightKind_, kMaxLights, kinds);
-        glUniform3fv(uLightPos_, kMaxLights, pos);
-        glUniform3fv(uLightDir_, kMaxLights, dir);
-        glUniform3fv(uLightColor_, kMaxLights, color);
-        glUniform1fv(uLightRange_, kMaxLights, range);
+        glUniform1i(mesh_->lightCount, n);
+        glUniform1iv(mesh_->lightKind, kMaxLights, kinds);
+        glUniform3fv(mesh_->lightPos, kMaxLights, pos);
+        glUniform3fv(mesh_->lightDir, kMaxLights, dir);
+        glUniform3fv(mesh_->lightColor, kMaxLights, color);
+        glUniform1fv(mesh_->lightRange, kMaxLights, range);
 
         glDisable(GL_BLEND);
-        DrawMeshes(lists, lists.opaque, true);
+        DrawMeshes(lists.opaque, true);
         // Translucent things tint what lies behind them but claim no pixels.
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        DrawMeshes(lists, lists.translucent, false);
+        DrawMeshes(lists.translucent, false);
         glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_TRUE);
     }

@@ -35,7 +35,21 @@ private:
     };
     void Resize(int width, int height);
     const GpuMesh& Upload(const MeshData& mesh);
-    void DrawMeshes(const FrameLists& lists, const std::vector<MeshItem>& items, bool opaque);
+    // A linked mesh program and where its uniforms are (-1 for those its
+    // variant leaves out).
+    struct MeshProgram {
+        unsigned id = 0;
+        int viewProj = -1, camera = -1;
+        int sky = -1, equator = -1, ground = -1, fog = -1, fogColor = -1, fogRange = -1;
+        int lightCount = -1, lightKind = -1, lightPos = -1, lightDir = -1, lightColor = -1, lightRange = -1;
+        int nearSideOnly = -1;
+        int shadowLight = -1, shadowMatrix = -1, shadowMap = -1, shadowSoft = -1, shadowTexel = -1, shadowOffset = -1,
+            shadowBias = -1;
+        bool Link(const char* vertex, const char* fragment, std::string& error);
+    };
+    void Use(const MeshProgram& program);
+    void DrawShadowMap(const ShadowMap& map);
+    void DrawMeshes(const std::vector<MeshItem>& items, bool opaque);
     void BindInstances(size_t first);
     void Stream(unsigned buffer, size_t& capacity, const std::vector<float>& data);
     void DrawUi(const FrameLists& lists);
@@ -45,7 +59,13 @@ private:
 
     unsigned fbo_ = 0, colorTex_ = 0, idTex_ = 0, depthRb_ = 0;
     int width_ = 0, height_ = 0;
-    unsigned meshProgram_ = 0, uiProgram_ = 0;
+    // The scene lit as always, the same with the sun's shadows, and depth
+    // alone for the shadow map.
+    MeshProgram lit_, shadowed_, depth_;
+    const MeshProgram* mesh_ = &lit_;
+    unsigned uiProgram_ = 0;
+    unsigned shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0;
     unsigned atlasTex_ = 0;
     uint64_t atlasVersion_ = ~0ull;
@@ -62,11 +82,6 @@ private:
     };
     std::vector<Group> groups_;
     std::vector<MeshItem> uiModel_;
-    // Uniform locations of the mesh program.
-    int uViewProj_ = -1, uCamera_ = -1;
-    int uSky_ = -1, uEquator_ = -1, uGround_ = -1, uFog_ = -1, uFogColor_ = -1, uFogRange_ = -1;
-    int uLightCount_ = -1, uLightKind_ = -1, uLightPos_ = -1, uLightDir_ = -1, uLightColor_ = -1, uLightRange_ = -1;
-    int uNearSideOnly_ = -1;
     int uScreen_ = -1, uAtlas_ = -1, uIdPass_ = -1;
 };
 
