@@ -92,3 +92,24 @@ TEST(HubScenery, TheTutorialCavesFloorIsLitGround) {
     ASSERT_GT(shade.shown, 480 * 270 / 4) << "in view";
     EXPECT_LT(shade.dark, shade.shown / 50);
 }
+
+// The bear dressed at the customising stand keeps its shadow under its feet:
+// the stand's gold disc is an inlay on the stand's top, where it stood a
+// tenth over the top the bear stands on and hid the shadow lying there.
+TEST(HubScenery, OnTheCustomisingStandTheBearsShadowShows) {
+    Hub s;
+    ASSERT_TRUE(s.Ready()) << s.error;
+    engine::Object* stand = engine::Object::Find("Customize Stand");
+    engine::Object* bear = engine::Object::Find("Player");
+    engine::Object* shadow = engine::Object::Find("Player/Shadow/Disc");
+    ASSERT_TRUE(stand && bear && shadow);
+    const engine::Vector3 top = stand->GetTransform().Position() + engine::Vector3(0, 0.8f, 0);
+    bear->GetTransform().SetPosition(top + engine::Vector3(0, 0.1f, 0));
+    s.run->RunFrames(30);
+    ASSERT_TRUE(shadow->ActiveInHierarchy()) << "the shadow found the stand under the bear";
+    ASSERT_NE(s.Aim(top + engine::Vector3(0, 3, -3), top), nullptr);
+    const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(shadow);
+    int shown = 0;
+    for (size_t p = 0; p < frames.with.size() / 4; ++p) shown += frames.Differs(p);
+    EXPECT_GT(shown, 50);
+}
