@@ -57,7 +57,7 @@ struct Prop {
     // How far above the ground it stands (on a floor of its own).
     float floor = 0;
     // Of several of that name, the one standing nearest here (or the first).
-    std::optional<Vector3> near;
+    std::optional<Vector3> near{};
 };
 
 engine::Object* Named(const Prop& prop) {
