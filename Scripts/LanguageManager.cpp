@@ -19,17 +19,23 @@ namespace {
 struct Language {
     const char* name;
     const char* resource;
+    // As the language lists show it.
+    const char* ownName;
 };
 
 // Indexed by languageId. German is "germany" in code and in the store.
 constexpr std::array<Language, 5> kLanguages{{
-    {"english", "languages/english"},
-    {"vietnamese", "languages/vietnamese"},
-    {"chinese", "languages/chinese"},
-    {"japanese", "languages/japanese"},
-    {"germany", "languages/german"},
+    {"english", "languages/english", "English"},
+    {"vietnamese", "languages/vietnamese", "Tiếng Việt"},
+    {"chinese", "languages/chinese", "中文"},
+    {"japanese", "languages/japanese", "日本語"},
+    {"germany", "languages/german", "Deutsch"},
 }};
 constexpr int kJapanese = 3;
+
+engine::TextLanguage LettersOf(int id) {
+    return id == kJapanese ? engine::TextLanguage::Japanese : engine::TextLanguage::Other;
+}
 
 int IndexOf(const std::string& name) {
     for (size_t i = 0; i < kLanguages.size(); ++i)
@@ -46,6 +52,11 @@ void LanguageManager::OnCreate() {
     }
     instance = this;
     EngineLifetime::AtShutdown(&instance, [] { instance.Reset(); });
+    // A list of languages names each in its own letters, whichever is in
+    // use: "日本語" in Chinese strokes reads wrong to the very players it
+    // is there for.
+    for (size_t i = 0; i < kLanguages.size(); ++i)
+        engine::TextLayout::UseLanguageFor(kLanguages[i].ownName, LettersOf(static_cast<int>(i)));
     SetLanguage(GameData::Instance()->GetLang());
 }
 
@@ -77,7 +88,7 @@ void LanguageManager::SetLanguage(const std::string& language) {
     lang.clear();
     languageId = id;
     // Japanese reads kanji in its own strokes, not in the Chinese ones.
-    engine::TextLayout::UseLanguage(id == kJapanese ? engine::TextLanguage::Japanese : engine::TextLanguage::Other);
+    engine::TextLayout::UseLanguage(LettersOf(id));
     obj = std::move(text);
     Parse(chosen.resource, obj);
     if (known) GameData::Instance()->SetLang(chosen.name);

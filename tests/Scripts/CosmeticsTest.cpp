@@ -7,6 +7,7 @@
 #include "Scripts/CosmeticButton.h"
 #include "Scripts/CosmeticPlayer.h"
 #include "Scripts/CustomizeManager.h"
+#include "Scripts/DodoraTooltip.h"
 #include "Scripts/SaveDataJson.h"
 #include "Scripts/TabButton.h"
 #include "Scripts/TabSystem.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/Template.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
+#include "engine/ui/RectTransform.h"
 
 using engine::AdNetworkSim;
 using engine::Files;
@@ -454,6 +456,40 @@ TEST(CosmeticsHubPieces, LoadCleanlyBuildTheListsAndSaveOnExit) {
     }
     engine::Settings::Close();
     engine::DataFolder::SetPath("");
+    engine::Template::ClearCache();
+}
+
+// The companion's bubble in the stand's test scene is the hub's: a tip goes
+// into its own text, 40 in from either side of the bubble, not onto the
+// bubble's edges.
+TEST(CosmeticsHubPieces, TheCompanionsTipIsDrawnInsideItsBubbleAsInTheHub) {
+    TempFolder folder;
+    engine::Settings::Open(folder.Path());
+    engine::Template::ClearCache();
+    {
+        engine::EngineConfig cfg;
+        cfg.contentDir = BEARWORLD_CONTENT_DIR;
+        engine::Engine run(cfg);
+        ASSERT_TRUE(engine::SceneManager::LoadFirstScene("test_cosmetics"));
+        run.RunFrames(2);
+        ASSERT_TRUE(DodoraTooltip::instance);
+        DodoraTooltip::instance->ShowTooltip("tooltip_stand");
+        run.RunFrames(30);
+        Object* bubble = Object::Find("GameManager/Canvas/Dodora Tooltip");
+        Object* tip = Object::Find("GameManager/Canvas/Dodora Tooltip/Text");
+        ASSERT_TRUE(bubble && tip);
+        EXPECT_EQ(tip->GetComponent<engine::Text>()->text,
+                  "Step into the stand to try on hats, clothes and skins!");
+        EXPECT_EQ(bubble->GetComponent<engine::Text>(), nullptr) << "no text on the bubble's own edges";
+        const engine::RectTransform* shape = bubble->GetComponent<engine::RectTransform>();
+        const engine::Rect outer = shape->ScreenRect();
+        const engine::Rect inner = tip->GetComponent<engine::RectTransform>()->ScreenRect();
+        ASSERT_GT(outer.width, 1) << "the bubble is up";
+        const float in = 40 * outer.width / shape->size.x;
+        EXPECT_NEAR(inner.XMin() - outer.XMin(), in, 1);
+        EXPECT_NEAR(outer.XMax() - inner.XMax(), in, 1);
+    }
+    engine::Settings::Close();
     engine::Template::ClearCache();
 }
 

@@ -70,6 +70,33 @@ TEST(HubScenery, ThePondsBankReadsAsStoneNotDarkSlabs) {
     EXPECT_LT(shade.dark, shade.shown / 50);
 }
 
+// The pond is water sunk into its bank, not a glass tank standing on the
+// meadow: from the grass's height south of it its water is all behind the
+// bank, and from where a standing bear's camera looks at it the water fills
+// the bank's ring.
+TEST(HubScenery, ThePondsWaterLiesInItsBankNotOverTheGrass) {
+    Hub s;
+    ASSERT_TRUE(s.Ready()) << s.error;
+    engine::Object* water = engine::Object::Find("Pond/Water Surface");
+    ASSERT_NE(water, nullptr);
+    const engine::Vector3 middle = engine::Object::Find("Pond")->GetTransform().Position();
+    const struct {
+        const char* from;
+        engine::Vector3 eye, at;
+        int least, most;
+    } looks[] = {
+        {"the grass", middle + engine::Vector3(0, 0.15f, -11), middle + engine::Vector3(0, 0.15f, 0), 0, 0},
+        {"a bear's camera", middle + engine::Vector3(0, 4.75f, -14), middle, 480 * 270 / 20, 480 * 270},
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.from);
+        ASSERT_NE(s.Aim(look.eye, look.at), nullptr);
+        const int shown = ShadeOf(s.DrawnWithAndWithout(water)).shown;
+        EXPECT_GE(shown, look.least);
+        EXPECT_LE(shown, look.most);
+    }
+}
+
 // The tutorial cave's floor, where the bear takes its first steps, is drawn
 // as lit ground, not a black pit.
 TEST(HubScenery, TheTutorialCavesFloorIsLitGround) {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
+#include "DrawnShippedScene.h"
 #include "FrameworkTestEnv.h"
 #include "Scripts/GameData.h"
 #include "engine/log/Log.h"
@@ -11,6 +16,8 @@
 #include "engine/render/TextLayout.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphics.h"
 
 using engine::Log;
 using engine::Object;
@@ -178,4 +185,72 @@ TEST_F(LanguageManagerTest, AFileWithLoneCrLineEndsKeepsEveryTextAndSaysSo) {
     EXPECT_EQ(m->GetText("last"), "Ende");
     EXPECT_EQ(Log::Count("languages/german ends lines with a lone CR"), 1u);
     EXPECT_FALSE(Log::Contains("line skipped"));
+}
+
+namespace {
+
+// Where the label's letters are drawn: the pixels that change when it is
+// hidden (a mask, so that a row's colour behind them does not count).
+std::vector<bool> InkOf(DrawnShippedScene& s, Object* label) {
+    const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(label);
+    std::vector<bool> ink(frames.with.size() / 4);
+    for (size_t p = 0; p < ink.size(); ++p) ink[p] = frames.Differs(p);
+    return ink;
+}
+
+struct LanguageList {
+    const char* name;
+    const char* scene;
+    // Opens the list as a player does; answers the labels of "日本語" and
+    // "中文" in it.
+    std::function<std::pair<Object*, Object*>(DrawnShippedScene&)> open;
+};
+
+}  // namespace
+
+// Each language's name in the intro's list and in the options' list is
+// drawn in its own letter forms: "日本語" in Japanese strokes, "中文" in
+// Chinese ones, whichever language is in use.
+TEST(LanguageLists, NameEachLanguageInItsOwnLetterFormsWhateverTheLanguageInUse) {
+    const std::string intro = "Canvas/LanguageSelect/Viewport/Content/";
+    const std::string menu = "GameManager/Canvas/Player UI/Pause Menu/";
+    const LanguageList lists[] = {
+        {"the intro's", "intro",
+         [&](DrawnShippedScene& s) {
+             s.run->RunFrames(30);
+             return std::pair{Object::Find(intro + "Japanese/Label"), Object::Find(intro + "Chinese/Label")};
+         }},
+        {"the options'", "hub",
+         [&](DrawnShippedScene& s) {
+             s.run->RunFrames(30);
+             Object::Find("GameManager/Canvas/Player UI/Pause Button")->GetComponent<engine::Button>()->Click();
+             s.run->RunFrames(30);
+             Object::Find(menu + "Main/Buttons/Options")->GetComponent<engine::Button>()->Click();
+             s.run->RunFrames(30);
+             Object* box = Object::Find(menu + "Options/Panel/Content/Language/DropBox");
+             box->GetComponent<engine::Dropdown>()->Show();
+             s.run->RunFrames(2);
+             return std::pair{box->FindChild("Dropdown List/Item 3/Label"), box->FindChild("Dropdown List/Item 2/Label")};
+         }},
+    };
+    for (const LanguageList& list : lists) {
+        SCOPED_TRACE(list.name);
+        std::vector<bool> japaneseInk[2], chineseInk[2];
+        for (int inJapanese = 0; inJapanese < 2; ++inJapanese) {
+            DrawnShippedScene s(list.scene, 960, 540, [&] {
+                Settings::SetInt("tutorial", 2);
+                Settings::SetString("lang", inJapanese ? "japanese" : "english");
+            });
+            ASSERT_TRUE(s.Ready()) << s.error;
+            const auto [japanese, chinese] = list.open(s);
+            ASSERT_TRUE(japanese && chinese);
+            ASSERT_EQ(japanese->GetComponent<engine::Text>()->text, "日本語");
+            ASSERT_EQ(chinese->GetComponent<engine::Text>()->text, "中文");
+            japaneseInk[inJapanese] = InkOf(s, japanese);
+            chineseInk[inJapanese] = InkOf(s, chinese);
+            ASSERT_GT(std::count(japaneseInk[inJapanese].begin(), japaneseInk[inJapanese].end(), true), 50);
+        }
+        EXPECT_TRUE(japaneseInk[0] == japaneseInk[1]) << "日本語 in other strokes";
+        EXPECT_TRUE(chineseInk[0] == chineseInk[1]) << "中文 in other strokes";
+    }
 }

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DrawnShippedScene.h"
 #include "engine/core/Object.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Material.h"
 
 using engine::Vector3;
 
@@ -54,7 +56,21 @@ struct Prop {
     bool lowestInTheMiddle = true;
     // How far above the ground it stands (on a floor of its own).
     float floor = 0;
+    // Of several of that name, the one standing nearest here (or the first).
+    std::optional<Vector3> near{};
 };
+
+engine::Object* Named(const Prop& prop) {
+    if (!prop.near) return engine::Object::Find(prop.name);
+    engine::Object* best = nullptr;
+    for (engine::MeshHolder* holder : engine::Object::FindAll<engine::MeshHolder>())
+        for (engine::Object* o = holder->GetObject(); o; o = o->Parent())
+            if (o->Name() == prop.name &&
+                (!best || (o->GetTransform().Position() - *prop.near).SqrMagnitude() <
+                              (best->GetTransform().Position() - *prop.near).SqrMagnitude()))
+                best = o;
+    return best;
+}
 
 }  // namespace
 
@@ -74,6 +90,9 @@ TEST(StandingProps, StandOnTheGroundUnderThem) {
         {3, "EvilPenguin"},
         {3, "Reindeer"},
         {4, "EvilTurtle"},
+        // By a dune's ramp, where the navigation's surface rises a tenth
+        // higher over the flat sand.
+        {4, "EvilTurtle", true, 0, Vector3(48, 0, 90)},
         {1, "StompEnemy"},
         // Its wheels reached a fifth of a metre into the sand.
         {4, "Buggy", false},
@@ -85,7 +104,7 @@ TEST(StandingProps, StandOnTheGroundUnderThem) {
         SCOPED_TRACE(std::string("level ") + std::to_string(prop.level) + " " + prop.name);
         DrawnShippedScene s(DrawnShippedScene::Shown{prop.level}, 480, 360);
         ASSERT_TRUE(s.Ready()) << s.error;
-        engine::Object* o = engine::Object::Find(prop.name);
+        engine::Object* o = Named(prop);
         ASSERT_NE(o, nullptr);
         std::vector<engine::RaycastHit> hits;
         const engine::RaycastHit* ground = GroundUnder(o->GetTransform().Position(), o, hits);

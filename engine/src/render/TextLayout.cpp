@@ -337,6 +337,8 @@ std::mutex gMutex;
 std::vector<std::string> gChain;     // empty: the shipped fonts
 std::vector<std::string> gJapanese;  // empty: the shipped Japanese fonts
 TextLanguage gLanguage = TextLanguage::Other;
+// Texts that keep their own language's letter forms whatever gLanguage is.
+std::vector<std::pair<std::string, TextLanguage>> gOwnLanguage;
 std::unique_ptr<TextState> gState;
 // Versions handed out by atlases already dropped, so that a new atlas never
 // repeats a version the renderer has seen.
@@ -433,7 +435,10 @@ void TextLayout::Layout(std::string_view utf8, float pixelSize, const Rect& area
     std::lock_guard<std::mutex> lock(gMutex);
     TextState& s = State();
     s.BeginLayout();
-    const ShapedText& t = s.Shaped(utf8, size, gLanguage);
+    TextLanguage language = gLanguage;
+    for (const auto& [text, own] : gOwnLanguage)
+        if (text == utf8) language = own;
+    const ShapedText& t = s.Shaped(utf8, size, language);
     s.lines.clear();
     for (const auto& [begin, end] : t.paragraphs) BreakParagraph(t, begin, end, wrap, box.width, s.lines);
 
@@ -507,6 +512,16 @@ void TextLayout::UseLanguage(TextLanguage language) {
     gLanguage = language;
 }
 
+void TextLayout::UseLanguageFor(std::string_view text, TextLanguage language) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (auto& [known, own] : gOwnLanguage)
+        if (known == text) {
+            own = language;
+            return;
+        }
+    gOwnLanguage.emplace_back(text, language);
+}
+
 TextLanguage TextLayout::Language() {
     std::lock_guard<std::mutex> lock(gMutex);
     return gLanguage;
@@ -517,6 +532,7 @@ void TextLayout::UseFonts(const std::vector<std::string>& files, const std::vect
     gChain = files;
     gJapanese = japanese;
     gLanguage = TextLanguage::Other;
+    gOwnLanguage.clear();
     if (gState) gVersionBase += gState->Atlas().Version() + 1;
     gState.reset();
 }

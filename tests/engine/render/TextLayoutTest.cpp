@@ -382,6 +382,39 @@ TEST(TextLayout, JapaneseTextsTakeJapaneseLetterFormsAndOtherTextsKeepTheirs) {
     EXPECT_FALSE(Log::Contains("Text:"));
 }
 
+// A text given its own language keeps that language's letter forms whichever
+// is in use; a text that only contains it follows the language.
+TEST(TextLayout, ATextGivenItsOwnLanguageKeepsItsLetterForms) {
+    const Rect box(0, 0, 900, 200);
+    TextLines one;
+    TextLayout::UseLanguageFor("日本語", TextLanguage::Japanese);
+    TextLayout::UseLanguageFor("中文", TextLanguage::Other);
+    const struct {
+        TextLanguage inUse;
+        const char* text;
+        const char* font;
+    } cases[] = {
+        {TextLanguage::Other, "日本語", kJapaneseFont},   {TextLanguage::Other, "日本語です", kChineseFont},
+        {TextLanguage::Japanese, "日本語", kJapaneseFont}, {TextLanguage::Japanese, "中文", kChineseFont},
+        {TextLanguage::Japanese, "中文の", kJapaneseFont},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextLayout::UseLanguage(c.inUse);
+        TextLayout::Layout(c.text, 40, box, TextAnchor::UpperLeft, false, one);
+        EXPECT_EQ(FontsOf(one).front(), c.font);
+    }
+    // Given again, the last word holds; starting the text state again forgets it.
+    TextLayout::UseLanguageFor("日本語", TextLanguage::Other);
+    TextLayout::UseLanguage(TextLanguage::Other);
+    TextLayout::Layout("日本語", 40, box, TextAnchor::UpperLeft, false, one);
+    EXPECT_EQ(FontsOf(one).front(), kChineseFont);
+    TextLayout::UseLanguageFor("日本語", TextLanguage::Japanese);
+    TextLayout::UseFonts({});
+    TextLayout::Layout("日本語", 40, box, TextAnchor::UpperLeft, false, one);
+    EXPECT_EQ(FontsOf(one).front(), kChineseFont);
+}
+
 TEST(TextLayout, AJapaneseFontThatWillNotOpenIsLoggedOnceAndJapaneseDrawsInTheOtherFonts) {
     const std::map<std::string, std::string> japanese = Captions("japanese");
     const Rect box(0, 0, 900, 600);

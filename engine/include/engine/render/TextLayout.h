@@ -71,11 +71,16 @@ public:
     // chain's fonts.
     static void UseLanguage(TextLanguage language);
     static TextLanguage Language();
+    // A text laid out exactly as given here takes this language's letter
+    // forms whatever the language in use: a language's own name in a list of
+    // languages ("日本語" in Japanese strokes in an English menu).
+    static void UseLanguageFor(std::string_view text, TextLanguage language);
 
     // Replaces the chain of font files tried, in order, and the Japanese
     // fonts, and starts the text state again (fonts, shaped texts, atlas, the
-    // characters already logged as missing, the language: Other). Empty: the
-    // shipped ones. Tests use it; files that do not open are left out.
+    // characters already logged as missing, the language: Other, no text of
+    // UseLanguageFor kept). Empty: the shipped ones. Tests use it; files that
+    // do not open are left out.
     static void UseFonts(const std::vector<std::string>& files, const std::vector<std::string>& japanese = {});
 };
 
