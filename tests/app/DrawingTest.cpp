@@ -243,6 +243,26 @@ TEST(Drawing, ABearJumpedOntoAVillageRoofStandsOnItInSight) {
     EXPECT_GT(r.report["watch"]["Player"].value("pixels", 0), 3000);
 }
 
+// Walked from the spawn to stand north of a tree of the village's belt (the
+// stick held toward the south-south-west), the camera behind the bear and
+// tilted up: it comes in under the tree's crown and shows the bear (it stood
+// inside the leaves, and the picture was all green).
+TEST(Drawing, UnderAVillageTreesCrownWithTheCameraTiltedUpTheBearIsSeen) {
+    const std::string walk = "1.6 ad close\n3.0 touch down 8 300 300\n3.0 touch move 8 200.1 150.2\n8.76 touch up 8\n"
+                             "9.4 touch down 5 1176 760\n9.5 touch move 5 1176 630\n9.6 touch move 5 1176 500\n"
+                             "9.7 touch up 5\n";
+    for (const char* seconds : {"10", "12"}) {
+        RunResult r = DrawnRun({"--set", "tutorial=2"}, seconds, {"Player", "Main Camera"}, walk);
+        ASSERT_EQ(r.status, 0) << r.log;
+        const std::vector<float> at = r.report["watch"]["Player"]["position"];
+        ASSERT_NEAR(at[0], -24.4f, 0.5f) << "the bear did not reach the tree";
+        ASSERT_NEAR(at[2], -41.8f, 0.5f) << "the bear did not reach the tree";
+        const std::vector<float> camera = r.report["watch"]["Main Camera"]["position"];
+        ASSERT_GT(camera[1], at[1] + 2) << "the camera was not tilted up";
+        EXPECT_GT(r.report["watch"]["Player"].value("pixels", 0), 3000) << "at " << seconds << " s";
+    }
+}
+
 // The level timer counts a level's run; in the hub there is nothing to time,
 // and its clock is not on the screen, however long the bear walks there.
 TEST(Drawing, TheLevelTimerIsOnTheScreenInALevelAndNotInTheHub) {
