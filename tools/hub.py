@@ -6,7 +6,9 @@ car and the tutorial cave) stand within 35 units of its middle; round them
 this script lays the bears' village: a ring of houses and a belt of trees
 on the meadow, solid, clear of the tutorial cave under the east side and of
 the car's road south to the rim.
-Every other object of the scene is left as it is.
+Every other object of the scene is left as it is. The solid shapes its
+roofs and crowns are copies of are written beside the other templates
+(content/templates/SolidCone.json and SolidSphere.json).
 
 Usage:
   python3 tools/hub.py          # write the scene
@@ -16,9 +18,9 @@ import math
 import os
 import sys
 
-from generated import scene_writer_main
-from levels import obj
-from set_pieces import facing, house, ring, thing, tree
+from generated import scene_writer_main, write_or_check
+from levels import obj, render
+from set_pieces import facing, house, ring, solid_shape_templates, thing, tree
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENE = os.path.join(ROOT, "content", "scenes", "hub.json")
@@ -76,7 +78,11 @@ def build(scene):
 
 
 def main(argv):
-    return scene_writer_main(argv, __doc__, SCENE, build, "hub.py")
+    status = scene_writer_main(argv, __doc__, SCENE, build, "hub.py")
+    for name, template in solid_shape_templates().items():
+        path = os.path.join(ROOT, "content", "templates", name + ".json")
+        status |= write_or_check(path, render(template), "--check" in argv, "hub.py")
+    return status
 
 
 if __name__ == "__main__":

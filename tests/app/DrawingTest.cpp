@@ -204,6 +204,65 @@ TEST(Drawing, BesideABarriersSideWallTheBearIsSeen) {
     }
 }
 
+// The walk from the spawn west to the middle of the house west of the hub
+// (its door faces the hub's middle), the stick let go by 9.3 s.
+constexpr const char* kToTheWestHouse =
+    "1.6 ad close\n3.0 joystick -1 0.12 for 4.6\n7.8 joystick 0 1 for 0.19\n8.3 joystick -1 0 for 1.0\n";
+
+// The bear backed against a village house, the camera turned round to the
+// house and tilted up: the wall pulls the camera in and it rises over the
+// bear, up to the roof's overhang and no further (through the roof, it
+// stood over the overhang's rim and the roof hid the whole bear), as the
+// turn ends and seconds on.
+TEST(Drawing, BackedAgainstAVillageHouseWithTheCameraTurnedToItTheBearIsSeen) {
+    const std::string turn = "9.5 touch down 5 600 760\n9.6 touch move 5 900 760\n9.7 touch move 5 1176 760\n"
+                             "9.8 touch move 5 1176 560\n9.9 touch move 5 1176 360\n10.0 touch up 5\n";
+    for (const char* seconds : {"10.3", "11", "12"}) {
+        RunResult r = DrawnRun({"--set", "tutorial=2"}, seconds, {"Player", "Main Camera"},
+                               std::string(kToTheWestHouse) + turn);
+        ASSERT_EQ(r.status, 0) << r.log;
+        const std::vector<float> at = r.report["watch"]["Player"]["position"];
+        ASSERT_NEAR(at[0], -45.6f, 0.3f) << "the bear did not reach the house's wall";
+        const std::vector<float> camera = r.report["watch"]["Main Camera"]["position"];
+        ASSERT_LT(camera[0], at[0]) << "the camera was not turned to the house";
+        EXPECT_GT(r.report["watch"]["Player"].value("pixels", 0), 3000) << "at " << seconds << " s";
+    }
+}
+
+// A village house's roof holds the bear that double-jumps onto it: it
+// stands on the roof, in sight, not on the walls' top inside it.
+TEST(Drawing, ABearJumpedOntoAVillageRoofStandsOnItInSight) {
+    RunResult r = DrawnRun({"--set", "tutorial=2"}, "10.5", {"Player"},
+                           std::string(kToTheWestHouse) +
+                               "8.7 tap GameManager/Canvas/Player UI/Inputs/Jump\n"
+                               "9.0 tap GameManager/Canvas/Player UI/Inputs/Jump\n");
+    ASSERT_EQ(r.status, 0) << r.log;
+    const std::vector<float> at = r.report["watch"]["Player"]["position"];
+    // The walls' top is 3.25 high and the roof's ridge 5.33.
+    EXPECT_GT(at[1], 4.5f) << "the bear is not on the roof";
+    EXPECT_GT(r.report["watch"]["Player"].value("pixels", 0), 3000);
+}
+
+// Walked from the spawn to stand north of a tree of the village's belt (the
+// stick held toward the south-south-west), the camera behind the bear and
+// tilted up: it comes in under the tree's crown and shows the bear (it stood
+// inside the leaves, and the picture was all green).
+TEST(Drawing, UnderAVillageTreesCrownWithTheCameraTiltedUpTheBearIsSeen) {
+    const std::string walk = "1.6 ad close\n3.0 touch down 8 300 300\n3.0 touch move 8 200.1 150.2\n8.76 touch up 8\n"
+                             "9.4 touch down 5 1176 760\n9.5 touch move 5 1176 630\n9.6 touch move 5 1176 500\n"
+                             "9.7 touch up 5\n";
+    for (const char* seconds : {"10", "12"}) {
+        RunResult r = DrawnRun({"--set", "tutorial=2"}, seconds, {"Player", "Main Camera"}, walk);
+        ASSERT_EQ(r.status, 0) << r.log;
+        const std::vector<float> at = r.report["watch"]["Player"]["position"];
+        ASSERT_NEAR(at[0], -24.4f, 0.5f) << "the bear did not reach the tree";
+        ASSERT_NEAR(at[2], -41.8f, 0.5f) << "the bear did not reach the tree";
+        const std::vector<float> camera = r.report["watch"]["Main Camera"]["position"];
+        ASSERT_GT(camera[1], at[1] + 2) << "the camera was not tilted up";
+        EXPECT_GT(r.report["watch"]["Player"].value("pixels", 0), 3000) << "at " << seconds << " s";
+    }
+}
+
 // The level timer counts a level's run; in the hub there is nothing to time,
 // and its clock is not on the screen, however long the bear walks there.
 TEST(Drawing, TheLevelTimerIsOnTheScreenInALevelAndNotInTheHub) {
