@@ -36,9 +36,8 @@ void EnemyShared::Remove(Object* enemy, const engine::TemplateRef& deathFX) {
 }
 
 bool EnemyShared::AtRoamPoint(const engine::NavAgent* agent) {
-    if (!agent) return true;
-    if (agent->PathPending()) return false;
-    return agent->RemainingDistance() <= std::max(agent->StoppingDistance(), 2 * agent->Radius());
+    // A path still pending has an infinite way to go.
+    return !agent || agent->RemainingDistance() <= std::max(agent->StoppingDistance(), 2 * agent->Radius());
 }
 
 void EnemyShared::ByteField(engine::FieldVisitor& v, const char* name, uint8_t& value) {
