@@ -253,9 +253,10 @@ public:
 
 private:
     static constexpr float kReach = 2.3f;
-    // The slide's box spins: its corners reach this far, the bear's body
-    // beyond them.
-    static constexpr float kSlideClear = 3.2f;
+    // The shell hurts where it is drawn, 2.75 from its middle, the bear's
+    // body beyond that, and a step's slide more.
+    static constexpr float kShellReach = 3.15f;
+    static constexpr float kSlideClear = 3.6f;
     static constexpr float kRockClear = 1.7f;
     static constexpr float kRockSpeed = 14;
 
@@ -311,7 +312,7 @@ private:
             const Vector3 rel = Flat(bear - turtle);
             const float d = rel.Magnitude();
             const float closing = d > 1e-3f ? Vector3::Dot(slide, rel / d) : 0;
-            if (closing > 3 && (d - 2.6f) / closing < 0.2f && pad_.Grounded()) pad_.Tap("Jump");
+            if (closing > 3 && (d - kShellReach) / closing < 0.2f && pad_.Grounded()) pad_.Tap("Jump");
         }
     }
     static constexpr float kRun = 9;

@@ -1,15 +1,24 @@
 // The bosses' attacks as a player sees them on the shipped levels' demos:
-// what the boss sends at the bear shows before it comes.
+// what the boss sends at the bear shows before it comes, and what is drawn
+// of a boss is where it hurts and where it is hurt.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "RoadBot.h"
 #include "RunGame.h"
+#include "Scripts/TurtleBoss.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
 #include "engine/store/TempFolder.h"
 
 using engine::Object;
+using engine::Vector3;
+using fightbot::FlatDistance;
+using fightbot::Steps;
 
 namespace {
 
@@ -38,6 +47,115 @@ TEST(BossAttacks, TheYetisSnowballIsSeenGrowingInItsHandBeforeItFlies) {
         ASSERT_EQ(r.status, 0) << r.log;
         EXPECT_TRUE(r.Watched(kHeldSnowball)) << "not in the hand " << after << " s after it was made";
         EXPECT_GT(r.report["watch"][kHeldSnowball].value("pixels", 0), 80) << after << " s after it was made";
+    }
+}
+
+// The turtle's shell is drawn 2.7 to 2.95 from its middle at the bear's
+// height (its head 4 in front): the bear's body, 0.4 round, meets it 3.1 to
+// 3.35 from the turtle's middle.
+constexpr float kShellMet = 3.15f;
+
+TurtleBoss* TheTurtle() {
+    Object* o = Object::Find("TurtleArena/Turtle");
+    return o ? o->GetComponent<TurtleBoss>() : nullptr;
+}
+
+// Level 4's demo up to the moment the turtle's fight begins (the bear
+// dropped in its arena, the intro over), the bear's finger lifted there.
+struct TurtleFightStart {
+    double at = -1;
+    TempFolder folder;
+    std::string demo;
+
+    TurtleFightStart() {
+        auto look = [&](double now) {
+            if (at >= 0) return;
+            if (TurtleBoss* t = TheTurtle(); t && t->activated) at = now;
+        };
+        EXPECT_EQ(PlayTheRunner({"--demo", "level_4", "--seconds", "150"}, look), 0);
+        std::istringstream lines(LevelDemo(4));
+        std::ostringstream cut;
+        for (std::string line; std::getline(lines, line);) {
+            double t = 0;
+            if (std::sscanf(line.c_str(), "%lf", &t) == 1 && t >= at) continue;
+            cut << line << "\n";
+        }
+        cut << at << " touch up 8\n";
+        demo = folder.File("level_4.txt");
+        std::ofstream(demo) << cut.str();
+    }
+    // The bot's `steps` from the fight's start, in a run of the cut demo.
+    int Play(roadbot::Bot& bot, Steps& steps) {
+        return roadbot::PlayBot(bot, steps, "level_4", at + 0.05,
+                                {"--input", demo, "--scene", "level_4", "--set", "tutorial=2", "--seconds", "400"});
+    }
+};
+
+class TurtlePlayer : public roadbot::Bot {
+public:
+    float hurtAt = -1;   // the turtle's distance when its slide first hurt the bear
+    int turtleHealth = -1;  // after the strike
+
+    // Where the intro dropped it, until the first slide hurts the bear.
+    Steps StandInItsWay() {
+        const int health = Health();
+        for (int i = 0; i < roadbot::Frames(20) && TheTurtle(); ++i) {
+            FRAME;
+            if (Health() < health) {
+                hurtAt = FlatDistance(BearAt(), TheTurtle()->GetTransform().Position());
+                co_return;
+            }
+        }
+    }
+    // Out of the slides' way until the turtle lies stunned and its rocks
+    // are down, then a strike at the shell from where the bear's body
+    // meets it: at `part`, in the turtle's frame.
+    Steps StrikeAt(Vector3 part, float reach) {
+        Object* arena = Object::Find("TurtleArena");
+        TurtleBoss* turtle = TheTurtle();
+        if (!arena || !turtle) co_return;
+        auto* anim = turtle->GetObject()->Child(0)->GetComponent<engine::Animator>();
+        fightbot::TurtleBot<Bot> dodge(*this, arena);
+        for (Steps steps = dodge.Fight(60); !(turtle->stun && anim->GetBool("stun")) && steps.Step();) NEXT_FRAME;
+        Stick({});
+        PLAY(Idle(3.6));
+        engine::Transform& t = turtle->GetObject()->GetTransform();
+        PLAY(StrikeToward(t.TransformPoint(part), t.Position(), reach));
+        turtleHealth = turtle->health;
+    }
+};
+
+// Standing still in the slide's way, the bear is hurt as the drawn shell
+// meets it (a couple of slide steps later at most), not once the shell has
+// slid half over it: the slide hurt only 2.1 from the turtle's middle.
+TEST(BossAttacks, TheTurtlesSlideHurtsTheBearWhereItsShellMeetsIt) {
+    TurtleFightStart fight;
+    ASSERT_GT(fight.at, 0) << "the demo never began the turtle's fight";
+    TurtlePlayer bear;
+    Steps steps = bear.StandInItsWay();
+    ASSERT_EQ(fight.Play(bear, steps), 0);
+    ASSERT_GT(bear.hurtAt, 0) << "the slide never hurt the bear";
+    EXPECT_GT(bear.hurtAt, kShellMet - 0.75f);
+    EXPECT_LT(bear.hurtAt, kShellMet + 0.3f) << "hurt from beyond the shell";
+}
+
+// The stunned turtle struck where it is drawn: at its head, and at the side
+// of its shell, each from where the bear's body touches it. The blow landed
+// only 2 from its middle, so a bear had to walk into the shell to land one.
+TEST(BossAttacks, TheStunnedTurtleStruckWhereItsShellIsDrawnLosesAPoint) {
+    TurtleFightStart fight;
+    ASSERT_GT(fight.at, 0) << "the demo never began the turtle's fight";
+    struct Case {
+        const char* where;
+        Vector3 part;
+        float reach;
+    };
+    for (const Case& c : {Case{"its head", {0, 0, 3.2f}, 0.8f + 0.4f}, Case{"its side", {0, 0, 0}, kShellMet}}) {
+        SCOPED_TRACE(c.where);
+        TurtlePlayer bear;
+        Steps steps = bear.StrikeAt(c.part, c.reach);
+        ASSERT_EQ(fight.Play(bear, steps), 0);
+        EXPECT_EQ(bear.turtleHealth, 2);
     }
 }
 
