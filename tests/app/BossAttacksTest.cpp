@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "RoadBot.h"
 #include "RunGame.h"
+#include "Scripts/GuardianBoss.h"
 #include "Scripts/TurtleBoss.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
@@ -60,20 +62,20 @@ TurtleBoss* TheTurtle() {
     return o ? o->GetComponent<TurtleBoss>() : nullptr;
 }
 
-// Level 4's demo up to the moment the turtle's fight begins (the bear
-// dropped in its arena, the intro over), the bear's finger lifted there.
-struct TurtleFightStart {
+// A level's demo up to the moment its boss's fight begins (the bear
+// dropped in the arena, the intro over), the bear's finger lifted there.
+struct FightStart {
+    int level;
     double at = -1;
     TempFolder folder;
     std::string demo;
 
-    TurtleFightStart() {
+    FightStart(int n, const std::function<bool()>& begun) : level(n) {
         auto look = [&](double now) {
-            if (at >= 0) return;
-            if (TurtleBoss* t = TheTurtle(); t && t->activated) at = now;
+            if (at < 0 && begun()) at = now;
         };
-        EXPECT_EQ(PlayTheRunner({"--demo", "level_4", "--seconds", "150"}, look), 0);
-        std::istringstream lines(LevelDemo(4));
+        EXPECT_EQ(PlayTheRunner({"--demo", "level_" + std::to_string(n), "--seconds", "200"}, look), 0);
+        std::istringstream lines(LevelDemo(n));
         std::ostringstream cut;
         for (std::string line; std::getline(lines, line);) {
             double t = 0;
@@ -81,14 +83,19 @@ struct TurtleFightStart {
             cut << line << "\n";
         }
         cut << at << " touch up 8\n";
-        demo = folder.File("level_4.txt");
+        demo = folder.File("level.txt");
         std::ofstream(demo) << cut.str();
     }
     // The bot's `steps` from the fight's start, in a run of the cut demo.
     int Play(roadbot::Bot& bot, Steps& steps) {
-        return roadbot::PlayBot(bot, steps, "level_4", at + 0.05,
-                                {"--input", demo, "--scene", "level_4", "--set", "tutorial=2", "--seconds", "400"});
+        const std::string scene = "level_" + std::to_string(level);
+        return roadbot::PlayBot(bot, steps, scene, at + 0.05,
+                                {"--input", demo, "--scene", scene, "--set", "tutorial=2", "--seconds", "400"});
     }
+};
+
+struct TurtleFightStart : FightStart {
+    TurtleFightStart() : FightStart(4, [] { return TheTurtle() && TheTurtle()->activated; }) {}
 };
 
 class TurtlePlayer : public roadbot::Bot {
@@ -157,6 +164,56 @@ TEST(BossAttacks, TheStunnedTurtleStruckWhereItsShellIsDrawnLosesAPoint) {
         ASSERT_EQ(fight.Play(bear, steps), 0);
         EXPECT_EQ(bear.turtleHealth, 2);
     }
+}
+
+GuardianBoss* TheGuardian() {
+    Object* o = Object::Find("GuardianArena/Guardian");
+    return o ? o->GetComponent<GuardianBoss>() : nullptr;
+}
+
+class GuardianPlayer : public roadbot::Bot {
+public:
+    bool hurt = false;
+    // The guardian's drawn body along the way to the bear, from where it
+    // stands: the furthest back (its wind-up) before the bear was hurt, and
+    // where it was when the bear was.
+    float drawnBack = 0, drawnAtHurt = 0;
+
+    // Beside the guardian, inside its reach (round the block, which would
+    // roll into it and beat it), through its first strike.
+    Steps StandInItsReach() {
+        Object* arena = Object::Find("GuardianArena");
+        GuardianBoss* guardian = TheGuardian();
+        if (!arena || !guardian) co_return;
+        engine::Transform& g = guardian->GetObject()->GetTransform();
+        Object* body = arena->FindChild("Guardian")->FindChild("Model")->FindChild("Boss");
+        PLAY(GoTo(arena->GetTransform().Position() + Vector3{-5, 0, 6}, 0.8f, 2));
+        PLAY(GoTo(g.Position() + Vector3{-2.4f, 0, 0}, 0.3f, 2));
+        const int health = Health();
+        for (int i = 0; i < roadbot::Frames(8) && !hurt; ++i) {
+            FRAME;
+            Vector3 way = fightbot::Flat(BearAt() - g.Position());
+            way = way.SqrMagnitude() > 1e-6f ? way.Normalized() : Vector3();
+            const float drawn = Vector3::Dot(fightbot::Flat(body->GetTransform().Position() - g.Position()), way);
+            hurt = Health() < health;
+            if (hurt) drawnAtHurt = drawn;
+            else drawnBack = std::min(drawnBack, drawn);
+        }
+    }
+};
+
+// The guardian's strike shows: its body draws back and lunges at the bear,
+// and it is in the lunge that the bear standing within its reach is hurt.
+// It struck standing still, with nothing to see, a bear 2.5 in front of it.
+TEST(BossAttacks, TheGuardiansStrikeDrawsBackAndLungesAtTheBearItHurts) {
+    FightStart fight(2, [] { return TheGuardian() && TheGuardian()->activated; });
+    ASSERT_GT(fight.at, 0) << "the demo never began the guardian's fight";
+    GuardianPlayer bear;
+    Steps steps = bear.StandInItsReach();
+    ASSERT_EQ(fight.Play(bear, steps), 0);
+    ASSERT_TRUE(bear.hurt) << "the strike never hurt the bear";
+    EXPECT_LT(bear.drawnBack, -0.3f) << "no wind-up";
+    EXPECT_GT(bear.drawnAtHurt, 1.2f) << "no lunge";
 }
 
 }  // namespace
