@@ -115,8 +115,8 @@ public:
         }
     }
     // Out of the slides' way until the turtle lies stunned and its rocks
-    // are down, then a strike at the shell from where the bear's body
-    // meets it: at `part`, in the turtle's frame.
+    // are down, then a strike at `part` of it (in the turtle's frame) from
+    // `reach` beyond it, away from the turtle's middle.
     Steps StrikeAt(Vector3 part, float reach) {
         Object* arena = Object::Find("TurtleArena");
         TurtleBoss* turtle = TheTurtle();
@@ -157,7 +157,8 @@ TEST(BossAttacks, TheStunnedTurtleStruckWhereItsShellIsDrawnLosesAPoint) {
         Vector3 part;
         float reach;
     };
-    for (const Case& c : {Case{"its head", {0, 0, 3.2f}, 0.8f + 0.4f}, Case{"its side", {0, 0, 0}, kShellMet}}) {
+    // The head 0.8 round; the shell's rim 2.7 out at the side.
+    for (const Case& c : {Case{"its head", {0, 0, 3.2f}, 0.8f + 0.4f}, Case{"its side", {2.7f, 0, 0}, 0.45f}}) {
         SCOPED_TRACE(c.where);
         TurtlePlayer bear;
         Steps steps = bear.StrikeAt(c.part, c.reach);
