@@ -1,5 +1,7 @@
 #include "Scripts/EnemyShared.h"
 
+#include <algorithm>
+
 #include "Scripts/AutoDestroy.h"
 #include "Scripts/PlayerController.h"
 #include "engine/core/Object.h"
@@ -31,6 +33,11 @@ void EnemyShared::Begin(Object* enemy, Object* player, engine::Body* body, const
 void EnemyShared::Remove(Object* enemy, const engine::TemplateRef& deathFX) {
     AutoDestroy::Spawn(deathFX, enemy->GetTransform().Position());
     Object::Destroy(enemy);
+}
+
+bool EnemyShared::AtRoamPoint(const engine::NavAgent* agent) {
+    // A path still pending has an infinite way to go.
+    return !agent || agent->RemainingDistance() <= std::max(agent->StoppingDistance(), 2 * agent->Radius());
 }
 
 void EnemyShared::ByteField(engine::FieldVisitor& v, const char* name, uint8_t& value) {

@@ -5,6 +5,7 @@
 
 namespace engine {
 class Body;
+class NavAgent;
 class Object;
 class FieldVisitor;
 struct TemplateRef;
@@ -27,6 +28,13 @@ public:
     // that no enemy chases, strikes or shoves a bear that lies defeated
     // behind the game-over panel.
     static engine::Object* Prey(engine::Object* player);
+    // The agent has come to the end of its walk to a roam point (or has no
+    // agent to walk with). The crowd eases an agent off over the last two of
+    // its radii before the end of its path, in proportion to what is left:
+    // one that waited for its stopping distance crept the last unit at a
+    // fraction of its speed. Within that reach the walk is over, and the
+    // agent brakes from its full speed at its own acceleration.
+    static bool AtRoamPoint(const engine::NavAgent* agent);
     // A uniformly random point inside the unit circle (x, y).
     static void InsideUnitCircle(float& x, float& y);
 };

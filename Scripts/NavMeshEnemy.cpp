@@ -81,14 +81,15 @@ void NavMeshEnemy::Face() {
                                             360.0f * engine::Time::DeltaTime()));
 }
 
-bool NavMeshEnemy::Arrived() const {
-    engine::NavAgent* a = agent.Get();
-    return !a || (!a->PathPending() && a->RemainingDistance() <= a->StoppingDistance());
-}
-
 bool NavMeshEnemy::ReachedRoamPoint() {
-    if (Arrived()) return true;
     engine::NavAgent* a = agent.Get();
+    if (!a) return true;
+    if (EnemyShared::AtRoamPoint(a)) {
+        // Where it stands is the point from now on, so that a species that
+        // releases its agent again before the next roam stands still.
+        StopHere(*a);
+        return true;
+    }
     if (a->PathPending()) return false;
     const float remaining = a->RemainingDistance();
     if (targetPosition != stallTarget || remaining < stallBest - kRoamProgress) {
@@ -99,9 +100,13 @@ bool NavMeshEnemy::ReachedRoamPoint() {
     }
     stallTime += engine::Time::DeltaTime();
     if (stallTime < kRoamStallTime) return false;
-    targetPosition = stallTarget = Position();
-    a->SetDestination(targetPosition);
+    StopHere(*a);
     return true;
+}
+
+void NavMeshEnemy::StopHere(engine::NavAgent& a) {
+    targetPosition = stallTarget = Position();
+    a.SetDestination(targetPosition);
 }
 
 void NavMeshEnemy::Roaming() {

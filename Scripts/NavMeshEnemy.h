@@ -37,10 +37,10 @@ protected:
     void ReleaseAgent(bool kinematicBody);
     // Turns the enemy toward where the agent is heading.
     void Face();
-    bool Arrived() const;
-    // Arrived at the roam point, or gave it up: a point snapped onto the mesh
-    // nearer a wall than the agent may stand is never reached, and the enemy
-    // would walk in place against that wall for good, blind to the bear.
+    // Arrived at the roam point (EnemyShared::AtRoamPoint), or gave it up: a
+    // point snapped onto the mesh nearer a wall than the agent may stand is
+    // never reached, and the enemy would walk in place against that wall for
+    // good, blind to the bear.
     // One the agent has got no nearer to for `kRoamStallTime` is replaced by
     // where the enemy stands, so that it counts as reached from then on.
     bool ReachedRoamPoint();
@@ -51,6 +51,8 @@ protected:
     static constexpr float kRoamProgress = 0.1f;
 
 private:
+    void StopHere(engine::NavAgent& a);
+
     engine::Vector3 stallTarget;
     float stallBest = 0;
     float stallTime = 0;

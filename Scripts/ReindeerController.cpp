@@ -113,7 +113,7 @@ void ReindeerController::HandleRoaming() {
     if (a) a->SetDestination(roamTarget);
     engine::Transform& t = GetTransform();
     if ((roamTarget - t.Position()).SqrMagnitude() > 1e-8f) t.LookAt(roamTarget);
-    if (!a || (!a->PathPending() && a->RemainingDistance() <= a->StoppingDistance())) {
+    if (EnemyShared::AtRoamPoint(a)) {
         FindNewRoamTarget();
         ChangeState(DeerState::Idle);
     }

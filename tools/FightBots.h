@@ -1,13 +1,14 @@
 #pragma once
-// The yeti's and the turtle's fights played as a careful player plays them,
-// on the bear's own controls: out of the way of what the boss sends at the
-// bear, a strike in each opening. The route recorder's bot (at 60 frames a
+// The yeti's and the turtle's fights, and a roaming enemy's, played as a
+// careful player plays them, on the bear's own controls: out of the way of
+// what the boss sends at the bear, a strike in each opening. The route recorder's bot (at 60 frames a
 // second, its inputs written down) and the fight tests (at 50) play the
 // same fights through these; each gives a `Pad` with
 //   Vector3 BearAt(); int Health(); bool Grounded(); double FrameLength();
 //   void Toward(Vector3 target, float gain); void Stick(Vector2);
 //   void Tap(const std::string& button);   // "Jump", "Attack"
 // The fights are steps, a frame each: the caller plays a frame between two.
+#include <algorithm>
 #include <cmath>
 #include <coroutine>
 #include <exception>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/PlayerController.h"
 #include "Scripts/TurtleBoss.h"
 #include "Scripts/YetiBoss.h"
 #include "engine/anim/Animator.h"
@@ -166,6 +168,48 @@ private:
     float closest_ = 0;
 };
 
+// A roaming enemy, let come and struck as it closes in: the attack's volume
+// comes out a fifth of a second after the tap, so the tap goes out that
+// much early. The pad also gives `PlayerController* Player()`. Over when
+// the enemy's object is gone (a second after its death), the bear falls, or
+// `seconds` pass.
+template <class Pad>
+class EnemyBot {
+public:
+    EnemyBot(Pad& pad, Object* enemy) : pad_(pad), enemy_(enemy) {
+        if (enemy) last_ = enemy->GetTransform().Position();
+    }
+    bool Beaten() const { return !enemy_; }
+    // Where the enemy was seen last.
+    Vector3 Last() const { return last_; }
+    void Forget() { previous_ = -1; }
+
+    Steps Fight(double seconds) {
+        for (int i = 0; i < Frames(pad_, seconds) && enemy_ && pad_.Health() > 0; ++i) {
+            last_ = enemy_->GetTransform().Position();
+            const float d = FlatDistance(pad_.BearAt(), last_);
+            const float closing = previous_ < 0 ? 0 : (previous_ - d) / static_cast<float>(pad_.FrameLength());
+            previous_ = d;
+            if (d > 4)
+                pad_.Toward(last_, 1);
+            else if (closing < 1)
+                pad_.Toward(last_, 0.3f);
+            else
+                pad_.Stick({});
+            const auto* bear = pad_.Player();
+            if (d - std::max(closing, 0.0f) * 0.22f < 1.5f && bear->canAttack && !bear->isAttacking) pad_.Tap("Attack");
+            co_yield 0;
+        }
+        pad_.Stick({});
+    }
+
+private:
+    Pad& pad_;
+    engine::ObjectRef enemy_;
+    Vector3 last_;
+    float previous_ = -1;
+};
+
 // How far from the beaten turtle's shell the bear keeps, going round it:
 // half the shell across its corners, and the bear's width.
 constexpr float kDeadShellRadius = 4.3f;
@@ -209,9 +253,10 @@ public:
 
 private:
     static constexpr float kReach = 2.3f;
-    // The slide's box spins: its corners reach this far, the bear's body
-    // beyond them.
-    static constexpr float kSlideClear = 3.2f;
+    // The shell hurts where it is drawn, 2.75 from its middle, the bear's
+    // body beyond that, and a step's slide more.
+    static constexpr float kShellReach = 3.15f;
+    static constexpr float kSlideClear = 3.6f;
     static constexpr float kRockClear = 1.7f;
     static constexpr float kRockSpeed = 14;
 
@@ -267,7 +312,7 @@ private:
             const Vector3 rel = Flat(bear - turtle);
             const float d = rel.Magnitude();
             const float closing = d > 1e-3f ? Vector3::Dot(slide, rel / d) : 0;
-            if (closing > 3 && (d - 2.6f) / closing < 0.2f && pad_.Grounded()) pad_.Tap("Jump");
+            if (closing > 3 && (d - kShellReach) / closing < 0.2f && pad_.Grounded()) pad_.Tap("Jump");
         }
     }
     static constexpr float kRun = 9;

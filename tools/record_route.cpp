@@ -66,6 +66,10 @@
 //                       a lost fight is recorded again from the start, the
 //                       bot waiting a quarter second longer before each fight
 //                       (up to 16 times), so the boss's random draws differ
+//   beat NAME X Z [S]   the enemy NAME (a template's name) standing nearest
+//                       the point, let come and struck until it falls
+//                       (within S seconds, 20 by default); a bear that
+//                       falls first fails the recording
 //   expect key N [S]    the recording fails unless the bear holds key N
 //                       within S seconds (1 by default)
 //   ads keep | close    from here full-screen ads stay up for the route's
@@ -163,7 +167,7 @@ bool ReadRoute(const std::string& path, Route& route) {
 bool KnownSteps(const std::string& path, const Route& route) {
     static const std::set<std::string> kVerbs = {"go",    "walk", "leap", "hop",   "climb", "ledge", "hang", "jump",
                                                  "attack", "stick", "wait", "rise", "await", "until", "tap",
-                                                 "input", "ads",   "free", "fight", "expect"};
+                                                 "input", "ads",   "free", "fight", "beat", "expect"};
     bool ok = true;
     for (const RouteStep& step : route.steps)
         if (!kVerbs.count(step.verb)) {
@@ -432,6 +436,22 @@ private:
         Tap("Attack");
         PLAY(Idle(0.7));
     }
+    Steps Beat(const RouteStep& s) {
+        if (s.words.size() < 3) co_return Stop("expected beat NAME X Z [S]");
+        const std::string name = s.words[0];
+        auto p = Point(s, 1, false);
+        if (!p) co_return;
+        Object* enemy = nullptr;
+        engine::detail::ForEachObject([&](Object* o) {
+            if (o->IsDestroyed() || o->Name() != name || !o->ActiveInHierarchy()) return;
+            if (!enemy || FlatDistance(o->GetTransform().Position(), *p) < FlatDistance(enemy->GetTransform().Position(), *p))
+                enemy = o;
+        });
+        if (!enemy) co_return Stop("no " + name);
+        fightbot::EnemyBot<Bot> fight(*this, enemy);
+        PLAY(Fought(fight, NumberAt(s, 3, 20)));
+        if (!fight.Beaten()) Stop(name + " still stands");
+    }
     // The cage's results panel, once its attack has opened it.
     Steps Free(int bear, bool hub) {
         Object* cage = Object::Find("Bear Cage " + std::to_string(bear));
@@ -519,6 +539,8 @@ private:
                 lostFight = true;
                 Stop("the fight was not won");
             }
+        } else if (v == "beat") {
+            PLAY(Beat(s));
         } else if (v == "expect") {
             if (s.words.size() < 2 || s.words[0] != "key") co_return Stop("expected expect key N [S]");
             const int id = static_cast<int>(NumberAt(s, 1, -1));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FightBots.h"
 #include "FightRun.h"
 #include "Scripts/Enemy.h"
 #include "Scripts/EnemyManager.h"
@@ -32,32 +33,6 @@ int CountNear(const std::string& name, const Vector3& at, float within) {
         if (!o->IsDestroyed() && o->Name() == name && FlatDistance(o->GetTransform().Position(), at) < within) ++n;
     });
     return n;
-}
-
-// Lets the enemy come, then strikes as it closes in: the volume comes out a
-// fifth of a second after the tap, so the tap goes out that much early.
-// True when its object was removed; `last` is where it was seen last.
-bool BeatWithAttacks(fight::Run& run, Object* enemy, Vector3& last) {
-    engine::ObjectRef ref = enemy;
-    float previous = FlatDistance(run.BearAt(), enemy->GetTransform().Position());
-    const double deadline = run.Seconds() + 60;
-    while (run.Seconds() < deadline && ref && run.Health() > 0) {
-        last = ref->GetTransform().Position();
-        float d = FlatDistance(run.BearAt(), last);
-        float closing = (previous - d) / 0.02f;
-        previous = d;
-        if (d > 4)
-            run.Toward(last);
-        else if (closing < 1)
-            run.Toward(last, 0.3f);
-        else
-            run.Stick({});
-        PlayerController* bear = run.Player();
-        if (d - std::max(closing, 0.0f) * 0.22f < 1.5f && bear->canAttack && !bear->isAttacking) run.Tap("Attack");
-        run.Frame();
-    }
-    run.Stick({});
-    return !ref;
 }
 
 struct Family {
@@ -111,7 +86,10 @@ TEST(EnemyFights, OneOfEachFamilyFallsToTheBearAndLeavesItsDeathEffect) {
                 run.Frame();
             }
         } else {
-            EXPECT_TRUE(BeatWithAttacks(run, enemy, last));
+            fightbot::EnemyBot<fight::Run> bot(run, enemy);
+            for (fightbot::Steps steps = bot.Fight(60); steps.Step();) run.Frame();
+            last = bot.Last();
+            EXPECT_TRUE(bot.Beaten());
         }
         EXPECT_FALSE(ref) << "still standing";
         EXPECT_EQ(CountNear("EnemyDeathFX", last, 3), 1);

@@ -79,7 +79,9 @@ TEST(NavMeshEnemy, RoamTimeoutBeatsDetectionAndTheBearIsIgnoredUntilArrival) {
         ++frames;
     }
     ASSERT_EQ(e->currentState, State::Idle) << "arrival, not a chase";
-    EXPECT_LT((e->GetTransform().Position() - goal).Magnitude(), 0.3f);
+    // Within the last two of the agent's radii, where the crowd would ease it
+    // off to a crawl, the walk is over: it brakes there from its speed.
+    EXPECT_LE((e->GetTransform().Position() - goal).Magnitude(), 2 * e->agent->Radius());
     EXPECT_FALSE(AnimBool(e, "walk"));
     s.Frames(1);
     EXPECT_EQ(e->currentState, State::Chasing) << "seen on the first Idle frame after arrival";
