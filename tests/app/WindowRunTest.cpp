@@ -195,6 +195,45 @@ TEST(WindowRun, KeysSentThroughTheWindowSystemMoveTheBear) {
     EXPECT_EQ(report["window"]["width"], 1280);
 }
 
+// A key held on the stick through a resize keeps the bear running: the
+// window turned upright lays the stick out smaller elsewhere, and the
+// key's thumb, kept to the old place, pushed it a little way off its
+// centre, so the bear slowed to a walk (and the knob stood off the stick).
+// The bear's speed is read in the game's own time, a while after the
+// resize and a while before it.
+TEST(WindowRun, AKeyHeldOnTheStickThroughAResizeKeepsTheBearRunning) {
+    WindowSession s;
+    ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+    s.Start({"--watch", "Player"}, "1280x720");
+    ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+    auto x = [](const json& frame) { return frame["objects"]["Player"]["position"][0].get<double>(); };
+    auto time = [](const json& frame) { return frame["time"].get<double>(); };
+    // West from the spawn, where the hub lies open for tens of metres.
+    s.display.Tool({"keydown", "a"});
+    EXPECT_TRUE(s.TraceFrameShows([&](const json& frame) { return frame["objects"].is_object() && x(frame) < -5; }));
+    const double before = time(s.LastTraceFrame());
+    s.display.Tool({"windowsize", "--sync", s.window, "540", "960"});
+    EXPECT_TRUE(s.WindowSizeIs(540, 960));
+    const double resized = time(s.LastTraceFrame());
+    EXPECT_TRUE(s.TraceFrameShows([&](const json& frame) { return time(frame) > resized + 1.7; }));
+    s.display.Tool({"keyup", "a"});
+    EXPECT_EQ(s.Close(), 0);
+    // Metres a second between the frames nearest two moments.
+    const std::vector<json> frames = s.TraceFrames();
+    auto at = [&](double t) {
+        return *std::min_element(frames.begin(), frames.end(), [&](const json& a, const json& b) {
+            return std::abs(time(a) - t) < std::abs(time(b) - t);
+        });
+    };
+    auto speed = [&](double from, double to) {
+        const json a = at(from), b = at(to);
+        return std::abs(x(b) - x(a)) / std::max(1e-6, time(b) - time(a));
+    };
+    const double running = speed(before - 0.3, before), after = speed(resized + 0.8, resized + 1.6);
+    EXPECT_GT(running, 6) << "the bear ran before the resize";
+    EXPECT_GT(after, running * 0.9) << "metres a second: " << running << " before, " << after << " after";
+}
+
 TEST(WindowRun, AClickOnThePauseButtonOpensThePauseMenu) {
     const auto [x, y] = PauseButtonInWindow();
     ASSERT_GE(x, 0);
