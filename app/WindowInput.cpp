@@ -229,10 +229,19 @@ Vector2 WindowInput::StickPush() const {
     return m > 0 ? v / m : v;
 }
 
+bool WindowInput::StickLaidOutAnew() const {
+    auto* rect = stick_.Get()->GetComponent<engine::RectTransform>();
+    return !rect || rect->Center() != stickCenter_ || rect->ScaledSize() != stickSize_;
+}
+
 void WindowInput::UpdateStick() {
     // A thumb on the stick would be on the ad over it.
     Vector2 push = AdOnScreen() ? Vector2() : StickPush();
-    if (stickDown_ && (push.SqrMagnitude() == 0 || !Usable(stick_))) {
+    // A stick laid out anew (the window resized, full screen on or off)
+    // is let go and pressed again where it now is: the thumb kept to the
+    // old place would push from a point off the stick's centre, and the
+    // bear ran aslant (far aslant once the window stood upright).
+    if (stickDown_ && (push.SqrMagnitude() == 0 || !Usable(stick_) || StickLaidOutAnew())) {
         engine::Input::EndTouch(kStickTouch);
         stickDown_ = false;
     }
@@ -249,12 +258,12 @@ void WindowInput::UpdateStick() {
         if (!rect || !TapPoint(stick->Path(), centre).empty()) return;
         stick_ = stick;
         stickCenter_ = rect->Center();
+        stickSize_ = rect->ScaledSize();
         stickAt_ = stickCenter_;
         engine::Input::BeginTouch(kStickTouch, stickCenter_);
         stickDown_ = true;
     }
-    auto* rect = stick_.Get()->GetComponent<engine::RectTransform>();
-    Vector2 half = rect->ScaledSize() * 0.5f;
+    Vector2 half = stickSize_ * 0.5f;
     Vector2 at = stickCenter_ + Vector2(push.x * half.x, push.y * half.y);
     if (at.x != stickAt_.x || at.y != stickAt_.y) {
         engine::Input::MoveTouch(kStickTouch, at);

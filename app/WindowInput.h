@@ -63,6 +63,7 @@ private:
     void PressButton(engine::KeyCode key, int type);
     void ReleaseButton(engine::KeyCode key);
     void LetGoOfEverything();
+    bool StickLaidOutAnew() const;
     void UpdateStick();
     void UpdateTurn(float frameTime);
     bool Held(std::initializer_list<engine::KeyCode> keys) const;
@@ -75,7 +76,8 @@ private:
     std::map<engine::KeyCode, engine::ObjectRef> pressed_;
     bool stickDown_ = false;
     engine::ObjectRef stick_;
-    engine::Vector2 stickCenter_, stickAt_;
+    // Where the stick was laid out when the thumb went down on it.
+    engine::Vector2 stickCenter_, stickSize_, stickAt_;
     bool turnDown_ = false;
     engine::ObjectRef turnArea_;
     engine::Vector2 turnAt_;

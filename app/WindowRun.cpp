@@ -175,12 +175,17 @@ struct GameWindow::State {
         return -1;
     }
 
+    // Set when the screen the game sees took a new size in this look at
+    // the window's events.
+    bool resized = false;
     void FollowDrawableSize() {
         SDL_GL_GetDrawableSize(window, &drawWidth, &drawHeight);
         drawWidth = std::max(1, drawWidth);
         drawHeight = std::max(1, drawHeight);
-        if (drawWidth != engine::Platform::ScreenWidth() || drawHeight != engine::Platform::ScreenHeight())
+        if (drawWidth != engine::Platform::ScreenWidth() || drawHeight != engine::Platform::ScreenHeight()) {
             engine::Platform::SetScreenSize(drawWidth, drawHeight);
+            resized = true;
+        }
     }
 
     // The simulated networks draw no ad: while one is on screen the window
@@ -368,7 +373,14 @@ bool GameWindow::BeforeFrame(engine::Clock& clock) {
         s.lastStart = s.nextDeadline = now;
         return !s.closed;
     }
-    while (SDL_PollEvent(&ev)) s.Handle(ev);
+    // The game hit-tests a touch against its controls as its last frame
+    // laid them out. What comes after a new screen size (a click on the
+    // window just grown to the screen, read together with the resize on a
+    // busy machine) waits for the next frame, which lays the controls out
+    // on the new screen first: tested at once, it fell where the old
+    // screen had them and was lost.
+    s.resized = false;
+    while (!s.resized && SDL_PollEvent(&ev)) s.Handle(ev);
     if (s.closed) return false;
     const auto now = SteadyClock::now();
     const double period = 1.0 / s.refresh;

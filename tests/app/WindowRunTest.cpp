@@ -131,8 +131,12 @@ struct WindowSession {
 };
 
 // Where the pause button is in a window of this size: its screen
-// rectangle's centre, with the window's y running down.
-std::pair<int, int> PauseButtonInWindow(int width = kWidth, int height = kHeight) {
+// rectangle, with the window's y running down.
+struct WindowRect {
+    int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+    bool Contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+WindowRect PauseButtonRect(int width = kWidth, int height = kHeight) {
     TempFolder folder;
     std::ofstream(folder.File("input.txt")) << "# nothing\n";
     std::vector<std::string> args = {"bearworld", "--quiet", "--fresh", "--data", folder.File("data"),
@@ -140,15 +144,22 @@ std::pair<int, int> PauseButtonInWindow(int width = kWidth, int height = kHeight
                                      "--set", "tutorial=2", "--frames", "30"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
-    engine::Vector2 center(-1, -1);
+    WindowRect rect;
     bearworld::RunMain(static_cast<int>(argv.size()), argv.data(), [&](double) {
         engine::Platform::SetScreenSize(width, height);
-        if (engine::Object* button = engine::Object::Find(kPauseButton))
-            center = button->GetComponent<engine::RectTransform>()->ScreenRect().Center();
+        if (engine::Object* button = engine::Object::Find(kPauseButton)) {
+            const engine::Rect r = button->GetComponent<engine::RectTransform>()->ScreenRect();
+            rect = {static_cast<int>(r.XMin()), height - static_cast<int>(r.YMax()), static_cast<int>(r.XMax()),
+                    height - static_cast<int>(r.YMin())};
+        }
     });
     engine::Resources::SetContentFolder(BEARWORLD_CONTENT_DIR);
     engine::DataFolder::SetPath("");
-    return {static_cast<int>(center.x), height - static_cast<int>(center.y)};
+    return rect;
+}
+std::pair<int, int> PauseButtonInWindow(int width = kWidth, int height = kHeight) {
+    const WindowRect r = PauseButtonRect(width, height);
+    return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
 }
 
 }  // namespace
@@ -182,6 +193,45 @@ TEST(WindowRun, KeysSentThroughTheWindowSystemMoveTheBear) {
     EXPECT_LE(realSeconds, 10 + report["window"]["worstFrameMs"].get<double>() / 1000 + 1e-6) << report["window"];
     EXPECT_GT(report["window"]["frames"].get<int>(), 100);
     EXPECT_EQ(report["window"]["width"], 1280);
+}
+
+// A key held on the stick through a resize keeps the bear running: the
+// window turned upright lays the stick out smaller elsewhere, and the
+// key's thumb, kept to the old place, pushed it a little way off its
+// centre, so the bear slowed to a walk (and the knob stood off the stick).
+// The bear's speed is read in the game's own time, a while after the
+// resize and a while before it.
+TEST(WindowRun, AKeyHeldOnTheStickThroughAResizeKeepsTheBearRunning) {
+    WindowSession s;
+    ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+    s.Start({"--watch", "Player"}, "1280x720");
+    ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+    auto x = [](const json& frame) { return frame["objects"]["Player"]["position"][0].get<double>(); };
+    auto time = [](const json& frame) { return frame["time"].get<double>(); };
+    // West from the spawn, where the hub lies open for tens of metres.
+    s.display.Tool({"keydown", "a"});
+    EXPECT_TRUE(s.TraceFrameShows([&](const json& frame) { return frame["objects"].is_object() && x(frame) < -5; }));
+    const double before = time(s.LastTraceFrame());
+    s.display.Tool({"windowsize", "--sync", s.window, "540", "960"});
+    EXPECT_TRUE(s.WindowSizeIs(540, 960));
+    const double resized = time(s.LastTraceFrame());
+    EXPECT_TRUE(s.TraceFrameShows([&](const json& frame) { return time(frame) > resized + 1.7; }));
+    s.display.Tool({"keyup", "a"});
+    EXPECT_EQ(s.Close(), 0);
+    // Metres a second between the frames nearest two moments.
+    const std::vector<json> frames = s.TraceFrames();
+    auto at = [&](double t) {
+        return *std::min_element(frames.begin(), frames.end(), [&](const json& a, const json& b) {
+            return std::abs(time(a) - t) < std::abs(time(b) - t);
+        });
+    };
+    auto speed = [&](double from, double to) {
+        const json a = at(from), b = at(to);
+        return std::abs(x(b) - x(a)) / std::max(1e-6, time(b) - time(a));
+    };
+    const double running = speed(before - 0.3, before), after = speed(resized + 0.8, resized + 1.6);
+    EXPECT_GT(running, 6) << "the bear ran before the resize";
+    EXPECT_GT(after, running * 0.9) << "metres a second: " << running << " before, " << after << " after";
 }
 
 TEST(WindowRun, AClickOnThePauseButtonOpensThePauseMenu) {
@@ -319,36 +369,48 @@ TEST(WindowRun, TheGamesScreenFollowsTheWindowsSize) {
 // game's picture is the window's and a click lands on what is drawn under
 // it (it stayed a 1280x720 window showing a corner of a 1920x1080 picture,
 // and clicks landed a third of the screen above their place); F11 again
-// gives the window back its place.
+// gives the window back its place. The click comes as soon as the window
+// has the screen, as a person's does: on a busy machine the window reads
+// it together with its new size, and it was lost, tested against the
+// controls where the old screen had them.
 TEST(WindowRun, FullScreenWithoutAWindowManagerFillsTheScreen) {
     const auto [x, y] = PauseButtonInWindow(kScreenWidth, kScreenHeight);
     ASSERT_GE(x, 0);
     WindowSession s;
     ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
-    s.Start({"--watch", kPauseButton}, "1280x720");
+    s.Start({}, "1280x720");
     ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
-    const json before = s.LastTraceFrame()["objects"][kPauseButton]["position"];
     s.display.Tool({"key", "F11"});
     EXPECT_TRUE(s.WindowSizeIs(kScreenWidth, kScreenHeight)) << s.display.Tool({"getwindowgeometry", s.window});
-    // The click waits for the game to lay its controls out on the new
-    // screen: a busy machine plays the frame that takes the resize late.
-    EXPECT_TRUE(s.TraceShows([&](const json& objects) {
-        return objects[kPauseButton].is_object() && objects[kPauseButton]["position"] != before;
-    }));
-    // With no window manager the first click after the window took the
-    // screen is often lost on the way (most runs under load; no focus
-    // change is seen): it is clicked again. Clicked where the drawn picture
-    // does not lie under the pointer, no click would open the menu.
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        s.display.Tool({"mousemove", "--window", s.window, std::to_string(x), std::to_string(y), "click", "1"});
-        opened = s.TraceShowsPauseMenu(true, 5000ms);
-    }
-    EXPECT_TRUE(opened);
+    s.display.Tool({"mousemove", "--window", s.window, std::to_string(x), std::to_string(y), "click", "1"});
+    EXPECT_TRUE(s.TraceShowsPauseMenu(true));
     s.display.Tool({"key", "F11"});
     EXPECT_TRUE(s.WindowSizeIs(1280, 720)) << s.display.Tool({"getwindowgeometry", s.window});
     EXPECT_EQ(s.Close(), 0);
     EXPECT_EQ(s.Report()["window"]["screen"], std::vector<int>({1280, 720}));
+}
+
+// The same without the race: the runner held while the window takes the
+// screen as F11 gives it on a bare display, and while a click lands on the
+// pause button where the full screen draws it but the old one has none.
+// Let go, the runner reads the new size and the click in one look; the
+// click waits for the frame that lays the controls out on the new screen.
+TEST(WindowRun, AClickReadWithANewScreenSizeLandsOnTheNewLayout) {
+    const WindowRect full = PauseButtonRect(kScreenWidth, kScreenHeight), old = PauseButtonRect(1280, 720);
+    const int x = (std::max(old.x1, full.x0) + full.x1) / 2, y = (std::max(old.y1, full.y0) + full.y1) / 2;
+    ASSERT_TRUE(full.Contains(x, y) && !old.Contains(x, y)) << x << "," << y;
+    WindowSession s;
+    ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+    s.Start({}, "1280x720");
+    ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+    kill(s.runner, SIGSTOP);
+    s.display.Tool({"windowmove", "--sync", s.window, "0", "0"});
+    s.display.Tool({"windowsize", "--sync", s.window, std::to_string(kScreenWidth), std::to_string(kScreenHeight)});
+    s.display.Tool({"mousemove", "--window", s.window, std::to_string(x), std::to_string(y), "click", "1"});
+    kill(s.runner, SIGCONT);
+    EXPECT_TRUE(s.TraceShowsPauseMenu(true));
+    EXPECT_EQ(s.Close(), 0);
+    EXPECT_EQ(s.Report()["window"]["screen"], std::vector<int>({kScreenWidth, kScreenHeight}));
 }
 
 // Taken off the screen (minimised, unmapped), the app is in the background:
