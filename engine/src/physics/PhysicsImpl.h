@@ -153,6 +153,11 @@ struct PhysicsImpl {
     std::vector<SpringJoint*> springs;
     uint32_t masks[32];
     std::unordered_set<uint64_t> ignores;
+    // The layer matrix, a layer or the ignored pairs changed since the last
+    // step's collision detection: every pair's filter is looked at again.
+    // Until then a pair asleep on both sides is passed by unread, its filter
+    // as it was found last (see NearCallback).
+    bool filtersChanged = true;
     bool queriesHitTriggers = true;
     bool structureDirty = false;
     // Object::LayerChanges() when the entries' layers were last brought up

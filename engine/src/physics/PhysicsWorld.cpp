@@ -8,6 +8,7 @@
 #include "engine/math/TextUtil.h"
 #include "engine/scene/SceneManager.h"
 #include "physics/BroadphaseWalk.h"
+#include "physics/DensePool.h"
 #include "physics/LibraryHeap.h"
 #include "physics/PhysicsImpl.h"
 
@@ -50,6 +51,13 @@ static_assert(sizeof(void*) == sizeof(uint64_t), "the pair's spare field holds a
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     auto* co0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* co1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Asleep on both sides, the library meets nothing, and the filter would
+    // find what it found when it was last looked at (nothing it reads has
+    // changed): a refused pair's contacts were cleared then. So neither
+    // side's entry is read, which at rest is most of a large level's pairs.
+    if (g_active && !g_active->filtersChanged && g_active->ignores.empty() && !co0->isActive() &&
+        !co1->isActive())
+        return;
     auto* a = EntryOf(co0);
     auto* b = EntryOf(co1);
     if (!g_active || !a || !b) {
@@ -390,8 +398,8 @@ void PhysicsImpl::EnsureRigid(Body* b) {
     b->empty_ = new btEmptyShape();
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b->empty_, btVector3(1, 1, 1));
     info.m_friction = 0.6f;
-    b->rb_ = new btRigidBody(info);
-    b->entry_ = new PhysicsEntry();
+    b->rb_ = DensePool<btRigidBody>::Make(info);
+    b->entry_ = DensePool<PhysicsEntry>::Make();
     b->entry_->co = b->rb_;
     b->entry_->body = b;
     b->entry_->hasBody = true;
@@ -545,8 +553,8 @@ constexpr size_t kSpareEntries = 64;
 void PhysicsImpl::Spare(PhysicsEntry* e) {
     btCollisionObject* co = e->co;
     if (spareEntries.size() >= kSpareEntries) {
-        delete co;
-        delete e;
+        DensePool<btCollisionObject>::Free(co);
+        DensePool<PhysicsEntry>::Free(e);
         return;
     }
     co->~btCollisionObject();
@@ -558,8 +566,8 @@ void PhysicsImpl::Spare(PhysicsEntry* e) {
 
 PhysicsEntry* PhysicsImpl::TakeSpareEntry() {
     if (spareEntries.empty()) {
-        auto* e = new PhysicsEntry();
-        e->co = new btCollisionObject();
+        auto* e = DensePool<PhysicsEntry>::Make();
+        e->co = DensePool<btCollisionObject>::Make();
         return e;
     }
     PhysicsEntry* e = spareEntries.back().release();
@@ -569,8 +577,8 @@ PhysicsEntry* PhysicsImpl::TakeSpareEntry() {
 
 PhysicsImpl::SpareEntry::~SpareEntry() {
     if (!entry) return;
-    delete entry->co;
-    delete entry;
+    DensePool<btCollisionObject>::Free(entry->co);
+    DensePool<PhysicsEntry>::Free(entry);
 }
 
 void PhysicsImpl::Detach(Collider* c) {
@@ -887,6 +895,7 @@ void PhysicsImpl::CheckChanges() {
     // layer each step costs a miss per object.
     const bool relayer = Object::LayerChanges() != layersSeen;
     layersSeen = Object::LayerChanges();
+    if (relayer) filtersChanged = true;
     Walk(bodies, [&](Body* b) {
         if (relayer) b->entry_->layer = b->GetObject()->Layer();
         if (SettingsChanged(b)) {
@@ -1129,6 +1138,7 @@ void PhysicsImpl::Step(float dt) {
         LendCarrierVelocity(b, dt);
     });
     world.stepSimulation(dt, 0);
+    filtersChanged = false;
     ReturnCarrierVelocity(dt);
     ++steps;
     // Dynamic poses first: a kinematic body's move then takes the bodies it
@@ -1542,6 +1552,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
         return;
     }
     impl_->WakeAll();
+    impl_->filtersChanged = true;
     auto set = [&](int x, int y) {
         if (collide)
             impl_->masks[x] |= 1u << y;
@@ -1565,6 +1576,7 @@ void PhysicsWorld::SetLayerMask(int layer, uint32_t mask) {
 
 void PhysicsWorld::ResetLayerMatrix() {
     impl_->WakeAll();
+    impl_->filtersChanged = true;
     for (auto& m : impl_->masks) m = 0xffffffffu;
 }
 
@@ -1576,6 +1588,7 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     bool has = p.ignores.count(key) > 0;
     if (ignore == has) return;
     p.WakeAll();
+    p.filtersChanged = true;
     int d = ignore ? 1 : -1;
     if (ignore)
         p.ignores.insert(key);
