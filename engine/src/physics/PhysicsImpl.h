@@ -52,6 +52,17 @@ inline PhysicsEntry* EntryOf(const btCollisionObject* co) {
     return co ? static_cast<PhysicsEntry*>(co->getUserPointer()) : nullptr;
 }
 
+// What the walk over the step's manifolds asks of each side first, kept in
+// the library's spare indices of its collision object, on the line of its
+// entry pointer: the entry's id, and whether it slept through the step's
+// collision detection (PhysicsImpl::SleptThroughCollisions, noted as it
+// changes). Asleep on both sides, the pair's entries are not read.
+inline void NoteId(btCollisionObject* co, uint32_t id) { co->setUserIndex(static_cast<int>(id)); }
+inline uint32_t NotedId(const btCollisionObject* co) { return static_cast<uint32_t>(co->getUserIndex()); }
+inline void NoteSlept(btCollisionObject* co, bool slept) { co->setUserIndex2(slept ? 1 : 0); }
+// Unnoted (the library's -1) is awake.
+inline bool SleptAsNoted(const btCollisionObject* co) { return co->getUserIndex2() == 1; }
+
 struct PairContact {
     Vector3 point;  // midway between the two sides' points, as the events give them
     Vector3 normalToA;

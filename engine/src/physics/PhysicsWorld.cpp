@@ -412,6 +412,7 @@ void PhysicsImpl::AddBody(Body* b) {
     EnsureRigid(b);
     if (b->serial_ == 0) b->serial_ = ++nextSerial;
     b->entry_->id = ++nextEntry;
+    NoteId(b->rb_, b->entry_->id);
     b->entry_->layerObject = b->GetObject();
     b->entry_->layer = b->GetObject()->Layer();
     b->registered_ = true;
@@ -440,7 +441,10 @@ void PhysicsImpl::RemoveBody(Body* b) {
     if (b->followers_ > 0) {
         OwnColliders();
         for (Collider* c : followers)
-            if (c->own_->owner == b) c->own_->owner = nullptr;
+            if (c->own_->owner == b) {
+                c->own_->owner = nullptr;
+                NoteSlept(c->own_->co, true);
+            }
         b->followers_ = 0;
         ownCollidersValid = false;
     }
@@ -628,6 +632,8 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
     e->layerObject = c->GetObject();
     e->layer = c->GetObject()->Layer();
     e->id = ++nextEntry;
+    NoteId(e->co, e->id);
+    NoteSlept(e->co, SleptThroughCollisions(e));
     e->trigger = c->isTrigger;
     e->hasBody = b != nullptr;
     Moved(e);
@@ -1121,7 +1127,11 @@ void PhysicsImpl::Step(float dt) {
         b->isCarried_ = false;
         if (!b->inBullet_) return;
         btRigidBody* rb = b->rb_;
-        b->asleepBefore_ = rb->getActivationState() == ISLAND_SLEEPING;
+        const bool asleep = rb->getActivationState() == ISLAND_SLEEPING;
+        if (asleep != b->asleepBefore_) {
+            b->asleepBefore_ = asleep;
+            NoteSlept(rb, asleep);
+        }
         b->preVelocity_ = FromBt(rb->getLinearVelocity());
         b->preAngular_ = FromBt(rb->getAngularVelocity());
         if (b->pendingAngularAccel_ != Vector3::Zero()) {
@@ -1137,6 +1147,9 @@ void PhysicsImpl::Step(float dt) {
         }
         LendCarrierVelocity(b, dt);
     });
+    // Followers sleep through the step as their bodies do.
+    for (Collider* c : followers)
+        if (c->own_) NoteSlept(c->own_->co, SleptThroughCollisions(c->own_));
     world.stepSimulation(dt, 0);
     filtersChanged = false;
     ReturnCarrierVelocity(dt);
@@ -1160,10 +1173,6 @@ void PhysicsImpl::Step(float dt) {
         own.queued = queued;
     };
     auto writeBack = [&](Body* b) {
-        // Asleep through the whole step: nothing moved.
-        if (b->asleepBefore_ && b->rb_->getActivationState() == ISLAND_SLEEPING && !b->hasMoveTarget_ &&
-            !b->hasRotTarget_)
-            return;
         Transform& t = b->GetTransform();
         if (b->isKinematic) {
             if (b->hasMoveTarget_ || b->hasRotTarget_) {
@@ -1184,7 +1193,12 @@ void PhysicsImpl::Step(float dt) {
     };
     stepKinematics.clear();
     Walk(bodies, [&](Body* b) {
-        if (!b->inBullet_) return;
+        // Asleep through the whole step: nothing moved. Asked before its
+        // kind, so that of a sleeping body only the line of its flags is
+        // read again after the step.
+        if (!b->inBullet_ || (b->asleepBefore_ && b->rb_->getActivationState() == ISLAND_SLEEPING &&
+                              !b->hasMoveTarget_ && !b->hasRotTarget_))
+            return;
         if (b->isKinematic)
             stepKinematics.push_back(b);
         else
@@ -1278,31 +1292,39 @@ void PhysicsImpl::ComputeEvents() {
     constexpr uint32_t kNoSlot = ~0u;
     uint32_t slot = kNoSlot;
     uint32_t met = 0;
+    // Marks the pair's record of the last step as standing, when there is one.
+    auto keep = [&](int i, uint64_t key) {
+        uint32_t index = keptAt[static_cast<size_t>(i)];
+        if (index >= pairs.size() || pairs[index].key != key) {
+            auto at = std::lower_bound(pairs.begin(), pairs.end(), key, byKey);
+            index = at != pairs.end() && at->key == key ? static_cast<uint32_t>(at - pairs.begin()) : kNotKept;
+        }
+        if (index == kNotKept) return false;
+        keptAt[static_cast<size_t>(i)] = index;
+        keptMarks[index] = 1;
+        return true;
+    };
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = all[i];
         int np = m->getNumContacts();
         if (np == 0) continue;
-        PhysicsEntry* e0 = EntryOf(m->getBody0());
-        PhysicsEntry* e1 = EntryOf(m->getBody1());
+        // Neither side awake when the step met its pairs: the library left
+        // the manifold as it was, so the pair's record from the last step
+        // stands as it is. The objects themselves say so, and give the key
+        // (see NoteSlept): at rest, most of a large level's pairs, no entry
+        // is read. A record found was made by the full look below, whose
+        // tests still hold (a side's kind changes only as it leaves the
+        // world with its pairs).
+        const btCollisionObject* co0 = m->getBody0();
+        const btCollisionObject* co1 = m->getBody1();
+        if (SleptAsNoted(co0) && SleptAsNoted(co1) && keep(i, PairKey(NotedId(co0), NotedId(co1)))) continue;
+        PhysicsEntry* e0 = EntryOf(co0);
+        PhysicsEntry* e1 = EntryOf(co1);
         if (!e0 || !e1) continue;
         bool trig = e0->trigger || e1->trigger;
         if (!trig && !e0->dynamic && !e1->dynamic) continue;
         const uint64_t key = PairKey(e0->id, e1->id);
-        // Neither side awake when the step met its pairs: the library left
-        // the manifold as it was, so the pair's record from the last step
-        // stands as it is.
-        if (SleptThroughCollisions(e0) && SleptThroughCollisions(e1)) {
-            uint32_t index = keptAt[static_cast<size_t>(i)];
-            if (index >= pairs.size() || pairs[index].key != key) {
-                auto at = std::lower_bound(pairs.begin(), pairs.end(), key, byKey);
-                index = at != pairs.end() && at->key == key ? static_cast<uint32_t>(at - pairs.begin()) : kNotKept;
-            }
-            if (index != kNotKept) {
-                keptAt[static_cast<size_t>(i)] = index;
-                keptMarks[index] = 1;
-                continue;
-            }
-        }
+        if (SleptThroughCollisions(e0) && SleptThroughCollisions(e1) && keep(i, key)) continue;
         float threshold = trig ? 0.0f : kCollisionSlop;
         bool swap = e0->id > e1->id;
         if (slot == kNoSlot) slot = TakeRecord();
