@@ -5,7 +5,8 @@
 // then sit on as few lines as they can, in the order the walks meet them,
 // instead of scattered among every other allocation of their objects.
 //
-// A freed slot is taken again first. The chunks are kept for the process
+// Made and freed on the engine's thread, as every physics object is. A freed
+// slot is taken again first. The chunks are kept for the process
 // (a pool is never destroyed: a body may outlive the world that made it).
 // Under the address sanitizer every object is a heap block of its own, so
 // that a use of a freed one is still caught.
