@@ -336,6 +336,9 @@ void FullLevelEngine(benchmark::State& state) {
     state.counters["sleeping"] = engine::PhysicsWorld::Get().SleepingCount();
     state.counters["bodies"] = engine::PhysicsWorld::Get().BodyCount();
     state.counters["pairs"] = engine::PhysicsWorld::Get().Impl().broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
+    // Every body's pose and velocities, folded: a change of the engine that
+    // keeps its motion keeps this.
+    state.counters["state"] = static_cast<double>(engine::PhysicsWorld::Get().StateHash() & 0xffffffffu);
     bench::CountWork(state, engine::PhysicsWorld::Get().Impl().world);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/physics/Body.h"
 
 #include "engine/log/Log.h"
+#include "physics/DensePool.h"
 #include "physics/PhysicsImpl.h"
 
 namespace engine {
@@ -20,10 +21,10 @@ Body::~Body() {
     if (registered_) {
         if (PhysicsImpl* p = ActivePhysics()) p->RemoveBody(this);
     }
-    delete rb_;
+    DensePool<btRigidBody>::Free(rb_);
     delete compound_;
     delete empty_;
-    delete entry_;
+    DensePool<PhysicsEntry>::Free(entry_);
 }
 
 void Body::Fields(FieldVisitor& v) {

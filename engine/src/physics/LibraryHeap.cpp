@@ -1,5 +1,7 @@
 #include "physics/LibraryHeap.h"
 
+#include "physics/DensePool.h"
+
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <algorithm>
@@ -11,18 +13,6 @@
 
 namespace engine {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // Blocks of up to 256 bytes in steps of 16 (the library asks for 16-byte
 // alignment), cut from 64 KiB slabs that each hold one size. Anything larger,
@@ -109,7 +99,7 @@ void Release(void* p) { TheHeap().Give(p); }
 
 // Before main, so that no block the library frees came from elsewhere.
 const bool g_installed = [] {
-    if (kSanitized) return false;
+    if (kAddressSanitized) return false;
     btAlignedAllocSetCustomAligned(Allocate, Release);
     return true;
 }();

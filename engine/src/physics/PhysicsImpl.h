@@ -52,6 +52,17 @@ inline PhysicsEntry* EntryOf(const btCollisionObject* co) {
     return co ? static_cast<PhysicsEntry*>(co->getUserPointer()) : nullptr;
 }
 
+// What the walk over the step's manifolds asks of each side first, kept in
+// the library's spare indices of its collision object, on the line of its
+// entry pointer: the entry's id, and whether it slept through the step's
+// collision detection (PhysicsImpl::SleptThroughCollisions, noted as it
+// changes). Asleep on both sides, the pair's entries are not read.
+inline void NoteId(btCollisionObject* co, uint32_t id) { co->setUserIndex(static_cast<int>(id)); }
+inline uint32_t NotedId(const btCollisionObject* co) { return static_cast<uint32_t>(co->getUserIndex()); }
+inline void NoteSlept(btCollisionObject* co, bool slept) { co->setUserIndex2(slept ? 1 : 0); }
+// Unnoted (the library's -1) is awake.
+inline bool SleptAsNoted(const btCollisionObject* co) { return co->getUserIndex2() == 1; }
+
 struct PairContact {
     Vector3 point;  // midway between the two sides' points, as the events give them
     Vector3 normalToA;
@@ -153,6 +164,11 @@ struct PhysicsImpl {
     std::vector<SpringJoint*> springs;
     uint32_t masks[32];
     std::unordered_set<uint64_t> ignores;
+    // The layer matrix, a layer or the ignored pairs changed since the last
+    // step's collision detection: every pair's filter is looked at again.
+    // Until then a pair asleep on both sides is passed by unread, its filter
+    // as it was found last (see NearCallback).
+    bool filtersChanged = true;
     bool queriesHitTriggers = true;
     bool structureDirty = false;
     // Object::LayerChanges() when the entries' layers were last brought up

@@ -8,6 +8,7 @@
 #include "engine/math/TextUtil.h"
 #include "engine/scene/SceneManager.h"
 #include "physics/BroadphaseWalk.h"
+#include "physics/DensePool.h"
 #include "physics/LibraryHeap.h"
 #include "physics/PhysicsImpl.h"
 
@@ -50,6 +51,13 @@ static_assert(sizeof(void*) == sizeof(uint64_t), "the pair's spare field holds a
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     auto* co0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* co1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Asleep on both sides, the library meets nothing, and the filter would
+    // find what it found when it was last looked at (nothing it reads has
+    // changed): a refused pair's contacts were cleared then. So neither
+    // side's entry is read, which at rest is most of a large level's pairs.
+    if (g_active && !g_active->filtersChanged && g_active->ignores.empty() && !co0->isActive() &&
+        !co1->isActive())
+        return;
     auto* a = EntryOf(co0);
     auto* b = EntryOf(co1);
     if (!g_active || !a || !b) {
@@ -390,8 +398,8 @@ void PhysicsImpl::EnsureRigid(Body* b) {
     b->empty_ = new btEmptyShape();
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b->empty_, btVector3(1, 1, 1));
     info.m_friction = 0.6f;
-    b->rb_ = new btRigidBody(info);
-    b->entry_ = new PhysicsEntry();
+    b->rb_ = DensePool<btRigidBody>::Make(info);
+    b->entry_ = DensePool<PhysicsEntry>::Make();
     b->entry_->co = b->rb_;
     b->entry_->body = b;
     b->entry_->hasBody = true;
@@ -404,6 +412,7 @@ void PhysicsImpl::AddBody(Body* b) {
     EnsureRigid(b);
     if (b->serial_ == 0) b->serial_ = ++nextSerial;
     b->entry_->id = ++nextEntry;
+    NoteId(b->rb_, b->entry_->id);
     b->entry_->layerObject = b->GetObject();
     b->entry_->layer = b->GetObject()->Layer();
     b->registered_ = true;
@@ -432,7 +441,10 @@ void PhysicsImpl::RemoveBody(Body* b) {
     if (b->followers_ > 0) {
         OwnColliders();
         for (Collider* c : followers)
-            if (c->own_->owner == b) c->own_->owner = nullptr;
+            if (c->own_->owner == b) {
+                c->own_->owner = nullptr;
+                NoteSlept(c->own_->co, true);
+            }
         b->followers_ = 0;
         ownCollidersValid = false;
     }
@@ -545,8 +557,8 @@ constexpr size_t kSpareEntries = 64;
 void PhysicsImpl::Spare(PhysicsEntry* e) {
     btCollisionObject* co = e->co;
     if (spareEntries.size() >= kSpareEntries) {
-        delete co;
-        delete e;
+        DensePool<btCollisionObject>::Free(co);
+        DensePool<PhysicsEntry>::Free(e);
         return;
     }
     co->~btCollisionObject();
@@ -558,8 +570,8 @@ void PhysicsImpl::Spare(PhysicsEntry* e) {
 
 PhysicsEntry* PhysicsImpl::TakeSpareEntry() {
     if (spareEntries.empty()) {
-        auto* e = new PhysicsEntry();
-        e->co = new btCollisionObject();
+        auto* e = DensePool<PhysicsEntry>::Make();
+        e->co = DensePool<btCollisionObject>::Make();
         return e;
     }
     PhysicsEntry* e = spareEntries.back().release();
@@ -569,8 +581,8 @@ PhysicsEntry* PhysicsImpl::TakeSpareEntry() {
 
 PhysicsImpl::SpareEntry::~SpareEntry() {
     if (!entry) return;
-    delete entry->co;
-    delete entry;
+    DensePool<btCollisionObject>::Free(entry->co);
+    DensePool<PhysicsEntry>::Free(entry);
 }
 
 void PhysicsImpl::Detach(Collider* c) {
@@ -620,6 +632,8 @@ void PhysicsImpl::Attach(Collider* c, Body* b, bool own) {
     e->layerObject = c->GetObject();
     e->layer = c->GetObject()->Layer();
     e->id = ++nextEntry;
+    NoteId(e->co, e->id);
+    NoteSlept(e->co, SleptThroughCollisions(e));
     e->trigger = c->isTrigger;
     e->hasBody = b != nullptr;
     Moved(e);
@@ -887,6 +901,7 @@ void PhysicsImpl::CheckChanges() {
     // layer each step costs a miss per object.
     const bool relayer = Object::LayerChanges() != layersSeen;
     layersSeen = Object::LayerChanges();
+    if (relayer) filtersChanged = true;
     Walk(bodies, [&](Body* b) {
         if (relayer) b->entry_->layer = b->GetObject()->Layer();
         if (SettingsChanged(b)) {
@@ -1112,7 +1127,11 @@ void PhysicsImpl::Step(float dt) {
         b->isCarried_ = false;
         if (!b->inBullet_) return;
         btRigidBody* rb = b->rb_;
-        b->asleepBefore_ = rb->getActivationState() == ISLAND_SLEEPING;
+        const bool asleep = rb->getActivationState() == ISLAND_SLEEPING;
+        if (asleep != b->asleepBefore_) {
+            b->asleepBefore_ = asleep;
+            NoteSlept(rb, asleep);
+        }
         b->preVelocity_ = FromBt(rb->getLinearVelocity());
         b->preAngular_ = FromBt(rb->getAngularVelocity());
         if (b->pendingAngularAccel_ != Vector3::Zero()) {
@@ -1128,7 +1147,11 @@ void PhysicsImpl::Step(float dt) {
         }
         LendCarrierVelocity(b, dt);
     });
+    // Followers sleep through the step as their bodies do.
+    for (Collider* c : followers)
+        if (c->own_) NoteSlept(c->own_->co, SleptThroughCollisions(c->own_));
     world.stepSimulation(dt, 0);
+    filtersChanged = false;
     ReturnCarrierVelocity(dt);
     ++steps;
     // Dynamic poses first: a kinematic body's move then takes the bodies it
@@ -1150,10 +1173,6 @@ void PhysicsImpl::Step(float dt) {
         own.queued = queued;
     };
     auto writeBack = [&](Body* b) {
-        // Asleep through the whole step: nothing moved.
-        if (b->asleepBefore_ && b->rb_->getActivationState() == ISLAND_SLEEPING && !b->hasMoveTarget_ &&
-            !b->hasRotTarget_)
-            return;
         Transform& t = b->GetTransform();
         if (b->isKinematic) {
             if (b->hasMoveTarget_ || b->hasRotTarget_) {
@@ -1174,7 +1193,12 @@ void PhysicsImpl::Step(float dt) {
     };
     stepKinematics.clear();
     Walk(bodies, [&](Body* b) {
-        if (!b->inBullet_) return;
+        // Asleep through the whole step: nothing moved. Asked before its
+        // kind, so that of a sleeping body only the line of its flags is
+        // read again after the step.
+        if (!b->inBullet_ || (b->asleepBefore_ && b->rb_->getActivationState() == ISLAND_SLEEPING &&
+                              !b->hasMoveTarget_ && !b->hasRotTarget_))
+            return;
         if (b->isKinematic)
             stepKinematics.push_back(b);
         else
@@ -1268,31 +1292,39 @@ void PhysicsImpl::ComputeEvents() {
     constexpr uint32_t kNoSlot = ~0u;
     uint32_t slot = kNoSlot;
     uint32_t met = 0;
+    // Marks the pair's record of the last step as standing, when there is one.
+    auto keep = [&](int i, uint64_t key) {
+        uint32_t index = keptAt[static_cast<size_t>(i)];
+        if (index >= pairs.size() || pairs[index].key != key) {
+            auto at = std::lower_bound(pairs.begin(), pairs.end(), key, byKey);
+            index = at != pairs.end() && at->key == key ? static_cast<uint32_t>(at - pairs.begin()) : kNotKept;
+        }
+        if (index == kNotKept) return false;
+        keptAt[static_cast<size_t>(i)] = index;
+        keptMarks[index] = 1;
+        return true;
+    };
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = all[i];
         int np = m->getNumContacts();
         if (np == 0) continue;
-        PhysicsEntry* e0 = EntryOf(m->getBody0());
-        PhysicsEntry* e1 = EntryOf(m->getBody1());
+        // Neither side awake when the step met its pairs: the library left
+        // the manifold as it was, so the pair's record from the last step
+        // stands as it is. The objects themselves say so, and give the key
+        // (see NoteSlept): at rest, most of a large level's pairs, no entry
+        // is read. A record found was made by the full look below, whose
+        // tests still hold (a side's kind changes only as it leaves the
+        // world with its pairs).
+        const btCollisionObject* co0 = m->getBody0();
+        const btCollisionObject* co1 = m->getBody1();
+        if (SleptAsNoted(co0) && SleptAsNoted(co1) && keep(i, PairKey(NotedId(co0), NotedId(co1)))) continue;
+        PhysicsEntry* e0 = EntryOf(co0);
+        PhysicsEntry* e1 = EntryOf(co1);
         if (!e0 || !e1) continue;
         bool trig = e0->trigger || e1->trigger;
         if (!trig && !e0->dynamic && !e1->dynamic) continue;
         const uint64_t key = PairKey(e0->id, e1->id);
-        // Neither side awake when the step met its pairs: the library left
-        // the manifold as it was, so the pair's record from the last step
-        // stands as it is.
-        if (SleptThroughCollisions(e0) && SleptThroughCollisions(e1)) {
-            uint32_t index = keptAt[static_cast<size_t>(i)];
-            if (index >= pairs.size() || pairs[index].key != key) {
-                auto at = std::lower_bound(pairs.begin(), pairs.end(), key, byKey);
-                index = at != pairs.end() && at->key == key ? static_cast<uint32_t>(at - pairs.begin()) : kNotKept;
-            }
-            if (index != kNotKept) {
-                keptAt[static_cast<size_t>(i)] = index;
-                keptMarks[index] = 1;
-                continue;
-            }
-        }
+        if (SleptThroughCollisions(e0) && SleptThroughCollisions(e1) && keep(i, key)) continue;
         float threshold = trig ? 0.0f : kCollisionSlop;
         bool swap = e0->id > e1->id;
         if (slot == kNoSlot) slot = TakeRecord();
@@ -1542,6 +1574,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
         return;
     }
     impl_->WakeAll();
+    impl_->filtersChanged = true;
     auto set = [&](int x, int y) {
         if (collide)
             impl_->masks[x] |= 1u << y;
@@ -1565,6 +1598,7 @@ void PhysicsWorld::SetLayerMask(int layer, uint32_t mask) {
 
 void PhysicsWorld::ResetLayerMatrix() {
     impl_->WakeAll();
+    impl_->filtersChanged = true;
     for (auto& m : impl_->masks) m = 0xffffffffu;
 }
 
@@ -1576,6 +1610,7 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     bool has = p.ignores.count(key) > 0;
     if (ignore == has) return;
     p.WakeAll();
+    p.filtersChanged = true;
     int d = ignore ? 1 : -1;
     if (ignore)
         p.ignores.insert(key);

@@ -129,9 +129,11 @@ private:
     bool destroyed_ = false;
     uint32_t callbacks_ = 0;  // of every component it was given
     SceneHandle scene_ = 0;
-    Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    // Right before the transform, which asks for it whenever it composes a
+    // world value or a pose is written to it: read with its first fields.
+    Object* parent_ = nullptr;
     Transform transform_;
     std::shared_ptr<const void> source_;
     uint64_t creationSeq_ = 0;

@@ -134,34 +134,36 @@ private:
     float dampedDrag_ = -1, dampedAngular_ = -1, dampedStep_ = -1;
     Vector3 pendingAngularAccel_;
     Vector3 preVelocity_, preAngular_;
+    PhysicsEntry* entry_ = nullptr;
+    // Then what placing a moved body and writing back an awake one read,
+    // together.
+    Vector3 comOffset_;  // object origin to centre of mass, in the object's rigid frame
+    Vector3 lastPos_;
+    Quaternion lastRot_;
+    Vector3 moveTarget_;
+    Vector3 builtScale_{1, 1, 1};
+    Quaternion rotTarget_;
+    // Queues it for placing when its transform (or one above it) changes,
+    // or a move is asked for.
+    PoseWatch poseWatch_;
+    // Rises with each registration: the order the world walks its bodies in.
+    uint64_t order_ = 0;
     btCompoundShape* compound_ = nullptr;
     btCollisionShape* empty_ = nullptr;
-    PhysicsEntry* entry_ = nullptr;
     std::vector<Collider*> children_;
     // The colliders attached to it as parts of its shape, in the order they
     // were attached: what a rebuild makes its shape of.
     std::vector<Collider*> attached_;
     Applied applied_{};
-    Vector3 comOffset_;    // object origin to centre of mass, in the object's rigid frame
     Vector3 localCom_;     // object-local centre of mass
     Vector3 inertia_;
-    Vector3 builtScale_{1, 1, 1};
-    Vector3 lastPos_;
-    Quaternion lastRot_;
-    Vector3 moveTarget_;
-    Quaternion rotTarget_;
     // The carrier's velocities lent for the current step, and its move when
     // that carries the body only after the step.
     Vector3 carried_, carriedSpin_, carryShift_;
     Quaternion carryShiftRot_;
     uint32_t serial_ = 0;
-    // Rises with each registration: the order the world walks its bodies in.
-    uint64_t order_ = 0;
     // Where it stands in the world's list of bodies.
     size_t slot_ = 0;
-    // Queues it for placing when its transform (or one above it) changes,
-    // or a move is asked for.
-    PoseWatch poseWatch_;
     // Colliders of their own that follow it (their own objects move with it).
     int followers_ = 0;
 };

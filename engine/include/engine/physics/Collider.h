@@ -54,6 +54,19 @@ public:
 
     bool isTrigger = false;
 
+private:
+    // Beside isTrigger, on the line it starts: what the look before every
+    // step reads of every collider besides the kinds' own shape fields (at
+    // the end of the kinds), which it compares with these bytes.
+    bool builtTrigger_ = false;
+    bool shapeFailed_ = false;
+    // The shape fields' bytes when the key was last found unchanged.
+    uint16_t shapeFieldsAt_ = 0;    // from `this`
+    uint8_t shapeFieldsBytes_ = 0;  // 16 or 24; 0: the key alone tells
+    bool shapeFieldsNoted_ = false;
+    unsigned char shapeFields_[24] = {};
+
+public:
     virtual ColliderKind Kind() const = 0;
     void SetTrigger(bool trigger);
 
@@ -122,15 +135,6 @@ private:
     // With an object of its own: queues it for placing when its transform
     // (or one above it) changes.
     PoseWatch poseWatch_;
-    // Last, beside the kinds' own shape fields that they are compared with
-    // in the look before every step.
-    bool builtTrigger_ = false;
-    bool shapeFailed_ = false;
-    // The shape fields' bytes when the key was last found unchanged.
-    uint16_t shapeFieldsAt_ = 0;    // from `this`
-    uint8_t shapeFieldsBytes_ = 0;  // 16 or 24; 0: the key alone tells
-    bool shapeFieldsNoted_ = false;
-    unsigned char shapeFields_[24] = {};
 };
 
 class BoxCollider : public Collider {
