@@ -1059,7 +1059,8 @@ def level_2():
               + mesh("pot", size=[1.5, 1.5, 1.5])))
     sign(L, "Sign", [ROAD_X[L.n] + 9, 1, 30], "sign_desert", ui=0, popup=False)
     # The lever by the road shows the guardian's tomb and opens the temple gate.
-    L.add(obj("Temple Gate", [10, 0, 60], [gate_animator("Door", [0, 1.9, 0], [0, -4, 0])] + mesh("temple_gate"),
+    L.add(obj("Temple Gate", [10, 0, 60], [gate_animator("Door", [0, 1.9, 0], [0, -4, 0])]
+              + drawn_boxes("temple_gate", slice(None)) + mesh("temple_gate"),
               [obj("Door", [10, 1.9, 60], mesh("temple_gate_door"))]))
     L.add(obj("Lever", [6, 0.5, 56], [box([1, 1, 1], trigger=True), {"type": "Animator"}, {
         "type": "Lever", "outputAnimator": "Temple Gate", "itemCube": [],
