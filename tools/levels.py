@@ -162,7 +162,9 @@ def drawn_boxes(name, parts):
     """Solid boxes over those box parts of a model (drawn at its own size,
     centred on its object): what is drawn as stone stops the bear and the
     camera's wall probe as a wall does."""
-    return [box(p["scale"], p["position"]) for p in mesh_parts(name)[parts]]
+    chosen = mesh_parts(name)[parts]
+    assert all(p["shape"] == "box" and not p.get("rotation") for p in chosen), name
+    return [box(p["scale"], p["position"]) for p in chosen]
 
 
 def clock(L, at):
@@ -817,12 +819,12 @@ def teleport_cave(L, outside, inside_rect, torch_at, solid_door=True):
     ]
     L.add(obj("Cave", [cx, 0, cz], children=walls, layer=0))
     ox, oz = outside
-    # Destinations are given in the world (absolute): the arrival stands clear of
-    # both volumes, so the jump happens once.
     # The frame (the model's parts round its dark face) stops the camera's
     # wall probe: through its posts the camera came to look out of the
     # stone, half the picture black.
     frame = drawn_boxes("cave_door", slice(1, None))
+    # Destinations are given in the world (absolute): the arrival stands clear of
+    # both volumes, so the jump happens once.
     L.add(obj("Cave Door", [ox, 1.5, oz], [
         box([3, 3, 1], trigger=True),
         {"type": "Teleport", "absolute": True, "playerPos": r([cx, 0.5, z0 + 3]),

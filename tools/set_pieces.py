@@ -5,6 +5,7 @@ import math
 
 from levels import box, mesh_parts, obj, r
 
+
 def thing(name, mesh_name, pos, size, material, rot=None, solid=False):
     """A drawn model stretched to `size`, its centre at `pos`; a solid one
     has a box collider of that size too."""
