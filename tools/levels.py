@@ -26,6 +26,7 @@ import level_reach
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
+MESHES = os.path.join(ROOT, "content", "data", "Meshes.json")
 
 # Each level's ground outline: rectangles (x0, x1, z0, z1) that meet edge to
 # edge, every corner on the 10-unit grid, walled round where the outline
@@ -149,6 +150,21 @@ def mesh(name, material=None, size=None, center=None):
     if material:
         out[1]["material"] = material
     return out
+
+
+def mesh_parts(name):
+    """The parts of a model of the mesh library, as its file lists them."""
+    with open(MESHES, encoding="utf-8") as f:
+        return json.load(f)["meshes"][name]
+
+
+def drawn_boxes(name, parts):
+    """Solid boxes over those box parts of a model (drawn at its own size,
+    centred on its object): what is drawn as stone stops the bear and the
+    camera's wall probe as a wall does."""
+    chosen = mesh_parts(name)[parts]
+    assert all(p["shape"] == "box" and not p.get("rotation") for p in chosen), name
+    return [box(p["scale"], p["position"]) for p in chosen]
 
 
 def clock(L, at):
@@ -772,9 +788,10 @@ def bird_flock(L, name, x, z, count=4):
     L.add(obj(name, [x, 0, z], [box([8, 3, 8], [0, 1.5, 0], True), {"type": "BirdTrigger"}], birds, tag="Birds"))
 
 
-def teleport_cave(L, outside, inside_rect, torch_at):
+def teleport_cave(L, outside, inside_rect, torch_at, solid_door=True):
     """A doorway that takes the bear into a closed cave; a torch inside lights
-    it; the way out is a second doorway back beside the first."""
+    it; the way out is a second doorway back beside the first. A doorway's
+    stone frame is solid unless `solid_door` is off for the outer one."""
     x0, x1, z0, z1 = inside_rect
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     edges = edge_walls(L.outline, 6.0)
@@ -802,18 +819,22 @@ def teleport_cave(L, outside, inside_rect, torch_at):
     ]
     L.add(obj("Cave", [cx, 0, cz], children=walls, layer=0))
     ox, oz = outside
+    # The frame (the model's parts round its dark face) stops the camera's
+    # wall probe: through its posts the camera came to look out of the
+    # stone, half the picture black.
+    frame = drawn_boxes("cave_door", slice(1, None))
     # Destinations are given in the world (absolute): the arrival stands clear of
     # both volumes, so the jump happens once.
     L.add(obj("Cave Door", [ox, 1.5, oz], [
         box([3, 3, 1], trigger=True),
         {"type": "Teleport", "absolute": True, "playerPos": r([cx, 0.5, z0 + 3]),
          "cameraPos": r([cx, 4, z0 + 0.5]), "newCameraMode": 0},
-    ] + mesh("cave_door")))
+    ] + (frame if solid_door else []) + mesh("cave_door")))
     L.add(obj("Cave Exit", [cx, 1.5, z1 - 1], [
         box([3, 3, 1], trigger=True),
         {"type": "Teleport", "absolute": True, "playerPos": r([ox, 0.5, oz - 3]),
          "cameraPos": r([ox, 4, oz - 9]), "newCameraMode": 0},
-    ] + mesh("cave_door")))
+    ] + frame + mesh("cave_door")))
     L.device("Cave Door", links=[((ox - 1.5, ox + 1.5, oz - 0.5, oz + 0.5), (cx, 0.0, z0 + 3)),
                                  ((cx - 1.5, cx + 1.5, z1 - 1.5, z1 - 0.5), (ox, 0.0, oz - 3))])
     # Each entry into a "LightCave" volume switches the sun: the first
@@ -1040,7 +1061,8 @@ def level_2():
               + mesh("pot", size=[1.5, 1.5, 1.5])))
     sign(L, "Sign", [ROAD_X[L.n] + 9, 1, 30], "sign_desert", ui=0, popup=False)
     # The lever by the road shows the guardian's tomb and opens the temple gate.
-    L.add(obj("Temple Gate", [10, 0, 60], [gate_animator("Door", [0, 1.9, 0], [0, -4, 0])] + mesh("temple_gate"),
+    L.add(obj("Temple Gate", [10, 0, 60], [gate_animator("Door", [0, 1.9, 0], [0, -4, 0])]
+              + drawn_boxes("temple_gate", slice(None)) + mesh("temple_gate"),
               [obj("Door", [10, 1.9, 60], mesh("temple_gate_door"))]))
     L.add(obj("Lever", [6, 0.5, 56], [box([1, 1, 1], trigger=True), {"type": "Animator"}, {
         "type": "Lever", "outputAnimator": "Temple Gate", "itemCube": [],
@@ -1081,7 +1103,9 @@ def level_2():
     L.cage(5, [-80, 0, 140], key=False)
 
     # The cave behind the doorway in the east, with its torch and a key.
-    teleport_cave(L, (80, 40), (60, 90, 140, 165), [70, 0, 146])
+    # The doorway's frame stays drawn only: the bear's recorded way in passes
+    # so close by it that a camera stopped there turns the recorded steps.
+    teleport_cave(L, (80, 40), (60, 90, 140, 165), [70, 0, 146], solid_door=False)
     L.add(L.key(6, [84, 1, 160], guard="Cave Door"))
     L.cage(6, [85, 0, 30], key=True)
 

@@ -1,13 +1,9 @@
 """Drawn scenery shared by the scene writers under tools/: models placed by
 their centre or their feet, houses and rings of things. Every position is
 the world's: the groups these go into stand at the origin."""
-import json
 import math
-import os
 
-from levels import box, obj, r
-
-MESHES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content", "data", "Meshes.json")
+from levels import box, mesh_parts, obj, r
 
 
 def thing(name, mesh_name, pos, size, material, rot=None, solid=False):
@@ -131,6 +127,4 @@ def tree(name, x, z, height=6.0, width=1.8, solid=False):
 
 def model_part(mesh, shape):
     """The first part of that shape in a model of the mesh library."""
-    with open(MESHES, encoding="utf-8") as f:
-        parts = json.load(f)["meshes"][mesh]
-    return next(p for p in parts if p["shape"] == shape)
+    return next(p for p in mesh_parts(mesh) if p["shape"] == shape)
