@@ -173,6 +173,7 @@ public:
     double fewestAt = 0;
     float stunnedAt = -1;  // the turtle's distance from the bear as it was stunned
     float longestStep = 0;    // the camera's longest move in a frame
+    float steepestRise = 0;   // its longest climb in a frame
     float widestTurn = 0;     // its widest turn in a frame, degrees
 
     Steps StandThroughAStun() {
@@ -201,6 +202,7 @@ public:
             } else if (down) {
                 const float step = engine::Vector3::Distance(was, camera.Position());
                 longestStep = std::max(longestStep, step);
+                steepestRise = std::max(steepestRise, camera.Position().y - was.y);
                 const float turn = std::acos(std::clamp(engine::Vector3::Dot(looked, camera.Forward()), -1.0f, 1.0f));
                 widestTurn = std::max(widestTurn, turn * engine::math::Rad2Deg);
             }
@@ -242,9 +244,11 @@ TEST(BossCamera, TheBearIsSeenPastTheStunnedTurtlesShell) {
     // Stunned as it hit the bear, a step from it.
     EXPECT_LT(bear.stunnedAt, 4.0f);
     EXPECT_GT(bear.fewest, 5000) << "at " << bear.fewestAt << " s";
-    // Smooth all the while: no snap, no swing, no climb.
-    EXPECT_LT(bear.longestStep, 0.5f);
-    EXPECT_LT(bear.widestTurn, 6.0f);
+    // Smooth all the while: no snap, no swing, no climb (at 60 frames a
+    // second: 15 metres, 240 degrees and a climb of 3 metres a second at most).
+    EXPECT_LT(bear.longestStep, 0.25f);
+    EXPECT_LT(bear.steepestRise, 0.05f);
+    EXPECT_LT(bear.widestTurn, 4.0f);
 }
 
 namespace {
