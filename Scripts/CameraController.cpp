@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Scripts/BearCage.h"
+#include "Scripts/BossCamera.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/IEnemiesController.h"
 #include "Scripts/IEnemy.h"
@@ -12,6 +13,8 @@
 #include "engine/core/Object.h"
 #include "engine/math/MathUtil.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
 #include "engine/time/Random.h"
 #include "engine/time/Time.h"
 
@@ -25,6 +28,9 @@ using engine::Vector3;
 namespace {
 // Within this flat distance of its target the focus mode keeps its facing.
 constexpr float kFocusHoldRadius = 4;
+// How fast the focus mode's facing turns round the bear to see it past a
+// target lying in the way, degrees a second.
+constexpr float kTurnPastRate = 90;
 // Nearer to the bear than this, the orbiting camera sits in the bear's body.
 constexpr float kClearView = 3.5f;
 // How far the middle of the bear's body stands above its pivot.
@@ -70,6 +76,7 @@ void CameraController::OnStart() {
 }
 
 void CameraController::OnUpdate() {
+    _updatedAs = mode;
     if (mode != CameraMode::Free) _followed = false;
     switch (mode) {
         case CameraMode::Free: HandleFreeCamera(); break;
@@ -82,6 +89,22 @@ void CameraController::OnUpdate() {
     ApplyShake();
     if (GameManager* gm = GameManager::instance.Get())
         gm->ShowWaterFilter(PlayerController::waterBounds.Contains(GetTransform().Position()));
+}
+
+// A shot that ends hands the camera back to the orbit after this frame's
+// update has run (its end is a delayed call): the frame would be drawn with
+// the shot's view on the camera put back where the fight's camera stood, and
+// a fight that ended facing away from the shot's view left the bear behind
+// the picture. The orbit takes the bear up from where the camera stands,
+// looking at it from this frame on, and comes round behind it at its own
+// ease.
+void CameraController::OnLateUpdate() {
+    if (mode != CameraMode::Free || _updatedAs == CameraMode::Free || firstPerson) return;
+    _updatedAs = mode;
+    Object* p = player.Get();
+    if (!p) return;
+    TakeUpView();
+    SmoothLookAt(p->GetTransform().Position());
 }
 
 void CameraController::HandleFreeCamera() {
@@ -135,6 +158,12 @@ void CameraController::HandleFreeCamera() {
 }
 
 void CameraController::TakeUpPlacedView() {
+    if (!player.Get()) return;
+    TakeUpView();
+    _placeAtOnce = true;
+}
+
+void CameraController::TakeUpView() {
     Object* p = player.Get();
     if (!p) return;
     Vector3 off = GetTransform().Position() - p->GetTransform().Position();
@@ -144,7 +173,6 @@ void CameraController::TakeUpPlacedView() {
     // The bear was somewhere else a moment ago: the aim and the wall probe
     // start afresh instead of sweeping across from there.
     _followed = false;
-    _placeAtOnce = true;
 }
 
 void CameraController::HandleFixedCamera() {
@@ -208,6 +236,12 @@ void CameraController::FocusOn(bool atOnce) {
         engine::RaycastHit now;
         if (blocked(t.Position(), now)) atOnce = true;
     }
+    // Turned for the next frame: the turn is eased in with the place.
+    const Vector3 targetAt = target->GetTransform().Position();
+    const bool still = Vector3::Distance(targetAt, _focusTargetWas) < 1e-3f;
+    _focusTargetWas = targetAt;
+    if (still && !atOnce) TurnPastTheTarget(*target, bearPos, allowed);
+    else _turnSign = 0;
     if (atOnce) {
         velocity = Vector3();
         t.SetPosition(allowed);
@@ -217,6 +251,51 @@ void CameraController::FocusOn(bool atOnce) {
             kClearView));
     }
     SmoothLookAt(target->GetTransform().Position());
+}
+
+// Held close to the target, the facing can leave the target itself between
+// the camera and the bear: a stunned turtle lying a step from a bear it has
+// just hit, its shell drawn far wider and higher than the solid box the wall
+// probe passes over, filled the picture for the whole stun, the bear hidden
+// behind it or beside it off the screen. While the target lies still and
+// the bear would not be seen from the camera's place, the facing turns round
+// the bear, at a walking pace and always the same way, until it would. A
+// target sliding through the view moves on by itself: the camera does not
+// chase it.
+void CameraController::TurnPastTheTarget(const Object& target, const Vector3& bearPos, const Vector3& place) {
+    const BossCamera* bulk = target.GetComponent<BossCamera>();
+    if (!bulk || Sees(*bulk, place, bearPos + Vector3(0, kBodyMiddle, 0))) {
+        _turnSign = 0;
+        return;
+    }
+    const float step = kTurnPastRate * engine::Time::DeltaTime();
+    auto turned = [&](float sign) { return Quaternion::AngleAxis(sign * step, Vector3::Up()) * _focusFacing; };
+    // The way round that leaves the target behind sooner, kept until the
+    // bear is seen: turning back and forth would show the shell for longer.
+    if (_turnSign == 0) {
+        auto flat = [](Vector3 v) { return Vector3(v.x, 0, v.z); };
+        const Vector3 at = flat(target.GetTransform().Position());
+        auto placed = [&](float sign) { return flat(bearPos + Quaternion::LookRotation(turned(sign)) * focusOffset); };
+        _turnSign = Vector3::Distance(placed(1), at) >= Vector3::Distance(placed(-1), at) ? 1.0f : -1.0f;
+    }
+    _focusFacing = turned(_turnSign);
+}
+
+// Whether the bear's middle would be seen from `place` looking at the
+// target: well inside the picture (the shake and the ease have room), and
+// not behind the target's drawn body.
+bool CameraController::Sees(const BossCamera& bulk, const Vector3& place, const Vector3& bearMiddle) const {
+    if (bulk.Hides(place, bearMiddle, 0.2f)) return false;
+    const Vector3 look = bulk.GetTransform().Position() - place;
+    if (look.SqrMagnitude() < 1e-6f) return false;
+    const Vector3 local = Quaternion::Inverse(Quaternion::LookRotation(look)) * (bearMiddle - place);
+    if (local.z <= 0) return false;
+    const engine::Camera* cam = GetObject()->GetComponent<engine::Camera>();
+    const float w = static_cast<float>(std::max(engine::Platform::ScreenWidth(), 1));
+    const float h = static_cast<float>(std::max(engine::Platform::ScreenHeight(), 1));
+    const float fov = cam ? cam->FieldOfViewFor(w / h) : 60.0f;
+    const float up = std::tan(fov * 0.5f * math::Deg2Rad) * 0.6f;
+    return std::abs(local.y) <= up * local.z && std::abs(local.x) <= up * (w / h) * local.z;
 }
 
 void CameraController::HandleFixedFocus() {

@@ -22,6 +22,7 @@ public:
     void Fields(engine::FieldVisitor& v) override;
     void OnStart() override;
     void OnUpdate() override;
+    void OnLateUpdate() override;
 
     void ShakeScreen(float intensity) { shake = intensity; }
     // Straight to the focus mode's place and view, with no sweep from
@@ -40,10 +41,13 @@ public:
     float Shake() const { return shake; }
 
 private:
+    void TakeUpView();
     void HandleFreeCamera();
     void HandleFixedCamera();
     void HandleFocusCamera();
     void FocusOn(bool atOnce);
+    bool Sees(const class BossCamera& bulk, const engine::Vector3& place, const engine::Vector3& bearMiddle) const;
+    void TurnPastTheTarget(const engine::Object& target, const engine::Vector3& bearPos, const engine::Vector3& place);
     void HandleFixedFocus();
     void HandleTopDown();
     void HandleFirstPersonToggle();
@@ -80,6 +84,8 @@ private:
     float _unoccludeTimer = 0;
     // Whether the last frame was the orbit's: false after any other mode.
     bool _followed = false;
+    // The mode this frame's update ran.
+    CameraMode _updatedAs = CameraMode::Free;
     // The next orbit frame places the camera without easing.
     bool _placeAtOnce = false;
     // How near the risen camera may come to the bear: the orbit's distance
@@ -87,4 +93,9 @@ private:
     float _clearView = 0;
     // The last facing of the focus mode that the bear's own spot decided.
     engine::Vector3 _focusFacing;
+    // Where the focus target stood last frame, to tell whether it lies still.
+    engine::Vector3 _focusTargetWas;
+    // The way the facing turns past a target in the way (+1, -1), 0 when
+    // nothing is in the way.
+    float _turnSign = 0;
 };

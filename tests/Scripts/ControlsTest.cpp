@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -272,4 +273,46 @@ TEST(CameraController, FocusHoldsItsFacingCloseToTheTargetAndCanBePlacedAtOnce) 
     bear.SetPosition({10, 0, 0});
     s.Frames(60);
     EXPECT_LT(engine::Vector3::Distance(camera.Position(), {16, 2, 0}), 0.05f);
+}
+
+// A boss whose drawn body is known, lying still between the held camera and
+// the bear a step beyond it, has the camera turn round the bear, a little a
+// frame, until the bear is seen beside it. Sliding through the view, it
+// leaves the camera where it was.
+TEST(CameraController, FocusTurnsRoundTheBearPastABossLyingStillInTheWay) {
+    for (const bool still : {true, false}) {
+        SCOPED_TRACE(still ? "lying still" : "sliding");
+        PlayerTestScene s(1.0f / 60.0f);
+        s.Load(R"({"name": "Bear", "position": [0, 0, -10]},
+                  {"name": "Boss", "position": [0, 0, 0], "components": [{"type": "BossCamera", "drawnRadius": 2.9,
+                    "drawnHeight": 2.5}]},
+                  {"name": "Cam", "position": [0, 2, -16], "components": [{"type": "Camera"}, {"type": "CameraController",
+                    "player": "Bear", "focusTarget": "Boss", "mode": 2}]})");
+        auto* cam = Object::Find("Cam")->GetComponent<CameraController>();
+        engine::Transform& camera = cam->GetTransform();
+        engine::Transform& boss = Object::Find("Boss")->GetTransform();
+        const engine::Vector3 bear{0, 0, 3.5f};
+        cam->PlaceAtFocus();
+        Object::Find("Bear")->GetTransform().SetPosition(bear);
+        // Where the held facing puts it: 6 south of the bear, the boss between.
+        const engine::Vector3 held = bear + engine::Vector3(0, 2, -6);
+        auto aroundTheBear = [&] {
+            const engine::Vector3 off = camera.Position() - bear;
+            return std::atan2(std::abs(off.x), -off.z) * engine::math::Rad2Deg;
+        };
+        float widest = 0, last = 0;
+        for (int i = 0; i < 120; ++i) {
+            if (!still) boss.SetPosition(boss.Position() + engine::Vector3(i % 2 ? 0.2f : -0.2f, 0, 0));
+            s.Frames(1);
+            if (i > 10) widest = std::max(widest, std::abs(aroundTheBear() - last));
+            last = aroundTheBear();
+        }
+        if (still) {
+            EXPECT_GT(aroundTheBear(), 45) << "still behind the boss";
+            EXPECT_LT(widest, 3) << "degrees in a frame";
+            EXPECT_NEAR(engine::Vector3::Distance(camera.Position(), bear), engine::Vector3(0, 2, -6).Magnitude(), 0.1f);
+        } else {
+            EXPECT_LT(engine::Vector3::Distance(camera.Position(), held), 0.05f);
+        }
+    }
 }

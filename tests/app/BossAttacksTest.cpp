@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "FightStart.h"
 #include "RoadBot.h"
 #include "RunGame.h"
 #include "Scripts/GuardianBoss.h"
@@ -56,47 +54,6 @@ TEST(BossAttacks, TheYetisSnowballIsSeenGrowingInItsHandBeforeItFlies) {
 // height (its head 4 in front): the bear's body, 0.4 round, meets it 3.1 to
 // 3.35 from the turtle's middle.
 constexpr float kShellMet = 3.15f;
-
-TurtleBoss* TheTurtle() {
-    Object* o = Object::Find("TurtleArena/Turtle");
-    return o ? o->GetComponent<TurtleBoss>() : nullptr;
-}
-
-// A level's demo up to the moment its boss's fight begins (the bear
-// dropped in the arena, the intro over), the bear's finger lifted there.
-struct FightStart {
-    int level;
-    double at = -1;
-    TempFolder folder;
-    std::string demo;
-
-    FightStart(int n, const std::function<bool()>& begun) : level(n) {
-        auto look = [&](double now) {
-            if (at < 0 && begun()) at = now;
-        };
-        EXPECT_EQ(PlayTheRunner({"--demo", "level_" + std::to_string(n), "--seconds", "200"}, look), 0);
-        std::istringstream lines(LevelDemo(n));
-        std::ostringstream cut;
-        for (std::string line; std::getline(lines, line);) {
-            double t = 0;
-            if (std::sscanf(line.c_str(), "%lf", &t) == 1 && t >= at) continue;
-            cut << line << "\n";
-        }
-        cut << at << " touch up 8\n";
-        demo = folder.File("level.txt");
-        std::ofstream(demo) << cut.str();
-    }
-    // The bot's `steps` from the fight's start, in a run of the cut demo.
-    int Play(roadbot::Bot& bot, Steps& steps) {
-        const std::string scene = "level_" + std::to_string(level);
-        return roadbot::PlayBot(bot, steps, scene, at + 0.05,
-                                {"--input", demo, "--scene", scene, "--set", "tutorial=2", "--seconds", "400"});
-    }
-};
-
-struct TurtleFightStart : FightStart {
-    TurtleFightStart() : FightStart(4, [] { return TheTurtle() && TheTurtle()->activated; }) {}
-};
 
 class TurtlePlayer : public roadbot::Bot {
 public:

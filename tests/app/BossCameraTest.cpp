@@ -1,7 +1,10 @@
 // The bosses' fights as the runner's default road plays them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -9,15 +12,24 @@
 #include <vector>
 
 #include "CameraSight.h"
+#include "FightStart.h"
+#include "RoadBot.h"
 #include "RunGame.h"
+#include "Scripts/CameraController.h"
 #include "Scripts/CinematicManager.h"
 #include "Scripts/GuardianBoss.h"
 #include "Scripts/TurtleBoss.h"
 #include "Scripts/YetiBoss.h"
 #include "PelliorSDK/PanelLoadAds.h"
+#include "engine/anim/Animator.h"
+#include "engine/math/MathUtil.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/FrameRenderer.h"
 #include "engine/scene/SceneManager.h"
 
 using engine::Object;
+using engine::Vector3;
+using fightbot::Steps;
 
 namespace {
 
@@ -145,5 +157,153 @@ TEST(BossCamera, TheTurtlesFightOpensWithTheBearInThePicture) {
                               demo.str());
         ASSERT_EQ(r.status, 0) << r.log;
         EXPECT_GT(r.report["watch"]["Player"].value("pixels", 0), 2000) << after << " s into the fight";
+    }
+}
+
+namespace {
+
+// The bear standing still where the fight begins, its stick left alone, until
+// the turtle lies stunned and through its stun: what the camera shows of the
+// bear (looked at twice a second), and how far the camera moves and turns in a
+// frame through the stun.
+class StillBear : public roadbot::Bot {
+public:
+    int looks = 0;
+    int64_t fewest = -1;  // the fewest pixels of the bear in a look through the stun
+    double fewestAt = 0;
+    float stunnedAt = -1;  // the turtle's distance from the bear as it was stunned
+    float longestStep = 0;    // the camera's longest move in a frame
+    float steepestRise = 0;   // its longest climb in a frame
+    float widestTurn = 0;     // its widest turn in a frame, degrees
+
+    Steps StandThroughAStun() {
+        TurtleBoss* turtle = TheTurtle();
+        if (!turtle) co_return;
+        auto* anim = turtle->GetObject()->Child(0)->GetComponent<engine::Animator>();
+        std::string error;
+        std::unique_ptr<engine::FrameRenderer> renderer = engine::FrameRenderer::CreateHeadless(error);
+        if (!renderer) {
+            ADD_FAILURE() << error;
+            co_return;
+        }
+        engine::Transform& camera = engine::Camera::Main()->GetObject()->GetTransform();
+        engine::Vector3 was = camera.Position(), looked = camera.Forward();
+        bool stunned = false;
+        double nextLook = 0;
+        int64_t best = 0;
+        for (int i = 0; i < roadbot::Frames(60) && TheTurtle(); ++i) {
+            FRAME;
+            const bool down = turtle->stun && anim->GetBool("stun");
+            if (stunned && !down) break;
+            if (down && !stunned) {
+                stunnedAt = fightbot::FlatDistance(BearAt(), turtle->GetTransform().Position());
+                // The camera is given a second to come round.
+                nextLook = now + 1;
+            } else if (down) {
+                const float step = engine::Vector3::Distance(was, camera.Position());
+                longestStep = std::max(longestStep, step);
+                steepestRise = std::max(steepestRise, camera.Position().y - was.y);
+                const float turn = std::acos(std::clamp(engine::Vector3::Dot(looked, camera.Forward()), -1.0f, 1.0f));
+                widestTurn = std::max(widestTurn, turn * engine::math::Rad2Deg);
+            }
+            stunned = down;
+            was = camera.Position();
+            looked = camera.Forward();
+            if (!down || now < nextLook) continue;
+            // The best of a fifth of a second: the bear blinks while it
+            // recovers from the slide's blow, and rocks fall past.
+            renderer->DrawFrame(engine::Platform::ScreenWidth(), engine::Platform::ScreenHeight());
+            best = std::max(best, renderer->PixelsOf(Bear()));
+            if (now < nextLook + 0.2) continue;
+            nextLook = now + 0.3;
+            ++looks;
+            if (fewest < 0 || best < fewest) {
+                fewest = best;
+                fewestAt = now;
+            }
+            best = 0;
+        }
+        renderer.reset();
+    }
+};
+
+}  // namespace
+
+// Stunned right by a bear that stood still in its slide's way, on the
+// camera's side of it, the turtle's shell filled the picture for the whole
+// stun, the moment the bear must strike: the camera held its facing (the
+// bear within 4 of the turtle), and the arena's wall behind brought it in
+// right by the shell, looking into it with the bear off the screen. It now
+// turns round the bear, smoothly, until the bear is seen beside the shell.
+TEST(BossCamera, TheBearIsSeenPastTheStunnedTurtlesShell) {
+    TurtleFightStart fight;
+    StillBear bear;
+    Steps steps = bear.StandThroughAStun();
+    ASSERT_TRUE(fight.Plays(bear, steps));
+    ASSERT_GT(bear.looks, 10) << "the turtle was never stunned for long";
+    // Stunned as it hit the bear, a step from it.
+    EXPECT_LT(bear.stunnedAt, 4.0f);
+    EXPECT_GT(bear.fewest, 5000) << "at " << bear.fewestAt << " s";
+    // Smooth all the while: no snap, no swing, no climb (at 60 frames a
+    // second: 15 metres, 240 degrees and a climb of 3 metres a second at most).
+    EXPECT_LT(bear.longestStep, 0.25f);
+    EXPECT_LT(bear.steepestRise, 0.05f);
+    EXPECT_LT(bear.widestTurn, 4.0f);
+}
+
+namespace {
+
+// The turtle's fight won as the route's bot wins it, the bear then taken
+// to a place of the arena (off its middle by `off`) while the turtle lies
+// beaten, and on until the shot of its fall is over: whether the bear was in
+// the picture on the first frame of free play after it, and half a second on.
+class EndsAt : public roadbot::Bot {
+public:
+    bool beaten = false;
+    std::string firstFrame = "never free", later = "never free";
+
+    Steps WinAndGoTo(Vector3 off) {
+        Object* arena = Object::Find("TurtleArena");
+        TurtleBoss* turtle = TheTurtle();
+        if (!arena || !turtle) co_return;
+        fightbot::TurtleBot<Bot> fight(*this, arena);
+        for (Steps steps = fight.Fight(200); !fight.Beaten() && steps.Step();) NEXT_FRAME;
+        beaten = fight.Beaten();
+        if (!beaten) co_return;
+        // The shot of its fall comes 4 s after the last blow.
+        PLAY(GoTo(arena->GetTransform().Position() + off, 0.5f, 3.5, turtle->GetObject(), 4));
+        Stick({});
+        CameraController* cam = CameraController::Instance();
+        auto free = [&] { return cam->mode == CameraController::CameraMode::Free && !CinematicManager::Running(); };
+        for (int i = 0; i < roadbot::Frames(12) && !free(); ++i) FRAME;
+        if (!free()) co_return;
+        firstFrame = sight::Unseen(engine::Camera::Main(), Bear());
+        PLAY(Idle(0.5));
+        later = sight::Unseen(engine::Camera::Main(), Bear());
+    }
+};
+
+}  // namespace
+
+// Wherever the turtle's fight ends, the camera that takes the bear up again
+// after the shot of the turtle's fall shows it from the first frame: the shot
+// left its own view (looking north over the arena) on a camera put back
+// where the fight's camera stood, behind a bear thrown off by the last blow,
+// and a fight ended facing south left the bear behind the picture.
+TEST(BossCamera, AfterTheTurtlesFallTheBearIsInThePictureWhereverTheFightEnded) {
+    TurtleFightStart fight;
+    struct Case {
+        const char* where;
+        Vector3 off;
+    };
+    for (const Case& c : {Case{"north", {0, 0, 8}}, Case{"east", {8, 0, 0}}, Case{"south", {0, 0, -8}},
+                          Case{"west", {-8, 0, 0}}}) {
+        SCOPED_TRACE(c.where);
+        EndsAt bear;
+        Steps steps = bear.WinAndGoTo(c.off);
+        ASSERT_TRUE(fight.Plays(bear, steps));
+        ASSERT_TRUE(bear.beaten) << "the bot lost the fight";
+        EXPECT_EQ(bear.firstFrame, "");
+        EXPECT_EQ(bear.later, "");
     }
 }
