@@ -60,6 +60,10 @@ inline pid_t Start(const std::vector<std::string>& args, const std::vector<std::
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&files, 1, 2);
+    // Nothing else of the test's: a program left running after a failed test
+    // would hold the test runner's output pipe open, and the whole run would
+    // wait on it.
+    posix_spawn_file_actions_addclosefrom_np(&files, 3);
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&files);
@@ -104,15 +108,20 @@ public:
     explicit VirtualDisplay(const std::string& scratch) : scratch_(scratch) {
         int fds[2];
         if (pipe(fds) != 0) return;
-        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
+        // The display number comes back on descriptor 3; the server keeps
+        // nothing else of the test's open (see Start).
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24",
                                          "-nolisten", "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addclose(&files, fds[0]);
+        posix_spawn_file_actions_adddup2(&files, fds[1], 3);
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&files, 2, (scratch + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addclosefrom_np(&files, 4);
         std::vector<std::string> env = EnvironmentWith("");
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
@@ -135,6 +144,7 @@ public:
     }
     bool Ok() const { return !display_.empty(); }
     const std::string& Name() const { return display_; }
+    pid_t Server() const { return server_; }
     std::vector<std::string> Environment() const { return EnvironmentWith(display_); }
 
     // xdotool on this display; its output.
@@ -166,13 +176,17 @@ inline bool VirtualDisplay::AskToClose(const std::string& windowText) const {
     using OpenDisplay = void* (*)(const char*);
     using InternAtom = unsigned long (*)(void*, const char*, int);
     using SendEvent = int (*)(void*, unsigned long, int, long, void*);
-    using Flush = int (*)(void*);
+    using CloseDisplay = int (*)(void*);
     auto open = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
     auto intern = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
     auto send = reinterpret_cast<SendEvent>(dlsym(x11, "XSendEvent"));
-    auto flush = reinterpret_cast<Flush>(dlsym(x11, "XFlush"));
-    auto closeDisplay = reinterpret_cast<Flush>(dlsym(x11, "XCloseDisplay"));
-    void* d = open && intern && send && flush && closeDisplay ? open(display_.c_str()) : nullptr;
+    auto closeDisplay = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
+    using ErrorHandler = int (*)(void*, void*);
+    using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+    auto setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"));
+    using Sync = int (*)(void*, int);
+    auto sync = reinterpret_cast<Sync>(dlsym(x11, "XSync"));
+    void* d = open && intern && send && closeDisplay && setErrorHandler && sync ? open(display_.c_str()) : nullptr;
     if (!d) {
         dlclose(x11);
         return false;
@@ -200,9 +214,20 @@ inline bool VirtualDisplay::AskToClose(const std::string& windowText) const {
     event.message.messageType = intern(d, "WM_PROTOCOLS", 0);
     event.message.format = 32;
     event.message.data[0] = static_cast<long>(intern(d, "WM_DELETE_WINDOW", 0));
+    // Xlib's own handler ends the process on an error (a window already
+    // gone), which would leave the test's server and runner behind: here the
+    // error makes the request fail.
+    static bool failed;
+    failed = false;
+    const ErrorHandler before = setErrorHandler([](void*, void*) {
+        failed = true;
+        return 0;
+    });
     bool sent = send(d, window, 0, 0, &event) != 0;
-    flush(d);
+    sync(d, 0);
+    sent = sent && !failed;
     closeDisplay(d);
+    setErrorHandler(before);
     dlclose(x11);
     return sent;
 }

@@ -168,6 +168,37 @@ std::pair<int, int> PauseButtonInWindow(int width = kWidth, int height = kHeight
 // The key goes down once the game's controls are up and the window has the
 // keyboard, and is held until the run's trace shows the bear walked, however
 // long a busy machine takes to get there.
+// A failed window test must not stop the whole run: the programs it starts
+// keep none of its descriptors (the test runner waits for its output pipe
+// to close), and asking a window that is gone to close fails instead of
+// ending the test's process, which would leave its server behind.
+TEST(WindowRun, WhatAWindowTestStartsHoldsNoneOfItsDescriptors) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const auto holds = [&](pid_t pid) {
+        const std::string pipeName = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fds[1])).string();
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+            std::error_code ignored;
+            if (std::filesystem::read_symlink(entry.path(), ignored).string() == pipeName) return true;
+        }
+        return false;
+    };
+    {
+        TempFolder folder;
+        VirtualDisplay display{folder.Path()};
+        ASSERT_TRUE(display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+        EXPECT_FALSE(holds(display.Server())) << "the X server";
+        const pid_t sleeper = Start({"sleep", "30"}, display.Environment());
+        ASSERT_GT(sleeper, 0);
+        EXPECT_FALSE(holds(sleeper)) << "a program the test started";
+        kill(sleeper, SIGKILL);
+        Wait(sleeper, 5000ms);
+        EXPECT_FALSE(display.AskToClose("12345")) << "no such window";
+    }
+    close(fds[0]);
+    close(fds[1]);
+}
+
 TEST(WindowRun, KeysSentThroughTheWindowSystemMoveTheBear) {
     WindowSession s;
     ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
