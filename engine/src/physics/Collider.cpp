@@ -247,18 +247,38 @@ bool MeshCollider::Validate(bool log) const {
     return true;
 }
 
+namespace {
+// The mesh's data is part of its key only when small; large meshes are
+// rebuilt by assigning new lists.
+constexpr size_t kKeyedVertices = 64, kKeyedIndices = 192;
+}  // namespace
+
 uint64_t MeshCollider::ShapeKey() const {
     uint64_t h = kSeed;
     h = Mix(h, static_cast<float>(vertices.size()));
     h = Mix(h, static_cast<float>(triangles.size()));
-    // The data itself only when small; large meshes are rebuilt by assigning new lists.
-    if (vertices.size() <= 64)
+    if (vertices.size() <= kKeyedVertices)
         for (const Vector3& v : vertices) h = Mix(h, v);
-    if (triangles.size() <= 192)
+    if (triangles.size() <= kKeyedIndices)
         for (int t : triangles) h = (h ^ static_cast<uint32_t>(t)) * 1099511628211ull;
     uintptr_t a = reinterpret_cast<uintptr_t>(vertices.data()), b = reinterpret_cast<uintptr_t>(triangles.data());
     h ^= static_cast<uint64_t>(a) * 31 + static_cast<uint64_t>(b);
     return h;
+}
+
+// What the key reads, compared with the copies the shape was made from: a
+// scene's many small solid meshes are looked at before every step, and
+// comparing bytes costs a fraction of hashing them.
+bool MeshCollider::ShapeFieldsAsBuilt() const {
+    static_assert(sizeof(Vector3) == 3 * sizeof(float));
+    if (!unscaled_ || vertices.data() != builtVertices_ || triangles.data() != builtTriangles_ ||
+        vertices.size() * 3 != flatVertices_.size() || triangles.size() != flatIndices_.size())
+        return false;
+    if (vertices.size() <= kKeyedVertices &&
+        std::memcmp(vertices.data(), flatVertices_.data(), flatVertices_.size() * sizeof(float)) != 0)
+        return false;
+    return triangles.size() > kKeyedIndices ||
+           std::memcmp(triangles.data(), flatIndices_.data(), flatIndices_.size() * sizeof(int)) == 0;
 }
 
 btCollisionShape* MeshCollider::MakeShape(const Vector3& scale, btCollisionShape* into) {
@@ -282,6 +302,8 @@ btCollisionShape* MeshCollider::MakeShape(const Vector3& scale, btCollisionShape
             flatVertices_[i * 3 + 2] = vertices[i].z;
         }
         flatIndices_ = triangles;
+        builtVertices_ = vertices.data();
+        builtTriangles_ = triangles.data();
         auto* array = new btTriangleIndexVertexArray(static_cast<int>(flatIndices_.size() / 3),
                                                      flatIndices_.data(), 3 * sizeof(int),
                                                      static_cast<int>(vertices.size()), flatVertices_.data(),

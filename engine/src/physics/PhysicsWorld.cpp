@@ -870,6 +870,7 @@ void PhysicsImpl::NoteShapeFields(Collider* c) {
     if (c->shapeFieldsNoted_ && (c->shapeFieldsBytes_ == 16 ? SameBytes<16>(now, c->shapeFields_)
                                                              : SameBytes<24>(now, c->shapeFields_)))
         return false;
+    if (c->ShapeFieldsAsBuilt()) return false;
     if (c->ShapeKey() != c->builtKey_) return true;
     // Other bytes, the same key (a field written and put back).
     NoteShapeFields(c);

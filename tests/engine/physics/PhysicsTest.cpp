@@ -544,6 +544,32 @@ TEST(PhysicsData, BadMeshIsReportedAndLeftOut) {
     EXPECT_FALSE(Physics::Raycast({0.2f, -1, 0.2f}, {0, 1, 0}));
 }
 
+// A small mesh's lists edited where they are, or given new ones, reshape it
+// before the next step, as a changed box size would.
+TEST(PhysicsData, AMeshEditedInPlaceIsReshaped) {
+    Engine e(StepPerFrame());
+    Object* o = Object::Create("Floor");
+    auto* m = o->AddComponent<MeshCollider>();
+    m->vertices = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    m->triangles = {0, 1, 2};
+    e.Frame();
+    const auto groundAt = [] {
+        RaycastHit hit;
+        return Physics::Raycast({0.2f, 5, 0.2f}, {0, -1, 0}, hit) ? 5 - hit.distance : -100.0f;
+    };
+    ASSERT_NEAR(groundAt(), 0, 1e-4f);
+    for (Vector3& v : m->vertices) v.y = 2;  // raised where it is
+    e.Frame();
+    EXPECT_NEAR(groundAt(), 2, 1e-4f);
+    std::swap(m->triangles[1], m->triangles[2]);  // turned to face down
+    e.Frame();
+    EXPECT_EQ(groundAt(), -100.0f);
+    m->triangles = std::vector<int>{0, 1, 2};
+    m->vertices = std::vector<Vector3>{{0, 1, 0}, {0, 1, 1}, {1, 1, 0}};  // new lists
+    e.Frame();
+    EXPECT_NEAR(groundAt(), 1, 1e-4f);
+}
+
 namespace {
 
 // Throws boxes around, counting the triggers they pass through.

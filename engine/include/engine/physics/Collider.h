@@ -101,6 +101,10 @@ protected:
     virtual Vector3 LocalCenter() const = 0;
     // A compact snapshot of the designer fields; a change rebuilds the shape.
     virtual uint64_t ShapeKey() const = 0;
+    // True when the fields are surely those the last shape was made of: a
+    // cheaper answer than the key for kinds whose fields do not lie together
+    // (false: ask the key).
+    virtual bool ShapeFieldsAsBuilt() const { return false; }
     // Volume at unit scale, for the automatic centre of mass.
     virtual float Volume(const Vector3& scale) const = 0;
     // Leaves the world and drops the shape (derived destructors whose data
@@ -201,11 +205,15 @@ protected:
     btCollisionShape* MakeShape(const Vector3& scale, btCollisionShape* into) override;
     Vector3 LocalCenter() const override { return {}; }
     uint64_t ShapeKey() const override;
+    bool ShapeFieldsAsBuilt() const override;
     float Volume(const Vector3& scale) const override { return 0; }
 
 private:
     friend struct PhysicsImpl;
     btStridingMeshInterface* mesh_ = nullptr;
+    // The lists the shape was made from, as the key sees them.
+    const Vector3* builtVertices_ = nullptr;
+    const int* builtTriangles_ = nullptr;
     btCollisionShape* unscaled_ = nullptr;
     std::vector<float> flatVertices_;
     std::vector<int> flatIndices_;
