@@ -47,9 +47,11 @@ bool Roams(const Object& o) { return o.GetComponentInParent<IEnemiesController>(
 bool SightBlocked(const Vector3& origin, const Vector3& direction, float length, int layers,
                   engine::RaycastHit& hit) {
     bool any = false;
-    for (const engine::RaycastHit& h : engine::Physics::SphereCastAll(origin, 0.2f, direction, length,
-                                                                      static_cast<uint32_t>(layers),
-                                                                      engine::QueryTriggers::Ignore)) {
+    // Kept from frame to frame: a cast into it allocates nothing.
+    static std::vector<engine::RaycastHit> hits;
+    engine::Physics::SphereCastAll(origin, 0.2f, direction, hits, length, static_cast<uint32_t>(layers),
+                                   engine::QueryTriggers::Ignore);
+    for (const engine::RaycastHit& h : hits) {
         if (h.object && (h.object->GetComponentInParent<BearCage>() || Roams(*h.object))) continue;
         if (!any || h.distance < hit.distance) hit = h;
         any = true;

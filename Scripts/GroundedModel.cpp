@@ -42,9 +42,10 @@ void GroundedModel::OnPreRender() {
     // whose bottom is at the root.
     constexpr float kAbove = 0.05f;
     const engine::Vector3 origin = walker->GetTransform().Position();
-    const std::vector<engine::RaycastHit> hits =
-        engine::Physics::RaycastAll(origin + engine::Vector3(0, kAbove, 0), engine::Vector3::Down(),
-                                    kAbove + standsAbove + reach, engine::kAllLayers, engine::QueryTriggers::Ignore);
+    // Kept from frame to frame: a cast into it allocates nothing.
+    static std::vector<engine::RaycastHit> hits;
+    engine::Physics::RaycastAll(origin + engine::Vector3(0, kAbove, 0), engine::Vector3::Down(), hits,
+                                kAbove + standsAbove + reach, engine::kAllLayers, engine::QueryTriggers::Ignore);
     for (const engine::RaycastHit& hit : hits) {
         if (Within(hit.object, walker) || hit.layer == 8) continue;
         const float over = origin.y - hit.point.y - standsAbove;

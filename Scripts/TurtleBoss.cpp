@@ -222,9 +222,11 @@ Vector3 TurtleBoss::WallAhead(float distance) const {
     const engine::Transform& t = GetTransform();
     const Vector3 slide{direction.x, 0, direction.y};
     const Vector3 from = t.Position() + Vector3{0, kWallProbeHeight, 0};
-    for (const engine::RaycastHit& hit :
-         engine::Physics::SphereCastAll(from, kWallProbeRadius, slide, distance + kHalfWidth - kWallProbeRadius,
-                                        1u << kWallLayer, engine::QueryTriggers::Ignore)) {
+    // Kept from frame to frame: a cast into it allocates nothing.
+    static std::vector<engine::RaycastHit> hits;
+    engine::Physics::SphereCastAll(from, kWallProbeRadius, slide, hits, distance + kHalfWidth - kWallProbeRadius,
+                                   1u << kWallLayer, engine::QueryTriggers::Ignore);
+    for (const engine::RaycastHit& hit : hits) {
         if (!hit.object || hit.object == GetObject() || (hit.body && hit.body == body.Get())) continue;
         if (Vector3::Dot(slide, hit.normal) < -kSlidesInto) return Vector3{hit.normal.x, 0, hit.normal.z};
     }

@@ -72,8 +72,22 @@ struct WindowSession {
         // The window takes a few frames to act on what was sent before, and
         // a frame can take a while on a busy machine.
         std::this_thread::sleep_for(1500ms);
-        EXPECT_TRUE(display.AskToClose(window));
+        EXPECT_TRUE(display.AskToClose(window)) << Whereabouts();
         return End();
+    }
+    // What a failed close found: whether the runner still runs (or how it
+    // ended), and the windows of its name on the display now.
+    std::string Whereabouts() {
+        int status = 0;
+        std::string runnerState = "running";
+        if (waitpid(runner, &status, WNOHANG) == runner) {
+            runnerState = WIFEXITED(status)     ? "exited with " + std::to_string(WEXITSTATUS(status))
+                          : WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                                : "ended";
+            runner = -1;
+        }
+        return "window " + window + "; the runner " + runnerState + "; windows named so now: " +
+               display.Tool({"search", "--name", "Bear World"}) + "; its output:\n" + ReadFile(File("output.txt"));
     }
     json Report() const { return json::parse(ReadFile(File("report.json")), nullptr, false); }
     bool PauseMenuOpen() const { return Report()["watch"][kPauseMenu].value("active", false); }

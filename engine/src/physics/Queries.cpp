@@ -303,18 +303,23 @@ bool RunSweep(const CastShape& shape, const Vector3& direction, float maxDistanc
 }
 
 void SortAndDedupe(std::vector<RaycastHit>& hits) {
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    // One hit per collider: the nearest (meshes report every triangle).
-    std::vector<RaycastHit> out;
-    out.reserve(hits.size());
-    for (const RaycastHit& h : hits) {
-        bool seen = false;
-        for (const RaycastHit& o : out)
-            if (o.collider == h.collider) seen = true;
-        if (!seen) out.push_back(h);
+    // In place, so that a caller's list kept from cast to cast allocates
+    // nothing: a stable insertion sort for the usual handful of hits.
+    const auto nearer = [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; };
+    if (hits.size() > 32) {
+        std::stable_sort(hits.begin(), hits.end(), nearer);
+    } else {
+        for (size_t i = 1; i < hits.size(); ++i)
+            for (size_t j = i; j > 0 && nearer(hits[j], hits[j - 1]); --j) std::swap(hits[j], hits[j - 1]);
     }
-    hits.swap(out);
+    // One hit per collider: the nearest (meshes report every triangle).
+    size_t kept = 0;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        bool seen = false;
+        for (size_t j = 0; j < kept && !seen; ++j) seen = hits[j].collider == hits[i].collider;
+        if (!seen) hits[kept++] = hits[i];
+    }
+    hits.resize(kept);
 }
 
 btTransform CapsuleFrame(const Vector3& p1, const Vector3& p2) {
@@ -397,9 +402,15 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                             uint32_t layerMask, QueryTriggers triggers) {
     std::vector<RaycastHit> hits;
+    RaycastAll(origin, direction, hits, maxDistance, layerMask, triggers);
+    return hits;
+}
+
+void Physics::RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& hits,
+                         float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
+    hits.clear();
     RunRay(origin, direction, maxDistance, layerMask, triggers, nullptr, &hits);
     SortAndDedupe(hits);
-    return hits;
 }
 
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
@@ -413,12 +424,19 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
 std::vector<RaycastHit> Physics::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
                                                float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
     std::vector<RaycastHit> hits;
-    if (!(radius > 0) || radius > kMaxCoordinate) return hits;
+    SphereCastAll(origin, radius, direction, hits, maxDistance, layerMask, triggers);
+    return hits;
+}
+
+void Physics::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
+                            std::vector<RaycastHit>& hits, float maxDistance, uint32_t layerMask,
+                            QueryTriggers triggers) {
+    hits.clear();
+    if (!(radius > 0) || radius > kMaxCoordinate) return;
     btSphereShape s(radius);
     CastShape cast{&s, btTransform(btQuaternion::getIdentity(), ToBt(origin)), origin, radius, true};
     RunSweep(cast, direction, maxDistance, layerMask, triggers, nullptr, &hits);
     SortAndDedupe(hits);
-    return hits;
 }
 
 bool Physics::CapsuleCast(const Vector3& point1, const Vector3& point2, float radius, const Vector3& direction,

@@ -42,12 +42,20 @@ struct Physics {
     static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                               float maxDistance = INFINITY, uint32_t layerMask = kAllLayers,
                                               QueryTriggers triggers = QueryTriggers::UseGlobal);
+    // The same into a list the caller keeps from cast to cast: once it has
+    // grown, a cast allocates nothing.
+    static void RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& hits,
+                           float maxDistance = INFINITY, uint32_t layerMask = kAllLayers,
+                           QueryTriggers triggers = QueryTriggers::UseGlobal);
     static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                            float maxDistance = INFINITY, uint32_t layerMask = kAllLayers,
                            QueryTriggers triggers = QueryTriggers::UseGlobal);
     static std::vector<RaycastHit> SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
                                                  float maxDistance = INFINITY, uint32_t layerMask = kAllLayers,
                                                  QueryTriggers triggers = QueryTriggers::UseGlobal);
+    static void SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
+                              std::vector<RaycastHit>& hits, float maxDistance = INFINITY,
+                              uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
     // A capsule between the centres of its two end spheres.
     static bool CapsuleCast(const Vector3& point1, const Vector3& point2, float radius, const Vector3& direction,
                             RaycastHit& hit, float maxDistance = INFINITY, uint32_t layerMask = kAllLayers,
