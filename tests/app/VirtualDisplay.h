@@ -64,8 +64,18 @@ inline pid_t Start(const std::vector<std::string>& args, const std::vector<std::
     // would hold the test runner's output pipe open, and the whole run would
     // wait on it.
     posix_spawn_file_actions_addclosefrom_np(&files, 3);
+    // A process group of its own, whose parent is the test: a test that
+    // stops the runner (SIGSTOP) leaves a stopped member in its group, and a
+    // group orphaned while it has one is hung up by the kernel (SIGHUP; seen
+    // when the whole run was started in the background from a shell that
+    // then ended, the runner "ended by signal 1").
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    if (posix_spawnp(&pid, argv[0], &files, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     return pid;
 }
