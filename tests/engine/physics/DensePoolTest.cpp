@@ -42,8 +42,9 @@ TEST(DensePool, ObjectsStandWholeApartOnLinesOfTheirOwnAndFreedSlotsComeBackFirs
     }
     std::set<Record*> apart(made.begin(), made.end());
     EXPECT_EQ(apart.size(), made.size());
-    if (!engine::kAddressSanitized)
+    if (!engine::kAddressSanitized) {
         EXPECT_GT(inOrder, made.size() * 9 / 10) << "fresh objects should follow one another, a slot apart";
+    }
 
     const int before = Record::destroyed;
     Record* freed = made[700];
@@ -52,7 +53,9 @@ TEST(DensePool, ObjectsStandWholeApartOnLinesOfTheirOwnAndFreedSlotsComeBackFirs
     Pool::Free(nullptr);
     EXPECT_EQ(Record::destroyed, before + 1);
     Record* again = Pool::Make(-1);
-    if (!engine::kAddressSanitized) EXPECT_EQ(again, freed) << "a freed slot should be taken again first";
+    if (!engine::kAddressSanitized) {
+        EXPECT_EQ(again, freed) << "a freed slot should be taken again first";
+    }
     EXPECT_EQ(made[699]->value, 699);
     EXPECT_EQ(made[701]->value, 701);
     made[700] = again;
