@@ -158,12 +158,13 @@ def mesh_parts(name):
         return json.load(f)["meshes"][name]
 
 
-def drawn_boxes(name, parts):
+def drawn_boxes(name, parts, bounds=False):
     """Solid boxes over those box parts of a model (drawn at its own size,
     centred on its object): what is drawn as stone stops the bear and the
-    camera's wall probe as a wall does."""
+    camera's wall probe as a wall does. With `bounds`, parts of any shape
+    are taken, each as the box it stands in (a roof's cone)."""
     chosen = mesh_parts(name)[parts]
-    assert all(p["shape"] == "box" and not p.get("rotation") for p in chosen), name
+    assert all((bounds or p["shape"] == "box") and not p.get("rotation") for p in chosen), name
     return [box(p["scale"], p["position"]) for p in chosen]
 
 
@@ -537,13 +538,19 @@ class Level:
         ], [
             # On the cage's floor (0.1 thick): the bear's feet reach 0.27 below it.
             obj("Bear", [pos[0], pos[1] + 0.37, pos[2]], [{"type": "Animator"}] + mesh("bear_small", "bear_brown")),
+            # The bars' box stops the bear and the enemies but not the
+            # camera's wall probe: the bear is seen through them. The roof is
+            # solid to the probe as a wall is, and rises with it as the cage
+            # opens, so a camera behind a cage comes in under its roof rather
+            # than standing in it.
             obj("Cage", list(pos), [
-                box([2, 3, 2], [0, 1.5, 0]),
+                box([2, 2, 2], [0, 1, 0]),
                 legacy([("cage_open", 1)], "cage_open"),
             ], [
                 obj("Bars", list(pos), mesh("cage_bars", "cage")),
-                obj("Roof", [pos[0], pos[1] + 2, pos[2]], mesh("cage_roof", "cage")),
-            ]),
+                obj("Roof", [pos[0], pos[1] + 2, pos[2]],
+                    drawn_boxes("cage_roof", slice(None), bounds=True) + mesh("cage_roof", "cage"), layer=0),
+            ], layer=BARS_LAYER),
         ], rot=[0, yaw, 0] if yaw else None))
 
     # -- abilities -----------------------------------------------------------
@@ -631,6 +638,9 @@ class Level:
 # a wall, but the roaming enemies, the rocks and the car pass.
 SIGHT_LAYER = 12
 BEAR_LAYER = 8
+# Solids that the camera's wall probe passes through (a cage's bars): outside
+# `wallCheckLayers` and the bear's ground layers, stopping everything else.
+BARS_LAYER = 13
 
 
 MUSIC = {
