@@ -798,10 +798,10 @@ def bird_flock(L, name, x, z, count=4):
     L.add(obj(name, [x, 0, z], [box([8, 3, 8], [0, 1.5, 0], True), {"type": "BirdTrigger"}], birds, tag="Birds"))
 
 
-def teleport_cave(L, outside, inside_rect, torch_at, solid_door=True):
+def teleport_cave(L, outside, inside_rect, torch_at):
     """A doorway that takes the bear into a closed cave; a torch inside lights
-    it; the way out is a second doorway back beside the first. A doorway's
-    stone frame is solid unless `solid_door` is off for the outer one."""
+    it; the way out is a second doorway back beside the first. Both doorways'
+    stone frames are solid."""
     x0, x1, z0, z1 = inside_rect
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     edges = edge_walls(L.outline, 6.0)
@@ -839,7 +839,7 @@ def teleport_cave(L, outside, inside_rect, torch_at, solid_door=True):
         box([3, 3, 1], trigger=True),
         {"type": "Teleport", "absolute": True, "playerPos": r([cx, 0.5, z0 + 3]),
          "cameraPos": r([cx, 4, z0 + 0.5]), "newCameraMode": 0},
-    ] + (frame if solid_door else []) + mesh("cave_door")))
+    ] + frame + mesh("cave_door")))
     L.add(obj("Cave Exit", [cx, 1.5, z1 - 1], [
         box([3, 3, 1], trigger=True),
         {"type": "Teleport", "absolute": True, "playerPos": r([ox, 0.5, oz - 3]),
@@ -1113,9 +1113,7 @@ def level_2():
     L.cage(5, [-80, 0, 140], key=False)
 
     # The cave behind the doorway in the east, with its torch and a key.
-    # The doorway's frame stays drawn only: the bear's recorded way in passes
-    # so close by it that a camera stopped there turns the recorded steps.
-    teleport_cave(L, (80, 40), (60, 90, 140, 165), [70, 0, 146], solid_door=False)
+    teleport_cave(L, (80, 40), (60, 90, 140, 165), [70, 0, 146])
     L.add(L.key(6, [84, 1, 160], guard="Cave Door"))
     L.cage(6, [85, 0, 30], key=True)
 
