@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Scripts/BearCage.h"
 #include "Scripts/BossCamera.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/IEnemiesController.h"
@@ -40,10 +39,11 @@ constexpr float kBodyMiddle = 0.55f;
 bool Roams(const Object& o) { return o.GetComponentInParent<IEnemiesController>() || o.GetComponentInParent<IEnemy>(); }
 
 // The nearest thing a sphere swept from `origin` meets that hides what lies
-// behind it. A cage's bars show the bear through them: a cage behind the bear
-// would pull the camera right onto it and show nothing but the bear. An enemy
-// crossing between the bear and the camera would snap the camera in over the
-// bear's head for the moment it passes.
+// behind it. A cage's bars, which show the bear through them, stand on a
+// layer of their own outside `wallCheckLayers` (a cage behind the bear would
+// pull the camera right onto it and show nothing but the bear); its roof is
+// solid to the sweep. An enemy crossing between the bear and the camera would
+// snap the camera in over the bear's head for the moment it passes.
 bool SightBlocked(const Vector3& origin, const Vector3& direction, float length, int layers,
                   engine::RaycastHit& hit) {
     bool any = false;
@@ -52,7 +52,7 @@ bool SightBlocked(const Vector3& origin, const Vector3& direction, float length,
     engine::Physics::SphereCastAll(origin, 0.2f, direction, hits, length, static_cast<uint32_t>(layers),
                                    engine::QueryTriggers::Ignore);
     for (const engine::RaycastHit& h : hits) {
-        if (h.object && (h.object->GetComponentInParent<BearCage>() || Roams(*h.object))) continue;
+        if (h.object && Roams(*h.object)) continue;
         if (!any || h.distance < hit.distance) hit = h;
         any = true;
     }

@@ -158,12 +158,13 @@ def mesh_parts(name):
         return json.load(f)["meshes"][name]
 
 
-def drawn_boxes(name, parts):
+def drawn_boxes(name, parts, bounds=False):
     """Solid boxes over those box parts of a model (drawn at its own size,
     centred on its object): what is drawn as stone stops the bear and the
-    camera's wall probe as a wall does."""
+    camera's wall probe as a wall does. With `bounds`, parts of any shape
+    are taken, each as the box it stands in (a roof's cone)."""
     chosen = mesh_parts(name)[parts]
-    assert all(p["shape"] == "box" and not p.get("rotation") for p in chosen), name
+    assert all((bounds or p["shape"] == "box") and not p.get("rotation") for p in chosen), name
     return [box(p["scale"], p["position"]) for p in chosen]
 
 
@@ -537,13 +538,19 @@ class Level:
         ], [
             # On the cage's floor (0.1 thick): the bear's feet reach 0.27 below it.
             obj("Bear", [pos[0], pos[1] + 0.37, pos[2]], [{"type": "Animator"}] + mesh("bear_small", "bear_brown")),
+            # The bars' box stops the bear and the enemies but not the
+            # camera's wall probe: the bear is seen through them. The roof is
+            # solid to the probe as a wall is, and rises with it as the cage
+            # opens, so a camera behind a cage comes in under its roof rather
+            # than standing in it.
             obj("Cage", list(pos), [
-                box([2, 3, 2], [0, 1.5, 0]),
+                box([2, 2, 2], [0, 1, 0]),
                 legacy([("cage_open", 1)], "cage_open"),
             ], [
                 obj("Bars", list(pos), mesh("cage_bars", "cage")),
-                obj("Roof", [pos[0], pos[1] + 2, pos[2]], mesh("cage_roof", "cage")),
-            ]),
+                obj("Roof", [pos[0], pos[1] + 2, pos[2]],
+                    drawn_boxes("cage_roof", slice(None), bounds=True) + mesh("cage_roof", "cage"), layer=0),
+            ], layer=BARS_LAYER),
         ], rot=[0, yaw, 0] if yaw else None))
 
     # -- abilities -----------------------------------------------------------
@@ -631,6 +638,9 @@ class Level:
 # a wall, but the roaming enemies, the rocks and the car pass.
 SIGHT_LAYER = 12
 BEAR_LAYER = 8
+# Solids that the camera's wall probe passes through (a cage's bars): outside
+# `wallCheckLayers` and the bear's ground layers, stopping everything else.
+BARS_LAYER = 13
 
 
 MUSIC = {
@@ -788,10 +798,10 @@ def bird_flock(L, name, x, z, count=4):
     L.add(obj(name, [x, 0, z], [box([8, 3, 8], [0, 1.5, 0], True), {"type": "BirdTrigger"}], birds, tag="Birds"))
 
 
-def teleport_cave(L, outside, inside_rect, torch_at, solid_door=True):
+def teleport_cave(L, outside, inside_rect, torch_at):
     """A doorway that takes the bear into a closed cave; a torch inside lights
-    it; the way out is a second doorway back beside the first. A doorway's
-    stone frame is solid unless `solid_door` is off for the outer one."""
+    it; the way out is a second doorway back beside the first. Both doorways'
+    stone frames are solid."""
     x0, x1, z0, z1 = inside_rect
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     edges = edge_walls(L.outline, 6.0)
@@ -829,7 +839,7 @@ def teleport_cave(L, outside, inside_rect, torch_at, solid_door=True):
         box([3, 3, 1], trigger=True),
         {"type": "Teleport", "absolute": True, "playerPos": r([cx, 0.5, z0 + 3]),
          "cameraPos": r([cx, 4, z0 + 0.5]), "newCameraMode": 0},
-    ] + (frame if solid_door else []) + mesh("cave_door")))
+    ] + frame + mesh("cave_door")))
     L.add(obj("Cave Exit", [cx, 1.5, z1 - 1], [
         box([3, 3, 1], trigger=True),
         {"type": "Teleport", "absolute": True, "playerPos": r([ox, 0.5, oz - 3]),
@@ -1103,9 +1113,7 @@ def level_2():
     L.cage(5, [-80, 0, 140], key=False)
 
     # The cave behind the doorway in the east, with its torch and a key.
-    # The doorway's frame stays drawn only: the bear's recorded way in passes
-    # so close by it that a camera stopped there turns the recorded steps.
-    teleport_cave(L, (80, 40), (60, 90, 140, 165), [70, 0, 146], solid_door=False)
+    teleport_cave(L, (80, 40), (60, 90, 140, 165), [70, 0, 146])
     L.add(L.key(6, [84, 1, 160], guard="Cave Door"))
     L.cage(6, [85, 0, 30], key=True)
 

@@ -283,3 +283,58 @@ TEST(BearCamera, TheCustomisingStandShowsTheBearOnWideAndTallScreens) {
         EXPECT_LT(hat, 1560) << "the hat in the picture";
     }
 }
+
+// Level 1's demo brings the bear down off the cliff and back south to the
+// cage below it, the camera facing north: the cage stands between the bear
+// and the camera's place. Left as it is, the camera's line runs under the
+// roof, through the bars, and the orbit keeps its distance. Dragged to look
+// down a little more steeply, the line runs through the roof: the roof stops
+// the wall probe and the camera comes in front of it with the bear in the
+// picture (through it, the camera stood in or behind the roof, the picture
+// filled by the roof and the bear hidden).
+TEST(BearCamera, BehindACageTheCameraLooksThroughItsBarsButNotThroughItsRoof) {
+    const Vector3 cage(-30, 0, 96);  // level 1's cage of bear 3
+    double near = -1;
+    ASSERT_EQ(PlayTheRunner({"--demo", "level_1", "--seconds", "70"},
+                            [&](double now) {
+                                Object* bear = Object::Find("Player");
+                                if (near < 0 && bear && bear->GetTransform().Position().y < 1 &&
+                                    FlatDistance(bear->GetTransform().Position(), cage) < 10)
+                                    near = now;
+                            }),
+              0);
+    ASSERT_GT(near, 0) << "the demo never brought the bear to the cage";
+
+    // A drag up the screen's right side over the last half second before.
+    std::string drag;
+    char line[96];
+    std::snprintf(line, sizeof line, "%.4f touch down 30 1400 500\n", near - 0.5);
+    drag += line;
+    for (int i = 1; i <= 6; ++i) {
+        std::snprintf(line, sizeof line, "%.4f touch move 30 1400 %d\n", near - 0.5 + i * 0.05, 500 - 15 * i);
+        drag += line;
+    }
+    std::snprintf(line, sizeof line, "%.4f touch up 30\n", near - 0.1);
+    drag += line;
+
+    for (const bool dragged : {false, true}) {
+        for (double after : {0.5, 0.7, 0.9}) {
+            SCOPED_TRACE(std::string(dragged ? "dragged, " : "") + std::to_string(after) + " s after");
+            TempFolder pictures;
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.4f", near + after);
+            RunResult r = RunGame({"--scene", "level_1", "--set", "tutorial=2", "--seconds", seconds, "--size",
+                                   "960x540", "--screenshot", pictures.File("cage.png"), "--watch", "Player", "--watch",
+                                   "Main Camera"},
+                                  LevelDemo(1) + (dragged ? drag : ""));
+            ASSERT_EQ(r.status, 0) << r.log;
+            // Under the roof the caged bear stands in front of part of it.
+            EXPECT_GT(r.report["watch"]["Player"].value("pixels", 0), 2000);
+            if (dragged) continue;
+            const std::vector<float> bear = r.report["watch"]["Player"]["position"];
+            const std::vector<float> camera = r.report["watch"]["Main Camera"]["position"];
+            EXPECT_GT(std::hypot(camera[0] - bear[0], camera[1] - bear[1], camera[2] - bear[2]), 5.0f)
+                << "the bars pulled the camera in";
+        }
+    }
+}

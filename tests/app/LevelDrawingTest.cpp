@@ -22,8 +22,8 @@ std::string Fixture(const std::string& name) {
 
 // A bear walked along the line of a drawn stone frame with the camera
 // facing along it: the orbit's place 7 behind the bear lies in the stone
-// (level 4's cave doorway, west of the bear; level 2's temple gate, east of
-// it). The stone stops the camera's wall probe, so the camera stands on the
+// (level 4's cave doorway, west of the bear; level 2's temple gate and its
+// cave doorway, east of it). The stone stops the camera's wall probe, so the camera stands on the
 // bear's side of it and the bear is seen (through it, the camera looked out
 // of the stone: the picture half black or all, the bear hidden), as the bear
 // stops and seconds on.
@@ -40,6 +40,8 @@ TEST(LevelDrawing, WalkedAlongAStoneFramesLineTheBearIsSeenFromItsSide) {
         {"level_4_by_the_cave_doorway.txt", "level_4", -34.08f, 10.12f, 4.0f, {"22", "25"}},
         // The gate stands at (10, 60), its posts 1.5 to 2.5 to each side.
         {"level_2_by_the_temple_gate.txt", "level_2", 4.86f, 60.0f, 2.6f, {"28", "31"}},
+        // The doorway stands at (80, 40), its frame 1.9 to each side.
+        {"level_2_by_the_cave_doorway.txt", "level_2", 74.28f, 40.07f, 3.9f, {"41", "44"}},
     };
     for (const Case& c : cases) {
         const std::string walk = Fixture(c.fixture);
