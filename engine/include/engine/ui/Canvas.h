@@ -39,7 +39,7 @@ public:
 // reference's shorter one instead, s = min(W, H) / min(refW, refH), so the
 // canvas always shows at least a square of the reference's shorter side:
 // upright, square and small windows keep their letters as large as that
-// square allows (a 450 x 760 window draws at 0.42, where fitting the width
+// square allows (a 450 x 760 window gets 0.42 by it, where fitting the width
 // gave 0.23), and what is laid out within the square stays on the screen.
 // Screens of the reference's shape or wider scale as the plain fit. It
 // takes the place of `matchHeight`.
