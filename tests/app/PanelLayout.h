@@ -141,18 +141,41 @@ inline void Inks(const Object* o, std::vector<std::pair<const Object*, Rect>>& o
         if (child->ActiveInHierarchy()) Inks(child, out);
 }
 
+using Placed = std::vector<std::pair<const Object*, Rect>>;
+
+// Each pair of unrelated elements whose rectangles overlap, one line each:
+// "<first>: <what links them> '<second>' <its rectangle>".
+inline void LookForOverlaps(const Placed& placed, const std::string& link, std::vector<std::string>& problems) {
+    for (size_t i = 0; i < placed.size(); ++i)
+        for (size_t j = i + 1; j < placed.size(); ++j) {
+            const Rect &a = placed[i].second, &b = placed[j].second;
+            if (!Related(placed[i].first, placed[j].first) && Overlap(a, b))
+                problems.push_back(placed[i].first->Path() + ": " + Describe(a) + " " + link + " '" +
+                                   placed[j].first->Path() + "' " + Describe(b));
+        }
+}
+
 // Two texts whose letters run into each other read as neither, though each
 // may fit its own box (boxes wider than the room between their elements).
 inline void LookForTextsRunningTogether(const Object* panel, std::vector<std::string>& problems) {
-    std::vector<std::pair<const Object*, Rect>> inks;
+    Placed inks;
     Inks(panel, inks);
-    for (size_t i = 0; i < inks.size(); ++i)
-        for (size_t j = i + 1; j < inks.size(); ++j) {
-            const Rect &a = inks[i].second, &b = inks[j].second;
-            if (!Related(inks[i].first, inks[j].first) && Overlap(a, b))
-                problems.push_back(inks[i].first->Path() + ": its text " + Describe(a) + " runs into that of '" +
-                                   inks[j].first->Path() + "' " + Describe(b));
-        }
+    LookForOverlaps(inks, "its text runs into that of", problems);
+}
+
+inline void Controls(const Object* o, Placed& out) {
+    if (auto* rect = o->GetComponent<engine::RectTransform>(); rect && IsControl(o))
+        out.emplace_back(o, rect->ScreenRect());
+    for (const Object* child : o->Children())
+        if (child->ActiveInHierarchy()) Controls(child, out);
+}
+
+// Two buttons that share a corner take each other's touches there: a finger
+// aimed at the edge of one presses whichever lies on top.
+inline void LookForControlsOverlapping(const Object* panel, std::vector<std::string>& problems) {
+    Placed controls;
+    Controls(panel, controls);
+    LookForOverlaps(controls, "overlaps the control", problems);
 }
 
 // A bar's track as it is drawn (half the height of its box, across its
@@ -319,6 +342,7 @@ inline std::vector<std::string> Problems(const Object* panel) {
             problems.push_back(o->Path() + ": scaled by " + engine::TextUtil::FormatNumber(s.x) + ", still opening");
     Look(panel, screen, problems);
     LookForTextsRunningTogether(panel, problems);
+    LookForControlsOverlapping(panel, problems);
     LookForTextsOverBars(panel, problems);
     LookForTextsOnTheirBackdrop(panel, problems);
     LookForTextsCutByTheEdge(panel, problems);

@@ -1,6 +1,8 @@
-// Every shipped panel as a player sees it on four screens (the reference
-// 1920x1080, a smaller 1280x720, a phone's wide 2400x1080 and a phone held
-// upright, 720x1560), in every language: opened the
+// Every shipped panel as a player sees it on windows of every shape (the
+// reference 1920x1080, smaller 1280x720 and 960x540, a phone's wide
+// 2400x1080, a very wide 2560x1080, phones held upright, 720x1560 and
+// 800x1280, small upright and wide windows, 450x760 and 760x450, and a
+// square 600x600), in every language: opened the
 // way the game opens it, after its opening animation, then looked at in the
 // live scene (tests/app/PanelLayout.h). Taps by path reach what is drawn: a
 // first run through the language list by taps alone, and the launch popup's
@@ -33,7 +35,8 @@ struct Screen {
     int width, height;
     std::string Arg() const { return std::to_string(width) + "x" + std::to_string(height); }
 };
-const Screen kScreens[] = {{1920, 1080}, {1280, 720}, {2400, 1080}, {720, 1560}};
+const Screen kScreens[] = {{1920, 1080}, {1280, 720}, {960, 540},  {2400, 1080}, {2560, 1080}, {720, 1560},
+                           {450, 760},   {760, 450},  {600, 600}, {800, 1280}};
 // German's texts are the longest, Japanese's are in another script; each
 // panel is seen in them too.
 const char* const kLanguages[] = {"", "germany", "japanese", "vietnamese", "chinese"};
@@ -178,7 +181,7 @@ TEST(ShippedPanelList, TheOptionsLanguageListLiesInsideItsPanel) {
     const std::string panelPath = kPauseMenu + "/Options/Panel", box = panelPath + "/Content/Language/DropBox";
     const std::string timeline = kCloseOpenAd + "3 tap " + kPlayerUI + "/Pause Button\n4 tap " + kPauseMenu +
                                  "/Main/Buttons/Options\n6 tap " + box + "\n";
-    for (const Screen& screen : {Screen{960, 540}, Screen{720, 1560}, Screen{1280, 720}})
+    for (const Screen& screen : {Screen{960, 540}, Screen{720, 1560}, Screen{1280, 720}, Screen{450, 760}})
         for (const std::string language : kLanguages) {
             SCOPED_TRACE(screen.Arg() + " " + language);
             std::vector<std::string> args = {"--size", screen.Arg(), "--set", "tutorial=2", "--seconds", "6.6"};
@@ -267,14 +270,14 @@ TEST_P(OnScreen, AFirstRunPicksGermanAndConfirmsByTapsAlone) {
     EXPECT_EQ(r.report["settings"]["lang"], "germany");
     EXPECT_FALSE(r.Watched(list)) << "the list is gone once confirmed";
     // Where the tick was drawn: its place on the 1920x1080 layout,
-    // [1240, 880, 1360, 1000], fitted into this screen; on a tall one the
-    // canvas's scale goes 0.3 of the way (on a log scale) from fitting the
-    // width to fitting the height, so the list reads larger there.
+    // [1240, 880, 1360, 1000], centred on this screen at the scale of its
+    // shorter side against 1080 (never below 0.44 while 1000 units still
+    // show), so the list reads as large on a tall or square screen as on a
+    // wide one of that height.
     const json& tick = r.report["watch"][list + "/Header/Comfirm"]["screenRect"];
     ASSERT_TRUE(tick.is_array()) << r.report.dump();
     const float w = static_cast<float>(GetParam().width), h = static_cast<float>(GetParam().height);
-    const float fit = std::min(w / 1920, h / 1080);
-    const float scale = h / 1080 > w / 1920 ? std::pow(fit, 0.7f) * std::pow(h / 1080, 0.3f) : fit;
+    const float scale = std::max(std::min(w, h) / 1080, std::min(0.44f, std::min(w, h) / 1000));
     const float x = (w - scale * 1920) / 2, y = (h - scale * 1080) / 2;
     const float expected[] = {x + scale * 1240, y + scale * 880, x + scale * 1360, y + scale * 1000};
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(tick[i].get<float>(), expected[i], 1e-3) << tick.dump();

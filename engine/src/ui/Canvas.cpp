@@ -23,6 +23,9 @@ Vector2 Screen() {
 void CanvasScaler::Fields(FieldVisitor& v) {
     v.Field("referenceResolution", referenceResolution);
     v.Field("matchHeight", matchHeight, {0, 1});
+    v.Field("shorterSide", shorterSide);
+    v.Field("minimumScale", minimumScale, {0, 100});
+    v.Field("minimumShown", minimumShown, {0, 100000});
 }
 
 float CanvasScaler::ScaleFactor() const {
@@ -31,10 +34,16 @@ float CanvasScaler::ScaleFactor() const {
     Vector2 screen = Screen();
     const float across = screen.x / referenceResolution.x, up = screen.y / referenceResolution.y;
     const float fit = std::max(0.0f, std::min(across, up));
-    const float match = std::clamp(matchHeight, 0.0f, 1.0f);
+    float s = fit;
+    // The shorter sides' ratio is never below the fit.
+    if (shorterSide)
+        s = std::min(screen.x, screen.y) / std::min(referenceResolution.x, referenceResolution.y);
     // Only a screen narrower than the reference has a height to match more.
-    if (!(fit > 0) || !(up > across) || match <= 0) return fit;
-    return std::exp(std::log(fit) + (std::log(up) - std::log(fit)) * match);
+    else if (fit > 0 && up > across && matchHeight > 0)
+        s = std::exp(std::log(fit) + (std::log(up) - std::log(fit)) * std::clamp(matchHeight, 0.0f, 1.0f));
+    float least = minimumScale;
+    if (minimumShown > 0) least = std::min(least, std::min(screen.x, screen.y) / minimumShown);
+    return std::max(s, least);
 }
 
 Vector2 CanvasScaler::Offset() const {
@@ -71,21 +80,30 @@ Vector2 CanvasScaler::ExtraRoom() const {
     float s = ScaleFactor();
     if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0) || !(s > 0)) return {0, 0};
     Vector2 screen = Screen();
-    Vector2 room{screen.x / s - referenceResolution.x, std::max(0.0f, screen.y / s - referenceResolution.y)};
+    Vector2 room{screen.x / s - referenceResolution.x, screen.y / s - referenceResolution.y};
     // Fitted, one axis has exactly no room (rounding may leave a crumb
-    // below); only a matched height leaves less than none across.
-    const bool matched = matchHeight > 0 && screen.y / referenceResolution.y > screen.x / referenceResolution.x;
-    if (!matched) room.x = std::max(0.0f, room.x);
+    // below); only a scale above the fit (a matched height, the shorter
+    // side, the minimum) leaves less than none.
+    const float fit = std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+    if (!(s > fit)) room = {std::max(0.0f, room.x), std::max(0.0f, room.y)};
+    // The shorter side's axis, scaled by its own ratio, has none either.
+    constexpr float kCrumb = 1e-3f;
+    if (std::abs(room.x) < kCrumb) room.x = 0;
+    if (std::abs(room.y) < kCrumb) room.y = 0;
     return room;
 }
 
 void CanvasScaler::Apply() {
     Vector2 screen = Screen();
     if (screen.x != appliedScreen_.x || screen.y != appliedScreen_.y || referenceResolution.x != appliedReference_.x ||
-        referenceResolution.y != appliedReference_.y || matchHeight != appliedMatch_) {
+        referenceResolution.y != appliedReference_.y || matchHeight != appliedMatch_ ||
+        shorterSide != appliedShorterSide_ || minimumScale != appliedMinimum_ || minimumShown != appliedShown_) {
         appliedScreen_ = screen;
         appliedReference_ = referenceResolution;
         appliedMatch_ = matchHeight;
+        appliedShorterSide_ = shorterSide;
+        appliedMinimum_ = minimumScale;
+        appliedShown_ = minimumShown;
         float s = ScaleFactor();
         Vector2 offset = Offset();
         Transform& t = GetTransform();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "UiTestScene.h"
@@ -185,4 +186,68 @@ TEST(CanvasScaler, MatchingTheHeightOnATallScreenReadsLargerAndKeepsTheCorners) 
     EXPECT_FLOAT_EQ(scaler->ScaleFactor(), 1);
     EXPECT_EQ(corner->ScreenRect().XMin(), 50);
     EXPECT_EQ(band->ScreenRect().width, 2400);
+}
+
+// Scaled by the shorter sides, every window shows the reference's shorter
+// side as a square at least, drawn at the least scale while 1000 units
+// still show: a panel laid out within 1000 units stays whole on the screen,
+// corner elements keep their laid-out distance to their corners (on a
+// window too small for the square at the least scale as well, where the
+// room is below 0), a backdrop covers the screen exactly, and a touch
+// written for the reference reaches what is drawn there.
+TEST(CanvasScaler, TheShorterSideKeepsTheReferenceSquareOnEveryWindow) {
+    struct Case {
+        int w, h;
+        float scale;
+    };
+    for (const Case& c : {Case{1920, 1080, 1}, Case{1280, 720, 2.0f / 3}, Case{960, 540, 0.5f},
+                          Case{2560, 1080, 1}, Case{450, 760, 0.44f}, Case{760, 450, 0.44f},
+                          Case{600, 600, 600.0f / 1080}, Case{800, 1280, 800.0f / 1080}, Case{1080, 1920, 1},
+                          Case{1000, 440, 0.44f}, Case{300, 200, 0.2f}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Engine e;
+        Platform::SetScreenSize(c.w, c.h);
+        Object* canvas = MakeCanvas();
+        auto* topLeft = MakeImage("Top Left", canvas, {100, 980}, {100, 100})->GetComponent<RectTransform>();
+        topLeft->anchor = {0, 1};
+        auto* bottomRight = MakeImage("Bottom Right", canvas, {1820, 100}, {100, 100})->GetComponent<RectTransform>();
+        bottomRight->anchor = {1, 0};
+        auto* backdrop = MakeImage("Backdrop", canvas, {960, 540}, {1920, 1080})->GetComponent<RectTransform>();
+        backdrop->stretch = {1, 1};
+        auto* panel = MakeImage("Panel", canvas, {960, 540}, {1000, 600})->GetComponent<RectTransform>();
+        auto* log = panel->GetObject()->AddComponent<Logged>();
+        // Placed in reference pixels, before the canvas is fitted.
+        auto* scaler = canvas->AddComponent<CanvasScaler>();
+        scaler->shorterSide = true;
+        scaler->minimumScale = 0.44f;
+        scaler->minimumShown = 1000;
+        e.Frame();
+
+        const float s = c.scale;
+        EXPECT_NEAR(scaler->ScaleFactor(), s, 1e-5);
+        EXPECT_NEAR(canvas->GetTransform().LossyScale().y, s, 1e-5) << "texts are drawn at that scale";
+        const Rect tl = topLeft->ScreenRect(), br = bottomRight->ScreenRect();
+        EXPECT_NEAR(tl.XMin(), 50 * s, 1e-2);
+        EXPECT_NEAR(tl.YMax(), c.h - 50 * s, 1e-2);
+        EXPECT_NEAR(br.XMax(), c.w - 50 * s, 1e-2);
+        EXPECT_NEAR(br.YMin(), 50 * s, 1e-2);
+        const Rect b = backdrop->ScreenRect();
+        EXPECT_NEAR(b.XMin(), 0, 1e-2);
+        EXPECT_NEAR(b.YMin(), 0, 1e-2);
+        EXPECT_NEAR(b.XMax(), c.w, 1e-2);
+        EXPECT_NEAR(b.YMax(), c.h, 1e-2);
+        const Rect p = panel->ScreenRect();
+        EXPECT_NEAR(p.Center().x, c.w / 2.0f, 1e-2);
+        EXPECT_NEAR(p.Center().y, c.h / 2.0f, 1e-2);
+        EXPECT_GE(p.XMin(), -1e-3);
+        EXPECT_LE(p.XMax(), c.w + 1e-3);
+        EXPECT_GE(p.YMin(), -1e-3);
+        EXPECT_LE(p.YMax(), c.h + 1e-3);
+
+        Input::BeginTouch(1, UI::FromReferenceLayout({960, 540}));
+        e.Frame();
+        Input::EndTouch(1);
+        e.Frame();
+        EXPECT_EQ(log->downs, 1);
+    }
 }

@@ -34,10 +34,30 @@ public:
 // scale (0.5 is their geometric mean). The canvas then shows less than the
 // reference's width: the room across is negative, and the elements anchored
 // to the sides come in by it, those stretched across shrink with it.
+//
+// `shorterSide` scales by the screen's shorter side against the
+// reference's shorter one instead, s = min(W, H) / min(refW, refH), so the
+// canvas always shows at least a square of the reference's shorter side:
+// upright, square and small windows keep their letters as large as that
+// square allows (a 450 x 760 window gets 0.42 by it, where fitting the width
+// gave 0.23), and what is laid out within the square stays on the screen.
+// Screens of the reference's shape or wider scale as the plain fit. It
+// takes the place of `matchHeight`.
+//
+// `minimumScale` is the least scale, below which the canvas's smallest
+// letters could not be read, as far as the screen still shows
+// `minimumShown` canvas units (when above 0) on its shorter side: a window
+// too small for the reference's square at that scale shows less of it (its
+// room is below 0 on that axis, as a matched height's is across), but no
+// less than what its panels are laid out within; a smaller window still
+// draws smaller letters rather than cut its panels.
 class CanvasScaler : public Component {
 public:
     Vector2 referenceResolution{1920, 1080};
     float matchHeight = 0;
+    bool shorterSide = false;
+    float minimumScale = 0;
+    float minimumShown = 0;
 
     void Fields(FieldVisitor& v) override;
     void OnCreate() override { Apply(); }
@@ -69,6 +89,9 @@ private:
     Vector2 appliedScreen_{-1, -1};
     Vector2 appliedReference_{-1, -1};
     float appliedMatch_ = -1;
+    bool appliedShorterSide_ = false;
+    float appliedMinimum_ = -1;
+    float appliedShown_ = -1;
     Vector2 fittedRoom_{-1, -1};
     uint64_t fittedMade_ = 0;
 };
