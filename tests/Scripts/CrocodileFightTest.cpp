@@ -1,0 +1,98 @@
+// The crocodiles in their pools met as a player meets them: swum at, and
+// struck from the bank it comes up to.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "FightRun.h"
+#include "Scripts/CrocodileMonster.h"
+
+using engine::Object;
+using engine::Vector3;
+using fight::FlatDistance;
+
+namespace {
+
+// A level's crocodile in its pool: level 1's in the river (x -70 to -50)
+// about (-63, 112), level 4's in the sea (x 60 to 100) about (80, 120).
+struct Pool {
+    std::unique_ptr<fight::Run> run;
+    Object* croc = nullptr;
+    engine::ObjectRef ref;
+    explicit Pool(int level) : run(fight::Level(level)) {
+        engine::detail::ForEachObject([&](Object* o) {
+            if (!croc && !o->IsDestroyed() && o->Name() == "CrocodileMonster") croc = o;
+        });
+        ref = croc;
+    }
+    Vector3 Croc() const { return croc->GetTransform().Position(); }
+    bool Dead() const { return !ref || croc->GetComponent<CrocodileMonster>()->dead; }
+};
+
+// The water's top in both pools, where a swimming bear floats.
+constexpr float kWaterTop = -0.3f;
+
+}  // namespace
+
+// From the bank into the water and on at the crocodile: it bites the bear
+// swimming at it, and the bear goes on swimming at the water's top (not
+// lifted onto the crocodile's back). Held on the bed it swam under the
+// bear, out of reach.
+TEST(CrocodileFight, TheCrocodileBitesTheBearSwimmingAtIt) {
+    struct Case {
+        int level;
+        Vector3 bank;
+    };
+    for (const Case& c : {Case{1, {-49, 0.46f, 112}}, Case{4, {59, 0.46f, 120}}}) {
+        SCOPED_TRACE(c.level);
+        Pool pool(c.level);
+        ASSERT_TRUE(pool.run->loaded);
+        ASSERT_NE(pool.croc, nullptr);
+        fight::Run& run = *pool.run;
+        run.StartAt(c.bank);
+        run.Seconds(0.3f);
+        const int health = run.Health();
+        bool swam = false;
+        for (int i = 0; i < 1000 && run.Health() == health; ++i) {
+            run.Toward(pool.Croc());
+            run.Frame();
+            swam = swam || run.Player()->playerState == PlayerController::PlayerState::Swimming;
+        }
+        EXPECT_TRUE(swam);
+        EXPECT_EQ(run.Health(), health - 1) << "never bitten";
+        EXPECT_LT(FlatDistance(run.BearAt(), pool.Croc()), 3.0f);
+        for (int i = 0; i < 50; ++i) {
+            run.Toward(pool.Croc());
+            run.Frame();
+        }
+        EXPECT_NEAR(run.BearAt().y, kWaterTop, 0.05f);
+    }
+}
+
+// On the west bank, facing the river: the crocodile that comes up to the bank
+// at the bear is struck down by one attack there.
+TEST(CrocodileFight, TheCrocodileComingUpToTheBankIsStruckDown) {
+    Pool river(1);
+    ASSERT_TRUE(river.run->loaded);
+    ASSERT_NE(river.croc, nullptr);
+    fight::Run& run = *river.run;
+    run.StartAt({-71.2f, 0.46f, 112});
+    run.Seconds(0.3f);
+    for (int i = 0; i < 6; ++i) {
+        run.Toward({-60, 0, 112}, 0.3f);
+        run.Frame();
+    }
+    run.Stick({});
+    bool close = false;
+    for (int i = 0; i < 1000 && !close; ++i) {
+        run.Frame();
+        close = FlatDistance(run.BearAt(), river.Croc()) < 2.4f;
+    }
+    ASSERT_TRUE(close) << "the crocodile never came to the bank";
+    EXPECT_GT(run.BearAt().y, 0.3f) << "the bear left the bank";
+    run.Tap("Attack");
+    run.Seconds(0.6f);
+    EXPECT_TRUE(river.Dead());
+    run.Seconds(1);
+    EXPECT_FALSE(river.ref) << "not removed after its death";
+}
