@@ -1,9 +1,10 @@
-// The crocodiles in their pools met as a player meets them: swum at, and
-// struck from the bank it comes up to.
+// The crocodiles in their pools met as a player meets them: seen at the
+// water's top, swum at, and struck from the bank it comes up to.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "DrawnShippedScene.h"
 #include "FightRun.h"
 #include "Scripts/CrocodileMonster.h"
 
@@ -33,6 +34,28 @@ struct Pool {
 constexpr float kWaterTop = -0.3f;
 
 }  // namespace
+
+// Seen from the water a few metres off, low over it: the crocodile's back
+// and eyes show above the water's top. On the bed it lay out of sight.
+TEST(CrocodileFight, TheCrocodileIsSeenAtTheWatersTop) {
+    for (int level : {1, 4}) {
+        SCOPED_TRACE(level);
+        DrawnShippedScene s(DrawnShippedScene::Shown{level}, 480, 360);
+        ASSERT_TRUE(s.Ready()) << s.error;
+        Object* croc = Object::Find("CrocodileMonster");
+        ASSERT_NE(croc, nullptr);
+        Vector3 top = croc->GetTransform().Position();
+        top.y = kWaterTop;
+        engine::Camera* camera = s.Aim(top + Vector3(0, 0.3f, -6), top);
+        ASSERT_NE(camera, nullptr);
+        const float waterRow = DrawnShippedScene::PixelOf(*camera, top, s.height).second;
+        const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(croc);
+        int above = 0;
+        for (size_t i = 0; i < frames.with.size() / 4; ++i)
+            above += frames.Differs(i) && static_cast<float>(i / s.width) < waterRow - 1;
+        EXPECT_GT(above, 100);
+    }
+}
 
 // From the bank into the water and on at the crocodile: it bites the bear
 // swimming at it, and the bear goes on swimming at the water's top (not
