@@ -1,5 +1,6 @@
-// The crocodiles in their pools met as a player meets them: seen at the
-// water's top, swum at, and struck from the bank it comes up to.
+// The enemies that move straight at the bear, met as a player meets them:
+// the crocodiles in their pools seen at the water's top, swum at, and struck
+// from the bank one comes up to; the bees seen flying over the meadow.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,6 +34,22 @@ struct Pool {
 // The water's top in both pools, where a swimming bear floats.
 constexpr float kWaterTop = -0.3f;
 
+// How many of the pixels `o` changes, seen from `eye` looking at `at`, lie
+// between the rows where the points `low` and `high` above `at` are drawn.
+int DrawnBetween(DrawnShippedScene& s, Object* o, const Vector3& eye, const Vector3& at, float high, float low) {
+    engine::Camera* camera = s.Aim(eye, at);
+    if (!camera) return -1;
+    const float top = DrawnShippedScene::PixelOf(*camera, at + Vector3(0, high, 0), s.height).second;
+    const float bottom = DrawnShippedScene::PixelOf(*camera, at + Vector3(0, low, 0), s.height).second;
+    const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(o);
+    int n = 0;
+    for (size_t i = 0; i < frames.with.size() / 4; ++i) {
+        const float row = static_cast<float>(i / s.width);
+        n += frames.Differs(i) && row > top + 1 && row < bottom - 1;
+    }
+    return n;
+}
+
 }  // namespace
 
 // Seen from the water a few metres off, low over it: the crocodile's back
@@ -46,13 +63,7 @@ TEST(CrocodileFight, TheCrocodileIsSeenAtTheWatersTop) {
         ASSERT_NE(croc, nullptr);
         Vector3 top = croc->GetTransform().Position();
         top.y = kWaterTop;
-        engine::Camera* camera = s.Aim(top + Vector3(0, 0.3f, -6), top);
-        ASSERT_NE(camera, nullptr);
-        const float waterRow = DrawnShippedScene::PixelOf(*camera, top, s.height).second;
-        const DrawnShippedScene::WithAndWithout frames = s.DrawnWithAndWithout(croc);
-        int above = 0;
-        for (size_t i = 0; i < frames.with.size() / 4; ++i)
-            above += frames.Differs(i) && static_cast<float>(i / s.width) < waterRow - 1;
+        const int above = DrawnBetween(s, croc, top + Vector3(0, 0.3f, -6), top, 5, 0);
         EXPECT_GT(above, 100);
     }
 }
@@ -118,4 +129,22 @@ TEST(CrocodileFight, TheCrocodileComingUpToTheBankIsStruckDown) {
     EXPECT_TRUE(river.Dead());
     run.Seconds(1);
     EXPECT_FALSE(river.ref) << "not removed after its death";
+}
+
+// A bee roaming its meadow, seen side on from a few metres at the grass: it
+// flies clear of the grass, nothing of it drawn in the lowest half metre
+// over it. Its body lay on the grass, crawling where it roamed.
+TEST(BeeFlight, TheBeeRoamsFlyingOverTheGrass) {
+    for (int level : {1, 4}) {
+        SCOPED_TRACE(level);
+        DrawnShippedScene s(DrawnShippedScene::Shown{level}, 480, 360);
+        ASSERT_TRUE(s.Ready()) << s.error;
+        Object* bee = Object::Find("BeeEnemies");
+        ASSERT_NE(bee, nullptr);
+        Vector3 ground = bee->GetTransform().Position();
+        ground.y = 0;
+        const Vector3 eye = ground + Vector3(0, 0.05f, -5);
+        EXPECT_GT(DrawnBetween(s, bee, eye, ground, 3, 0.5f), 200) << "in view";
+        EXPECT_EQ(DrawnBetween(s, bee, eye, ground, 0.5f, 0.1f), 0);
+    }
 }
