@@ -3,6 +3,7 @@
 // from the bank one comes up to; the bees seen flying over the meadow.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "DrawnShippedScene.h"
@@ -50,22 +51,30 @@ int DrawnBetween(DrawnShippedScene& s, Object* o, const Vector3& eye, const Vect
     return n;
 }
 
+// Levels 1 and 4 shown as a returning player opens them, each with the
+// first enemy of that name and the point at `height` under (or over) it.
+void SeenIn(const char* name, float height,
+            const std::function<void(DrawnShippedScene&, Object*, const Vector3&)>& look) {
+    for (int level : {1, 4}) {
+        SCOPED_TRACE(level);
+        DrawnShippedScene s(DrawnShippedScene::Shown{level}, 480, 360);
+        ASSERT_TRUE(s.Ready()) << s.error;
+        Object* o = Object::Find(name);
+        ASSERT_NE(o, nullptr);
+        Vector3 at = o->GetTransform().Position();
+        at.y = height;
+        look(s, o, at);
+    }
+}
+
 }  // namespace
 
 // Seen from the water a few metres off, low over it: the crocodile's back
 // and eyes show above the water's top. On the bed it lay out of sight.
 TEST(CrocodileFight, TheCrocodileIsSeenAtTheWatersTop) {
-    for (int level : {1, 4}) {
-        SCOPED_TRACE(level);
-        DrawnShippedScene s(DrawnShippedScene::Shown{level}, 480, 360);
-        ASSERT_TRUE(s.Ready()) << s.error;
-        Object* croc = Object::Find("CrocodileMonster");
-        ASSERT_NE(croc, nullptr);
-        Vector3 top = croc->GetTransform().Position();
-        top.y = kWaterTop;
-        const int above = DrawnBetween(s, croc, top + Vector3(0, 0.3f, -6), top, 5, 0);
-        EXPECT_GT(above, 100);
-    }
+    SeenIn("CrocodileMonster", kWaterTop, [](DrawnShippedScene& s, Object* croc, const Vector3& top) {
+        EXPECT_GT(DrawnBetween(s, croc, top + Vector3(0, 0.3f, -6), top, 5, 0), 100);
+    });
 }
 
 // From the bank into the water and on at the crocodile: it bites the bear
@@ -135,16 +144,9 @@ TEST(CrocodileFight, TheCrocodileComingUpToTheBankIsStruckDown) {
 // flies clear of the grass, nothing of it drawn in the lowest half metre
 // over it. Its body lay on the grass, crawling where it roamed.
 TEST(BeeFlight, TheBeeRoamsFlyingOverTheGrass) {
-    for (int level : {1, 4}) {
-        SCOPED_TRACE(level);
-        DrawnShippedScene s(DrawnShippedScene::Shown{level}, 480, 360);
-        ASSERT_TRUE(s.Ready()) << s.error;
-        Object* bee = Object::Find("BeeEnemies");
-        ASSERT_NE(bee, nullptr);
-        Vector3 ground = bee->GetTransform().Position();
-        ground.y = 0;
+    SeenIn("BeeEnemies", 0, [](DrawnShippedScene& s, Object* bee, const Vector3& ground) {
         const Vector3 eye = ground + Vector3(0, 0.05f, -5);
         EXPECT_GT(DrawnBetween(s, bee, eye, ground, 3, 0.5f), 200) << "in view";
         EXPECT_EQ(DrawnBetween(s, bee, eye, ground, 0.5f, 0.1f), 0);
-    }
+    });
 }
