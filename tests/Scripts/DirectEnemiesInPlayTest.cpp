@@ -3,6 +3,7 @@
 // from the bank one comes up to; the bees seen flying over the meadow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -112,29 +113,49 @@ TEST(CrocodileFight, TheCrocodileBitesTheBearSwimmingAtIt) {
     }
 }
 
-// On the west bank, facing the river: the crocodile that comes up to the bank
-// at the bear is struck down by one attack there.
+// On the west bank (x -70), facing the river: the crocodile comes up to the
+// bank at the bear and is stopped there, in the water, not under the bank;
+// a step to the edge and one attack strike it down.
 TEST(CrocodileFight, TheCrocodileComingUpToTheBankIsStruckDown) {
     Pool river(1);
     ASSERT_TRUE(river.run->loaded);
     ASSERT_NE(river.croc, nullptr);
     fight::Run& run = *river.run;
-    run.StartAt({-71.2f, 0.46f, 112});
+    run.StartAt({-72.6f, 0.46f, 112});
     run.Seconds(0.3f);
     for (int i = 0; i < 6; ++i) {
         run.Toward({-60, 0, 112}, 0.3f);
         run.Frame();
     }
     run.Stick({});
-    bool close = false;
-    for (int i = 0; i < 1000 && !close; ++i) {
+    bool came = false;
+    for (int i = 0; i < 1000 && !came; ++i) {
         run.Frame();
-        close = FlatDistance(run.BearAt(), river.Croc()) < 2.4f;
+        came = FlatDistance(run.BearAt(), river.Croc()) < 4;
     }
-    ASSERT_TRUE(close) << "the crocodile never came to the bank";
-    EXPECT_GT(run.BearAt().y, 0.3f) << "the bear left the bank";
+    ASSERT_TRUE(came) << "the crocodile never came to the bank";
+    float westmost = river.Croc().x;
+    for (int i = 0; i < 100; ++i) {
+        run.Frame();
+        westmost = std::min(westmost, river.Croc().x);
+    }
+    EXPECT_GT(westmost, -70.0f);
+    // Its bite reaches further than the bear's blow: the bear strikes as it
+    // steps in, which also keeps it from being bitten.
+    while (run.BearAt().x < -71.8f && run.Seconds() < 60) {
+        run.Toward({-60, 0, 112}, 0.3f);
+        run.Frame();
+    }
+    const int health = run.Health();
     run.Tap("Attack");
-    run.Seconds(0.6f);
+    for (int i = 0; i < 15; ++i) {
+        run.Toward({-60, 0, 112}, 0.3f);
+        run.Frame();
+    }
+    run.Stick({});
+    run.Seconds(0.3f);
+    EXPECT_GT(run.BearAt().y, 0.3f) << "the bear left the bank";
+    EXPECT_EQ(run.Health(), health);
     EXPECT_TRUE(river.Dead());
     run.Seconds(1);
     EXPECT_FALSE(river.ref) << "not removed after its death";
