@@ -554,11 +554,23 @@ class Level:
         ], rot=[0, yaw, 0] if yaw else None))
 
     # -- abilities -----------------------------------------------------------
-    def water(self, name, x0, x1, z0, z1, bed=-2.0, surface=-0.3, current=(0, 0)):
-        """A pool cut into the ground: its bed, and the "Swim" volume over it."""
+    def water(self, name, x0, x1, z0, z1, bed=-2.0, surface=-0.3, current=(0, 0), banks=False):
+        """A pool cut into the ground: its bed, and the "Swim" volume over it.
+        With `banks` its sides are closed under the ground's tiles (1 thick,
+        from the tiles' underside at -1 down to the bed's) so that what swims
+        in it low, a crocodile held near its bed, meets the bank instead of
+        swimming on under the ground."""
         self.hole(x0, x1, z0, z1)
         cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
         self.add(obj(name + " Bed", [cx, bed - 0.5, cz], solid([x1 - x0, 1, z1 - z0], self.look["bed"]), layer=0))
+        if banks:
+            low, high = bed - 1, -1.0
+            y, h = (low + high) / 2, high - low
+            for side, centre, size in (("W", [x0 - 0.5, y, cz], [1, h, z1 - z0 + 2]),
+                                       ("E", [x1 + 0.5, y, cz], [1, h, z1 - z0 + 2]),
+                                       ("S", [cx, y, z0 - 0.5], [x1 - x0, h, 1]),
+                                       ("N", [cx, y, z1 + 0.5], [x1 - x0, h, 1])):
+                self.add(obj("%s Bank %s" % (name, side), centre, solid(size, self.look["bed"]), layer=0))
         self.walk(x0, x1, z0, z1, bed)
         self.waters.append((x0, x1, z0, z1, surface))
         h = surface - bed
@@ -904,7 +916,7 @@ def level_1():
     L = new_level(1, "meadow")
 
     # The river on the west side, flowing north; the crocodile swims in it.
-    L.water("River", -70, -50, 34, 156, current=(0, 1.0))
+    L.water("River", -70, -50, 34, 156, current=(0, 1.0), banks=True)
     fish_school(L, "Fish", -60, -1.2, 60)
     L.enemy("CrocodileMonster", -63, 112, y=-2.0)
     L.coin_line((-60, 40), (-60, 70), 8, y=-0.6)
@@ -1228,7 +1240,7 @@ def level_4():
         {"name": "Rocks", "position": r([ax + TURTLE_KEY_SPOT[0], TURTLE_KEY_SPOT[1], 130 + TURTLE_KEY_SPOT[2]])}])
 
     # The sea along the east side; turtles on the sand, a crocodile in the sea.
-    L.water("Sea", 60, 100, 30, 170, current=(0.5, 0))
+    L.water("Sea", 60, 100, 30, 170, current=(0.5, 0), banks=True)
     fish_school(L, "Fish", 80, -1.0, 80, 5)
     L.enemy("CrocodileMonster", 80, 120, y=-2.0)
     L.enemy("EvilTurtle", 44, 54)
