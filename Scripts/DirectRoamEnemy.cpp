@@ -66,11 +66,7 @@ void DirectRoamEnemy::Roaming() {
     } else {
         OnRoamWalk(true);
     }
-    Vector3 h = targetPosition - pos;
-    h.y = 0;
-    if (h.SqrMagnitude() > 0.01f)
-        t.SetRotation(Quaternion::RotateTowards(t.Rotation(), Quaternion::LookRotation(h),
-                                                360.0f * engine::Time::DeltaTime()));
+    EnemyShared::TurnAlong(t, targetPosition - pos);
     t.SetPosition(Vector3::MoveTowards(pos, targetPosition, speed * engine::Time::DeltaTime()));
     if (flag()) currentState = EnemyState::Chasing;
 }

@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/time/Random.h"
+#include "engine/time/Time.h"
 
 using engine::Collider;
 using engine::Object;
@@ -62,4 +63,11 @@ void EnemyShared::InsideUnitCircle(float& x, float& y) {
         x = engine::Random::Range(-1.0f, 1.0f);
         y = engine::Random::Range(-1.0f, 1.0f);
     } while (x * x + y * y > 1.0f);
+}
+
+void EnemyShared::TurnAlong(engine::Transform& t, engine::Vector3 heading) {
+    heading.y = 0;
+    if (heading.SqrMagnitude() <= 0.01f) return;
+    t.SetRotation(engine::Quaternion::RotateTowards(t.Rotation(), engine::Quaternion::LookRotation(heading),
+                                                    360.0f * engine::Time::DeltaTime()));
 }

@@ -8,6 +8,8 @@ class Body;
 class NavAgent;
 class Object;
 class FieldVisitor;
+class Transform;
+struct Vector3;
 struct TemplateRef;
 }  // namespace engine
 
@@ -37,4 +39,8 @@ public:
     static bool AtRoamPoint(const engine::NavAgent* agent);
     // A uniformly random point inside the unit circle (x, y).
     static void InsideUnitCircle(float& x, float& y);
+    // Turns `t` about the vertical toward facing along `heading` (its height
+    // dropped) by at most 360 degrees a second of this frame; a heading
+    // shorter than a tenth leaves the facing as it is.
+    static void TurnAlong(engine::Transform& t, engine::Vector3 heading);
 };

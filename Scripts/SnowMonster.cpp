@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Scripts/EnemyShared.h"
 #include "Scripts/Wait.h"
 #include "engine/anim/LegacyAnimation.h"
 #include "engine/core/Object.h"
@@ -58,6 +59,10 @@ void SnowMonster::InitDetech() {
 void SnowMonster::ChasingPlayer() {
     engine::Transform& t = GetTransform();
     Vector3 bear = TargetPosition();
+    // It faces where it goes: its lunge leaps along its facing, turned only
+    // a few degrees toward the bear, and would carry a monster that closed
+    // in sideways or backwards past the bear or away from it.
+    EnemyShared::TurnAlong(t, bear - t.Position());
     t.SetPosition(Vector3::MoveTowards(t.Position(), Vector3(bear.x, 0, bear.z), speed * engine::Time::DeltaTime()));
     bool close = (t.Position() - bear).SqrMagnitude() <= range / 30.0f;
     currentState = close ? EnemyState::Attacking : EnemyState::Idle;

@@ -144,6 +144,35 @@ TEST(EnemyFights, TheSnowMonstersLungeEndsBesideTheBear) {
     EXPECT_GE(lunges, 2) << "it lost sight of the bear";
 }
 
+// A bear coming up behind a snow monster, or from its side, is chased and
+// lunged at: the monster turns to it as it closes in, and its first lunge
+// carries it toward the bear and hurts it, never away.
+TEST(EnemyFights, TheSnowMonsterTurnsToABearComingFromBehindAndLungesAtIt) {
+    for (Vector3 from : {Vector3(0, 0, -9), Vector3(9, 0, 0)}) {
+        SCOPED_TRACE(testing::Message() << "bear from " << from.x << ", " << from.z);
+        fight::Run run("level_3", 3, {{"intro_level_3", 1}, {"tutorial", 2}});
+        ASSERT_TRUE(run.loaded);
+        Object* monster = Nearest("SnowMonster", {-40, 0, 60});
+        ASSERT_NE(monster, nullptr);
+        auto* snow = monster->GetComponent<EnemyManager>();
+        const Vector3 start = monster->GetTransform().Position();
+        run.StartAt({start.x + from.x, 0.46f, start.z + from.z});
+        int frame = 0;
+        while (frame < 10 * 50 && snow->currentState != EnemyManager::EnemyState::Attacking) run.Frame(), ++frame;
+        ASSERT_EQ(snow->currentState, EnemyManager::EnemyState::Attacking) << "it never went for the bear";
+        const Vector3 from0 = monster->GetTransform().Position();
+        Vector3 toBear = run.BearAt() - from0;
+        toBear.y = 0;
+        const int health = run.Health();
+        run.Seconds(0.8f);  // the wind-up and the leap
+        Vector3 leap = monster->GetTransform().Position() - from0;
+        leap.y = 0;
+        EXPECT_GT(Vector3::Dot(leap, toBear.Normalized()), 0.5f) << "it did not leap toward the bear";
+        run.Seconds(0.4f);
+        EXPECT_LT(run.Health(), health) << "its lunge missed a bear standing still";
+    }
+}
+
 // The bear stands by an enemy and lets it win: behind the game-over panel
 // the enemy leaves the bear where it fell and gives up the chase.
 TEST(EnemyFights, AnEnemyLeavesADefeatedBearAlone) {
