@@ -53,6 +53,19 @@ Object* Nearest(const std::string& name, const Vector3& at) {
     return best;
 }
 
+// Level 3's first snow monster, the bear put down at `offset` from it.
+struct SnowMonsterFight {
+    fight::Run run{"level_3", 3, {{"intro_level_3", 1}, {"tutorial", 2}}};
+    Object* monster = nullptr;
+    EnemyManager* snow = nullptr;
+    explicit SnowMonsterFight(const Vector3& offset) {
+        if (!run.loaded || !(monster = Nearest("SnowMonster", {-40, 0, 60}))) return;
+        snow = monster->GetComponent<EnemyManager>();
+        const Vector3 start = monster->GetTransform().Position();
+        run.StartAt({start.x + offset.x, 0.46f, start.z + offset.z});
+    }
+};
+
 }  // namespace
 
 TEST(EnemyFights, OneOfEachFamilyFallsToTheBearAndLeavesItsDeathEffect) {
@@ -122,13 +135,11 @@ TEST(EnemyFights, TheStompEnemyMetSideOnLivesOn) {
 // The snow monster lunges at a bear that stands still by it: it comes down
 // beside the bear, never on its head, and goes on seeing it.
 TEST(EnemyFights, TheSnowMonstersLungeEndsBesideTheBear) {
-    fight::Run run("level_3", 3, {{"intro_level_3", 1}, {"tutorial", 2}});
-    ASSERT_TRUE(run.loaded);
-    Object* monster = Nearest("SnowMonster", {-40, 0, 60});
-    ASSERT_NE(monster, nullptr);
-    auto* snow = monster->GetComponent<EnemyManager>();
-    const Vector3 start = monster->GetTransform().Position();
-    run.StartAt({start.x, 0.46f, start.z + 2});
+    SnowMonsterFight f({0, 0, 2});
+    ASSERT_NE(f.snow, nullptr);
+    auto& run = f.run;
+    Object* monster = f.monster;
+    auto* snow = f.snow;
     int lunges = 0, onHead = 0;
     bool was = false;
     for (int i = 0; i < 20 * 50 && run.Health() > 0; ++i) {
@@ -150,13 +161,11 @@ TEST(EnemyFights, TheSnowMonstersLungeEndsBesideTheBear) {
 TEST(EnemyFights, TheSnowMonsterTurnsToABearComingFromBehindAndLungesAtIt) {
     for (Vector3 from : {Vector3(0, 0, -9), Vector3(9, 0, 0)}) {
         SCOPED_TRACE(testing::Message() << "bear from " << from.x << ", " << from.z);
-        fight::Run run("level_3", 3, {{"intro_level_3", 1}, {"tutorial", 2}});
-        ASSERT_TRUE(run.loaded);
-        Object* monster = Nearest("SnowMonster", {-40, 0, 60});
-        ASSERT_NE(monster, nullptr);
-        auto* snow = monster->GetComponent<EnemyManager>();
-        const Vector3 start = monster->GetTransform().Position();
-        run.StartAt({start.x + from.x, 0.46f, start.z + from.z});
+        SnowMonsterFight f(from);
+        ASSERT_NE(f.snow, nullptr);
+        auto& run = f.run;
+        Object* monster = f.monster;
+        auto* snow = f.snow;
         int frame = 0;
         while (frame < 10 * 50 && snow->currentState != EnemyManager::EnemyState::Attacking) run.Frame(), ++frame;
         ASSERT_EQ(snow->currentState, EnemyManager::EnemyState::Attacking) << "it never went for the bear";
