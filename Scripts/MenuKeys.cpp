@@ -28,6 +28,8 @@ constexpr const char* kBackChoices[] = {
     "GameManager/Canvas/MailBox/BG/Header/Close",
     "GameManager/Canvas/BrannocShop/BG/Header/Close",
     "GameManager/Canvas/End Game/Buttons/Close",
+    "GameManager/Canvas/Studio UI/Exit",
+    "Canvas/Exit",
     "GameManager/Canvas/Player UI/Pause Menu/Options/Panel/Title/Close",
     "GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Resume",
     "GameManager/Canvas/Player UI/Pause Button",

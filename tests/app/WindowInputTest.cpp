@@ -101,6 +101,7 @@ std::string Open() {
     std::string open;
     for (auto [path, name] : {std::pair<std::string, const char*>{"PanelLoadAds/Panel", "break"},
                               {"Hub UI/Start Level", "popup"},
+                              {"GameManager/Canvas/Studio UI", "stand"},
                               {kPauseMenu + "/Options", "options"},
                               {kPauseMenu + "/Main", "pause"}})
         if (Object::Find(path)) open += (open.empty() ? "" : "+") + std::string(name);
@@ -108,7 +109,8 @@ std::string Open() {
 }
 
 // Runs that reach the screens the desk keys work: the pause menu and its
-// options in the hub; the level popup, entered from the start of the run;
+// options in the hub; the level popup and the customising stand, entered
+// from the start of the run;
 // the ad break of a small play scene's story, whose countdown offers its
 // close about six seconds after the interstitial over it was closed.
 struct Screens {
@@ -119,6 +121,7 @@ struct Screens {
 };
 const Screens kOptions{"options", "hub", "1.5 tap " + kPauseMenu + "/Main/Buttons/Options\n", 4};
 const Screens kLevelPopup{"level popup", "0", "1.6 ad close\n3.0 joystick 0 1 for 0.6\n", 7};
+const Screens kStand{"customising stand", "0", "1.6 ad close\n3.0 joystick -0.9 -0.35 for 4.5\n", 9};
 const Screens kAdBreak{"ad break", "0", "1.6 ad close\n32 joystick -1 0 for 1.5\n36.8 ad close\n", 46, true};
 
 // Plays the run with these key taps; `look` is called before every frame.
@@ -443,6 +446,7 @@ TEST(WindowInput, EscapeClosesTheTopmostThingOpenOneAtATime) {
     const Case cases[] = {
         {kOptions, {1, 2.5, 3.5}, {{1.3, "pause"}, {2.2, "options"}, {3.2, "pause"}, {3.8, "play"}}},
         {kLevelPopup, {6}, {{5.8, "popup"}, {6.5, "play"}}},
+        {kStand, {8.2}, {{8, "stand"}, {8.6, "play"}}},
         {kAdBreak, {38, 45}, {{37.5, "break"}, {38.5, "break"}, {45.5, "play"}}},
     };
     for (const Case& c : cases) {
@@ -504,10 +508,11 @@ TEST(WindowInput, TheArrowsAndReturnPickALanguageAndTapThroughTheIntro) {
         auto* image = o ? o->GetComponent<engine::Image>() : nullptr;
         return image ? image->color : engine::Color::Clear();
     };
-    bool germanStands = false, englishBackAsItWas = false;
+    bool firstRowFirst = false, germanStands = false, englishBackAsItWas = false;
     std::string scene, lang;
     Play("intro", 40, [&](double now, WindowInput& input) {
         for (Press& p : presses) p.Step(now, input);
+        if (std::abs(now - 1.05) < 0.008) firstRowFirst = color("English").b < color("Chinese").b;
         if (std::abs(now - 1.75) < 0.008) {
             const engine::Color german = color("German"), english = color("English"), chinese = color("Chinese");
             germanStands = german.b < english.b;
@@ -516,6 +521,7 @@ TEST(WindowInput, TheArrowsAndReturnPickALanguageAndTapThroughTheIntro) {
         scene = engine::SceneManager::ActiveScene().name;
         lang = engine::Settings::GetString("lang", "");
     });
+    EXPECT_TRUE(firstRowFirst) << "with nothing picked, the first press shows it on the first row";
     EXPECT_TRUE(germanStands) << "the highlight shows on the row it was moved to";
     EXPECT_TRUE(englishBackAsItWas) << "and leaves the rows it left as they were";
     EXPECT_EQ(scene, "hub");
