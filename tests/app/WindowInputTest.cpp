@@ -29,6 +29,7 @@
 #include "engine/store/FileSystem.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/store/TempFolder.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
 
@@ -95,10 +96,13 @@ std::vector<Press> Presses(KeyCode key, std::initializer_list<double> times) {
     return out;
 }
 
-// What lies open, topmost first: the ad break, the level popup, the
-// options, the pause menu; "play" when none is.
+// What lies open, topmost first: a dropdown's list, the ad break, the level
+// popup, the customising stand, the options, the pause menu; "play" when
+// none is.
 std::string Open() {
     std::string open;
+    for (engine::Dropdown* dropdown : Object::FindAll<engine::Dropdown>())
+        if (dropdown->IsExpanded()) open = "list";
     for (auto [path, name] : {std::pair<std::string, const char*>{"PanelLoadAds/Panel", "break"},
                               {"Hub UI/Start Level", "popup"},
                               {"GameManager/Canvas/Studio UI", "stand"},
@@ -119,7 +123,10 @@ struct Screens {
     double seconds;
     bool playContent = false;
 };
-const Screens kOptions{"options", "hub", "1.5 tap " + kPauseMenu + "/Main/Buttons/Options\n", 4};
+const Screens kOptions{"options", "hub",
+                       "1.5 tap " + kPauseMenu + "/Main/Buttons/Options\n2.0 tap " + kPauseMenu +
+                           "/Options/Panel/Content/Language/DropBox\n",
+                       5};
 const Screens kLevelPopup{"level popup", "0", "1.6 ad close\n3.0 joystick 0 1 for 0.6\n", 7};
 const Screens kStand{"customising stand", "0", "1.6 ad close\n3.0 joystick -0.9 -0.35 for 4.5\n", 9};
 const Screens kAdBreak{"ad break", "0", "1.6 ad close\n32 joystick -1 0 for 1.5\n36.8 ad close\n", 46, true};
@@ -433,8 +440,8 @@ TEST(WindowInput, TheAdsCloseBoxKeepsToTheTopRightCorner) {
     }
 }
 
-// Escape backs out of the topmost thing open, one at a time: the options
-// back to the pause menu and that back to play; a panel closes by its own
+// Escape backs out of the topmost thing open, one at a time: an open
+// dropdown's list, the options back to the pause menu and that back to play; a panel closes by its own
 // way out (the ad break only once its countdown offers the close) and the
 // pause menu never opens behind it.
 TEST(WindowInput, EscapeClosesTheTopmostThingOpenOneAtATime) {
@@ -444,7 +451,9 @@ TEST(WindowInput, EscapeClosesTheTopmostThingOpenOneAtATime) {
         std::vector<std::pair<double, std::string>> expected;
     };
     const Case cases[] = {
-        {kOptions, {1, 2.5, 3.5}, {{1.3, "pause"}, {2.2, "options"}, {3.2, "pause"}, {3.8, "play"}}},
+        {kOptions,
+         {1, 2.5, 3.5, 4.5},
+         {{1.3, "pause"}, {2.2, "list+options"}, {2.8, "options"}, {3.8, "pause"}, {4.8, "play"}}},
         {kLevelPopup, {6}, {{5.8, "popup"}, {6.5, "play"}}},
         {kStand, {8.2}, {{8, "stand"}, {8.6, "play"}}},
         {kAdBreak, {38, 45}, {{37.5, "break"}, {38.5, "break"}, {45.5, "play"}}},
