@@ -198,8 +198,7 @@ engine::Routine CinematicManager::TextAnimation() {
 void CinematicManager::OnUpdate() {
     if (!isRunning || currentCinematic >= cinematicQueue.size()) return;
     if (cinematicQueue[currentCinematic].duration != 0) return;
-    if (!MenuKeys::Tapped()) return;
-    if (!canSkip) return;
+    if (!canSkip || !MenuKeys::Tapped()) return;
     if (animationRunning) SkipAnimation();
     else NextCinematic();
 }
