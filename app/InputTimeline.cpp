@@ -29,6 +29,8 @@ constexpr int kTapTouchId = 9;
 constexpr int kJoystickTouchId = 8;
 // Fingers held on buttons: clear of the ids timelines and tools give their own.
 constexpr int kHeldTouchBase = 100;
+// How near the stick's centre a written touch lands when it was written on it.
+constexpr float kOnTheCentre = 0.01f;
 // The height of the screen timelines are written for.
 constexpr float kReferenceHeight = 1080;
 
@@ -387,9 +389,14 @@ void InputTimeline::Run(const InputEvent& e, double now) {
         // screen moves with that control until it lifts.
         case K::TouchDown: {
             float scale = 0;
-            const Vector2 at = engine::UI::FromReferenceLayout(e.vector, &scale);
+            Vector2 at = engine::UI::FromReferenceLayout(e.vector, &scale);
+            const engine::RectTransform* stick = StickUnder(at);
+            // Written on the stick's centre, the finger lands on it: the
+            // layout's sums and the stick's own may part in the last bits,
+            // and the stick reads the least offset as a push that way.
+            if (stick && (at - stick->Position()).Magnitude() < kOnTheCentre) at = stick->Position();
             TouchOrigin origin{e.vector, at, at - engine::CanvasScaler::FromReference(e.vector), scale};
-            if (const engine::RectTransform* stick = StickUnder(at); stick && scale > 0) {
+            if (stick && scale > 0) {
                 origin.stickHere = ReachHere(*stick);
                 origin.stickReference = Joystick::ReachOn(kReferenceHeight, stick->ScaledSize().y * 0.5f / scale);
             }

@@ -616,9 +616,11 @@ TEST(Runner, ADemoPlaysTheSameOnAWidePhone) {
 // A level's demo, written for the 1920x1080 screen it was recorded on, plays
 // the same on a screen of another shape and odd size: the stick's pushes
 // land as they were written (its reach is a whole number of pixels, which
-// the screen's scale does not give; and on a screen a little taller than
-// the reference its knob lies in the moved stick, where a finger put down
-// off the stick's centre pushed it aslant), so the bear takes the same way
+// the screen's scale does not give; on a screen a little taller than the
+// reference its knob lies in the moved stick, and a finger put down off
+// the stick's centre pushed it aslant; on a 4:3 screen the layout's sums
+// put the centre a few millionths of a pixel off the stick's own, enough
+// for the press to push it a frame early), so the bear takes the same way
 // through the level and frees every bear.
 TEST(Runner, ALevelsDemoPlaysTheSameAtAnOddScreenSize) {
     auto play = [](const std::string& size, std::vector<engine::Vector3>& way) {
@@ -636,7 +638,7 @@ TEST(Runner, ALevelsDemoPlaysTheSameAtAnOddScreenSize) {
     };
     std::vector<engine::Vector3> recorded;
     ASSERT_EQ(play("1920x1080", recorded), 8);
-    for (const char* size : {"963x541", "1000x563"}) {
+    for (const char* size : {"963x541", "1000x563", "1920x1440"}) {
         SCOPED_TRACE(size);
         std::vector<engine::Vector3> way;
         EXPECT_EQ(play(size, way), 8);
