@@ -9,10 +9,10 @@
 #include "Scripts/GameData.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/LanguageManager.h"
+#include "Scripts/MenuKeys.h"
 #include "Scripts/Wait.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Object.h"
-#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/TextUtil.h"
 #include "engine/render/Camera.h"
@@ -198,8 +198,7 @@ engine::Routine CinematicManager::TextAnimation() {
 void CinematicManager::OnUpdate() {
     if (!isRunning || currentCinematic >= cinematicQueue.size()) return;
     if (cinematicQueue[currentCinematic].duration != 0) return;
-    if (engine::Input::TouchCount() != 1 || engine::Input::GetTouch(0).phase != engine::TouchPhase::Began) return;
-    if (!canSkip) return;
+    if (!canSkip || !MenuKeys::Tapped()) return;
     if (animationRunning) SkipAnimation();
     else NextCinematic();
 }

@@ -9,13 +9,13 @@
 #include "Scripts/EngineLifetime.h"
 #include "Scripts/GameData.h"
 #include "Scripts/LanguageManager.h"
+#include "Scripts/MenuKeys.h"
 #include "Scripts/PlayerController.h"
 #include "Scripts/TouchButton.h"
 #include "Scripts/UIManager.h"
 #include "Scripts/Wait.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Object.h"
-#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/TextUtil.h"
 #include "engine/platform/Platform.h"
@@ -92,6 +92,8 @@ void GameManager::OnCreate() {
     instance = this;
     timer = -1;
     EngineLifetime::AtShutdown(&instance, &GameManager::ResetStatics);
+    // Escape works the menus through their controls, the topmost first.
+    MenuKeys::Watch();
     engine::Time::SetVSyncCount(0);
     engine::Time::SetTargetFrameRate(60);
 
@@ -177,7 +179,6 @@ void GameManager::OnStart() {
 }
 
 void GameManager::OnUpdate() {
-    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) Pause();
     const bool cinematicRunning = CinematicManager::Running();
     if (timer == -1 && !cinematicRunning && PlayerController::isMoving && engine::Time::SinceSceneLoad() > 1.0f) {
         timer = 0;

@@ -10,11 +10,11 @@
 #include "Scripts/EngineLifetime.h"
 #include "Scripts/GameData.h"
 #include "Scripts/LanguageManager.h"
+#include "Scripts/MenuKeys.h"
 #include "engine/anim/LegacyAnimation.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
-#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
@@ -127,7 +127,7 @@ void IntroCamera::OnUpdate() {
     cinematicWasRunning_ = running;
     if (!started || finished_ || transitioning_ || running || wasRunning) return;
     if (engine::LegacyAnimation* animation = anim.Get(); animation && animation->IsPlaying()) return;
-    if (engine::Input::TouchCount() != 1 || engine::Input::GetTouch(0).phase != engine::TouchPhase::Began) return;
+    if (!MenuKeys::Tapped()) return;
     currentScene = static_cast<uint8_t>(currentScene + 1);
     if (currentScene < sceneCount) {
         StartRoutine("Transition");

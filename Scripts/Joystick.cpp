@@ -31,17 +31,25 @@ void Joystick::OnStart() {
     Measure();
 }
 
+int16_t Joystick::ReachOn(float screenHeight, float drawnRadius) {
+    const auto reach = static_cast<int16_t>(screenHeight / 5.625f);
+    // On a screen taller than wide the stick is drawn smaller than a fifth
+    // of the height, so its reach keeps to the ring a player sees (on a
+    // wide screen the two agree).
+    if (drawnRadius >= 1 && drawnRadius + 1 < reach) return static_cast<int16_t>(drawnRadius);
+    return reach;
+}
+
 void Joystick::Measure() {
-    stickSize = static_cast<int16_t>(static_cast<float>(engine::Platform::ScreenHeight()) / 5.625f);
+    const float height = static_cast<float>(engine::Platform::ScreenHeight());
     auto* own = GetObject()->GetComponent<engine::RectTransform>();
-    if (!own) return;
-    // Where the stick is drawn now: the layout puts it in the screen's
-    // corner, and on a screen taller than wide it is drawn smaller than a
-    // fifth of the height, so its reach keeps to the ring a player sees
-    // (on a wide screen the two agree).
+    if (!own) {
+        stickSize = ReachOn(height, 0);
+        return;
+    }
+    // Where the stick is drawn now: the layout puts it in the screen's corner.
     stickPos = own->Position();
-    const float drawn = own->ScaledSize().y * 0.5f;
-    if (drawn >= 1 && drawn + 1 < stickSize) stickSize = static_cast<int16_t>(drawn);
+    stickSize = ReachOn(height, own->ScaledSize().y * 0.5f);
 }
 
 void Joystick::PlaceKnob(Vector2 p) {

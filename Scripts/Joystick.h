@@ -33,6 +33,12 @@ public:
 
     static void ResetStatics();
 
+    // The stick's radius in pixels on a screen this many pixels high, with
+    // its ring drawn at this radius: a fifth of the height, truncated, or
+    // the ring's, where that is smaller. Input written for one screen lands
+    // the same on another by this measure.
+    static int16_t ReachOn(float screenHeight, float drawnRadius);
+
 private:
     void PlaceKnob(engine::Vector2 p);
     // The centre and reach of the stick as drawn now.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Scripts/IntroCamera.h"
+#include "Scripts/MenuKeys.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/log/Log.h"
@@ -43,6 +44,8 @@ void LanguageSelected::OnCreate() {
     tick = FindListPath(GetObject(), "LanguageSelect/Header/Comfirm");
     if (!listItem) engine::Log::Error("Content not found");
     if (Object* confirm = tick.Get()) confirm->SetActive(false);
+    // The arrows and Return work the list as well as taps.
+    MenuKeys::Watch();
 }
 
 void LanguageSelected::OnSelectLanguage(int id) {

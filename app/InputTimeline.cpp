@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Scripts/Joystick.h"
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
@@ -28,6 +29,10 @@ constexpr int kTapTouchId = 9;
 constexpr int kJoystickTouchId = 8;
 // Fingers held on buttons: clear of the ids timelines and tools give their own.
 constexpr int kHeldTouchBase = 100;
+// How near the stick's centre a written touch lands when it was written on it.
+constexpr float kOnTheCentre = 0.01f;
+// The height of the screen timelines are written for.
+constexpr float kReferenceHeight = 1080;
 
 bool ReadFloat(std::istringstream& in, double& out) {
     std::string word;
@@ -303,6 +308,19 @@ bool InputTimeline::Anchor() {
 
 namespace {
 
+// The on-screen stick's reach in pixels on this screen, as the stick
+// measures it when a finger goes down on it.
+float ReachHere(const engine::RectTransform& stick) {
+    return Joystick::ReachOn(static_cast<float>(engine::Platform::ScreenHeight()), stick.ScaledSize().y * 0.5f);
+}
+
+// The stick under a screen point, if a finger put down there would press it.
+engine::RectTransform* StickUnder(Vector2 at) {
+    for (engine::Object* o = engine::UI::Raycast(at); o; o = o->Parent())
+        if (o->GetComponent<Joystick>()) return o->GetComponent<engine::RectTransform>();
+    return nullptr;
+}
+
 // A dropdown's option from a timeline's number: clamped while still a float,
 // since a cast of one outside int's range is undefined.
 int OptionIndex(float value) {
@@ -326,6 +344,13 @@ Vector2 InputTimeline::TouchMovedTo(int id, Vector2 reference) const {
     auto it = touchOrigins_.find(id);
     if (it == touchOrigins_.end()) return engine::CanvasScaler::FromReference(reference);
     const TouchOrigin& o = it->second;
+    // A finger on the stick keeps to the stick's own measure: its reach on
+    // the reference screen is its reach here, so the push it gives is the
+    // one it gave where it was written, whatever the rounding of the reach
+    // to whole pixels makes of the scale (a screen 541 pixels high reaches
+    // 96 pixels where the plain fit's scale would give 96.18).
+    if (o.stickReference > 0 && o.stickHere != o.stickReference * o.scale)
+        return o.at + (reference - o.reference) * o.stickHere / o.stickReference;
     // Went down where the plain fit lays things out, the move is the plain
     // fit's own point, moved as its control was: the same sums as ever, so a
     // recorded road replays to the last bit.
@@ -364,8 +389,18 @@ void InputTimeline::Run(const InputEvent& e, double now) {
         // screen moves with that control until it lifts.
         case K::TouchDown: {
             float scale = 0;
-            const Vector2 at = engine::UI::FromReferenceLayout(e.vector, &scale);
-            touchOrigins_[e.id] = {e.vector, at, at - engine::CanvasScaler::FromReference(e.vector), scale};
+            Vector2 at = engine::UI::FromReferenceLayout(e.vector, &scale);
+            const engine::RectTransform* stick = StickUnder(at);
+            // Written on the stick's centre, the finger lands on it: the
+            // layout's sums and the stick's own may part in the last bits,
+            // and the stick reads the least offset as a push that way.
+            if (stick && (at - stick->Position()).Magnitude() < kOnTheCentre) at = stick->Position();
+            TouchOrigin origin{e.vector, at, at - engine::CanvasScaler::FromReference(e.vector), scale};
+            if (stick && scale > 0) {
+                origin.stickHere = ReachHere(*stick);
+                origin.stickReference = Joystick::ReachOn(kReferenceHeight, stick->ScaledSize().y * 0.5f / scale);
+            }
+            touchOrigins_[e.id] = origin;
             engine::Input::BeginTouch(e.id, at);
             break;
         }
@@ -447,11 +482,11 @@ void InputTimeline::Run(const InputEvent& e, double now) {
                            "' reaches nothing: " + problem);
                 break;
             }
+            // A push of 1 reaches the stick's rim, as the stick measures it.
             Vector2 center = rect->Center();
-            Vector2 half = rect->ScaledSize() * 0.5f;
+            const float reach = ReachHere(*rect);
             engine::Input::BeginTouch(kJoystickTouchId, center);
-            engine::Input::MoveTouch(kJoystickTouchId,
-                                     center + Vector2(e.vector.x * half.x, e.vector.y * half.y));
+            engine::Input::MoveTouch(kJoystickTouchId, center + e.vector * reach);
             pendingEnds_.push_back({now + e.duration, kJoystickTouchId});
             break;
         }

@@ -121,6 +121,9 @@ private:
     struct TouchOrigin {
         engine::Vector2 reference, at, shift;
         float scale;
+        // A finger down on the on-screen stick: the stick's reach in pixels
+        // here and on the reference screen (0 when not on the stick).
+        float stickHere = 0, stickReference = 0;
     };
     std::unordered_map<int, TouchOrigin> touchOrigins_;
     std::vector<Segment> segments_{Segment{{}, 0, true, 0}};

@@ -78,11 +78,16 @@ AdCloseBox AdCloseBoxFor(int screenWidth, int screenHeight) {
 std::string KeyMapText() {
     return "Keys in the window (--window):\n"
            "  W A S D, arrows  the on-screen stick (in the car: accelerate, brake, steer)\n"
-           "  Space            jump\n"
+           "  Space            jump; on a screen with one obvious choice, that choice\n"
            "  F                attack (grab, throw)\n"
            "  Q, E             turn the camera left, right (look around in first person)\n"
            "  V (held)         the camera button: first person while held, standing still\n"
-           "  Escape           back: the pause menu opens and closes; an ad on screen closes\n"
+           "  Escape           back: the topmost thing open closes (an ad on screen, a panel,\n"
+           "                   the options back to the pause menu, the pause menu); with\n"
+           "                   nothing open the pause menu opens\n"
+           "  Return           a screen's one obvious choice: a caption or a dialogue line on,\n"
+           "                   GO on the level popup, OK or Close on a one-button panel\n"
+           "  Up, Down         on a list (the languages) the highlight; Return takes it\n"
            "  F11              full screen on and off (with no window manager, the window\n"
            "                   takes the screen itself)\n"
            "  mouse, touch     touches on the screen: the stick, the buttons and the menus;\n"
@@ -125,6 +130,10 @@ void WindowInput::PressButton(KeyCode key, int type) {
     TouchButton* button = FindButton(static_cast<Type>(type));
     if (!button) return;
     Object* o = button->GetObject();
+    // A button under a panel is out of a thumb's reach: Space on the ad
+    // break is the break's, and a jump pressed there came after its close.
+    Vector2 at;
+    if (!TapPoint(o->Path(), at).empty()) return;
     engine::UI::PointerDown(o, CenterOf(o));
     pressed_[key] = o;
 }

@@ -45,7 +45,8 @@ KeyCode KeyFromScancode(SDL_Scancode sc) {
         case SDL_SCANCODE_0: return KeyCode::Digit0;
         case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
         case SDL_SCANCODE_SPACE: return KeyCode::Space;
-        case SDL_SCANCODE_RETURN: return KeyCode::Return;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return KeyCode::Return;
         case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
         case SDL_SCANCODE_TAB: return KeyCode::Tab;
         case SDL_SCANCODE_DELETE: return KeyCode::Delete;

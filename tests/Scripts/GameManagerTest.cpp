@@ -3,7 +3,6 @@
 #include "PlayerTestScene.h"
 #include "Scripts/GameManager.h"
 #include "engine/audio/Audio.h"
-#include "engine/input/Input.h"
 #include "engine/render/Light.h"
 #include "engine/ui/Graphics.h"
 #include "tests/PelliorSDK/AdTestEnv.h"
@@ -149,7 +148,9 @@ TEST(GameManager, PauseUnderWaterKeepsTheMuffledMix) {
     EXPECT_EQ(engine::AudioMixer::CurrentSnapshot(), gm->underwaterAudio);
 }
 
-TEST(GameManager, BackButtonOnThenOffAsksForOneInterstitialAtPause) {
+// The pause button then the menu's Resume (both bound to Pause): one
+// interstitial, at the opening.
+TEST(GameManager, PauseOnThenOffAsksForOneInterstitialAtPause) {
     AdTestEnv env(Units({Unit("inter_a", "Interstitial", 0), Unit("inter_b", "Interstitial", 1)}), 1.0f / 60.0f);
     // The scene first: a scene change with ads up would ask for one itself.
     engine::SceneManager::SetSceneData("gm", std::string(R"({"objects": [)") + kScene + "]}");
@@ -163,10 +164,8 @@ TEST(GameManager, BackButtonOnThenOffAsksForOneInterstitialAtPause) {
     const int showsBefore = engine::AdNetworkSim::Count("show");
 
     for (int press = 0; press < 2; ++press) {
-        engine::Input::SetKey(engine::KeyCode::Escape, true);
-        env.Run().Frame();
-        engine::Input::SetKey(engine::KeyCode::Escape, false);
-        env.Run().RunFrames(3);
+        Manager()->Pause();
+        env.Run().RunFrames(4);
         EXPECT_EQ(Manager()->pause, press == 0);
     }
     EXPECT_EQ(engine::AdNetworkSim::Count("show") - showsBefore, 1);

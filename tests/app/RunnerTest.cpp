@@ -17,7 +17,9 @@
 #include "DataFolderGuard.h"
 #include "support/FolderSnapshot.h"
 #include "RunnerOptions.h"
+#include "engine/core/Object.h"
 #include "engine/platform/Platform.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/SettingsStore.h"
 
@@ -609,4 +611,40 @@ TEST(Runner, ADemoPlaysTheSameOnAWidePhone) {
     const std::string reference = events("1920x1080");
     EXPECT_NE(reference.find("bear_freed"), std::string::npos);
     EXPECT_EQ(events("2400x1080"), reference);
+}
+
+// A level's demo, written for the 1920x1080 screen it was recorded on, plays
+// the same on a screen of another shape and odd size: the stick's pushes
+// land as they were written (its reach is a whole number of pixels, which
+// the screen's scale does not give; on a screen a little taller than the
+// reference its knob lies in the moved stick, and a finger put down off
+// the stick's centre pushed it aslant; on a 4:3 screen the layout's sums
+// put the centre a few millionths of a pixel off the stick's own, enough
+// for the press to push it a frame early), so the bear takes the same way
+// through the level and frees every bear.
+TEST(Runner, ALevelsDemoPlaysTheSameAtAnOddScreenSize) {
+    auto play = [](const std::string& size, std::vector<engine::Vector3>& way) {
+        double next = 0;
+        RunResult r = RunGame({"--scene", "level_1", "--set", "tutorial=2", "--size", size}, LevelDemo(1), {},
+                              [&](double now) {
+                                  engine::Object* bear = engine::Object::Find("Player");
+                                  if (now < next || !bear || engine::SceneManager::ActiveScene().name != "level_1")
+                                      return;
+                                  way.push_back(bear->GetTransform().Position());
+                                  next += 0.5;
+                              });
+        EXPECT_EQ(r.status, 0);
+        return r.report["settings"].value("Bear_lv1", 0);
+    };
+    std::vector<engine::Vector3> recorded;
+    ASSERT_EQ(play("1920x1080", recorded), 8);
+    for (const char* size : {"963x541", "1000x563", "1920x1440"}) {
+        SCOPED_TRACE(size);
+        std::vector<engine::Vector3> way;
+        EXPECT_EQ(play(size, way), 8);
+        ASSERT_EQ(way.size(), recorded.size());
+        float worst = 0;
+        for (size_t i = 0; i < way.size(); ++i) worst = std::max(worst, (way[i] - recorded[i]).Magnitude());
+        EXPECT_LT(worst, 0.01f) << "metres off the recorded way";
+    }
 }

@@ -427,8 +427,9 @@ TEST_F(ShippedAds, AnAdBreakServedByANativeOverlayEndsOnItsCloseAndItsCloseHides
     EXPECT_EQ(shut.bannerHides, open.bannerHides + 1);
 }
 
-// Back, then the pause menu's way to the hub during a break's countdown:
-// the scene change takes the medium rectangle away.
+// The pause menu's way to the hub during a break's countdown (the menu
+// opened by a click straight on its button, which the break lies over): the
+// scene change takes the medium rectangle away.
 TEST_F(ShippedAds, ASceneChangeDuringAnAdBreakHidesTheMediumRectangle) {
     PlayContent content;
     const std::string path = std::string(kOpenAdClosed) + kToTheStory;
@@ -437,8 +438,7 @@ TEST_F(ShippedAds, ASceneChangeDuringAnAdBreakHidesTheMediumRectangle) {
     ASSERT_GE(opened, 0);
     const double at = up.Events()[opened]["t"].get<double>();
     const std::string toHub = path + std::to_string(at + 1) + " ad close\n" + std::to_string(at + 2) +
-                              " key down Escape\n" + std::to_string(at + 2.1) + " key up Escape\n" +
-                              std::to_string(at + 3) + " click GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub\n";
+                              " click GameManager/Canvas/Player UI/Pause Button\n" + std::to_string(at + 3) + " click GameManager/Canvas/Player UI/Pause Menu/Main/Buttons/Hub\n";
     auto destroys = [&](double seconds, std::string* scene) {
         Forget();
         RunResult r = RunGame(content.Args({"--seconds", std::to_string(seconds)}), toHub);

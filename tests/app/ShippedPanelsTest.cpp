@@ -70,16 +70,15 @@ TEST(ShippedPanels, BackOpensThePauseMenuOverTheRunningGameWithThePauseInterstit
               Occurrences(up.log, "Interstitial cooldown not passed."));
 }
 
-TEST(ShippedPanels, BackFromTheOptionsClosesTheMenuAndGivesThePauseButtonBack) {
+TEST(ShippedPanels, BackFromTheOptionsGoesBackToThePauseMenuAndGivesThePauseButtonBack) {
     const std::string options = kPauseMenu + "/Options";
     RunResult r = RunGame(Watch({"--set", "tutorial=2", "--seconds", "7"},
                                 {kPauseMenu, options, kPauseMenu + "/Main", kPlayerUI + "/Pause Button"}),
                           std::string(kOpenAdClosed) + "3 tap " + kPlayerUI + "/Pause Button\n"
                           "4 tap " + kPauseMenu + "/Main/Buttons/Options\n"
-                          "5 key down Escape\n5.1 key up Escape\n"
-                          "6 tap " + kPlayerUI + "/Pause Button\n");
+                          "5 key down Escape\n5.1 key up Escape\n");
     ASSERT_EQ(r.status, 0);
-    EXPECT_TRUE(r.Watched(kPauseMenu)) << "opened again from its button";
+    EXPECT_TRUE(r.Watched(kPauseMenu)) << "still open";
     EXPECT_TRUE(r.Watched(kPauseMenu + "/Main"));
     EXPECT_FALSE(r.Watched(options, "activeSelf"));
     EXPECT_TRUE(r.Watched(kPlayerUI + "/Pause Button"));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PlayContent.h"
 #include "Runner.h"
 #include "Scripts/TouchButton.h"
 #include "WindowInput.h"
@@ -24,8 +25,12 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/resource/Resources.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/store/FileSystem.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/store/TempFolder.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
 
 using bearworld::WindowInput;
@@ -83,6 +88,59 @@ struct Press {
         }
     }
 };
+
+// A key tapped at each of these times.
+std::vector<Press> Presses(KeyCode key, std::initializer_list<double> times) {
+    std::vector<Press> out;
+    for (double t : times) out.push_back({key, t, 0.05});
+    return out;
+}
+
+// What lies open, topmost first: a dropdown's list, the ad break, the level
+// popup, the customising stand, the options, the pause menu; "play" when
+// none is.
+std::string Open() {
+    std::string open;
+    for (engine::Dropdown* dropdown : Object::FindAll<engine::Dropdown>())
+        if (dropdown->IsExpanded()) open = "list";
+    for (auto [path, name] : {std::pair<std::string, const char*>{"PanelLoadAds/Panel", "break"},
+                              {"Hub UI/Start Level", "popup"},
+                              {"GameManager/Canvas/Studio UI", "stand"},
+                              {kPauseMenu + "/Options", "options"},
+                              {kPauseMenu + "/Main", "pause"}})
+        if (Object::Find(path)) open += (open.empty() ? "" : "+") + std::string(name);
+    return open.empty() ? "play" : open;
+}
+
+// Runs that reach the screens the desk keys work: the pause menu and its
+// options in the hub; the level popup and the customising stand, entered
+// from the start of the run;
+// the ad break of a small play scene's story, whose countdown offers its
+// close about six seconds after the interstitial over it was closed.
+struct Screens {
+    const char* what;
+    std::string scene, timeline;
+    double seconds;
+    bool playContent = false;
+};
+const Screens kOptions{"options", "hub",
+                       "1.5 tap " + kPauseMenu + "/Main/Buttons/Options\n2.0 tap " + kPauseMenu +
+                           "/Options/Panel/Content/Language/DropBox\n",
+                       5};
+const Screens kLevelPopup{"level popup", "0", "1.6 ad close\n3.0 joystick 0 1 for 0.6\n", 7};
+const Screens kStand{"customising stand", "0", "1.6 ad close\n3.0 joystick -0.9 -0.35 for 4.5\n", 9};
+const Screens kAdBreak{"ad break", "0", "1.6 ad close\n32 joystick -1 0 for 1.5\n36.8 ad close\n", 46, true};
+
+// Plays the run with these key taps; `look` is called before every frame.
+void PlayScreens(const Screens& s, std::vector<Press> presses, const std::function<void(double)>& look) {
+    PlayContent content;
+    std::vector<std::string> more;
+    if (s.playContent) more = {"--content", content.folder.Path()};
+    Play(s.scene, s.seconds, [&](double now, WindowInput& input) {
+        for (Press& p : presses) p.Step(now, input);
+        look(now);
+    }, s.timeline, more);
+}
 
 }  // namespace
 
@@ -380,4 +438,101 @@ TEST(WindowInput, TheAdsCloseBoxKeepsToTheTopRightCorner) {
         EXPECT_LE(box.x + box.side, w);
         EXPECT_LE(box.y + box.side, h);
     }
+}
+
+// Escape backs out of the topmost thing open, one at a time: an open
+// dropdown's list, the options back to the pause menu and that back to play; a panel closes by its own
+// way out (the ad break only once its countdown offers the close) and the
+// pause menu never opens behind it.
+TEST(WindowInput, EscapeClosesTheTopmostThingOpenOneAtATime) {
+    struct Case {
+        const Screens& screens;
+        std::initializer_list<double> escapes;
+        std::vector<std::pair<double, std::string>> expected;
+    };
+    const Case cases[] = {
+        {kOptions,
+         {1, 2.5, 3.5, 4.5},
+         {{1.3, "pause"}, {2.2, "list+options"}, {2.8, "options"}, {3.8, "pause"}, {4.8, "play"}}},
+        {kLevelPopup, {6}, {{5.8, "popup"}, {6.5, "play"}}},
+        {kStand, {8.2}, {{8, "stand"}, {8.6, "play"}}},
+        {kAdBreak, {38, 45}, {{37.5, "break"}, {38.5, "break"}, {45.5, "play"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screens.what);
+        std::vector<std::pair<double, std::string>> seen;
+        PlayScreens(c.screens, Presses(KeyCode::Escape, c.escapes), [&](double now) {
+            for (const auto& [t, _] : c.expected)
+                if (std::abs(now - t) < 0.008) seen.push_back({t, Open()});
+        });
+        EXPECT_EQ(seen, c.expected);
+    }
+}
+
+// Return and Space take the one obvious choice of a screen that has one:
+// GO on the level popup (the launch takes the bear to the level), Close on
+// the ad break once its countdown offers it, and nothing before.
+TEST(WindowInput, ReturnAndSpaceTakeAScreensOneObviousChoice) {
+    for (KeyCode key : {KeyCode::Return, KeyCode::Space}) {
+        SCOPED_TRACE(engine::KeyCodeName(key));
+        std::string popupAfter, scene;
+        PlayScreens({"level popup", "0", kLevelPopup.timeline, 14}, Presses(key, {6}), [&](double now) {
+            if (std::abs(now - 6.5) < 0.008) popupAfter = Open();
+            scene = engine::SceneManager::ActiveScene().name;
+        });
+        EXPECT_EQ(popupAfter, "play");
+        EXPECT_EQ(scene, "level_1");
+
+        // Space pressed on the break is the break's: the bear does not
+        // jump once play goes on.
+        std::string early, late;
+        float ground = 0, top = 0;
+        Screens longer = kAdBreak;
+        longer.seconds = 47;
+        PlayScreens(longer, Presses(key, {38, 45}), [&](double now) {
+            if (std::abs(now - 38.5) < 0.008) early = Open();
+            if (std::abs(now - 45.5) < 0.008) late = Open();
+            if (now < 44.9) ground = top = BearAt().y;
+            top = std::max(top, BearAt().y);
+        });
+        EXPECT_EQ(early, "break");
+        EXPECT_EQ(late, "play");
+        EXPECT_LT(top, ground + 0.2f);
+    }
+}
+
+// On a first run the language list is worked by the arrows, which move a
+// highlight a person can see, and Return, which picks the highlighted
+// language and then goes on with it; Return then moves the intro's captions
+// on as taps do, through its four scenes to the hub, in German.
+TEST(WindowInput, TheArrowsAndReturnPickALanguageAndTapThroughTheIntro) {
+    std::vector<Press> presses = Presses(KeyCode::DownArrow, {1.0, 1.1, 1.2, 1.3, 1.4});
+    presses.push_back({KeyCode::UpArrow, 1.5, 0.05});
+    presses.push_back({KeyCode::DownArrow, 1.6, 0.05});
+    for (double t : {1.8, 2.1}) presses.push_back({KeyCode::Return, t, 0.05});
+    for (int i = 0; i < 64; ++i) presses.push_back({KeyCode::Return, 2.5 + 0.5 * i, 0.05});
+    const std::string rows = "Canvas/LanguageSelect/Viewport/Content/";
+    auto color = [&](const char* row) {
+        Object* o = Object::Find(rows + row);
+        auto* image = o ? o->GetComponent<engine::Image>() : nullptr;
+        return image ? image->color : engine::Color::Clear();
+    };
+    bool firstRowFirst = false, germanStands = false, englishBackAsItWas = false;
+    std::string scene, lang;
+    Play("intro", 40, [&](double now, WindowInput& input) {
+        for (Press& p : presses) p.Step(now, input);
+        if (std::abs(now - 1.05) < 0.008) firstRowFirst = color("English").b < color("Chinese").b;
+        if (std::abs(now - 1.75) < 0.008) {
+            const engine::Color german = color("German"), english = color("English"), chinese = color("Chinese");
+            germanStands = german.b < english.b;
+            englishBackAsItWas = english.r == chinese.r && english.g == chinese.g && english.b == chinese.b;
+        }
+        scene = engine::SceneManager::ActiveScene().name;
+        lang = engine::Settings::GetString("lang", "");
+    });
+    EXPECT_TRUE(firstRowFirst) << "with nothing picked, the first press shows it on the first row";
+    EXPECT_TRUE(germanStands) << "the highlight shows on the row it was moved to";
+    EXPECT_TRUE(englishBackAsItWas) << "and leaves the rows it left as they were";
+    EXPECT_EQ(scene, "hub");
+    EXPECT_EQ(lang, "germany");
 }

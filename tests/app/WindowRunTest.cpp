@@ -357,6 +357,29 @@ TEST(WindowRun, EscapeOpensAndClosesThePauseMenu) {
     }
 }
 
+// Escape in the options (opened from the pause menu by taps) goes back to
+// the pause menu, open as it was; a second Escape closes that.
+TEST(WindowRun, EscapeInTheOptionsGoesBackToThePauseMenu) {
+    const std::string options = kPauseMenu + "/Options";
+    WindowSession s;
+    ASSERT_TRUE(s.display.Ok()) << "no virtual X server (Xvfb; scripts/setup installs it)";
+    std::ofstream(s.File("input.txt")) << "2 tap " << kPauseButton << "\n3 tap " << kPauseMenu << "/Main/Buttons/Options\n";
+    s.Start({"--input", s.File("input.txt"), "--watch", options});
+    ASSERT_TRUE(s.Ready()) << ReadFile(s.File("output.txt"));
+    auto shows = [&](bool optionsOpen, bool menuOpen) {
+        return s.TraceShows([&](const json& objects) {
+            return objects[options].value("active", !optionsOpen) == optionsOpen &&
+                   objects[kPauseMenu].value("active", !menuOpen) == menuOpen;
+        });
+    };
+    ASSERT_TRUE(shows(true, true)) << "the taps opened the options";
+    s.display.Tool({"key", "Escape"});
+    EXPECT_TRUE(shows(false, true)) << "back to the pause menu";
+    s.display.Tool({"key", "Escape"});
+    EXPECT_TRUE(shows(false, false)) << "and back to play";
+    EXPECT_EQ(s.Close(), 0);
+}
+
 // Closing the window is the app's quit: the run ends there (no time limit
 // was given), quit callbacks run and what the game wrote is saved, here the
 // shadow quality the game manager writes at its start without a save of its own.

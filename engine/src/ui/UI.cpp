@@ -172,10 +172,20 @@ Vector2 UI::FromReferenceLayout(Vector2 referencePoint, float* scale) {
         if (!canvas || !canvas->Enabled() || canvas->renderMode == CanvasRenderMode::World) return;
         const auto* scaler = canvas->GetObject()->GetComponent<CanvasScaler>();
         const Vector2 laid = scaler ? scaler->ToScreen(s.reference) : s.plain;
-        if (rect->FittedShift() == Vector2{0, 0} && laid == s.plain) return;
-        const Object* parent = o->Parent();
-        const Vector3 scale = parent ? parent->GetTransform().LossyScale() : Vector3{1, 1, 1};
-        const Vector2 at = laid + Vector2{rect->FittedShift().x * scale.x, rect->FittedShift().y * scale.y};
+        // An element inside a moved one (the stick's knob) moved with it:
+        // its own move alone would put the point a fraction of a pixel off
+        // the control on a screen a little taller than the reference, and
+        // a finger put down there pushed the stick aslant.
+        Vector2 shift{0, 0};
+        for (const Object* e = o; e && e != canvas->GetObject(); e = e->Parent()) {
+            const auto* r = e->GetComponent<RectTransform>();
+            if (!r || r->FittedShift() == Vector2{0, 0}) continue;
+            const Object* parent = e->Parent();
+            const Vector3 scale = parent ? parent->GetTransform().LossyScale() : Vector3{1, 1, 1};
+            shift = shift + Vector2{r->FittedShift().x * scale.x, r->FittedShift().y * scale.y};
+        }
+        if (shift == Vector2{0, 0} && laid == s.plain) return;
+        const Vector2 at = laid + shift;
         if (!rect->Contains(at)) return;
         if (!s.found || canvas->sortOrder >= s.order) {
             s.at = at;
