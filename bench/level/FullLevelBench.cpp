@@ -146,7 +146,7 @@ struct EngineLevel {
         e = std::make_unique<engine::Engine>(cfg);
         engine::Object* floor = engine::Object::Create("Floor");
         auto* mesh = floor->AddComponent<engine::MeshCollider>();
-        FloorMesh(level, mesh->vertices, mesh->triangles);
+        FloorMesh(level, mesh->vertices.Edit(), mesh->triangles.Edit());
         e->Module<engine::NavSystem>().SetMesh(FloorNav(level));
         for (int i = 0; i < level.crates; ++i) {
             engine::Object* o = engine::Object::Create("Crate");

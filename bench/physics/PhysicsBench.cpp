@@ -44,13 +44,7 @@ struct EngineBoxes {
     int stays = 0, hits = 0;
 
     EngineBoxes() {
-        engine::EngineConfig cfg;
-        cfg.frameTime = kStep;
-        cfg.fixedStep = kStep;
-        e = std::make_unique<engine::Engine>(cfg);
-        engine::Object* ground = engine::Object::Create("Ground");
-        ground->GetTransform().SetPosition({0, -0.5f, 0});
-        ground->AddComponent<engine::BoxCollider>()->size = {100, 1, 100};
+        e = bench::EngineOnGround(kStep, 100);
         for (int i = 0; i < kBodies; ++i) {
             engine::Object* o = engine::Object::Create("Box");
             btVector3 p = BodyStart(i);
@@ -99,23 +93,8 @@ struct PlainWorld {
     int stays = 0, hits = 0;
 
     PlainWorld() {
-        auto ground = std::make_unique<btCollisionObject>();
-        ground->setCollisionShape(&groundShape);
-        ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-        ground->setFriction(bench::kEngineFriction);
-        physics.AddStatic(*ground);
-        objects.push_back(std::move(ground));
-        btVector3 inertia;
-        boxShape.calculateLocalInertia(1, inertia);
-        for (int i = 0; i < kBodies; ++i) {
-            btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &boxShape, inertia);
-            info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), BodyStart(i));
-            auto b = std::make_unique<btRigidBody>(info);
-            b->setSleepingThresholds(engine::kSleepSpeed, engine::kSleepTurn);
-            bench::LikeEngineBody(*b);
-            world.addRigidBody(b.get());
-            bodies.push_back(std::move(b));
-        }
+        objects.push_back(physics.AddStaticShape(groundShape, btVector3(0, -0.5f, 0)));
+        for (int i = 0; i < kBodies; ++i) bodies.push_back(bench::AddEngineLikeBody(world, boxShape, BodyStart(i)));
         for (int i = 0; i < kTriggers; ++i) {
             auto t = std::make_unique<btCollisionObject>();
             t->setCollisionShape(&triggerShape);

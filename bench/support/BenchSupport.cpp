@@ -21,7 +21,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/core/Object.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
 #include "engine/resource/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -197,6 +200,39 @@ float EngineDamping(float drag, float step) {
 void LikeEngineBody(btRigidBody& body, float drag, float angularDrag, float step) {
     body.setFriction(kEngineFriction);
     body.setDamping(EngineDamping(drag, step), EngineDamping(angularDrag, step));
+}
+
+std::unique_ptr<btCollisionObject> PlainPhysics::AddStaticShape(btCollisionShape& shape, const btVector3& at) {
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(&shape);
+    o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+    o->setFriction(kEngineFriction);
+    AddStatic(*o);
+    return o;
+}
+
+std::unique_ptr<engine::Engine> EngineOnGround(float step, float width) {
+    engine::EngineConfig cfg;
+    cfg.frameTime = step;
+    cfg.fixedStep = step;
+    auto e = std::make_unique<engine::Engine>(cfg);
+    engine::Object* ground = engine::Object::Create("Ground");
+    ground->GetTransform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider>()->size = {width, 1, width};
+    return e;
+}
+
+std::unique_ptr<btRigidBody> AddEngineLikeBody(btDiscreteDynamicsWorld& world, btCollisionShape& shape,
+                                               const btVector3& at, float mass) {
+    btVector3 inertia;
+    shape.calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &shape, inertia);
+    info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), at);
+    auto body = std::make_unique<btRigidBody>(info);
+    body->setSleepingThresholds(engine::kSleepSpeed, engine::kSleepTurn);
+    LikeEngineBody(*body);
+    world.addRigidBody(body.get());
+    return body;
 }
 
 void CountWork(benchmark::State& state, btDiscreteDynamicsWorld& world) {

@@ -79,6 +79,8 @@ struct PlainPhysics {
     // active, and then collides resting bodies against it every step.
     void AddStatic(btCollisionObject& o, int group = btBroadphaseProxy::StaticFilter,
                    int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    // A static object of `shape` at `at`, with the engine's friction, added so.
+    std::unique_ptr<btCollisionObject> AddStaticShape(btCollisionShape& shape, const btVector3& at);
 };
 
 // Each iteration builds a fresh `World` (its constructor settles it), then
@@ -108,6 +110,13 @@ float EngineDamping(float drag, float step);
 void CountWork(benchmark::State& state, btDiscreteDynamicsWorld& world);
 
 void LikeEngineBody(btRigidBody& body, float drag = 0, float angularDrag = 0.05f, float step = 0.02f);
+// An engine that runs one physics step of `step` a frame, on a static
+// ground box `width` wide each way whose top is at height 0.
+std::unique_ptr<engine::Engine> EngineOnGround(float step, float width);
+// A dynamic body of `mass` at `at` as the engine makes one (its friction,
+// default damping and sleep thresholds), added to the world.
+std::unique_ptr<btRigidBody> AddEngineLikeBody(btDiscreteDynamicsWorld& world, btCollisionShape& shape,
+                                               const btVector3& at, float mass = 1);
 
 // The library's own copy of an engine mesh, for a plain crowd beside the
 // engine's; null when the bake cannot be read.

@@ -216,16 +216,15 @@ float CapsuleCollider::Volume(const Vector3& scale) const {
 // ---- mesh ------------------------------------------------------------------
 
 MeshCollider::~MeshCollider() {
-    // The scaled shape refers to the unscaled one, which refers to the mesh.
+    // The scaled shape refers to the shared mesh.
     ReleaseShape();
-    delete unscaled_;
-    delete mesh_;
+    ReleaseMesh(mesh_);
 }
 
 void MeshCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
-    v.Field("vertices", vertices);
-    v.Field("triangles", triangles);
+    v.Field("vertices", vertices.Edit());
+    v.Field("triangles", triangles.Edit());
 }
 
 bool MeshCollider::Validate(bool log) const {
@@ -247,38 +246,28 @@ bool MeshCollider::Validate(bool log) const {
     return true;
 }
 
-namespace {
-// The mesh's data is part of its key only when small; large meshes are
-// rebuilt by assigning new lists.
-constexpr size_t kKeyedVertices = 64, kKeyedIndices = 192;
-}  // namespace
-
+// The lists' contents, worked out again only after a write to them.
 uint64_t MeshCollider::ShapeKey() const {
+    if (keyed_.Now(*this)) return key_;
     uint64_t h = kSeed;
     h = Mix(h, static_cast<float>(vertices.size()));
     h = Mix(h, static_cast<float>(triangles.size()));
-    if (vertices.size() <= kKeyedVertices)
-        for (const Vector3& v : vertices) h = Mix(h, v);
-    if (triangles.size() <= kKeyedIndices)
-        for (int t : triangles) h = (h ^ static_cast<uint32_t>(t)) * 1099511628211ull;
-    uintptr_t a = reinterpret_cast<uintptr_t>(vertices.data()), b = reinterpret_cast<uintptr_t>(triangles.data());
-    h ^= static_cast<uint64_t>(a) * 31 + static_cast<uint64_t>(b);
+    for (const Vector3& v : vertices) h = Mix(h, v);
+    for (int t : triangles) h = (h ^ static_cast<uint32_t>(t)) * 1099511628211ull;
+    key_ = h;
+    keyed_.Take(*this);
     return h;
 }
 
-// What the key reads, compared with the copies the shape was made from: a
-// scene's many small solid meshes are looked at before every step, and
-// comparing bytes costs a fraction of hashing them.
+// Looked at before every step: the lists untouched since they were last
+// found to be those of the built mesh are so still, and only after a write
+// are they compared with it.
 bool MeshCollider::ShapeFieldsAsBuilt() const {
-    static_assert(sizeof(Vector3) == 3 * sizeof(float));
-    if (!unscaled_ || vertices.data() != builtVertices_ || triangles.data() != builtTriangles_ ||
-        vertices.size() * 3 != flatVertices_.size() || triangles.size() != flatIndices_.size())
-        return false;
-    if (vertices.size() <= kKeyedVertices &&
-        std::memcmp(vertices.data(), flatVertices_.data(), flatVertices_.size() * sizeof(float)) != 0)
-        return false;
-    return triangles.size() > kKeyedIndices ||
-           std::memcmp(triangles.data(), flatIndices_.data(), flatIndices_.size() * sizeof(int)) == 0;
+    if (!mesh_) return false;
+    if (asBuilt_.Now(*this)) return true;
+    if (!mesh_->Holds(vertices, triangles)) return false;
+    asBuilt_.Take(*this);
+    return true;
 }
 
 btCollisionShape* MeshCollider::MakeShape(const Vector3& scale, btCollisionShape* into) {
@@ -287,32 +276,15 @@ btCollisionShape* MeshCollider::MakeShape(const Vector3& scale, btCollisionShape
         into->setLocalScaling(ToBt(scale));
         return into;
     }
-    uint64_t key = ShapeKey();
-    if (!unscaled_ || meshKey_ != key) {
+    if (!mesh_ || !mesh_->Holds(vertices, triangles)) {
         // The old scaled shape (if any) was deleted by the caller.
-        delete unscaled_;
-        delete mesh_;
-        unscaled_ = nullptr;
+        ReleaseMesh(mesh_);
         mesh_ = nullptr;
         if (!Validate(true)) return nullptr;
-        flatVertices_.resize(vertices.size() * 3);
-        for (size_t i = 0; i < vertices.size(); ++i) {
-            flatVertices_[i * 3] = vertices[i].x;
-            flatVertices_[i * 3 + 1] = vertices[i].y;
-            flatVertices_[i * 3 + 2] = vertices[i].z;
-        }
-        flatIndices_ = triangles;
-        builtVertices_ = vertices.data();
-        builtTriangles_ = triangles.data();
-        auto* array = new btTriangleIndexVertexArray(static_cast<int>(flatIndices_.size() / 3),
-                                                     flatIndices_.data(), 3 * sizeof(int),
-                                                     static_cast<int>(vertices.size()), flatVertices_.data(),
-                                                     3 * sizeof(float));
-        mesh_ = array;
-        unscaled_ = new btBvhTriangleMeshShape(array, true);
-        meshKey_ = key;
+        mesh_ = AcquireMesh(vertices, triangles, ShapeKey());
     }
-    return new btScaledBvhTriangleMeshShape(static_cast<btBvhTriangleMeshShape*>(unscaled_), ToBt(scale));
+    asBuilt_.Take(*this);
+    return new btScaledBvhTriangleMeshShape(&mesh_->shape, ToBt(scale));
 }
 
 }  // namespace engine

@@ -10,9 +10,71 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 #include <utility>
 
 namespace engine {
+
+// ---- shared meshes ---------------------------------------------------------
+
+namespace {
+// The meshes in use, by their contents' hash. Never destroyed: a collider
+// may outlive the statics at exit.
+std::unordered_multimap<uint64_t, SharedMesh*>& MeshesInUse() {
+    static auto* meshes = new std::unordered_multimap<uint64_t, SharedMesh*>;
+    return *meshes;
+}
+
+std::vector<float> Flatten(const std::vector<Vector3>& vertices) {
+    static_assert(sizeof(Vector3) == 3 * sizeof(float));
+    std::vector<float> flat(vertices.size() * 3);
+    if (!flat.empty()) std::memcpy(flat.data(), vertices.data(), flat.size() * sizeof(float));
+    return flat;
+}
+}  // namespace
+
+SharedMesh::SharedMesh(std::vector<float> flat, std::vector<int> list, uint64_t hash)
+    : key(hash),
+      flatVertices(std::move(flat)),
+      indices(std::move(list)),
+      array(static_cast<int>(indices.size() / 3), const_cast<int*>(indices.data()), 3 * sizeof(int),
+            static_cast<int>(flatVertices.size() / 3), const_cast<float*>(flatVertices.data()), 3 * sizeof(float)),
+      shape(&array, true) {}
+
+bool SharedMesh::Holds(const std::vector<Vector3>& vertices, const std::vector<int>& triangles) const {
+    return vertices.size() * 3 == flatVertices.size() && triangles.size() == indices.size() &&
+           (vertices.empty() || std::memcmp(vertices.data(), flatVertices.data(), flatVertices.size() * sizeof(float)) == 0) &&
+           (triangles.empty() || std::memcmp(triangles.data(), indices.data(), indices.size() * sizeof(int)) == 0);
+}
+
+SharedMesh* AcquireMesh(const std::vector<Vector3>& vertices, const std::vector<int>& triangles, uint64_t key) {
+    auto& meshes = MeshesInUse();
+    auto [from, to] = meshes.equal_range(key);
+    for (auto it = from; it != to; ++it)
+        if (it->second->Holds(vertices, triangles)) {
+            ++it->second->users;
+            return it->second;
+        }
+    auto* mesh = new SharedMesh(Flatten(vertices), triangles, key);
+    mesh->users = 1;
+    meshes.emplace(key, mesh);
+    return mesh;
+}
+
+void ReleaseMesh(SharedMesh* mesh) {
+    if (!mesh || --mesh->users > 0) return;
+    auto& meshes = MeshesInUse();
+    auto [from, to] = meshes.equal_range(mesh->key);
+    for (auto it = from; it != to; ++it)
+        if (it->second == mesh) {
+            meshes.erase(it);
+            break;
+        }
+    delete mesh;
+}
+
+// ---- geometry --------------------------------------------------------------
 
 namespace {
 struct TriangleVisitor : btTriangleCallback {

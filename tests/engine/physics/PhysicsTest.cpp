@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -542,32 +544,146 @@ TEST(PhysicsData, BadMeshIsReportedAndLeftOut) {
     EXPECT_NEAR(hit.distance, 1, 1e-4f);
     // Seen from below, the triangle is a back face.
     EXPECT_FALSE(Physics::Raycast({0.2f, -1, 0.2f}, {0, 1, 0}));
+
+    // Each fault is named, and the mesh is out until it is mended.
+    struct Case {
+        const char* what;
+        std::vector<Vector3> vertices;
+        std::vector<int> triangles;
+        const char* line;
+    };
+    const std::vector<Vector3> good = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    const Case cases[] = {
+        {"no triangles", good, {}, "triangles must be a non-empty multiple of 3"},
+        {"a part of a triangle", good, {0, 1, 2, 0}, "triangles must be a non-empty multiple of 3"},
+        {"a vertex not a number", {{0, 0, 0}, {0, NAN, 1}, {1, 0, 0}}, {0, 1, 2}, "vertex 1 is not a finite"},
+        {"a vertex too far", {{0, 0, 0}, {0, 0, 1}, {1, 0, 100001}}, {0, 1, 2}, "vertex 2 is not a finite"},
+        {"a vertex too far below", {{0, -100001, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 2}, "vertex 0 is not a finite"},
+        {"a negative index", good, {0, -1, 2}, "triangle index 1 is out of range"},
+        {"an index one past the end", good, {0, 1, 3}, "triangle index 2 is out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::ClearLines();
+        m->vertices = c.vertices;
+        m->triangles = c.triangles;
+        e.Frame();
+        EXPECT_TRUE(Log::Contains(c.line));
+        EXPECT_FALSE(Physics::Raycast({0.2f, 1, 0.2f}, {0, -1, 0}));
+        m->vertices = good;
+        m->triangles = {0, 1, 2};
+        e.Frame();
+        EXPECT_TRUE(Physics::Raycast({0.2f, 1, 0.2f}, {0, -1, 0}));
+    }
+    // The edge of the world is still in it.
+    Log::ClearLines();
+    m->vertices = {{0, 0, 0}, {0, 0, 100000}, {100000, 0, 0}};
+    e.Frame();
+    EXPECT_FALSE(Log::Contains("left out of the world"));
+    EXPECT_TRUE(Physics::Raycast({0.2f, 1, 0.2f}, {0, -1, 0}));
 }
 
-// A small mesh's lists edited where they are, or given new ones, reshape it
-// before the next step, as a changed box size would.
+// A mesh's lists edited where they are, or given new ones, reshape it before
+// the next step, as a changed box size would; so they do for a large mesh
+// (here the same triangle with many unused vertices after it).
 TEST(PhysicsData, AMeshEditedInPlaceIsReshaped) {
+    for (int spare : {0, 200}) {
+        SCOPED_TRACE(spare);
+        Engine e(StepPerFrame());
+        Object* o = Object::Create("Floor");
+        auto* m = o->AddComponent<MeshCollider>();
+        std::vector<Vector3> flat = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+        flat.resize(3 + static_cast<size_t>(spare), Vector3(5, 0, 5));
+        m->vertices = flat;
+        m->triangles = {0, 1, 2};
+        e.Frame();
+        const auto groundAt = [] {
+            RaycastHit hit;
+            return Physics::Raycast({0.2f, 5, 0.2f}, {0, -1, 0}, hit) ? 5 - hit.distance : -100.0f;
+        };
+        ASSERT_NEAR(groundAt(), 0, 1e-4f);
+        for (Vector3& v : m->vertices) v.y = 2;  // raised where it is
+        e.Frame();
+        EXPECT_NEAR(groundAt(), 2, 1e-4f);
+        std::swap(m->triangles[1], m->triangles[2]);  // turned to face down
+        e.Frame();
+        EXPECT_EQ(groundAt(), -100.0f);
+        m->triangles = std::vector<int>{0, 1, 2};
+        m->vertices = std::vector<Vector3>{{0, 1, 0}, {0, 1, 1}, {1, 1, 0}};  // new lists
+        e.Frame();
+        EXPECT_NEAR(groundAt(), 1, 1e-4f);
+        m->vertices.Edit()[1].y = 3;  // through the whole list
+        m->vertices.Edit()[1].y = 1;  // and back before the step
+        e.Frame();
+        EXPECT_NEAR(groundAt(), 1, 1e-4f);
+        m->vertices.Edit()[0].y = 3;
+        e.Frame();
+        EXPECT_GT(groundAt(), 1.5f);
+    }
+}
+
+// Copies of one solid shape share its built mesh, each stretched its own
+// way; one copy edited, or gone, leaves the others as they were.
+TEST(PhysicsData, MeshesOfTheSameListsShareOneShapeEachAtItsScale) {
     Engine e(StepPerFrame());
-    Object* o = Object::Create("Floor");
-    auto* m = o->AddComponent<MeshCollider>();
-    m->vertices = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
-    m->triangles = {0, 1, 2};
+    const std::vector<Vector3> quad = {{-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 0, -1}};
+    MeshCollider* tiles[3];
+    for (int i = 0; i < 3; ++i) {
+        Object* o = Object::Create("Tile" + std::to_string(i));
+        o->GetTransform().SetPosition({10.0f * static_cast<float>(i), 0, 0});
+        o->GetTransform().SetLocalScale({1.0f + static_cast<float>(i), 1, 1});
+        tiles[i] = o->AddComponent<MeshCollider>();
+        tiles[i]->vertices = quad;
+        tiles[i]->triangles = {0, 1, 2, 0, 2, 3};
+    }
     e.Frame();
-    const auto groundAt = [] {
+    const auto groundAt = [](float x) {
         RaycastHit hit;
-        return Physics::Raycast({0.2f, 5, 0.2f}, {0, -1, 0}, hit) ? 5 - hit.distance : -100.0f;
+        return Physics::Raycast({x, 5, 0}, {0, -1, 0}, hit) ? 5 - hit.distance : -100.0f;
     };
-    ASSERT_NEAR(groundAt(), 0, 1e-4f);
-    for (Vector3& v : m->vertices) v.y = 2;  // raised where it is
+    const auto unscaled = [](const MeshCollider* m) {
+        return static_cast<const btScaledBvhTriangleMeshShape*>(m->LibraryShape())->getChildShape();
+    };
+    EXPECT_EQ(unscaled(tiles[0]), unscaled(tiles[1]));
+    EXPECT_EQ(unscaled(tiles[0]), unscaled(tiles[2]));
+    // Each is as wide as its own scale makes it.
+    EXPECT_EQ(groundAt(1.5f), -100.0f);
+    EXPECT_NEAR(groundAt(11.5f), 0, 1e-4f);
+    EXPECT_EQ(groundAt(12.5f), -100.0f);
+    EXPECT_NEAR(groundAt(22.5f), 0, 1e-4f);
+
+    for (Vector3& v : tiles[1]->vertices) v.y = 1;
     e.Frame();
-    EXPECT_NEAR(groundAt(), 2, 1e-4f);
-    std::swap(m->triangles[1], m->triangles[2]);  // turned to face down
+    EXPECT_NEAR(groundAt(0.5f), 0, 1e-4f);
+    EXPECT_NEAR(groundAt(10.5f), 1, 1e-4f);
+    EXPECT_NEAR(groundAt(20.5f), 0, 1e-4f);
+    EXPECT_NE(unscaled(tiles[0]), unscaled(tiles[1]));
+
+    Object::Destroy(tiles[0]->GetObject());
     e.Frame();
-    EXPECT_EQ(groundAt(), -100.0f);
-    m->triangles = std::vector<int>{0, 1, 2};
-    m->vertices = std::vector<Vector3>{{0, 1, 0}, {0, 1, 1}, {1, 1, 0}};  // new lists
+    EXPECT_EQ(groundAt(0.5f), -100.0f);
+    EXPECT_NEAR(groundAt(20.5f), 0, 1e-4f);
+    // Given the first lists again, the raised one joins the copy left.
+    tiles[1]->vertices = quad;
     e.Frame();
-    EXPECT_NEAR(groundAt(), 1, 1e-4f);
+    EXPECT_NEAR(groundAt(10.5f), 0, 1e-4f);
+    EXPECT_EQ(unscaled(tiles[1]), unscaled(tiles[2]));
+    // Stretched as it plays, a copy alone grows.
+    tiles[2]->GetTransform().SetLocalScale({4, 1, 1});
+    e.Frame();
+    EXPECT_NEAR(groundAt(23.5f), 0, 1e-4f);
+    EXPECT_EQ(groundAt(12.5f), -100.0f);
+
+    // With every copy gone, the same lists are built afresh.
+    Object::Destroy(tiles[1]->GetObject());
+    Object::Destroy(tiles[2]->GetObject());
+    e.Frame();
+    auto* again = Object::Create("Again")->AddComponent<MeshCollider>();
+    again->vertices = quad;
+    again->triangles = {0, 1, 2, 0, 2, 3};
+    e.Frame();
+    EXPECT_NEAR(groundAt(0.5f), 0, 1e-4f);
+    EXPECT_EQ(groundAt(10.5f), -100.0f);
 }
 
 namespace {

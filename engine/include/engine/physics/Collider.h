@@ -3,6 +3,8 @@
 // Body (or under one, with no nearer Body) is part of that body; one with no
 // body anywhere above it is static. Triggers report overlaps and push nothing.
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -11,13 +13,13 @@
 
 class btCollisionShape;
 class btCollisionObject;
-class btStridingMeshInterface;
 
 namespace engine {
 
 class Body;
 struct PhysicsImpl;
 struct PhysicsEntry;
+struct SharedMesh;
 
 enum class ColliderKind : uint8_t { Box, Sphere, Capsule, Mesh };
 
@@ -188,13 +190,64 @@ protected:
     float Volume(const Vector3& scale) const override;
 };
 
+// A list of a mesh collider that counts the writes made to it: every access
+// that could change it (an element, iterator or data pointer that is not
+// const, an assignment, a resize, `Edit()`) counts as one. The world looks
+// at the lists again only after one, instead of reading them before every
+// step. A pointer or reference into a list kept from before a step and
+// written through after it goes unseen: take it again from the list.
+template <class T>
+class MeshList {
+public:
+    MeshList() = default;
+    MeshList(std::initializer_list<T> items) : items_(items) {}
+    MeshList(std::vector<T> items) : items_(std::move(items)) {}
+    MeshList(const MeshList& other) : items_(other.items_) {}
+    MeshList& operator=(const MeshList& other) { return Assign(other.items_); }
+    MeshList& operator=(std::vector<T> items) { return Assign(std::move(items)); }
+    MeshList& operator=(std::initializer_list<T> items) { return Assign(std::vector<T>(items)); }
+
+    const std::vector<T>& List() const { return items_; }
+    operator const std::vector<T>&() const { return items_; }
+    std::vector<T>& Edit() {
+        ++edits_;
+        return items_;
+    }
+    // Rises with every write; two equal readings saw the same lists.
+    uint64_t Edits() const { return edits_; }
+
+    size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    const T* data() const { return items_.data(); }
+    T* data() { return Edit().data(); }
+    const T& operator[](size_t i) const { return items_[i]; }
+    T& operator[](size_t i) { return Edit()[i]; }
+    typename std::vector<T>::const_iterator begin() const { return items_.begin(); }
+    typename std::vector<T>::const_iterator end() const { return items_.end(); }
+    typename std::vector<T>::iterator begin() { return Edit().begin(); }
+    typename std::vector<T>::iterator end() { return Edit().end(); }
+    void push_back(const T& item) { Edit().push_back(item); }
+    void resize(size_t n) { Edit().resize(n); }
+    void clear() { Edit().clear(); }
+
+private:
+    MeshList& Assign(std::vector<T> items) {
+        items_ = std::move(items);
+        ++edits_;
+        return *this;
+    }
+    std::vector<T> items_;
+    uint64_t edits_ = 0;
+};
+
 // A static triangle mesh. Under a body it follows the body's object but adds
 // no mass. The front face of a triangle is the side of
-// (v1 - v0) x (v2 - v0); rays and casts ignore back faces.
+// (v1 - v0) x (v2 - v0); rays and casts ignore back faces. Colliders whose
+// lists hold the same numbers share one built mesh (each at its own scale).
 class MeshCollider : public Collider {
 public:
-    std::vector<Vector3> vertices;
-    std::vector<int> triangles;  // three vertex indices per triangle
+    MeshList<Vector3> vertices;
+    MeshList<int> triangles;  // three vertex indices per triangle
     ~MeshCollider() override;
     ColliderKind Kind() const override { return ColliderKind::Mesh; }
     void Fields(FieldVisitor& v) override;
@@ -210,14 +263,21 @@ protected:
 
 private:
     friend struct PhysicsImpl;
-    btStridingMeshInterface* mesh_ = nullptr;
-    // The lists the shape was made from, as the key sees them.
-    const Vector3* builtVertices_ = nullptr;
-    const int* builtTriangles_ = nullptr;
-    btCollisionShape* unscaled_ = nullptr;
-    std::vector<float> flatVertices_;
-    std::vector<int> flatIndices_;
-    uint64_t meshKey_ = 0;
+    // The lists' writes as last seen: by the key, and by the look that found
+    // them still those the built mesh holds.
+    struct Seen {
+        uint64_t vertices = ~uint64_t{0}, triangles = ~uint64_t{0};
+        bool Now(const MeshCollider& m) const {
+            return vertices == m.vertices.Edits() && triangles == m.triangles.Edits();
+        }
+        void Take(const MeshCollider& m) {
+            vertices = m.vertices.Edits();
+            triangles = m.triangles.Edits();
+        }
+    };
+    SharedMesh* mesh_ = nullptr;
+    mutable Seen keyed_, asBuilt_;
+    mutable uint64_t key_ = 0;
 };
 
 }  // namespace engine
