@@ -29,6 +29,24 @@ class JsonFieldReader final : public FieldVisitor {
 public:
     JsonFieldReader(const json& data, SceneBuild& build, std::string where, bool isElement)
         : data_(data), build_(build), where_(std::move(where)), isElement_(isElement) {}
+    // A list's element or a record read inside `parent`'s field `field`
+    // (element `index` of it, unless `kNoIndex`). Its place in the file is
+    // spelt out only when a line names it: a mesh's lists hold tens of
+    // thousands of numbers, each read through a reader of its own.
+    JsonFieldReader(const json& data, const JsonFieldReader& parent, std::string_view field, size_t index)
+        : data_(data), build_(parent.build_), parent_(&parent), field_(field), index_(index),
+          isElement_(index != kNoIndex) {}
+
+    static constexpr size_t kNoIndex = static_cast<size_t>(-1);
+
+    // Where this reader reads, as the lines about the data name it.
+    std::string Where() const {
+        if (!parent_) return where_;
+        if (field_.empty()) return parent_->Where();
+        std::string at = parent_->Where() + ", field '" + std::string(field_);
+        if (index_ != kNoIndex) at += "[" + std::to_string(index_) + "]";
+        return at + "'";
+    }
 
     void Field(std::string_view name, bool& value) override {
         const json* j = Lookup(name);
@@ -116,7 +134,7 @@ public:
         std::string path;
         if (!Path(name, path)) return;
         SceneBuild& b = build_;
-        std::string where = where_;
+        std::string where = Where();
         std::string field(name);
         b.resolvers.push_back([&value, path, &b, where, field] {
             // The base is set by the time references resolve (copies set it late).
@@ -137,14 +155,14 @@ public:
         value = Template::Load(tname);
         if (!value) {
             ++build_.errors;
-            Log::Error(where_ + ", field '" + std::string(name) + "': no template named '" + tname + "'");
+            Log::Error(Where() + ", field '" + std::string(name) + "': no template named '" + tname + "'");
         }
     }
     void ComponentField(std::string_view name, std::function<void(Object*)> resolve) override {
         std::string path;
         if (!Path(name, path)) return;
         SceneBuild& b = build_;
-        std::string where = where_;
+        std::string where = Where();
         std::string field(name);
         b.resolvers.push_back([resolve = std::move(resolve), path, &b, where, field] {
             Object* o = b.resolveBase ? b.resolveBase(path) : nullptr;
@@ -163,8 +181,7 @@ public:
         if (j->size() > static_cast<size_t>(kCount.max)) return Bad(name, "list too long");
         resize(j->size());
         for (size_t i = 0; i < j->size(); ++i) {
-            JsonFieldReader sub((*j)[i], build_, where_ + ", field '" + std::string(name) + "[" + std::to_string(i) + "]'",
-                                true);
+            JsonFieldReader sub((*j)[i], *this, name, i);
             element(i, sub);
         }
     }
@@ -172,7 +189,7 @@ public:
         const json* j = Lookup(name);
         if (!j) return;
         if (!j->is_object()) return Bad(name, "expected a record");
-        JsonFieldReader sub(*j, build_, name.empty() ? where_ : where_ + ", field '" + std::string(name) + "'", false);
+        JsonFieldReader sub(*j, *this, name, kNoIndex);
         fields(sub);
         sub.ReportUnknown({});
     }
@@ -184,7 +201,7 @@ public:
             bool skip = false;
             for (auto ig : ignore) skip |= it.key() == ig;
             if (skip || seen_.count(it.key())) continue;
-            Log::Warning(where_ + ": unknown field '" + it.key() + "'");
+            Log::Warning(Where() + ": unknown field '" + it.key() + "'");
         }
     }
 
@@ -199,7 +216,7 @@ private:
     }
     void Bad(std::string_view name, const std::string& what) {
         ++build_.errors;
-        Log::Error(where_ + (name.empty() ? "" : ", field '" + std::string(name) + "'") + ": " + what);
+        Log::Error(Where() + (name.empty() ? "" : ", field '" + std::string(name) + "'") + ": " + what);
     }
     bool Number(std::string_view name, double& out, FieldLimits limits) {
         const json* j = Lookup(name);
@@ -267,6 +284,9 @@ private:
     const json& data_;
     SceneBuild& build_;
     std::string where_;
+    const JsonFieldReader* parent_ = nullptr;
+    std::string_view field_;
+    size_t index_ = kNoIndex;
     bool isElement_;
     std::set<std::string> seen_;
 };
