@@ -109,8 +109,9 @@ void CanvasScaler::Apply() {
         Transform& t = GetTransform();
         t.SetLocalPosition({offset.x, offset.y, t.LocalPosition().z});
         t.SetLocalScale({s, s, 1});
+        appliedRoom_ = ExtraRoom();
     }
-    const Vector2 room = ExtraRoom();
+    const Vector2 room = appliedRoom_;
     if (room != fittedRoom_ || RectTransform::Made() != fittedMade_) {
         fittedRoom_ = room;
         fittedMade_ = RectTransform::Made();

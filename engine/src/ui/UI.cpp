@@ -82,13 +82,15 @@ void Deliver(Object* receiver, Kind kind, const PointerEvent& e) {
 // What a finger lands on: a graphic that takes touches, or an interactable
 // slider, which the renderer draws from the slider itself (its track and
 // knob are no graphics of their own), so it is touched where it is drawn.
-bool TakesTouches(const Component& c) {
-    if (auto* g = dynamic_cast<const Graphic*>(&c)) return g->raycastTarget;
-    if (auto* s = dynamic_cast<const Slider*>(&c)) return s->interactable;
+// A touch tests every component of every object: the casts go through the
+// engine's cache of which types are which.
+bool TakesTouches(Component& c) {
+    if (auto* g = detail::As<Graphic>(&c)) return g->raycastTarget;
+    if (auto* s = detail::As<Slider>(&c)) return s->interactable;
     return false;
 }
 
-bool Hittable(const Component& c, int& sortOrder) {
+bool Hittable(Component& c, int& sortOrder) {
     if (!TakesTouches(c) || !c.IsActiveAndEnabled()) return false;
     const Object* o = c.GetObject();
     if (!o->GetComponent<RectTransform>()) return false;

@@ -92,6 +92,8 @@ private:
     bool appliedShorterSide_ = false;
     float appliedMinimum_ = -1;
     float appliedShown_ = -1;
+    // The room the applied settings leave, worked out when they change.
+    Vector2 appliedRoom_{0, 0};
     Vector2 fittedRoom_{-1, -1};
     uint64_t fittedMade_ = 0;
 };
