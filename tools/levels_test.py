@@ -58,6 +58,26 @@ class Layouts(unittest.TestCase):
                                              self.level(2, outline_b, things_b)])
                 self.assertEqual(bool(problems), shared, problems)
 
+    def test_two_levels_open_alike_by_their_cages_floor_and_ground(self):
+        sand, beach, grass = [0.93, 0.82, 0.55], [0.96, 0.88, 0.66], [0.38, 0.68, 0.3]
+        apart = ((5, 25), (-6, 30))
+        for ramp_b, cages_b, ground_b, alike in [
+            (None, lv.LANE_CAGES, beach, True),  # sands of about one colour, cages side by side in both
+            (None, apart, beach, False),  # the cages stand elsewhere
+            ((8.0, 17.0, 1.5), lv.LANE_CAGES, beach, False),  # a ramped yard
+            (None, lv.LANE_CAGES, grass, False),  # another ground
+        ]:
+            with self.subTest(ramp=ramp_b, cages=cages_b, ground=ground_b):
+                a, b = lv.Level(2, "desert"), lv.Level(4, "beach")
+                b.frame = dict(b.frame, ramp=ramp_b)
+                a.opening, b.opening = lv.LANE_CAGES, cages_b
+                colours = {2: sand, 4: ground_b}
+                problems = lv.check_openings([a, b], colour=lambda L: colours[L.n])
+                self.assertEqual(bool(problems), alike, problems)
+
+    def test_the_shipped_levels_each_open_on_their_own_view(self):
+        self.assertEqual(lv.check_openings([make().build() for make in lv.LEVELS]), [])
+
 
 if __name__ == "__main__":
     unittest.main()
