@@ -389,6 +389,11 @@ class Level:
         """A box's (x, z) size from its size across (`su`) and along (`sv`) the lane."""
         return (su, sv) if self.yaw % 180 == 0 else (sv, su)
 
+    def ground_top(self, x, z):
+        """The height of the ground at (x, z): the top of the highest raised
+        piece standing there, or the level's floor."""
+        return max([t[4] for t in self.terraces if t[0] <= x <= t[1] and t[2] <= z <= t[3]], default=0.0)
+
     def floor_at(self, v):
         """The yard's floor height `v` along the lane: up its ramp, if it has one."""
         ramp = self.frame.get("ramp")
@@ -913,7 +918,7 @@ def ledge_crate_hearts(L, ledge_at, crate_at, hearts, height=5.0):
     L.ledge("Ledge", *ledge_at, height=height)
     L.crate("Crate", *crate_at)
     for h in hearts:
-        L.heart([h[0], 1, h[1]])
+        L.heart([h[0], L.ground_top(h[0], h[1]) + 1, h[1]])
 
 
 # ---------------------------------------------------------------------------
@@ -1368,6 +1373,31 @@ def check_ground(L):
     return problems
 
 
+PICKUPS = ("Coin", "Heart", "Key")
+
+
+def check_pickups(L):
+    """No coin, heart or key is sunk in a solid (a raised tier's block, a
+    wall): it would show half under the floor. A key a device raises from
+    under the floor lies there on purpose."""
+    raised = {k for d in L.devices.values() for k in d["raises"]}
+    solids = [s for s in level_reach.solids_of(L.objects) if not s[0].startswith("Ground")]
+    problems = []
+
+    def visit(objects):
+        for o in objects:
+            p = o.get("position")
+            key = next((c.get("keyID") for c in o.get("components", []) if c.get("type") == "Collectible"), None)
+            if p and o.get("tag") in PICKUPS and not (o.get("tag") == "Key" and key in raised):
+                for name, x0, x1, y0, y1, z0, z1, _ in solids:
+                    if x0 < p[0] < x1 and y0 < p[1] < y1 and z0 < p[2] < z1:
+                        problems.append("%s at %s is sunk in %s (its top at %s)" % (o["name"], r(p), name, r(y1)))
+            visit(o.get("children", []))
+
+    visit(L.objects)
+    return problems
+
+
 def check_reach(L):
     """Every key and cage is reached with the level's devices working, and
     no key guarded by a device or ability is reached without it."""
@@ -1517,7 +1547,7 @@ def main(argv):
     problems = check_layouts(levels) + check_openings(levels)
     for L in levels:
         problems += ["level_%d: %s" % (L.n, p)
-                     for p in check_level(L) + check_reach(L) + check_ground(L) + check_enemies(L) + check_arenas(L)]
+                     for p in check_level(L) + check_pickups(L) + check_reach(L) + check_ground(L) + check_enemies(L) + check_arenas(L)]
     if problems:
         for p in problems:
             print(p, file=sys.stderr)

@@ -36,6 +36,27 @@ class Ground(unittest.TestCase):
         self.assertTrue(walked(True))
         self.assertFalse(walked(False))
 
+    def test_a_pickup_sunk_in_a_raised_tier_is_found(self):
+        for tag, y, raised, sunk in [
+            ("Heart", 1.0, False, True),  # half under the tier's top at 1.5
+            ("Heart", 2.5, False, False),  # on it
+            ("Coin", 0.8, False, True),
+            ("Key", -2.0, False, False),  # under the level's floor, not in a block
+            ("Key", 1.0, True, False),  # one a device raises lies low on purpose
+        ]:
+            with self.subTest(tag=tag, y=y, raised=raised):
+                L = lv.Level(2, "desert")
+                L.terrace("Tier", 0, 10, 0, 10, 1.5)
+                L.add(lv.obj("Thing", [5, y, 5], [{"type": "Collectible", "keyID": 3}], tag=tag))
+                if raised:
+                    L.device("Puzzle", raises={3: [5, 2.5, 5]})
+                self.assertEqual(bool(lv.check_pickups(L)), sunk, lv.check_pickups(L))
+
+    def test_no_shipped_pickup_is_sunk_in_the_ground(self):
+        for make in lv.LEVELS:
+            L = make().build()
+            self.assertEqual(lv.check_pickups(L), [], L.n)
+
 
 class Layouts(unittest.TestCase):
     def level(self, n, outline, things):
