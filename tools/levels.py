@@ -67,9 +67,14 @@ START = {
     2: {"at": (88, 0), "yaw": 270, "half": 9, "back": 10},
     # The valley's foot: a narrow gorge north, the door up a ramp.
     3: {"at": (-24, -18), "yaw": 0, "half": 6, "back": 11, "ramp": (8.0, 17.0, 1.5)},
-    # Along the beach's south shore, heading east.
-    4: {"at": (-40, -20), "yaw": 90, "half": 9, "back": 12},
+    # Along the beach's south shore, heading east; its cages stand apart
+    # rather than side by side, so that the beach's first view past the
+    # door is its own and not the desert's.
+    4: {"at": (-40, -20), "yaw": 90, "half": 9, "back": 12, "cages": ((5, 25), (-6, 30))},
 }
+# Where the coin cage of bear 0 and the key cage of bear 1 stand past the
+# coin door, (u, v) in the start's frame, unless the start names its own.
+LANE_CAGES = ((0, 23), (-4, 23))
 # Each theme's sun: where it stands and how it falls.
 SUNS = {1: ([0, 30, 0], [50, -30, 0]), 2: ([20, 40, 60], [65, 20, 0]), 3: ([-20, 25, 80], [35, -60, 0]),
         4: ([44, 35, 46], [55, 45, 0])}
@@ -369,6 +374,8 @@ class Level:
         self.outline = OUTLINES[number]
         self.terraces = []
         self.counter = {}
+        # The cages' places past the coin door in the start's frame.
+        self.opening = LANE_CAGES
 
     # -- the start's frame ----------------------------------------------------
     def at(self, u, v, y=0.0):
@@ -381,6 +388,11 @@ class Level:
     def across(self, su, sv):
         """A box's (x, z) size from its size across (`su`) and along (`sv`) the lane."""
         return (su, sv) if self.yaw % 180 == 0 else (sv, su)
+
+    def ground_top(self, x, z):
+        """The height of the ground at (x, z): the top of the highest raised
+        piece standing there, or the level's floor."""
+        return max([t[4] for t in self.terraces if t[0] <= x <= t[1] and t[2] <= z <= t[3]], default=0.0)
 
     def floor_at(self, v):
         """The yard's floor height `v` along the lane: up its ramp, if it has one."""
@@ -771,8 +783,10 @@ def start_lane(L):
         obj("Counter", L.at(0, DOOR_V - 0.5, floor + 4.5), [{"type": "Text", "text": "0/80"}], rot=[0, L.yaw, 0]),
     ]))
     L.add(L.key(1, L.at(0, DOOR_V + 2, 1), guard="Coin Door"))
-    L.cage(0, L.at(0, 23), key=False, yaw=L.yaw)
-    L.cage(1, L.at(-4, 23), key=True, yaw=L.yaw)
+    L.opening = L.frame.get("cages", LANE_CAGES)
+    (u0, v0), (u1, v1) = L.opening
+    L.cage(0, L.at(u0, v0), key=False, yaw=L.yaw)
+    L.cage(1, L.at(u1, v1), key=True, yaw=L.yaw)
     L.add(obj("Return Pad", L.at(-14, 28), [
         box([3, 2, 3], trigger=True), {"type": "ReturnHub"}, legacy([("pad_throw", 4.5)], "pad_throw"),
     ], [
@@ -904,7 +918,7 @@ def ledge_crate_hearts(L, ledge_at, crate_at, hearts, height=5.0):
     L.ledge("Ledge", *ledge_at, height=height)
     L.crate("Crate", *crate_at)
     for h in hearts:
-        L.heart([h[0], 1, h[1]])
+        L.heart([h[0], L.ground_top(h[0], h[1]) + 1, h[1]])
 
 
 # ---------------------------------------------------------------------------
@@ -1359,6 +1373,31 @@ def check_ground(L):
     return problems
 
 
+PICKUPS = ("Coin", "Heart", "Key")
+
+
+def check_pickups(L):
+    """No coin, heart or key is sunk in a solid (a raised tier's block, a
+    wall): it would show half under the floor. A key a device raises from
+    under the floor lies there on purpose."""
+    raised = {k for d in L.devices.values() for k in d["raises"]}
+    solids = [s for s in level_reach.solids_of(L.objects) if not s[0].startswith("Ground")]
+    problems = []
+
+    def visit(objects):
+        for o in objects:
+            p = o.get("position")
+            key = next((c.get("keyID") for c in o.get("components", []) if c.get("type") == "Collectible"), None)
+            if p and o.get("tag") in PICKUPS and not (o.get("tag") == "Key" and key in raised):
+                for name, x0, x1, y0, y1, z0, z1, _ in solids:
+                    if x0 < p[0] < x1 and y0 < p[1] < y1 and z0 < p[2] < z1:
+                        problems.append("%s at %s is sunk in %s (its top at %s)" % (o["name"], r(p), name, r(y1)))
+            visit(o.get("children", []))
+
+    visit(L.objects)
+    return problems
+
+
 def check_reach(L):
     """Every key and cage is reached with the level's devices working, and
     no key guarded by a device or ability is reached without it."""
@@ -1467,6 +1506,34 @@ def check_layouts(levels):
     return problems
 
 
+# Grounds whose colours lie closer than this (in RGB) read as one ground.
+ALIKE_GROUND = 0.2
+
+
+def ground_colour(L):
+    with open(os.path.join(ROOT, "content", "data", "Materials.json"), encoding="utf-8") as f:
+        materials = json.load(f)
+    materials = materials.get("materials", materials)
+    return materials[L.look["ground"]]["color"][:3]
+
+
+def check_openings(levels, colour=ground_colour):
+    """No two levels open on one view: the first sight past the coin door is
+    the yard's floor, its ground and the two cages. Two levels whose yards
+    are floored alike (both flat or both ramped), whose grounds are of about
+    one colour and whose cages stand at the same places of their lanes look
+    the same there."""
+    problems = []
+    for i, A in enumerate(levels):
+        for B in levels[i + 1:]:
+            same_floor = bool(A.frame.get("ramp")) == bool(B.frame.get("ramp"))
+            same_cages = all(math.hypot(a[0] - b[0], a[1] - b[1]) < 1.0 for a, b in zip(A.opening, B.opening))
+            if same_floor and same_cages and math.dist(colour(A), colour(B)) < ALIKE_GROUND:
+                problems.append("level_%d opens as level_%d does: its cages stand where level_%d's do, "
+                                "on a ground of about its colour" % (B.n, A.n, A.n))
+    return problems
+
+
 def render(scene):
     return json.dumps(scene, indent=1, ensure_ascii=False) + "\n"
 
@@ -1477,10 +1544,10 @@ def main(argv):
     args = ap.parse_args(argv)
     stale = []
     levels = [make().build() for make in LEVELS]
-    problems = ["" + p for p in check_layouts(levels)]
+    problems = check_layouts(levels) + check_openings(levels)
     for L in levels:
         problems += ["level_%d: %s" % (L.n, p)
-                     for p in check_level(L) + check_reach(L) + check_ground(L) + check_enemies(L) + check_arenas(L)]
+                     for p in check_level(L) + check_pickups(L) + check_reach(L) + check_ground(L) + check_enemies(L) + check_arenas(L)]
     if problems:
         for p in problems:
             print(p, file=sys.stderr)

@@ -36,6 +36,27 @@ class Ground(unittest.TestCase):
         self.assertTrue(walked(True))
         self.assertFalse(walked(False))
 
+    def test_a_pickup_sunk_in_a_raised_tier_is_found(self):
+        for tag, y, raised, sunk in [
+            ("Heart", 1.0, False, True),  # half under the tier's top at 1.5
+            ("Heart", 2.5, False, False),  # on it
+            ("Coin", 0.8, False, True),
+            ("Key", -2.0, False, False),  # under the level's floor, not in a block
+            ("Key", 1.0, True, False),  # one a device raises lies low on purpose
+        ]:
+            with self.subTest(tag=tag, y=y, raised=raised):
+                L = lv.Level(2, "desert")
+                L.terrace("Tier", 0, 10, 0, 10, 1.5)
+                L.add(lv.obj("Thing", [5, y, 5], [{"type": "Collectible", "keyID": 3}], tag=tag))
+                if raised:
+                    L.device("Puzzle", raises={3: [5, 2.5, 5]})
+                self.assertEqual(bool(lv.check_pickups(L)), sunk, lv.check_pickups(L))
+
+    def test_no_shipped_pickup_is_sunk_in_the_ground(self):
+        for make in lv.LEVELS:
+            L = make().build()
+            self.assertEqual(lv.check_pickups(L), [], L.n)
+
 
 class Layouts(unittest.TestCase):
     def level(self, n, outline, things):
@@ -57,6 +78,26 @@ class Layouts(unittest.TestCase):
                 problems = lv.check_layouts([self.level(1, a, [("Sign", [5, 0, 5])]),
                                              self.level(2, outline_b, things_b)])
                 self.assertEqual(bool(problems), shared, problems)
+
+    def test_two_levels_open_alike_by_their_cages_floor_and_ground(self):
+        sand, beach, grass = [0.93, 0.82, 0.55], [0.96, 0.88, 0.66], [0.38, 0.68, 0.3]
+        apart = ((5, 25), (-6, 30))
+        for ramp_b, cages_b, ground_b, alike in [
+            (None, lv.LANE_CAGES, beach, True),  # sands of about one colour, cages side by side in both
+            (None, apart, beach, False),  # the cages stand elsewhere
+            ((8.0, 17.0, 1.5), lv.LANE_CAGES, beach, False),  # a ramped yard
+            (None, lv.LANE_CAGES, grass, False),  # another ground
+        ]:
+            with self.subTest(ramp=ramp_b, cages=cages_b, ground=ground_b):
+                a, b = lv.Level(2, "desert"), lv.Level(4, "beach")
+                b.frame = dict(b.frame, ramp=ramp_b)
+                a.opening, b.opening = lv.LANE_CAGES, cages_b
+                colours = {2: sand, 4: ground_b}
+                problems = lv.check_openings([a, b], colour=lambda L: colours[L.n])
+                self.assertEqual(bool(problems), alike, problems)
+
+    def test_the_shipped_levels_each_open_on_their_own_view(self):
+        self.assertEqual(lv.check_openings([make().build() for make in lv.LEVELS]), [])
 
 
 if __name__ == "__main__":

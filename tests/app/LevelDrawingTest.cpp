@@ -37,7 +37,7 @@ TEST(LevelDrawing, WalkedAlongAStoneFramesLineTheBearIsSeenFromItsSide) {
     };
     const Case cases[] = {
         // The doorway stands at (-40, 10), its frame 1.9 to each side.
-        {"level_4_by_the_cave_doorway.txt", "level_4", -34.08f, 10.12f, 4.0f, {"22", "25"}},
+        {"level_4_by_the_cave_doorway.txt", "level_4", -34.08f, 10.12f, 4.0f, {"24", "27"}},
         // The gate stands at (10, 60), its posts 1.5 to 2.5 to each side.
         {"level_2_by_the_temple_gate.txt", "level_2", 4.86f, 60.0f, 2.6f, {"28", "31"}},
         // The doorway stands at (80, 40), its frame 1.9 to each side.
