@@ -416,6 +416,46 @@ TEST(PhysicsBody, AutomaticCentreOfMassAndInertia) {
     EXPECT_NEAR(body->Velocity().z, 1.0f, 1e-5f);
 }
 
+// A torque given as an acceleration turns light and heavy bodies alike, and
+// each one given is spent in the next step alone.
+TEST(PhysicsBody, AnAccelerationTorqueIgnoresMassAndIsSpentInOneStep) {
+    for (float mass : {1.0f, 10.0f}) {
+        Engine e(StepPerFrame());
+        Object* o = MakeBox("Spinner", {0, 5, 0}, {1, 1, 1}, true);
+        auto* body = o->GetComponent<Body>();
+        body->mass = mass;
+        body->useGravity = false;
+        body->angularDrag = 0;
+        e.Frame();
+        body->AddTorque({0, 30, 0}, ForceMode::Acceleration);
+        body->AddTorque({0, 20, 0}, ForceMode::Acceleration);
+        e.Frame();
+        EXPECT_NEAR(body->AngularVelocity().y, 50 * 0.02f, 1e-4f) << mass;
+        e.RunFrames(3);
+        EXPECT_NEAR(body->AngularVelocity().y, 50 * 0.02f, 1e-4f) << mass << ": given once";
+    }
+}
+
+// Drag given to a body in flight slows it from the next step on as drag it
+// started with does.
+TEST(PhysicsBody, DragGivenInFlightSlowsItAsDragItStartedWith) {
+    auto speedAfter = [](bool fromTheStart) {
+        Engine e(StepPerFrame());
+        Object* o = MakeBox("Flyer", {0, 5, 0}, {1, 1, 1}, true);
+        auto* body = o->GetComponent<Body>();
+        body->useGravity = false;
+        if (fromTheStart) body->drag = 5;
+        e.Frame();
+        body->SetVelocity({10, 0, 0});
+        body->drag = 5;
+        e.RunFrames(10);
+        return body->Velocity().x;
+    };
+    const float started = speedAfter(true);
+    EXPECT_NEAR(started, 10 / std::pow(1.1f, 10.0f), 0.01f);
+    EXPECT_NEAR(speedAfter(false), started, 1e-4f);
+}
+
 TEST(PhysicsBody, KinematicChildFollowsItsMovingParent) {
     Engine e(StepPerFrame());
     Object* platform = Object::Create("Platform");
@@ -860,6 +900,21 @@ TEST(PhysicsSleep, RestingBodySleepsKeepsItsTriggerStaysAndIsQuietOnItsGround) {
     EXPECT_EQ(s.seen->collisionStay, touches + 3);
     EXPECT_EQ(s.seen->collisionEnter, enters);
     EXPECT_EQ(s.seen->collisionExit, 0);
+}
+
+// Given a layer its ground and its zone do not meet while it sleeps, the
+// crate leaves both at the next step, though nothing woke it.
+TEST(PhysicsSleep, ASleepingBodyGivenALayerItsGroundAndZoneDoNotMeetLeavesBoth) {
+    RestingCrate s;
+    PhysicsWorld::Get().SetLayerCollision(0, 4, false);  // wakes everything
+    s.e.RunFrames(200);
+    ASSERT_TRUE(s.Still());
+    const int stays = s.seen->triggerStay;
+    s.crate->SetLayer(4);
+    s.e.RunFrames(3);
+    EXPECT_EQ(s.seen->collisionExit, 1);
+    EXPECT_EQ(s.seen->triggerExit, 1);
+    EXPECT_EQ(s.seen->triggerStay, stays);
 }
 
 // Every way of waking a sleeping body, each from a fresh resting crate.
